@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or build-asan/ with SANITIZE=1).
+# Prints the build folder on the last line of its output.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+build_dir="build"
+extra=()
+if [ "${SANITIZE:-0}" = "1" ]; then
+    build_dir="build-asan"
+    extra+=(-DKAV_SANITIZE=ON)
+fi
+if command -v ccache >/dev/null; then
+    # Lets worktrees and fresh clones in other folders share cached objects.
+    export CCACHE_BASEDIR="$root"
+fi
+jobs="${KAV_JOBS:-$(nproc)}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+echo "$build_dir"
