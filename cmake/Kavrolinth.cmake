@@ -45,7 +45,18 @@ function(kav_add_subsystem name)
 endfunction()
 
 set(KAV_TEST_RUNNER "${CMAKE_SOURCE_DIR}/tests/support/run-test.sh")
-set(KAV_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data")
+# The shared test data sits in a "shared/data" folder beside the checkout, or
+# beside a folder further up (a git worktree lives one or more levels deeper).
+set(_kav_search "${CMAKE_SOURCE_DIR}")
+set(_kav_data "${CMAKE_SOURCE_DIR}/../shared/data")
+foreach(_kav_level RANGE 3)
+    get_filename_component(_kav_search "${_kav_search}" DIRECTORY)
+    if(EXISTS "${_kav_search}/shared/data")
+        set(_kav_data "${_kav_search}/shared/data")
+        break()
+    endif()
+endforeach()
+set(KAV_SHARED_DATA_DIR "${_kav_data}" CACHE PATH "Folder of the shared test data")
 
 # kav_add_qtest(<name> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...])
 # A Qt Test executable run by CTest on the offscreen platform with a fresh
