@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Signal.h"
+
+#include <vector>
+
+// Continuous wavelet transform of a whole signal at one frequency.
+//
+// Only the wavelet's support is sampled and kept (the samples up to the point
+// where it has decayed below 1e-7), so memory grows with the scale, not with
+// the length of the signal: a day-long record costs the output buffer and a few
+// hundred wavelet samples.
+class CWT : public Signal
+{
+public:
+    // Wavelet kinds: 0 Mexican hat, 1 first derivative of a Gaussian (positive
+    // form), 2 real Morlet, 3 complex Morlet (modulus), 4 complex Morlet with a
+    // centre angular frequency (the parameter; modulus), 5 Gaussian, 6 .. 12
+    // first to seventh derivative of a Gaussian.
+    CWT() = default;
+    ~CWT() override;
+
+    // Prepares a transform of n samples. A rate of 0 keeps the previous rate.
+    void initTransform(int n, int kind, double parameter, double rate);
+
+    // Transforms all n samples of signal at frequency (Hz). Outside the signal
+    // the samples are mirrored (mirror) or held constant: leftValue and
+    // rightValue, or the first and last sample where those are 0. Returns the
+    // output buffer, valid until the next transform, initTransform or release;
+    // null before initTransform.
+    const double *transform(const double *signal, double frequency, bool mirror,
+                            double leftValue = 0.0, double rightValue = 0.0);
+
+    // One output value at index with the wavelet of the last transform.
+    double convolveAt(int index, double scale) const;
+
+    // Frees the buffers; may be called more than once.
+    void release();
+
+    // Scale of the last transform (samples).
+    double scale() const { return m_scale; }
+    // Half-length of the sampled wavelet: the wavelet spans offsets
+    // -(supportLength - 1) .. supportLength - 1 around the output sample.
+    int supportLength() const { return m_support; }
+    bool supportTruncated() const { return m_truncated; }
+
+private:
+    void sampleWavelet(double scale);
+    void waveletAt(double t, double *re, double *im) const;
+    double sampleAt(int position) const;
+
+    int m_kind = 0;
+    double m_parameter = 0.0;
+    const double *m_signal = nullptr;
+    std::vector<double> m_output;
+    // Wavelet samples for offsets -(m_support - 1) .. m_support - 1, centre at
+    // index m_support - 1.
+    std::vector<double> m_real;
+    std::vector<double> m_imaginary;
+    bool m_truncated = false;
+    int m_support = 0;
+    double m_scale = 0.0;
+    bool m_mirror = true;
+    double m_leftValue = 0.0;
+    double m_rightValue = 0.0;
+};

@@ -1,0 +1,190 @@
+#include "FWT.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+enum { AnalysisLow, AnalysisHigh, SynthesisLow, SynthesisHigh };
+
+} // namespace
+
+FWT::~FWT()
+{
+    release();
+}
+
+bool FWT::loadFilters(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString text = QString::fromLatin1(file.readAll());
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    const QStringList tokens = text.split(whitespace, Qt::SkipEmptyParts);
+
+    Filter filters[4];
+    qsizetype next = 0;
+    for (Filter &f : filters) {
+        if (next + 2 > tokens.size())
+            return false;
+        bool countOk = false;
+        bool offsetOk = false;
+        f.length = tokens[next++].toInt(&countOk);
+        f.offset = tokens[next++].toInt(&offsetOk);
+        if (!countOk || !offsetOk || f.length < 1 || f.length > tokens.size() - next)
+            return false;
+        f.taps.reserve(f.length);
+        for (int k = 0; k < f.length; ++k) {
+            bool ok = false;
+            f.taps.append(tokens[next++].toDouble(&ok));
+            if (!ok)
+                return false;
+        }
+    }
+    // Numbers left over mean a block holds more taps than its header says.
+    if (next != tokens.size())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        m_filters[i] = filters[i];
+    return true;
+}
+
+bool FWT::initTransform(const QString &path, const double *signal, int n)
+{
+    if (!loadFilters(path))
+        return false;
+    m_length = n > 0 ? n : 0;
+    m_current = m_length;
+    m_work.assign(signal, signal + m_length);
+    m_temp.assign(m_length, 0.0);
+    m_detailPosition = m_length;
+    m_level = 0;
+    m_sampleCount = m_length;
+    return true;
+}
+
+// Mirrors a position that falls before the start without repeating sample 0;
+// one at or past the end reads the second-to-last sample. Positions that would
+// still fall outside (very short levels, long filters) are clamped.
+int FWT::position(int p, int m)
+{
+    if (p < 0)
+        p = -p;
+    else if (p >= m)
+        p = m - 2;
+    return std::clamp(p, 0, std::max(m - 1, 0));
+}
+
+void FWT::forward(int levels)
+{
+    if (m_work.empty())
+        return;
+    const Filter &low = m_filters[AnalysisLow];
+    const Filter &high = m_filters[AnalysisHigh];
+    for (int l = 0; l < levels; ++l) {
+        const int m = m_current;
+        const int half = m / 2;
+        m_detailPosition -= half;
+        double *approximation = m_temp.data();
+        double *detail = m_temp.data() + m_detailPosition;
+        for (int j = 0; j < half; ++j) {
+            double a = 0.0;
+            for (int k = -low.offset; k < low.length - low.offset; ++k)
+                a += m_work[position(2 * j + k, m)] * low.taps[low.offset + k];
+            double d = 0.0;
+            for (int k = -high.offset; k < high.length - high.offset; ++k)
+                d += m_work[position(2 * j + k, m)] * high.taps[high.offset + k];
+            approximation[j] = a;
+            detail[j] = d;
+        }
+        std::copy(m_temp.begin(), m_temp.end(), m_work.begin());
+        ++m_level;
+        m_current = half;
+    }
+}
+
+namespace {
+
+// Adds the contributions of one coefficient block to the even and odd outputs.
+void synthesise(const FWT::Filter &f, const double *block, int i, int m, double *even,
+                double *odd, int (*position)(int, int))
+{
+    for (int t = 0; t < f.length; ++t) {
+        const double c = block[position(i + f.offset - t, m)];
+        const int evenTap = 2 * t - f.offset;
+        const int oddTap = evenTap + 1;
+        if (evenTap >= 0 && evenTap < f.length)
+            *even += c * f.taps[evenTap];
+        if (oddTap >= 0 && oddTap < f.length)
+            *odd += c * f.taps[oddTap];
+    }
+}
+
+} // namespace
+
+void FWT::inverse(int levels)
+{
+    if (m_work.empty())
+        return;
+    const Filter &low = m_filters[SynthesisLow];
+    const Filter &high = m_filters[SynthesisHigh];
+    for (int i = 0; i < levels && i < int(m_levelLengths.size()); ++i) {
+        const int m = m_current;
+        if (m_detailPosition + m > m_length)
+            break;
+        std::copy(m_work.begin(), m_work.end(), m_temp.begin());
+        const double *approximation = m_temp.data();
+        const double *detail = m_temp.data() + m_detailPosition;
+        for (int i2 = 0; i2 < m; ++i2) {
+            double even = 0.0;
+            double odd = 0.0;
+            synthesise(low, approximation, i2, m, &even, &odd, &FWT::position);
+            synthesise(high, detail, i2, m, &even, &odd, &FWT::position);
+            // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
+            m_work[2 * i2] = 2.0 * even;
+            m_work[2 * i2 + 1] = 2.0 * odd;
+        }
+        m_detailPosition += m_levelLengths[i];
+        --m_level;
+        m_current = 2 * m;
+    }
+}
+
+const std::vector<int> &FWT::levelLengths(int levels, int n)
+{
+    m_levelLengths.assign(levels > 0 ? levels : 0, 0);
+    for (int i = 0; i < levels; ++i)
+        m_levelLengths[i] = (levels - i) < 31 ? std::max(n, 0) >> (levels - i) : 0;
+    return m_levelLengths;
+}
+
+void FWT::detailAndApproximationSizes(int levels, int n, int *detailTotal,
+                                      int *approximationLength)
+{
+    int total = 0;
+    int m = n;
+    for (int l = 0; l < levels; ++l) {
+        m /= 2;
+        total += m;
+    }
+    if (detailTotal)
+        *detailTotal = total;
+    if (approximationLength)
+        *approximationLength = m;
+}
+
+void FWT::release()
+{
+    for (Filter &f : m_filters)
+        f = Filter();
+    m_levelLengths = {};
+    m_work = {};
+    m_temp = {};
+    m_detailPosition = 0;
+    m_length = 0;
+    m_current = 0;
+    m_level = 0;
+}

@@ -1,0 +1,190 @@
+#include "CWT.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Direct evaluation of the transform at one index over the whole wavelet (as
+// far as n - 1 samples either side), with the signal extended by mirroring or
+// by its end values.
+double directTransform(const std::vector<double> &x, int a, int kind, double scale, bool mirror)
+{
+    const int n = int(x.size());
+    double re = 0.0;
+    double im = 0.0;
+    for (int p = a - (n - 1); p <= a + n - 1; ++p) {
+        int q = p;
+        if (mirror) {
+            if (q < 0)
+                q = -q;
+            if (q > n - 1)
+                q = 2 * (n - 1) - q;
+        } else {
+            q = std::clamp(q, 0, n - 1);
+        }
+        const double t = (p - a) / scale;
+        const double e = std::exp(-t * t / 2);
+        switch (kind) {
+        case 0: re += x[q] * e * (1 - t * t); break;
+        case 3:
+            re += x[q] * e * std::cos(6.28 * t);
+            im += x[q] * e * std::sin(6.28 * t);
+            break;
+        case 6: re += x[q] * -t * e; break;
+        }
+    }
+    const double value = kind == 3 ? std::sqrt(re * re + im * im) / std::sqrt(6.28) : re;
+    return value / std::sqrt(scale);
+}
+
+std::vector<double> noise(int n)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> x(n);
+    for (double &v : x)
+        v = d(rng);
+    return x;
+}
+
+} // namespace
+
+class tst_CWT : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scale_data();
+    void scale();
+    void oddWaveletOfConstantIsZero();
+    void matchesDirectEvaluation_data();
+    void matchesDirectEvaluation();
+    void keepsOnlyTheSupport();
+    void reinitialisedForAnotherSize();
+};
+
+void tst_CWT::scale_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("parameter");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("scale");
+
+    QTest::newRow("QRS at 1000 Hz") << 6 << 0.0 << 1000.0 << 13.0 << 0.16 * 1000 / 13;
+    QTest::newRow("Mexican hat") << 0 << 0.0 << 250.0 << 10.0 << 0.22222 * 25;
+    QTest::newRow("Morlet") << 3 << 0.0 << 360.0 << 9.0 << 40.0;
+    QTest::newRow("Morlet with centre") << 4 << 5.0 << 360.0 << 9.0 << 0.1589 * 5 * 40;
+    QTest::newRow("Gaussian") << 5 << 0.0 << 250.0 << 3.0 << 0.2 * 250 / 3;
+    QTest::newRow("7th derivative") << 12 << 0.0 << 250.0 << 3.0 << 0.42 * 250 / 3;
+}
+
+void tst_CWT::scale()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    QFETCH(double, rate);
+    QFETCH(double, frequency);
+    QFETCH(double, scale);
+
+    const std::vector<double> x = noise(400);
+    CWT cwt;
+    cwt.initTransform(400, kind, parameter, rate);
+    QVERIFY(cwt.transform(x.data(), frequency, true));
+    QVERIFY(std::fabs(cwt.scale() - scale) < 1e-9);
+}
+
+void tst_CWT::oddWaveletOfConstantIsZero()
+{
+    const std::vector<double> x(300, 42.0);
+    CWT cwt;
+    cwt.initTransform(300, 6, 0.0, 250.0);
+    const double *y = cwt.transform(x.data(), 13.0, true);
+    for (int i = 0; i < 300; ++i)
+        QVERIFY2(std::fabs(y[i]) < 1e-9, qPrintable(QString::number(i)));
+    // Held ends: a constant stays a constant, so the result is 0 as well.
+    y = cwt.transform(x.data(), 3.0, false);
+    for (int i = 0; i < 300; ++i)
+        QVERIFY2(std::fabs(y[i]) < 1e-9, qPrintable(QString::number(i)));
+}
+
+void tst_CWT::matchesDirectEvaluation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<bool>("mirror");
+
+    QTest::newRow("derivative, mirrored") << 6 << 500 << 13.0 << true;
+    QTest::newRow("derivative, held ends") << 6 << 500 << 13.0 << false;
+    QTest::newRow("Mexican hat, mirrored") << 0 << 300 << 20.0 << true;
+    QTest::newRow("complex Morlet, held ends") << 3 << 300 << 40.0 << false;
+    QTest::newRow("wider than the signal") << 6 << 40 << 3.0 << true;
+}
+
+void tst_CWT::matchesDirectEvaluation()
+{
+    QFETCH(int, kind);
+    QFETCH(int, n);
+    QFETCH(double, frequency);
+    QFETCH(bool, mirror);
+
+    const std::vector<double> x = noise(n);
+    CWT cwt;
+    cwt.initTransform(n, kind, 0.0, 250.0);
+    const double *y = cwt.transform(x.data(), frequency, mirror);
+    for (int a : {0, 1, n / 3, n / 2, n - 2, n - 1}) {
+        const double expected = directTransform(x, a, kind, cwt.scale(), mirror);
+        QVERIFY2(std::fabs(y[a] - expected) < 1e-5,
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(a).arg(y[a]).arg(expected)));
+    }
+}
+
+void tst_CWT::keepsOnlyTheSupport()
+{
+    // A long record sampled fast: the wavelet dies out after a few hundred
+    // samples, and that is all that is kept.
+    const int n = 1000 * 60 * 10;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = std::sin(2 * M_PI * 10.0 * i / 1000.0);
+    CWT cwt;
+    cwt.initTransform(n, 6, 0.0, 1000.0);
+    const double *y = cwt.transform(x.data(), 13.0, true);
+    QVERIFY(cwt.supportTruncated());
+    QVERIFY2(cwt.supportLength() < 200, qPrintable(QString::number(cwt.supportLength())));
+    QVERIFY(std::fabs(y[n / 2]) > 1.0);
+
+    // A wavelet wider than the signal is kept whole.
+    cwt.initTransform(50, 6, 0.0, 1000.0);
+    cwt.transform(x.data(), 3.0, true);
+    QVERIFY(!cwt.supportTruncated());
+    QCOMPARE(cwt.supportLength(), 50);
+}
+
+void tst_CWT::reinitialisedForAnotherSize()
+{
+    const std::vector<double> x = noise(200);
+    CWT reference;
+    reference.initTransform(120, 6, 0.0, 250.0);
+    const std::vector<double> expected(reference.transform(x.data() + 40, 9.0, true),
+                                       reference.transform(x.data() + 40, 9.0, true) + 120);
+
+    CWT cwt;
+    cwt.initTransform(200, 0, 0.0, 250.0);
+    cwt.transform(x.data(), 20.0, true);
+    cwt.release();
+    cwt.release();
+    cwt.initTransform(120, 6, 0.0, 0.0); // rate 0 keeps 250 Hz
+    QCOMPARE(cwt.samplingRate(), 250.0);
+    const double *y = cwt.transform(x.data() + 40, 9.0, true);
+    for (int i = 0; i < 120; ++i)
+        QCOMPARE(y[i], expected[i]);
+}
+
+QTEST_APPLESS_MAIN(tst_CWT)
+#include "tst_CWT.moc"
