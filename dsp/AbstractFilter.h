@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// Base of the sample filters: one object filters one stream of float samples
+// (microvolts), one sample at a time, and keeps its running state between calls.
+// A design is fixed at construction; settings out of range give a pass-through,
+// never an error. Not thread-safe: one stream, one thread at a time.
+class AbstractFilter : public QObject
+{
+    Q_OBJECT
+public:
+    enum ImpulseResponseEnum { FiniteResponse = 0, InfiniteResponse = 1 };
+    // Shared by every filter design of this library.
+    enum FilterTypeEnum { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3 };
+
+    AbstractFilter(ImpulseResponseEnum impulseResponse, const QString &name, QObject *parent = nullptr);
+
+    ImpulseResponseEnum impulseResponse() const { return m_impulseResponse; }
+    QString name() const { return m_name; }
+
+    // Clears the running state (what a filter keeps across it is documented per class).
+    virtual void Reset() = 0;
+
+    // Every overload runs InternalProcess once per sample, in sample order.
+    float Process(float x) { return InternalProcess(x); }
+    QList<float> Process(const QList<float> &in);
+    void Process(const float *src, float *dst, int n);
+    void Process(float *data, int n);
+    // In place on data[0], data[stride], ... (n values).
+    void Process(float *data, int n, int stride);
+    // n < 0 means all of in. An empty out is first filled with n zeros; a shorter
+    // one is extended, so out always holds at least n values afterwards.
+    void Process(const QList<float> *in, QList<float> *out, int n);
+    // In place on the first n values (n < 0: the whole list).
+    void Process(QList<float> *data, int n = -1);
+
+protected:
+    // Filters one sample and returns the output.
+    virtual float InternalProcess(float x) = 0;
+
+private:
+    ImpulseResponseEnum m_impulseResponse;
+    QString m_name;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+
+#include <cmath>
+#include <random>
+
+// Helpers shared by the filter tests: test signals and the amplitude of a
+// sinusoid in a filter's output.
+namespace signalfit {
+
+inline QList<float> sine(double frequency, double fs, int count, double amplitude = 1.0, double offset = 0.0)
+{
+    QList<float> out(count);
+    for (int i = 0; i < count; ++i)
+        out[i] = float(offset + amplitude * std::sin(2.0 * M_PI * frequency * i / fs));
+    return out;
+}
+
+inline QList<float> noise(int count, unsigned seed = 7, double amplitude = 100.0)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    QList<float> out(count);
+    for (float &v : out)
+        v = float(dist(gen));
+    return out;
+}
+
+// Least-squares fit of y[i] ~ A*sin(w*i) + B*cos(w*i) + C over i = from..size-1,
+// with w in radians per sample (0 < w < pi); returns sqrt(A^2 + B^2). Exact for a
+// settled sinusoid whatever the number of periods in the window.
+inline double sineAmplitude(const QList<float> &y, int from, double w)
+{
+    double m[3][4] = {};
+    for (qsizetype i = from; i < y.size(); ++i) {
+        const double r[3] = {std::sin(w * i), std::cos(w * i), 1.0};
+        for (int p = 0; p < 3; ++p) {
+            for (int q = 0; q < 3; ++q)
+                m[p][q] += r[p] * r[q];
+            m[p][3] += r[p] * y[i];
+        }
+    }
+    // Gaussian elimination; the normal matrix is symmetric positive definite.
+    for (int p = 0; p < 3; ++p)
+        for (int q = p + 1; q < 3; ++q) {
+            const double f = m[q][p] / m[p][p];
+            for (int k = p; k < 4; ++k)
+                m[q][k] -= f * m[p][k];
+        }
+    double c[3];
+    for (int p = 2; p >= 0; --p) {
+        double s = m[p][3];
+        for (int k = p + 1; k < 3; ++k)
+            s -= m[p][k] * c[k];
+        c[p] = s / m[p][p];
+    }
+    return std::hypot(c[0], c[1]);
+}
+
+inline double maxAbs(const QList<float> &y, int from = 0)
+{
+    double m = 0.0;
+    for (qsizetype i = from; i < y.size(); ++i)
+        m = std::max(m, double(std::fabs(y[i])));
+    return m;
+}
+
+inline bool allFinite(const QList<float> &y)
+{
+    for (float v : y)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+} // namespace signalfit
