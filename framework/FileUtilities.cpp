@@ -1,0 +1,297 @@
+#include "FileUtilities.h"
+
+#include "TextHelper.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QRegularExpression &forbiddenFileNameCharacters()
+{
+    static const QRegularExpression re(QStringLiteral("[/\\\\:*?<>\"]"));
+    return re;
+}
+
+const QRegularExpression &wildcardRuns()
+{
+    static const QRegularExpression re(QStringLiteral("[*.]+"));
+    return re;
+}
+
+// folder ends with "/". ancestors holds the canonical paths of the folders
+// being listed above this one: a link back to one of them is listed but not
+// entered, which ends link cycles without hiding any folder.
+QList<QString> subfolders(const QString &folder, bool fullPaths, bool recursive,
+                          QSet<QString> ancestors)
+{
+    QList<QString> result;
+    ancestors.insert(QFileInfo(folder).canonicalFilePath());
+
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Dirs, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : entries) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString entry = FileUtilities::FolderSlash(name);
+        const QString path = folder + entry;
+        result.append(fullPaths ? path : entry);
+        if (!recursive)
+            continue;
+        if (ancestors.contains(QFileInfo(path).canonicalFilePath()))
+            continue;
+        const QString prefix = fullPaths ? path : entry;
+        const QList<QString> below = subfolders(path, false, true, ancestors);
+        for (const QString &item : below)
+            result.append(prefix + item);
+    }
+    return result;
+}
+
+} // namespace
+
+QString FileUtilities::FolderSlash(QString path)
+{
+    if (path.isEmpty())
+        return path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+bool FileUtilities::createIfNotExists(QString path)
+{
+    if (QDir(path).exists())
+        return true;
+    // Made from the working directory: QDir(path).mkpath(path) would resolve
+    // a relative path against itself and nest it ("a/b/a/b").
+    const bool made = QDir().mkpath(path);
+    qDebug() << "MKPATH" << path << made;
+    return made;
+}
+
+QList<QString> FileUtilities::GetSubfolders(QString folder, bool fullPaths, bool recursive)
+{
+    return subfolders(FolderSlash(folder), fullPaths, recursive, {});
+}
+
+QList<QString> FileUtilities::getFilesOfType(QString folder, QString extension, bool recursive,
+                                             bool fullPaths)
+{
+    return getFilesOfTypes(folder, {extension}, recursive, fullPaths);
+}
+
+QList<QString> FileUtilities::getFilesOfTypes(QString folder, QList<QString> extensions,
+                                              bool recursive, bool fullPaths)
+{
+    QList<QString> result;
+    QDir dir(folder);
+    if (!dir.exists())
+        return result;
+    QString base = dir.absolutePath();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+
+    QStringList filters;
+    for (QString extension : std::as_const(extensions)) {
+        if (extension.isEmpty())
+            continue;
+        filters.append(QStringLiteral("*.") + extension.remove(wildcardRuns()));
+    }
+    if (!filters.isEmpty())
+        dir.setNameFilters(filters);
+
+    const QStringList entries = dir.entryList(QDir::AllEntries, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : entries)
+        result.append(fullPaths ? base + QLatin1Char('/') + name : name);
+
+    if (recursive) {
+        // Links are not followed here, so a link cycle cannot recurse forever.
+        const QStringList subdirs = QDir(base.isEmpty() ? QStringLiteral("/") : base)
+                                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                   QDir::Name | QDir::IgnoreCase);
+        for (const QString &sub : subdirs) {
+            const QString subPath = base + QLatin1Char('/') + sub;
+            const QList<QString> below = getFilesOfTypes(subPath, extensions, true, false);
+            for (const QString &item : below)
+                result.append(fullPaths ? subPath + QLatin1Char('/') + item
+                                        : sub + QLatin1Char('/') + item);
+        }
+    }
+    return result;
+}
+
+void FileUtilities::CopyFolderStructure(QString source, QString target, bool copyFiles)
+{
+    // The file listing below gives absolute paths; an absolute source lets
+    // each of them be mapped to the target by its leading part.
+    source = FolderSlash(QDir(FolderSlash(source)).absolutePath());
+    target = FolderSlash(target);
+    createIfNotExists(target);
+
+    const QList<QString> folders = GetSubfolders(source, false, true);
+    for (const QString &folder : folders)
+        createIfNotExists(target + folder);
+
+    if (!copyFiles)
+        return;
+    const QList<QString> files = getFilesOfType(source, QString(), true, true);
+    for (const QString &file : files) {
+        if (!file.startsWith(source))
+            continue;
+        // Only the leading source part is swapped: the same text further down
+        // the path names a different folder.
+        QFile::copy(file, target + file.mid(source.size()));
+    }
+}
+
+bool FileUtilities::clearFolder(QString folder, bool removeFolderItself)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    const bool removed = dir.removeRecursively();
+    if (!removeFolderItself)
+        QDir().mkpath(folder);
+    return removed;
+}
+
+bool FileUtilities::removeFile(QString path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    file.setPermissions(file.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool removed = file.remove();
+    if (!removed)
+        qDebug() << "REMOVE BAD" << path << file.errorString();
+    return removed;
+}
+
+qint64 FileUtilities::dirsize(QString folder)
+{
+    qint64 total = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        if (entry.isDir())
+            total += dirsize(folder + QLatin1Char('/') + name);
+        else
+            total += entry.size();
+    }
+    return total;
+}
+
+qint64 FileUtilities::filesize(QString path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+QString FileUtilities::filesizeNice(qint64 bytes, int precision)
+{
+    static const char *const units[] = {
+        QT_TRANSLATE_NOOP("Filesize", "B"),  QT_TRANSLATE_NOOP("Filesize", "KB"),
+        QT_TRANSLATE_NOOP("Filesize", "MB"), QT_TRANSLATE_NOOP("Filesize", "GB"),
+        QT_TRANSLATE_NOOP("Filesize", "TB"),
+    };
+    double x = double(bytes);
+    int divisions = 0;
+    while (x > 1024) {
+        x /= 1024;
+        ++divisions;
+    }
+    const QString unit = divisions < int(std::size(units))
+                             ? QCoreApplication::translate("Filesize", units[divisions])
+                             : QString();
+    return QString::number(x, 'f', divisions == 0 ? 0 : precision) + QLatin1Char(' ') + unit;
+}
+
+QString FileUtilities::filesizeNice(QString path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    return filesizeNice(info.size(), 2);
+}
+
+QString FileUtilities::filename(QString path, bool withExtension)
+{
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    if (!withExtension) {
+        const QString suffix = info.suffix();
+        if (!suffix.isEmpty())
+            name.chop(suffix.size() + 1);
+    }
+    return name;
+}
+
+QString FileUtilities::filetype(QString path)
+{
+    return TextHelper::FileExtension(path);
+}
+
+QString FileUtilities::replaceFileSuffix(QString path, QString newSuffix)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty())
+        return QString();
+    // Only the suffix at the end: the same text in a folder name must stay.
+    path.chop(suffix.size());
+    return path + newSuffix;
+}
+
+bool FileUtilities::acceptableFileName(QString name)
+{
+    return !name.contains(forbiddenFileNameCharacters());
+}
+
+QString FileUtilities::base64_encode(QByteArray bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString FileUtilities::base64_encode(QString text)
+{
+    return base64_encode(text.toUtf8());
+}
+
+QByteArray FileUtilities::base64_decode(const QByteArray &base64)
+{
+    return QByteArray::fromBase64(base64);
+}
+
+QByteArray FileUtilities::base64_decode_as_bytes(QString base64)
+{
+    return base64_decode(base64.toUtf8());
+}
+
+QString FileUtilities::base64_decode(QString base64)
+{
+    return QString::fromUtf8(base64_decode_as_bytes(base64));
+}
+
+QString FileUtilities::base64_decodeFromPercentEncoding(QString text)
+{
+    text.replace(QStringLiteral("%2B"), QStringLiteral("+"));
+    text.replace(QStringLiteral("%3D"), QStringLiteral("="));
+    text.replace(QStringLiteral("%2F"), QStringLiteral("/"));
+    text.replace(QStringLiteral("%2C"), QStringLiteral(","));
+    return base64_decode(text);
+}
+
+QString FileUtilities::base64_decodeFromPercentEncoding(QByteArray text)
+{
+    return base64_decodeFromPercentEncoding(QString::fromUtf8(text));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Folder and file chores. Static functions only; the two regular expressions
+// they share are built once, so every function may be called from any thread.
+// Folder paths produced here use "/" and end with "/".
+class FileUtilities
+{
+public:
+    FileUtilities() = delete;
+
+    // "\" becomes "/", "//" becomes "/" (one pass, so "///" gives "//"), and a
+    // trailing "/" is added. The empty text stays empty.
+    static QString FolderSlash(QString path);
+
+    // True when the folder exists or was created with every missing parent.
+    // A relative path is taken from the working directory.
+    static bool createIfNotExists(QString path);
+
+    // Subfolders (links to folders included, names starting with "." left out),
+    // each ending with "/", ordered by name ignoring case. Recursive listings
+    // are depth first ("a/", "a/x/", "b/") and do not re-enter a folder that
+    // is already being listed, so link cycles end.
+    static QList<QString> GetSubfolders(QString folder, bool fullPaths, bool recursive);
+
+    // Entries of the folder whose names end in "." + extension (case-insensitive;
+    // "*.edf", ".edf" and "edf" are the same). No extension lists every entry,
+    // folders included. Recursive listings add the entries of the subfolders
+    // (symbolic links not followed) after the folder's own entries.
+    static QList<QString> getFilesOfType(QString folder, QString extension, bool recursive,
+                                         bool fullPaths);
+    static QList<QString> getFilesOfTypes(QString folder, QList<QString> extensions,
+                                          bool recursive, bool fullPaths);
+
+    // Re-creates the folder tree of source below target and, with copyFiles,
+    // copies the files too. Existing target files are kept; nothing is reported.
+    static void CopyFolderStructure(QString source, QString target, bool copyFiles);
+
+    // Removes the folder with its content and, unless removeFolderItself,
+    // creates it again empty. False when the folder does not exist or the
+    // removal failed.
+    static bool clearFolder(QString folder, bool removeFolderItself);
+
+    // Makes the file writable for its owner and removes it. False when it does
+    // not exist or cannot be removed.
+    static bool removeFile(QString path);
+
+    // Bytes of all files below the folder; symbolic links and hidden entries
+    // are not counted. 0 for a missing folder.
+    static qint64 dirsize(QString folder);
+    // 0 when the file does not exist.
+    static qint64 filesize(QString path);
+    // "1023 B", "1.50 KB", ... (units translated in the context "Filesize").
+    static QString filesizeNice(qint64 bytes, int precision);
+    // The size of the file with two decimals; empty when it does not exist.
+    static QString filesizeNice(QString path);
+
+    // The last path component, without its last suffix unless withExtension.
+    static QString filename(QString path, bool withExtension = true);
+    // The last suffix of the path; empty when there is none.
+    static QString filetype(QString path);
+    // The path with its last suffix replaced; empty when it has no suffix.
+    static QString replaceFileSuffix(QString path, QString newSuffix);
+
+    // False when the name holds any of / \ : * ? < > or a double quote.
+    static bool acceptableFileName(QString name);
+
+    // Standard Base64 (RFC 4648 alphabet, "=" padding).
+    static QString base64_encode(QByteArray bytes);
+    static QString base64_encode(QString text); // of the UTF-8 bytes
+    // Characters outside the alphabet are skipped.
+    static QByteArray base64_decode(const QByteArray &base64);
+    static QByteArray base64_decode_as_bytes(QString base64);
+    static QString base64_decode(QString base64); // the bytes read as UTF-8
+    // Undoes the percent-encoding of "+", "=", "/" and "," (upper-case hex
+    // only), then decodes.
+    static QString base64_decodeFromPercentEncoding(QString text);
+    static QString base64_decodeFromPercentEncoding(QByteArray text);
+};
