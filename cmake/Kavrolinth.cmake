@@ -37,6 +37,18 @@ function(kav_add_subsystem name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${include_dirs})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+        # AUTOMOC does not rerun for a header the glob found after the first
+        # build (its class then links without a vtable): when the list of
+        # sources changes, drop the moc step's time stamp so it runs again.
+        set(source_list "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
+        set(old_sources "")
+        if(EXISTS "${source_list}")
+            file(READ "${source_list}" old_sources)
+        endif()
+        if(NOT old_sources STREQUAL "${sources}")
+            file(WRITE "${source_list}" "${sources}")
+            file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp")
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${include_dirs})
