@@ -1,0 +1,596 @@
+#include "EcgAnnotation.h"
+
+#include "CWT.h"
+#include "ECGAnnotationNames.h"
+#include "EcgDenoise.h"
+#include "FWT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDerivativeOfGaussian = 6;
+constexpr int kGaussian = 5;
+
+// A wave found in one gap between two complexes.
+struct Wave
+{
+    int onset = 0;
+    int peak = 0;
+    int end = 0;
+    bool present = false;
+};
+
+// The q, r and s marks of one complex (-1: none).
+struct Marks
+{
+    int position[3] = {-1, -1, -1};
+    int code[3] = {0, 0, 0};
+};
+
+bool oppositeSigns(double a, double b)
+{
+    return (a > 0.0 && b < 0.0) || (a < 0.0 && b > 0.0);
+}
+
+// Positions of the last maximum and the last minimum of y, earlier first.
+void extremaPositions(const double *y, int n, int *first, int *second)
+{
+    int maxPos = 0;
+    int minPos = 0;
+    for (int i = 1; i < n; ++i) {
+        if (y[i] >= y[maxPos])
+            maxPos = i;
+        if (y[i] <= y[minPos])
+            minPos = i;
+    }
+    *first = std::min(maxPos, minPos);
+    *second = std::max(maxPos, minPos);
+}
+
+// First sample after a whose value is 0 or has the sign opposite to y[a].
+int zeroCrossing(const double *y, int a, int b)
+{
+    const bool positive = y[a] > 0.0;
+    for (int i = a + 1; i <= b; ++i) {
+        if (y[i] == 0.0 || (positive ? y[i] < 0.0 : y[i] > 0.0))
+            return i;
+    }
+    return b;
+}
+
+bool symmetric(int a, int z, int b)
+{
+    const int left = z - a;
+    const int right = b - z;
+    const int longer = std::max(left, right);
+    return longer > 0 && double(std::min(left, right)) / longer >= 0.4;
+}
+
+// Searches [lo, hi] of v for a deflection: the minimum (or the maximum) must
+// not have the wrong sign, must differ from both end values and from v[ref] by
+// at least 0.05; the mark is its first position strictly inside. -1 if none.
+int innerExtremum(const double *v, int lo, int hi, bool maximum, int ref)
+{
+    if (hi - lo < 2)
+        return -1;
+    double value = v[lo];
+    for (int i = lo + 1; i <= hi; ++i)
+        value = maximum ? std::max(value, v[i]) : std::min(value, v[i]);
+    if (maximum ? value < 0.0 : value > 0.0)
+        return -1;
+    if (value == v[lo] || value == v[hi] || std::fabs(value - v[ref]) < 0.05)
+        return -1;
+    for (int i = lo + 1; i < hi; ++i) {
+        if (v[i] == value)
+            return i;
+    }
+    return -1;
+}
+
+void setMark(Marks *marks, int slot, int position, const double *v)
+{
+    static const int small[3] = {EcgCode::SmallQ, EcgCode::SmallR, EcgCode::SmallS};
+    static const int large[3] = {EcgCode::LargeQ, EcgCode::LargeR, EcgCode::LargeS};
+    if (position < 0)
+        return;
+    marks->position[slot] = position;
+    marks->code[slot] = std::fabs(v[position]) > 0.5 ? large[slot] : small[slot];
+}
+
+bool isBeat(int code)
+{
+    return (code >= 1 && code <= 13) || code == 34 || code == 35 || code == 38 || code == 39
+        || code == 41 || code == EcgCode::Ectopic || code > 50;
+}
+
+bool isRMark(int code)
+{
+    return code == EcgCode::SmallR || code == EcgCode::LargeR;
+}
+
+bool isSMark(int code)
+{
+    return code == EcgCode::SmallS || code == EcgCode::LargeS;
+}
+
+} // namespace
+
+EcgAnnotation::EcgAnnotation(const EcgAnnotationParams *params)
+{
+    if (params)
+        m_params = *params;
+}
+
+EcgAnnotation::~EcgAnnotation() = default;
+
+int EcgAnnotation::qrsFilterLevels(double rate)
+{
+    if (rate <= 0.0)
+        return -1;
+    return int(std::ceil(std::log2(rate / 23.0)) - 2);
+}
+
+int EcgAnnotation::qrsBlockLength(double rate, int level)
+{
+    return int(2.0 * rate / std::pow(2.0, level));
+}
+
+bool EcgAnnotation::filterSignal(double *signal, int n, double rate, const QString &folder)
+{
+    if (!signal || n <= 0 || rate <= 0.0)
+        return false;
+    {
+        CWT cwt;
+        cwt.initTransform(n, kDerivativeOfGaussian, 0.0, rate);
+        const double *y = cwt.transform(signal, m_params.qrsFrequency, true);
+        std::copy(y, y + n, signal);
+    }
+    QString name = QStringLiteral("inter1.flt");
+    if (m_params.qrsFilterMode == 1) {
+        // Squaring with the sign kept lifts the steep QRS slopes above the rest.
+        for (int i = 0; i < n; ++i)
+            signal[i] = signal[i] * std::fabs(signal[i]) / 2.0;
+        name = QStringLiteral("bior13.flt");
+    }
+
+    FWT fwt;
+    if (!fwt.initTransform(folder + QLatin1Char('/') + name, signal, n))
+        return false;
+    const int levels = qrsFilterLevels(rate);
+    if (levels < 0)
+        return false;
+    fwt.forward(levels);
+    const std::vector<int> lengths = fwt.levelLengths(levels, n);
+    int detailTotal = 0;
+    int approximationLength = 0;
+    FWT::detailAndApproximationSizes(levels, n, &detailTotal, &approximationLength);
+
+    double *work = fwt.data();
+    int position = n - detailTotal;
+    for (int level = levels; level >= 1; --level) {
+        const int length = lengths[levels - level];
+        Signal::denoiseBlocks(work + position, length, qrsBlockLength(rate, level), 0, false);
+        position += length;
+    }
+    std::fill(work, work + approximationLength, 0.0);
+    fwt.inverse(levels);
+    const int rebuilt = std::min(fwt.currentLength(), n);
+    std::copy(work, work + rebuilt, signal);
+    std::fill(signal + rebuilt, signal + n, 0.0);
+    return true;
+}
+
+EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, double rate,
+                                              const QString &folder)
+{
+    m_qrs.clear();
+    m_qrsCount = 0;
+    m_noise.clear();
+    if (!signal || n <= 0 || rate <= 0.0)
+        return nullptr;
+    m_samplingRate = rate;
+    m_sampleCount = n;
+
+    std::vector<double> filtered(signal, signal + n);
+    if (!folder.isEmpty() && !filterSignal(filtered.data(), n, rate, folder))
+        return nullptr;
+    const double *x = filtered.data();
+
+    // The small epsilon keeps the defaults' 60 / 200 - 0.2 = 0.0999... from
+    // losing a sample of the 0.1 s gap, and 60 / 0.3 from giving 199.
+    constexpr double epsilon = 1e-9;
+    double gap = 60.0 / m_params.maxHeartRate - m_params.maxQrsDuration;
+    if (int(gap * rate + epsilon) < 1) {
+        gap = 0.1;
+        m_params.maxHeartRate = int(60.0 / (m_params.maxQrsDuration + 0.1) + epsilon);
+    }
+    const int quietLength = int(gap * rate + epsilon);
+    const int window = int(rate * m_params.maxQrsDuration);
+    const int tail = int(rate * 0.5);
+    const double minLength = rate * m_params.minQrsDuration;
+    auto quietAt = [&](int j) {
+        for (int k = j; k < j + quietLength; ++k) {
+            if (x[k] != 0.0)
+                return false;
+        }
+        return true;
+    };
+
+    // Skip a complex cut by the start of the record, then find the first one.
+    int i = 0;
+    if (x[0] != 0.0) {
+        const int step = std::max(1, int(0.1 * rate));
+        while (i < n && x[i] != 0.0)
+            i += step;
+        if (i >= n)
+            return nullptr;
+    }
+    while (i < n && x[i] == 0.0)
+        ++i;
+    if (i >= n)
+        return nullptr;
+
+    // Onsets and ends, alternating; the last entry may be a pending onset.
+    std::vector<int> positions;
+    positions.push_back(i - 1);
+    bool noiseSinceComplex = false;
+    for (;;) {
+        const int onset = positions.back();
+        int j = std::min(i + window, n - 1);
+        if (j + quietLength >= n) {
+            positions.pop_back();
+            break;
+        }
+        if (quietAt(j)) {
+            int z = 0;
+            while (j - z > onset && x[j - z] == 0.0)
+                ++z;
+            const int last = j - z;
+            if (last - onset + 1 > minLength) {
+                positions.push_back(last + 2);
+                noiseSinceComplex = false;
+            } else {
+                positions.pop_back(); // too narrow for a QRS complex
+            }
+            j += quietLength;
+            if (n - 1 - j < tail)
+                break;
+            while (j < n && x[j] == 0.0 && n - 1 - j >= tail)
+                ++j;
+            if (j >= n || n - 1 - j < tail)
+                break;
+        } else {
+            // Still active after the quiet gap: too long for a QRS complex. A
+            // run of such stretches is reported once.
+            if (!noiseSinceComplex) {
+                m_noise.push_back(onset);
+                noiseSinceComplex = true;
+            }
+            positions.pop_back();
+            while (j < n - quietLength && !quietAt(j))
+                j += quietLength;
+            if (j >= n - quietLength)
+                break;
+            while (j < n && x[j] == 0.0)
+                ++j;
+            if (j >= n)
+                break;
+        }
+        positions.push_back(j - 1);
+        i = j + 1;
+        if (i >= n)
+            break;
+    }
+
+    m_qrsCount = int(positions.size() / 2);
+    if (m_qrsCount == 0)
+        return nullptr;
+    m_qrs.resize(2 * m_qrsCount);
+    for (int k = 0; k < m_qrsCount; ++k) {
+        m_qrs[2 * k] = {positions[2 * k], EcgCode::Normal, -1};
+        m_qrs[2 * k + 1] = {positions[2 * k + 1], EcgCode::QrsEnd, -1};
+    }
+    return m_qrs.data();
+}
+
+void EcgAnnotation::markEctopicBeats(EcgAnnotationRecord *qrs, int complexes, double rate) const
+{
+    if (!qrs || complexes < 3 || rate <= 0.0)
+        return;
+    std::vector<double> rr(complexes);
+    for (int k = 0; k + 1 < complexes; ++k)
+        rr[k] = (qrs[2 * (k + 1)].position - qrs[2 * k].position) / rate;
+    rr[complexes - 1] = rr[complexes - 2];
+
+    auto plausible = [this](double interval) {
+        const double heartRate = 60.0 / interval;
+        return heartRate >= m_params.minHeartRate && heartRate <= m_params.maxHeartRate;
+    };
+    for (int k = 0; k < complexes; ++k) {
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+        if (k >= 2) {
+            a = rr[k - 2];
+            b = rr[k - 1];
+            c = rr[k];
+        } else if (k == 0) {
+            a = rr[1];
+            b = rr[0];
+            c = rr[0];
+        } else {
+            a = rr[1];
+            b = rr[0];
+            c = rr[1];
+        }
+        if (!plausible(a) || !plausible(b) || !plausible(c))
+            continue;
+        const bool premature = a > 1.15 * b && c > 1.15 * b;
+        const bool beforeLongPause = std::fabs(a - b) < 0.3 && a < 0.8 && b < 0.8 && c > 2.4 * (a + b);
+        if (premature || beforeLongPause)
+            qrs[2 * k].code = EcgCode::Ectopic;
+    }
+}
+
+EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const double *signal, int n, double rate,
+                                                  const QString &folder,
+                                                  EcgAnnotationRecord *qrs, int complexes)
+{
+    m_annotations.clear();
+    if (!signal || n <= 0 || rate <= 0.0 || !qrs || complexes <= 0)
+        return nullptr;
+    const int c = complexes;
+    auto onsetOf = [&](int k) { return std::clamp(qrs[2 * k].position, 0, n - 1); };
+    auto endOf = [&](int k) { return std::clamp(qrs[2 * k + 1].position, 0, n - 1); };
+
+    // First noise position at or after cursor strictly between lo and hi; the
+    // cursor moves past it. -1 if none.
+    auto takeNoise = [this](std::size_t &cursor, int lo, int hi) {
+        for (std::size_t idx = cursor; idx < m_noise.size(); ++idx) {
+            const int p = m_noise[idx];
+            if (p >= hi)
+                break;
+            if (p > lo) {
+                cursor = idx + 1;
+                return p;
+            }
+        }
+        return -1;
+    };
+
+    // Waves in the gaps.
+    std::vector<Wave> tWaves(std::max(c - 1, 0));
+    std::vector<Wave> pWaves(std::max(c - 1, 0));
+    std::size_t waveNoiseCursor = 0;
+    CWT cwt;
+    for (int k = 0; k + 1 < c; ++k) {
+        const int o = onsetOf(k);
+        const int e = endOf(k);
+        const int nextOnset = onsetOf(k + 1);
+        if (takeNoise(waveNoiseCursor, e, nextOnset) >= 0)
+            continue;
+        const double heartRate = 60.0 / ((nextOnset - o) / rate);
+        if (!(heartRate >= m_params.minHeartRate && heartRate <= m_params.maxHeartRate - 20))
+            continue;
+
+        // T wave after the complex.
+        const int tWidth = std::min(nextOnset - e, int(rate * m_params.maxQtInterval - (e - o)));
+        if (tWidth > 1) {
+            cwt.initTransform(tWidth, m_params.tWaveletKind == 1 ? kGaussian : kDerivativeOfGaussian,
+                              0.0, rate);
+            const double *y = cwt.transform(signal + e, m_params.tWaveFrequency, true);
+            int a = 0;
+            int b = 0;
+            extremaPositions(y, tWidth, &a, &b);
+            const int qtEnd = e + b - o;
+            if (oppositeSigns(y[a], y[b]) && b - a >= rate * 0.09
+                && qtEnd >= rate * m_params.minQtInterval && qtEnd <= rate * m_params.maxQtInterval) {
+                const int z = zeroCrossing(y, a, b);
+                if (symmetric(a, z, b)) {
+                    const double *s = signal + e;
+                    int maxPos = a;
+                    int minPos = a;
+                    for (int i = a + 1; i < b; ++i) {
+                        if (s[i] > s[maxPos])
+                            maxPos = i;
+                        if (s[i] < s[minPos])
+                            minPos = i;
+                    }
+                    const int h = (b - a) / 2;
+                    const int candidate = std::abs(maxPos - a - h) < std::abs(minPos - a - h) ? maxPos : minPos;
+                    const int middle = a + h;
+                    const int peak = std::abs(candidate - middle) < std::abs(z - middle) ? candidate : z;
+                    tWaves[k] = {e + a, e + peak, e + b, true};
+                }
+            }
+        }
+
+        // P wave before the next complex.
+        int pWidth = std::min(nextOnset - e, int(rate * m_params.maxPqInterval));
+        const int guard = int(rate * 0.04);
+        if (tWaves[k].present && nextOnset - guard - pWidth < tWaves[k].end)
+            pWidth = nextOnset - guard - tWaves[k].end;
+        if (pWidth > rate * 0.03) {
+            const int start = nextOnset - pWidth;
+            cwt.initTransform(pWidth, kDerivativeOfGaussian, 0.0, rate);
+            const double *y = cwt.transform(signal + start, m_params.pWaveFrequency, true);
+            int a = 0;
+            int b = 0;
+            extremaPositions(y, pWidth, &a, &b);
+            const int pq = nextOnset - (start + a);
+            if (oppositeSigns(y[a], y[b]) && b - a >= rate * 0.03 && b - a <= rate * 0.15
+                && pq >= rate * m_params.minPqInterval && pq <= rate * m_params.maxPqInterval) {
+                const int z = zeroCrossing(y, a, b);
+                if (symmetric(a, z, b))
+                    pWaves[k] = {start + a, start + z, start + b, true};
+            }
+        }
+    }
+    cwt.release();
+
+    // q, r and s marks on a copy without baseline; complexes without any
+    // deflection are artefacts.
+    std::vector<Marks> marks(c);
+    {
+        std::vector<double> v(signal, signal + n);
+        EcgDenoise denoise;
+        denoise.init(folder, v.data(), n, rate, true);
+        if (denoise.removeBaseline()) {
+            const double minAmplitude = m_params.minWaveAmplitude;
+            for (int i = 0; i < c; ++i) {
+                const int o = onsetOf(i);
+                const int e = std::max(endOf(i), o);
+                int maxPos = o;
+                int minPos = o;
+                for (int p = o + 1; p <= e; ++p) {
+                    if (v[p] > v[maxPos])
+                        maxPos = p;
+                    if (v[p] < v[minPos])
+                        minPos = p;
+                }
+                const double top = v[maxPos];
+                const double bottom = v[minPos];
+                const bool rValid = !(top < 0.0 || top == v[o] || top == v[e] || top < minAmplitude);
+                const bool negativeValid =
+                    !(bottom > 0.0 || bottom == v[o] || bottom == v[e] || -bottom < minAmplitude);
+                Marks &m = marks[i];
+                const double *d = v.data();
+                if (!rValid && !negativeValid) {
+                    qrs[2 * i].code = EcgCode::Artefact;
+                    if (i > 0)
+                        pWaves[i - 1].present = false;
+                    if (i < c - 1)
+                        tWaves[i].present = false;
+                } else if (!rValid) {
+                    setMark(&m, 1, innerExtremum(d, o, minPos, true, o), d);
+                    setMark(&m, 2, minPos, d);
+                } else if (!negativeValid) {
+                    setMark(&m, 0, innerExtremum(d, o, maxPos, false, o), d);
+                    setMark(&m, 1, maxPos, d);
+                    setMark(&m, 2, innerExtremum(d, maxPos, e, false, e), d);
+                } else if (minPos < maxPos) {
+                    if (top > -bottom) {
+                        setMark(&m, 0, minPos, d);
+                        setMark(&m, 1, maxPos, d);
+                        setMark(&m, 2, innerExtremum(d, maxPos, e, false, e), d);
+                    } else {
+                        setMark(&m, 1, maxPos, d);
+                        setMark(&m, 2, minPos, d);
+                    }
+                } else {
+                    setMark(&m, 0, innerExtremum(d, o, maxPos, false, o), d);
+                    setMark(&m, 1, maxPos, d);
+                    setMark(&m, 2, minPos, d);
+                }
+            }
+        }
+    }
+
+    // Assembly, complex by complex.
+    std::size_t listNoiseCursor = 0;
+    auto add = [this](int position, int code) { m_annotations.push_back({position, code, -1}); };
+    for (int k = 0; k < c; ++k) {
+        add(qrs[2 * k].position, qrs[2 * k].code);
+        for (int slot = 0; slot < 3; ++slot) {
+            if (marks[k].position[slot] >= 0)
+                add(marks[k].position[slot], marks[k].code[slot]);
+        }
+        add(qrs[2 * k + 1].position, qrs[2 * k + 1].code);
+        if (k == c - 1)
+            break;
+        const Wave &t = tWaves[k];
+        const Wave &p = pWaves[k];
+        if (t.present) {
+            add(t.onset, EcgCode::TOnset);
+            add(t.peak, EcgCode::TPeak);
+            add(t.end, EcgCode::TEnd);
+        }
+        if (p.present) {
+            add(p.onset, EcgCode::POnset);
+            add(p.peak, EcgCode::PPeak);
+            add(p.end, EcgCode::PEnd);
+        }
+        if (!t.present && !p.present) {
+            const int noise = takeNoise(listNoiseCursor, endOf(k), onsetOf(k + 1));
+            if (noise >= 0)
+                add(noise, EcgCode::Noise);
+        }
+    }
+    const int trailing = takeNoise(listNoiseCursor, endOf(c - 1), n);
+    if (trailing >= 0)
+        add(trailing, EcgCode::Noise);
+
+    m_samplingRate = rate;
+    m_sampleCount = n;
+    return m_annotations.data();
+}
+
+bool EcgAnnotation::extractRPeaks(const EcgAnnotationRecord *list, int count, double rate,
+                                  std::vector<double> &heartRates, std::vector<int> &peaks) const
+{
+    heartRates.clear();
+    peaks.clear();
+    if (!list || count <= 0 || rate <= 0.0)
+        return false;
+
+    int rCount = 0;
+    int sCount = 0;
+    for (int i = 0; i < count; ++i) {
+        rCount += isRMark(list[i].code) ? 1 : 0;
+        sCount += isSMark(list[i].code) ? 1 : 0;
+    }
+    const bool sDominant = int(rCount * 1.2) < sCount;
+
+    auto codeAt = [&](int i) { return i < count ? list[i].code : -1; };
+    // Peak position of the beat at record b; -1 when an S-dominant complex
+    // carries neither an s nor an r mark.
+    auto peakOf = [&](int b) {
+        if (!sDominant) {
+            if (isRMark(codeAt(b + 1)))
+                return list[b + 1].position;
+            if (isRMark(codeAt(b + 2)))
+                return list[b + 2].position;
+            return list[b].position;
+        }
+        if (codeAt(b + 1) == EcgCode::QrsEnd)
+            return list[b].position;
+        if (isSMark(codeAt(b + 1)))
+            return list[b + 1].position;
+        if (isSMark(codeAt(b + 2)))
+            return list[b + 2].position;
+        if (isSMark(codeAt(b + 3)))
+            return list[b + 3].position;
+        if (isRMark(codeAt(b + 1)))
+            return list[b + 1].position;
+        if (isRMark(codeAt(b + 2)))
+            return list[b + 2].position;
+        return -1;
+    };
+
+    int previous = -1;
+    for (int i = 0; i < count; ++i) {
+        const int code = list[i].code;
+        if (code == EcgCode::Noise || code == EcgCode::Artefact) {
+            previous = -1;
+            continue;
+        }
+        if (!isBeat(code))
+            continue;
+        if (previous >= 0) {
+            const int f = peakOf(i);
+            const int p = peakOf(previous);
+            if (f >= 0 && p >= 0 && f != p) {
+                const double heartRate = 60.0 / ((f - p) / rate);
+                if (heartRate >= m_params.minHeartRate && heartRate <= m_params.maxHeartRate) {
+                    heartRates.push_back(heartRate);
+                    peaks.push_back(p);
+                }
+            }
+        }
+        previous = i;
+    }
+    return !peaks.empty();
+}

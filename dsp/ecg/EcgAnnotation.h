@@ -1,0 +1,68 @@
+#pragma once
+
+#include "EcgAnnotationParams.h"
+#include "EcgAnnotationRecord.h"
+#include "Signal.h"
+
+#include <QString>
+
+#include <vector>
+
+// Wavelet ECG annotator for one channel and one analysis. Call in this order:
+// detectQrs, markEctopicBeats, detectPTWaves, extractRPeaks. Positions are
+// sample indexes; folder is the filter-bank folder (":/ECG/filters").
+class EcgAnnotation : public Signal
+{
+public:
+    // Copies params when given; otherwise the defaults apply.
+    explicit EcgAnnotation(const EcgAnnotationParams *params = nullptr);
+    ~EcgAnnotation() override;
+
+    // The detection may lower maxHeartRate (see detectQrs).
+    const EcgAnnotationParams &params() const { return m_params; }
+
+    // Filters signal in place so that it is exactly 0 between QRS complexes.
+    // False when the filter file cannot be opened or the rate is too low for
+    // the wavelet levels (46 Hz and below).
+    bool filterSignal(double *signal, int n, double rate, const QString &folder);
+
+    // Finds the QRS complexes: two records per complex, onset (code 1) and end
+    // (code 40); null when there is none or the filtering fails. With an empty
+    // folder the signal is taken as already filtered. The signal is not
+    // modified. The list stays valid until the next detectQrs or destruction.
+    EcgAnnotationRecord *detectQrs(const double *signal, int n, double rate,
+                                   const QString &folder = QString());
+    // Number of complexes of the last detectQrs.
+    int qrsCount() const { return m_qrsCount; }
+    // Onsets of over-long non-zero stretches found by detectQrs, ascending.
+    const std::vector<int> &noisePositions() const { return m_noise; }
+
+    // Sets code 46 on the onset records of premature beats (3 complexes or more).
+    void markEctopicBeats(EcgAnnotationRecord *qrs, int complexes, double rate) const;
+
+    // Builds the full annotation list from the QRS list and the signal given to
+    // detectQrs: P and T waves in the gaps, q/r/s marks, artefacts (code 16 on
+    // the onset records of qrs) and noise. Null when there is no complex. The
+    // list stays valid until the next call or destruction.
+    EcgAnnotationRecord *detectPTWaves(const double *signal, int n, double rate,
+                                       const QString &folder, EcgAnnotationRecord *qrs,
+                                       int complexes);
+    int annotationCount() const { return int(m_annotations.size()); }
+
+    // R-peak positions (of each beat that is followed, without noise or
+    // artefact between, by a beat at an accepted rate) and the heart rate of
+    // each such pair. Both outputs are cleared first; false when none.
+    bool extractRPeaks(const EcgAnnotationRecord *list, int count, double rate,
+                       std::vector<double> &heartRates, std::vector<int> &peaks) const;
+
+    // Wavelet levels and threshold block length of the QRS filtering.
+    static int qrsFilterLevels(double rate);
+    static int qrsBlockLength(double rate, int level);
+
+private:
+    EcgAnnotationParams m_params;
+    std::vector<EcgAnnotationRecord> m_qrs;
+    int m_qrsCount = 0;
+    std::vector<EcgAnnotationRecord> m_annotations;
+    std::vector<int> m_noise;
+};

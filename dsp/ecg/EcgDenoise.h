@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FWT.h"
+
+#include <QString>
+
+#include <vector>
+
+// Removes the slow baseline of an ECG by zeroing the coarsest approximation of
+// a "daub2.flt" wavelet transform over a padded copy. Used once: init,
+// removeBaseline, destroy.
+class EcgDenoise : public FWT
+{
+public:
+    EcgDenoise() = default;
+    ~EcgDenoise() override;
+
+    // folder holds the filter banks; signal (n samples) is borrowed and gets
+    // the result. pad is the sampling rate in Hz and the number of samples
+    // added at each end: mirrored about the end samples when mirror is set and
+    // the signal is long enough, else repeating them.
+    void init(const QString &folder, double *signal, int n, double pad, bool mirror);
+
+    // False when the filter file cannot be opened (the signal is then untouched).
+    bool removeBaseline();
+
+    static int levels(double rate);
+
+private:
+    QString m_folder;
+    double *m_signal = nullptr;
+    std::vector<double> m_padded;
+    int m_pad = 0;
+};

@@ -1,0 +1,553 @@
+#include "ECGAnnotationNames.h"
+#include "EcgAnnotation.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using Records = QList<EcgAnnotationRecord>;
+Q_DECLARE_METATYPE(EcgAnnotationRecord)
+
+namespace {
+
+const QString kFolder = QStringLiteral(":/ECG/filters");
+
+double gauss(double t, double centre, double width)
+{
+    const double u = (t - centre) / width;
+    return std::exp(-u * u / 2);
+}
+
+// A synthetic ECG in millivolts: P, Q, R, S and T waves around each R time,
+// a slow baseline wander and a little noise.
+struct SyntheticEcg
+{
+    double rate = 360.0;
+    std::vector<double> samples;
+    std::vector<int> rPeaks;
+};
+
+SyntheticEcg syntheticEcg(double rate, const std::vector<double> &rrSeconds, double rAmplitude = 1.2,
+                          double noise = 0.01)
+{
+    SyntheticEcg ecg;
+    ecg.rate = rate;
+    std::vector<double> rTimes;
+    double t = 0.6;
+    for (double rr : rrSeconds) {
+        rTimes.push_back(t);
+        t += rr;
+    }
+    const double duration = t + 0.6;
+    const int n = int(duration * rate);
+    ecg.samples.assign(n, 0.0);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> jitter(0.0, noise);
+    for (int i = 0; i < n; ++i) {
+        const double s = i / rate;
+        double v = 0.15 * std::sin(2 * M_PI * 0.25 * s) + jitter(rng);
+        for (double r : rTimes) {
+            if (std::fabs(s - r) > 0.6)
+                continue;
+            v += 0.15 * gauss(s, r - 0.16, 0.025);
+            v += -0.12 * gauss(s, r - 0.03, 0.008);
+            v += rAmplitude * gauss(s, r, 0.010);
+            v += -0.3 * gauss(s, r + 0.03, 0.009);
+            v += 0.3 * gauss(s, r + 0.25, 0.045);
+        }
+        ecg.samples[i] = v;
+    }
+    for (double r : rTimes)
+        ecg.rPeaks.push_back(int(std::lround(r * rate)));
+    return ecg;
+}
+
+std::vector<double> varyingRhythm(int beats)
+{
+    std::vector<double> rr;
+    for (int k = 0; k < beats; ++k)
+        rr.push_back(0.8 + 0.15 * std::sin(k * 0.7));
+    return rr;
+}
+
+// QRS list from known R times: onset and end 50 ms either side.
+std::vector<EcgAnnotationRecord> qrsAround(const std::vector<int> &rPeaks, double rate)
+{
+    std::vector<EcgAnnotationRecord> qrs;
+    for (int r : rPeaks) {
+        qrs.push_back({r - int(0.05 * rate), EcgCode::Normal, -1});
+        qrs.push_back({r + int(0.05 * rate), EcgCode::QrsEnd, -1});
+    }
+    return qrs;
+}
+
+QList<int> codesBetween(const EcgAnnotationRecord *list, int count, int from, int to)
+{
+    QList<int> codes;
+    for (int i = 0; i < count; ++i) {
+        if (list[i].position > from && list[i].position < to)
+            codes.append(list[i].code);
+    }
+    return codes;
+}
+
+EcgAnnotationRecord rec(int position, int code)
+{
+    return {position, code, -1};
+}
+
+} // namespace
+
+class tst_EcgAnnotation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void codeNames();
+    void filterLevels_data();
+    void filterLevels();
+    void quietGapNeedsRoom();
+    void detectsStretchesOfFilteredSignal();
+    void ectopicBeats_data();
+    void ectopicBeats();
+    void extractRPeaks_data();
+    void extractRPeaks();
+    void findsRPeaksOfSyntheticEcg_data();
+    void findsRPeaksOfSyntheticEcg();
+    void delineatesWaves();
+    void flatComplexIsArtefact();
+    void smallAndLargeR_data();
+    void smallAndLargeR();
+    void singleComplexHasNoGaps();
+    void fastPairHasNoWaves();
+};
+
+void tst_EcgAnnotation::codeNames()
+{
+    QCOMPARE(ECGAnnotationNames.size(), 51);
+    QCOMPARE(ECGAnnotationNames[EcgCode::Normal], QStringLiteral("N"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::Noise], QStringLiteral("NOISE"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::Artefact], QStringLiteral("ARFCT"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::TPeak], QStringLiteral("T"));
+    QCOMPARE(ECGAnnotationNames[41], QStringLiteral("RONT"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::POnset], QStringLiteral("(p"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::TEnd], QStringLiteral("t)"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::Ectopic], QStringLiteral("ECT"));
+    QCOMPARE(ECGAnnotationNames[EcgCode::LargeS], QStringLiteral("S"));
+}
+
+void tst_EcgAnnotation::filterLevels_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QList<int>>("blocks"); // level 1 first
+    QTest::addColumn<bool>("findsBeats");
+
+    QTest::newRow("250 Hz") << 250.0 << 2 << QList<int>{250, 125} << true;
+    QTest::newRow("360 Hz") << 360.0 << 2 << QList<int>{360, 180} << true;
+    QTest::newRow("1000 Hz") << 1000.0 << 4 << QList<int>{1000, 500, 250, 125} << true;
+    QTest::newRow("62.5 Hz") << 62.5 << 0 << QList<int>{} << false;
+    QTest::newRow("40 Hz") << 40.0 << -1 << QList<int>{} << false;
+}
+
+void tst_EcgAnnotation::filterLevels()
+{
+    QFETCH(double, rate);
+    QFETCH(int, levels);
+    QFETCH(QList<int>, blocks);
+    QFETCH(bool, findsBeats);
+
+    QCOMPARE(EcgAnnotation::qrsFilterLevels(rate), levels);
+    for (int level = 1; level <= blocks.size(); ++level)
+        QCOMPARE(EcgAnnotation::qrsBlockLength(rate, level), blocks[level - 1]);
+
+    const SyntheticEcg ecg = syntheticEcg(rate, varyingRhythm(20));
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *qrs =
+        annotation.detectQrs(ecg.samples.data(), int(ecg.samples.size()), rate, kFolder);
+    QCOMPARE(qrs != nullptr, findsBeats);
+    if (findsBeats)
+        QVERIFY(annotation.qrsCount() >= 18);
+    else
+        QCOMPARE(annotation.qrsCount(), 0);
+}
+
+void tst_EcgAnnotation::quietGapNeedsRoom()
+{
+    const SyntheticEcg ecg = syntheticEcg(250.0, varyingRhythm(10));
+    EcgAnnotation defaults;
+    QVERIFY(defaults.detectQrs(ecg.samples.data(), int(ecg.samples.size()), 250.0, kFolder));
+    QCOMPARE(defaults.params().maxHeartRate, 200);
+
+    // 60 / 300 - 0.2 leaves no gap after the QRS window: a 0.1 s gap is used
+    // and the highest heart rate follows from it.
+    EcgAnnotationParams params;
+    params.maxHeartRate = 300;
+    EcgAnnotation fast(&params);
+    QVERIFY(fast.detectQrs(ecg.samples.data(), int(ecg.samples.size()), 250.0, kFolder));
+    QCOMPARE(fast.params().maxHeartRate, 200);
+    QCOMPARE(fast.qrsCount(), defaults.qrsCount());
+}
+
+void tst_EcgAnnotation::detectsStretchesOfFilteredSignal()
+{
+    // Already filtered input (no folder): non-zero stretches are complexes.
+    const double rate = 250.0;
+    std::vector<double> x(2500, 0.0);
+    auto stretch = [&](int from, int length) {
+        for (int i = from; i < from + length; ++i)
+            x[i] = 1.0 + (i % 3);
+    };
+    stretch(0, 15);     // cut by the start of the record: skipped
+    stretch(250, 20);   // complex
+    stretch(500, 20);   // complex
+    stretch(600, 7);    // 0.03 s: too narrow
+    stretch(800, 20);   // complex
+    stretch(1100, 125); // over-long: noise
+    stretch(1300, 125); // over-long again, no complex since: no second noise mark
+    stretch(1600, 30);  // complex
+    stretch(2400, 20);  // in the last half second: not looked at
+
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *qrs = annotation.detectQrs(x.data(), int(x.size()), rate);
+    QVERIFY(qrs);
+    Records found(qrs, qrs + 2 * annotation.qrsCount());
+    const Records expected = {rec(249, 1), rec(271, 40), rec(499, 1), rec(521, 40),
+                              rec(799, 1), rec(821, 40), rec(1599, 1), rec(1631, 40)};
+    QCOMPARE(found.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(found[i].position, expected[i].position);
+        QCOMPARE(found[i].code, expected[i].code);
+    }
+    QCOMPARE(annotation.noisePositions(), std::vector<int>{1099});
+
+    const std::vector<double> silent(1000, 0.0);
+    QVERIFY(!annotation.detectQrs(silent.data(), 1000, rate));
+    QCOMPARE(annotation.qrsCount(), 0);
+    QVERIFY(!annotation.detectQrs(x.data(), int(x.size()), rate, QStringLiteral("/no/such/folder")));
+}
+
+void tst_EcgAnnotation::ectopicBeats_data()
+{
+    QTest::addColumn<QList<double>>("intervals");
+    QTest::addColumn<int>("minHeartRate");
+    QTest::addColumn<QList<int>>("ectopic");
+
+    QTest::newRow("premature beat") << QList<double>{0.8, 0.8, 0.6, 1.0} << 40 << QList<int>{3};
+    QTest::newRow("regular") << QList<double>{0.8, 0.8, 0.8, 0.8} << 40 << QList<int>{};
+    QTest::newRow("two complexes") << QList<double>{0.6} << 40 << QList<int>{};
+    QTest::newRow("before a long pause") << QList<double>{0.5, 0.5, 2.5, 0.5} << 20 << QList<int>{2};
+    QTest::newRow("pause below the lowest rate") << QList<double>{0.5, 0.5, 2.5, 0.5} << 40 << QList<int>{};
+    QTest::newRow("implausibly fast pair") << QList<double>{0.8, 0.8, 0.2, 1.0} << 40 << QList<int>{};
+}
+
+void tst_EcgAnnotation::ectopicBeats()
+{
+    QFETCH(QList<double>, intervals);
+    QFETCH(int, minHeartRate);
+    QFETCH(QList<int>, ectopic);
+
+    const double rate = 250.0;
+    std::vector<EcgAnnotationRecord> qrs;
+    double t = 1.0;
+    qrs.push_back(rec(int(t * rate), 1));
+    qrs.push_back(rec(int(t * rate) + 20, 40));
+    for (double interval : intervals) {
+        t += interval;
+        qrs.push_back(rec(int(std::lround(t * rate)), 1));
+        qrs.push_back(rec(int(std::lround(t * rate)) + 20, 40));
+    }
+    EcgAnnotationParams params;
+    params.minHeartRate = minHeartRate;
+    EcgAnnotation annotation(&params);
+    annotation.markEctopicBeats(qrs.data(), int(qrs.size() / 2), rate);
+    QList<int> marked;
+    for (std::size_t k = 0; k < qrs.size() / 2; ++k) {
+        QCOMPARE(qrs[2 * k + 1].code, 40);
+        if (qrs[2 * k].code == EcgCode::Ectopic)
+            marked.append(int(k));
+    }
+    QCOMPARE(marked, ectopic);
+}
+
+void tst_EcgAnnotation::extractRPeaks_data()
+{
+    QTest::addColumn<Records>("list");
+    QTest::addColumn<QList<int>>("peaks");
+    QTest::addColumn<QList<double>>("heartRates");
+
+    QTest::newRow("R marks after onsets")
+        << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(250, 1), rec(260, 47), rec(270, 40),
+                   rec(500, 1), rec(510, 48), rec(520, 40)}
+        << QList<int>{10, 260} << QList<double>{60, 60};
+    QTest::newRow("R after a q mark")
+        << Records{rec(0, 1), rec(5, 15), rec(10, 48), rec(20, 40), rec(300, 1), rec(305, 17),
+                   rec(310, 48), rec(320, 40)}
+        << QList<int>{10} << QList<double>{50};
+    QTest::newRow("no marks: onsets")
+        << Records{rec(0, 1), rec(20, 40), rec(250, 46), rec(270, 40), rec(500, 1), rec(520, 40)}
+        << QList<int>{0, 250} << QList<double>{60, 60};
+    QTest::newRow("noise between beats")
+        << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(100, 14), rec(250, 1), rec(260, 48),
+                   rec(270, 40), rec(500, 1), rec(510, 48), rec(520, 40)}
+        << QList<int>{260} << QList<double>{60};
+    QTest::newRow("artefact breaks the run")
+        << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(250, 16), rec(260, 48), rec(270, 40),
+                   rec(500, 1), rec(510, 48), rec(520, 40)}
+        << QList<int>{} << QList<double>{};
+    QTest::newRow("pair at 250 per minute left out")
+        << Records{rec(0, 1), rec(5, 48), rec(20, 40), rec(60, 1), rec(65, 48), rec(80, 40),
+                   rec(310, 1), rec(315, 48), rec(330, 40)}
+        << QList<int>{65} << QList<double>{60};
+    QTest::newRow("waves are passed over")
+        << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(80, 44), rec(100, 27), rec(130, 45),
+                   rec(200, 42), rec(215, 24), rec(230, 43), rec(250, 1), rec(260, 48), rec(270, 40),
+                   rec(500, 1), rec(510, 48), rec(520, 40)}
+        << QList<int>{10, 260} << QList<double>{60, 60};
+    QTest::newRow("S-dominant")
+        << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(262, 49), rec(270, 40),
+                   rec(500, 1), rec(512, 50), rec(520, 40)}
+        << QList<int>{12, 262} << QList<double>{60, 60};
+    QTest::newRow("S-dominant, r before s")
+        << Records{rec(0, 1), rec(6, 47), rec(12, 50), rec(20, 40), rec(250, 1), rec(256, 47),
+                   rec(262, 50), rec(270, 40), rec(500, 1), rec(512, 50), rec(520, 40)}
+        << QList<int>{12, 262} << QList<double>{60, 60};
+    QTest::newRow("S-dominant complex without s or r is skipped")
+        << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(255, 15), rec(270, 40),
+                   rec(500, 1), rec(512, 50), rec(520, 40), rec(750, 1), rec(762, 50), rec(770, 40)}
+        << QList<int>{512} << QList<double>{60};
+    QTest::newRow("S-dominant list ending in a q mark")
+        << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(262, 50), rec(270, 40),
+                   rec(500, 1), rec(505, 15)}
+        << QList<int>{12} << QList<double>{60};
+    QTest::newRow("empty") << Records{} << QList<int>{} << QList<double>{};
+}
+
+void tst_EcgAnnotation::extractRPeaks()
+{
+    QFETCH(Records, list);
+    QFETCH(QList<int>, peaks);
+    QFETCH(QList<double>, heartRates);
+
+    EcgAnnotation annotation;
+    std::vector<double> rates = {1.0};
+    std::vector<int> found = {1};
+    const bool ok = annotation.extractRPeaks(list.constData(), int(list.size()), 250.0, rates, found);
+    QCOMPARE(ok, !peaks.isEmpty());
+    QCOMPARE(QList<int>(found.begin(), found.end()), peaks);
+    QCOMPARE(rates.size(), std::size_t(heartRates.size()));
+    for (int i = 0; i < heartRates.size(); ++i)
+        QVERIFY(std::fabs(rates[i] - heartRates[i]) < 1e-9);
+}
+
+void tst_EcgAnnotation::findsRPeaksOfSyntheticEcg_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("polarity");
+    QTest::addColumn<int>("filterMode");
+
+    QTest::newRow("360 Hz") << 360.0 << 1.0 << 0;
+    QTest::newRow("250 Hz") << 250.0 << 1.0 << 0;
+    QTest::newRow("1000 Hz") << 1000.0 << 1.0 << 0;
+    QTest::newRow("500 Hz, squared shaping") << 500.0 << 1.0 << 1;
+}
+
+void tst_EcgAnnotation::findsRPeaksOfSyntheticEcg()
+{
+    QFETCH(double, rate);
+    QFETCH(double, polarity);
+    QFETCH(int, filterMode);
+
+    const std::vector<double> rr = varyingRhythm(40);
+    SyntheticEcg ecg = syntheticEcg(rate, rr);
+    for (double &v : ecg.samples)
+        v *= polarity;
+    const std::vector<double> input = ecg.samples;
+    const int n = int(ecg.samples.size());
+
+    EcgAnnotationParams params;
+    params.qrsFilterMode = filterMode;
+    EcgAnnotation annotation(&params);
+    EcgAnnotationRecord *qrs = annotation.detectQrs(ecg.samples.data(), n, rate, kFolder);
+    QVERIFY(qrs);
+    QCOMPARE(annotation.qrsCount(), int(ecg.rPeaks.size()));
+    annotation.markEctopicBeats(qrs, annotation.qrsCount(), rate);
+    const EcgAnnotationRecord *list =
+        annotation.detectPTWaves(ecg.samples.data(), n, rate, kFolder, qrs, annotation.qrsCount());
+    QVERIFY(list);
+    QVERIFY(ecg.samples == input); // the input is left alone
+
+    std::vector<double> heartRates;
+    std::vector<int> peaks;
+    QVERIFY(annotation.extractRPeaks(list, annotation.annotationCount(), rate, heartRates, peaks));
+    // Every beat but the last is reported, within 10 ms of its R wave, with the
+    // rate of the interval that follows it.
+    QCOMPARE(peaks.size(), ecg.rPeaks.size() - 1);
+    const int tolerance = int(std::ceil(0.01 * rate));
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        QVERIFY2(std::abs(peaks[k] - ecg.rPeaks[k]) <= tolerance,
+                 qPrintable(QStringLiteral("beat %1: %2 vs %3").arg(k).arg(peaks[k]).arg(ecg.rPeaks[k])));
+        const double expected = 60.0 / rr[k];
+        QVERIFY2(std::fabs(heartRates[k] - expected) < 0.03 * expected,
+                 qPrintable(QStringLiteral("beat %1: %2 vs %3").arg(k).arg(heartRates[k]).arg(expected)));
+    }
+}
+
+void tst_EcgAnnotation::delineatesWaves()
+{
+    const double rate = 360.0;
+    const SyntheticEcg ecg = syntheticEcg(rate, std::vector<double>(12, 0.9));
+    const int n = int(ecg.samples.size());
+    EcgAnnotation annotation;
+    EcgAnnotationRecord *qrs = annotation.detectQrs(ecg.samples.data(), n, rate, kFolder);
+    QVERIFY(qrs);
+    const int complexes = annotation.qrsCount();
+    const EcgAnnotationRecord *list =
+        annotation.detectPTWaves(ecg.samples.data(), n, rate, kFolder, qrs, complexes);
+    const int count = annotation.annotationCount();
+    QVERIFY(list);
+
+    int tWaves = 0;
+    int pWaves = 0;
+    for (int k = 0; k + 1 < complexes; ++k) {
+        const int r = ecg.rPeaks[k];
+        const int next = ecg.rPeaks[k + 1];
+        const QList<int> gap = codesBetween(list, count, qrs[2 * k + 1].position, qrs[2 * (k + 1)].position);
+        for (int i = 0; i < count; ++i) {
+            if (list[i].code == EcgCode::TPeak && list[i].position > r && list[i].position < next) {
+                ++tWaves;
+                // The T wave of the model peaks 250 ms after R.
+                QVERIFY(std::abs(list[i].position - (r + int(0.25 * rate))) < int(0.05 * rate));
+            }
+            if (list[i].code == EcgCode::PPeak && list[i].position > r && list[i].position < next) {
+                ++pWaves;
+                QVERIFY(std::abs(list[i].position - (next - int(0.16 * rate))) < int(0.05 * rate));
+            }
+        }
+        QVERIFY2(!gap.contains(EcgCode::Noise), qPrintable(QString::number(k)));
+    }
+    QVERIFY2(tWaves >= complexes - 2, qPrintable(QString::number(tWaves)));
+    QVERIFY2(pWaves >= complexes - 2, qPrintable(QString::number(pWaves)));
+
+    // Each complex: onset, marks, end, in that order, with the R mark large.
+    int rMarks = 0;
+    for (int i = 0; i < count; ++i)
+        rMarks += list[i].code == EcgCode::LargeR ? 1 : 0;
+    QCOMPARE(rMarks, complexes);
+}
+
+void tst_EcgAnnotation::flatComplexIsArtefact()
+{
+    const double rate = 360.0;
+    SyntheticEcg ecg = syntheticEcg(rate, std::vector<double>(6, 0.9), 1.2, 0.0);
+    // Beat 3 loses its QRS deflections.
+    const int r = ecg.rPeaks[3];
+    const SyntheticEcg quiet = syntheticEcg(rate, std::vector<double>(6, 0.9), 0.0, 0.0);
+    for (int i = r - int(0.1 * rate); i <= r + int(0.1 * rate); ++i)
+        ecg.samples[i] = quiet.samples[i] * 0.2;
+    std::vector<EcgAnnotationRecord> qrs = qrsAround(ecg.rPeaks, rate);
+    const int complexes = int(ecg.rPeaks.size());
+
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *list = annotation.detectPTWaves(
+        ecg.samples.data(), int(ecg.samples.size()), rate, kFolder, qrs.data(), complexes);
+    QVERIFY(list);
+    const int count = annotation.annotationCount();
+    for (int k = 0; k < complexes; ++k)
+        QCOMPARE(qrs[2 * k].code, k == 3 ? EcgCode::Artefact : EcgCode::Normal);
+
+    const QList<int> before = codesBetween(list, count, qrs[5].position, qrs[6].position);
+    const QList<int> after = codesBetween(list, count, qrs[7].position, qrs[8].position);
+    QVERIFY(!before.contains(EcgCode::PPeak));
+    QVERIFY(before.contains(EcgCode::TPeak)); // the T of the beat before stays
+    QVERIFY(!after.contains(EcgCode::TPeak));
+    QVERIFY(after.contains(EcgCode::PPeak)); // the P of the beat after stays
+
+    std::vector<double> heartRates;
+    std::vector<int> peaks;
+    QVERIFY(annotation.extractRPeaks(list, count, rate, heartRates, peaks));
+    // Beats 0-1, 1-2 pair up, then the artefact breaks the run; 4-5 pair up.
+    QCOMPARE(peaks.size(), std::size_t(3));
+}
+
+void tst_EcgAnnotation::smallAndLargeR_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("0.4: r") << 0.4 << int(EcgCode::SmallR);
+    QTest::newRow("0.6: R") << 0.6 << int(EcgCode::LargeR);
+}
+
+void tst_EcgAnnotation::smallAndLargeR()
+{
+    QFETCH(double, amplitude);
+    QFETCH(int, code);
+
+    // An R wave alone on a flat line.
+    const double rate = 250.0;
+    std::vector<double> x(5 * 250, 0.0);
+    const std::vector<int> rPeaks = {500, 750};
+    for (int i = 0; i < int(x.size()); ++i) {
+        for (int r : rPeaks)
+            x[i] += amplitude * gauss(i, r, 3.0);
+    }
+    std::vector<EcgAnnotationRecord> qrs = qrsAround(rPeaks, rate);
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *list =
+        annotation.detectPTWaves(x.data(), int(x.size()), rate, kFolder, qrs.data(), 2);
+    QVERIFY(list);
+    QList<int> marks;
+    for (int i = 0; i < annotation.annotationCount(); ++i) {
+        if (list[i].code >= EcgCode::SmallR)
+            marks.append(list[i].code);
+        if (list[i].code == code)
+            QVERIFY(list[i].position == 500 || list[i].position == 750);
+    }
+    QCOMPARE(marks, (QList<int>{code, code}));
+}
+
+void tst_EcgAnnotation::singleComplexHasNoGaps()
+{
+    const double rate = 360.0;
+    const SyntheticEcg ecg = syntheticEcg(rate, {1.0}, 1.2, 0.0);
+    std::vector<EcgAnnotationRecord> qrs = qrsAround({ecg.rPeaks[0]}, rate);
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *list = annotation.detectPTWaves(
+        ecg.samples.data(), int(ecg.samples.size()), rate, kFolder, qrs.data(), 1);
+    QVERIFY(list);
+    const int count = annotation.annotationCount();
+    QVERIFY(count >= 3);
+    QCOMPARE(list[0].code, EcgCode::Normal);
+    QCOMPARE(list[count - 1].code, EcgCode::QrsEnd);
+    for (int i = 1; i < count - 1; ++i) {
+        QVERIFY(list[i].code == 15 || list[i].code == 17 || list[i].code >= EcgCode::SmallR);
+        QVERIFY(list[i].position > list[0].position && list[i].position < list[count - 1].position);
+    }
+}
+
+void tst_EcgAnnotation::fastPairHasNoWaves()
+{
+    // 190 per minute is above 200 - 20: no T or P is searched, yet the beats pair up.
+    const double rate = 360.0;
+    const SyntheticEcg ecg = syntheticEcg(rate, {60.0 / 190, 60.0 / 190, 60.0 / 190}, 1.2, 0.0);
+    std::vector<EcgAnnotationRecord> qrs = qrsAround(ecg.rPeaks, rate);
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *list = annotation.detectPTWaves(
+        ecg.samples.data(), int(ecg.samples.size()), rate, kFolder, qrs.data(), int(ecg.rPeaks.size()));
+    QVERIFY(list);
+    const int count = annotation.annotationCount();
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(list[i].code != EcgCode::TPeak);
+        QVERIFY(list[i].code != EcgCode::PPeak);
+    }
+    std::vector<double> heartRates;
+    std::vector<int> peaks;
+    QVERIFY(annotation.extractRPeaks(list, count, rate, heartRates, peaks));
+    QCOMPARE(peaks.size(), ecg.rPeaks.size() - 1);
+}
+
+QTEST_GUILESS_MAIN(tst_EcgAnnotation)
+#include "tst_EcgAnnotation.moc"
