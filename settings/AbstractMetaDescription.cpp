@@ -1,0 +1,6 @@
+#include "AbstractMetaDescription.h"
+
+AbstractMetaDescription::AbstractMetaDescription(QObject *parent)
+    : QObject(parent)
+{
+}

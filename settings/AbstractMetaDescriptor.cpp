@@ -1,0 +1,442 @@
+#include "AbstractMetaDescriptor.h"
+
+#include "FileUtilities.h"
+#include "SettingsValueText.h"
+#include "StringMap.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonParseError>
+#include <QPoint>
+#include <QPointF>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSize>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <charconv>
+
+namespace {
+
+bool typeIs(const AbstractMetaDescription *record, const char *typeName)
+{
+    return record->typeName.compare(QLatin1String(typeName), Qt::CaseInsensitive) == 0;
+}
+
+// A map key becomes an element name; one that is not a valid name would make
+// the whole file unreadable from that point on.
+bool isElementName(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.-]*$"));
+    return pattern.match(key).hasMatch();
+}
+
+void writeStringMap(QXmlStreamWriter &writer, const QVariant &value)
+{
+    const StringMap map = value.value<StringMap>();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!isElementName(it.key())) {
+            qWarning() << "Settings: map key is not a valid element name, not written:" << it.key();
+            continue;
+        }
+        writer.writeTextElement(it.key(), it.value());
+    }
+}
+
+// A float goes through double in QVariant::toString and comes out with
+// sixteen digits; the shortest text that reads back to the same float is
+// what a person editing the file expects.
+QString floatText(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString valueText(const AbstractMetaDescription *record, const QVariant &value)
+{
+    if (typeIs(record, "uchar"))
+        return QString::number(value.value<uchar>());
+    if (typeIs(record, "char"))
+        return QString::number(int(static_cast<signed char>(value.value<char>())));
+    if (typeIs(record, "QPointF")) {
+        const QPointF point = value.toPointF();
+        return QString::number(point.x(), 'g', 6) + QLatin1Char(';')
+            + QString::number(point.y(), 'g', 6);
+    }
+    if (typeIs(record, "QPoint")) {
+        const QPoint point = value.toPoint();
+        return QString::number(point.x()) + QLatin1Char(';') + QString::number(point.y());
+    }
+    if (typeIs(record, "QSize")) {
+        const QSize size = value.toSize();
+        return QString::number(size.width()) + QLatin1Char(';') + QString::number(size.height());
+    }
+    if (typeIs(record, "float") && value.metaType().id() == QMetaType::Float)
+        return floatText(value.toFloat());
+    return value.toString();
+}
+
+} // namespace
+
+AbstractMetaDescriptor::AbstractMetaDescriptor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+int AbstractMetaDescriptor::count() const
+{
+    return int(properties.size());
+}
+
+AbstractMetaDescription *AbstractMetaDescriptor::at(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return properties.at(index);
+}
+
+QList<AbstractMetaDescription *> AbstractMetaDescriptor::getProperties() const
+{
+    return properties;
+}
+
+AbstractMetaDescription *AbstractMetaDescriptor::propertyByName(const QString &name) const
+{
+    for (auto it = propertyMap.cbegin(); it != propertyMap.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return nullptr;
+}
+
+void AbstractMetaDescriptor::clear()
+{
+    properties.clear();
+    propertyMap.clear();
+}
+
+void AbstractMetaDescriptor::defaults()
+{
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable && record->hasDefault)
+            record->setDefault();
+    }
+}
+
+QMap<QString, QVariant> AbstractMetaDescriptor::getQVariantMap()
+{
+    QMap<QString, QVariant> map;
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable)
+            map.insert(record->name, record->getValue());
+    }
+    return map;
+}
+
+bool AbstractMetaDescriptor::loadFromQVariantMap(const QMap<QString, QVariant> &map)
+{
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable && map.contains(record->name))
+            record->setValue(map.value(record->name));
+    }
+    return true;
+}
+
+QMap<QString, QString> AbstractMetaDescriptor::getPropertiesNameAndType() const
+{
+    QMap<QString, QString> map;
+    for (AbstractMetaDescription *record : properties)
+        map.insert(record->name, record->typeName);
+    return map;
+}
+
+bool AbstractMetaDescriptor::setTextValue(QString name, QString text)
+{
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->name.compare(name, Qt::CaseInsensitive) == 0)
+            return record->setTextValue(text);
+    }
+    return false;
+}
+
+bool AbstractMetaDescriptor::setValue(QString name, QVariant value)
+{
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->name.compare(name, Qt::CaseInsensitive) == 0)
+            return record->setValue(value);
+    }
+    return false;
+}
+
+AbstractMetaDescription *AbstractMetaDescriptor::editableRecord(const QString &elementName) const
+{
+    for (AbstractMetaDescription *record : properties) {
+        if (record->editable && record->name == elementName)
+            return record;
+    }
+    return nullptr;
+}
+
+QString AbstractMetaDescriptor::errorString() const
+{
+    return lastError;
+}
+
+// ---- XML ----
+
+// fileForms: the settings file writes numbers of 8 bits, points and sizes in
+// forms of its own; the embedded class element uses the plain variant text.
+void AbstractMetaDescriptor::writeElements(QXmlStreamWriter &writer, bool fileForms)
+{
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (!record->editable)
+            continue;
+        const QVariant value = record->getValue();
+        if (typeIs(record, "StringMap")) {
+            writer.writeStartElement(record->name);
+            writeStringMap(writer, value);
+            writer.writeEndElement();
+        } else if (typeIs(record, "QByteArray")) {
+            writer.writeTextElement(record->name, FileUtilities::base64_encode(value.toByteArray()));
+        } else {
+            writer.writeTextElement(record->name, fileForms ? valueText(record, value) : value.toString());
+        }
+    }
+}
+
+QString AbstractMetaDescriptor::saveAsXmlString()
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(getClassName());
+    writeElements(writer, true);
+    writer.writeEndDocument();
+    return text;
+}
+
+bool AbstractMetaDescriptor::saveXmlContent(QXmlStreamWriter &writer)
+{
+    writer.writeStartElement(getClassName());
+    writeElements(writer, false);
+    writer.writeEndElement();
+    return true;
+}
+
+// Reads the element the reader stands on into the record. Child elements of
+// a plain value are skipped rather than treated as an error, so a value
+// written by a newer or foreign version never stops the rest of the file.
+void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlStreamReader &reader,
+                                         bool fileForms)
+{
+    if (typeIs(record, "StringMap")) {
+        StringMap map;
+        while (reader.readNextStartElement()) {
+            const QString key = reader.name().toString();
+            map.insert(key, reader.readElementText(QXmlStreamReader::SkipChildElements));
+        }
+        if (!reader.hasError())
+            record->setValue(QVariant::fromValue(map));
+        return;
+    }
+    const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+    // An element cut off by the error is not applied half-read.
+    if (reader.hasError())
+        return;
+    if (typeIs(record, "QByteArray")) {
+        record->setValue(FileUtilities::base64_decode_as_bytes(text));
+    } else if (fileForms && SettingsValueText::isPointOrSize(record->typeName)) {
+        const QStringList parts = text.split(QLatin1Char(';'));
+        double a = 0.0;
+        double b = 0.0;
+        if (parts.size() >= 2) {
+            a = parts.at(0).toDouble();
+            b = parts.at(1).toDouble();
+        }
+        record->setValue(SettingsValueText::pointOrSize(record->typeName, a, b));
+    } else {
+        record->setValue(QVariant(text));
+    }
+}
+
+bool AbstractMetaDescriptor::loadFromXmlString(QString xml)
+{
+    lastError.clear();
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (AbstractMetaDescription *record = editableRecord(reader.name().toString()))
+            readElement(record, reader, true);
+    }
+    if (reader.hasError()) {
+        lastError = QStringLiteral("XML error at line %1, column %2: %3")
+                        .arg(reader.lineNumber())
+                        .arg(reader.columnNumber())
+                        .arg(reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+void AbstractMetaDescriptor::loadXmlContent(QString name, QXmlStreamReader &reader)
+{
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == name)
+            return;
+        if (AbstractMetaDescription *record = editableRecord(reader.name().toString()))
+            readElement(record, reader, false);
+    }
+}
+
+// ---- files ----
+
+bool AbstractMetaDescriptor::writeFile(const QString &file, const QByteArray &bytes)
+{
+    lastError.clear();
+    // The new text goes to a temporary file that replaces the old one only
+    // when complete, so a crash or a full disk leaves the previous file whole.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        lastError = out.errorString();
+        return false;
+    }
+    // QSaveFile::commit() reports success even when flushing its buffer failed
+    // (a full disk, a file size limit), and would then replace the old file
+    // with a truncated one: check the write and the flush before committing.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        lastError = QStringLiteral("could not write all %1 bytes").arg(bytes.size());
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        lastError = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool AbstractMetaDescriptor::readFile(const QString &file, QByteArray &bytes)
+{
+    lastError.clear();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        lastError = in.errorString();
+        return false;
+    }
+    bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        lastError = in.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool AbstractMetaDescriptor::save(QString file)
+{
+    return writeFile(file, saveAsXmlString().toUtf8());
+}
+
+bool AbstractMetaDescriptor::load(QString file)
+{
+    QByteArray bytes;
+    if (!readFile(file, bytes))
+        return false;
+    return loadFromXmlString(QString::fromUtf8(bytes));
+}
+
+bool AbstractMetaDescriptor::saveToJsonFile(QString file)
+{
+    return writeFile(file, saveToJsonByteArray(QJsonDocument::Compact));
+}
+
+bool AbstractMetaDescriptor::loadFromJsonFile(QString file)
+{
+    QByteArray bytes;
+    if (!readFile(file, bytes))
+        return false;
+    return loadFromJson(bytes);
+}
+
+// ---- JSON ----
+
+QJsonObject AbstractMetaDescriptor::saveToJson()
+{
+    return QJsonObject::fromVariantMap(getQVariantMap());
+}
+
+QByteArray AbstractMetaDescriptor::saveToJsonByteArray(QJsonDocument::JsonFormat format)
+{
+    return QJsonDocument(saveToJson()).toJson(format);
+}
+
+QByteArray AbstractMetaDescriptor::saveToJsonByteArray()
+{
+    return saveToJsonByteArray(QJsonDocument::Compact);
+}
+
+QString AbstractMetaDescriptor::saveToJsonString(QJsonDocument::JsonFormat format)
+{
+    return QString::fromUtf8(saveToJsonByteArray(format));
+}
+
+QString AbstractMetaDescriptor::saveToJsonString()
+{
+    return saveToJsonString(QJsonDocument::Compact);
+}
+
+bool AbstractMetaDescriptor::loadFromJson(QString json)
+{
+    if (json.isEmpty()) {
+        lastError = QStringLiteral("JSON text is empty");
+        return false;
+    }
+    return loadFromJson(json.toUtf8());
+}
+
+bool AbstractMetaDescriptor::loadFromJson(QByteArray json)
+{
+    if (json.isEmpty()) {
+        lastError = QStringLiteral("JSON text is empty");
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        lastError = QStringLiteral("JSON error at offset %1: %2").arg(error.offset).arg(error.errorString());
+        return false;
+    }
+    return loadFromJson(document);
+}
+
+bool AbstractMetaDescriptor::loadFromJson(QJsonDocument document)
+{
+    if (document.isEmpty() || document.isNull()) {
+        lastError = QStringLiteral("JSON document is empty");
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "JSON is not an object." << __func__;
+        lastError = QStringLiteral("JSON is not an object.");
+        return false;
+    }
+    return loadFromJson(document.object());
+}
+
+bool AbstractMetaDescriptor::loadFromJson(QJsonObject object)
+{
+    if (object.isEmpty()) {
+        qDebug() << "JSON object is empty" << __func__;
+        lastError = QStringLiteral("JSON object is empty");
+        return false;
+    }
+    lastError.clear();
+    return loadFromQVariantMap(object.toVariantMap());
+}

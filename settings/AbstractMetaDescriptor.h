@@ -1,0 +1,104 @@
+#pragma once
+
+#include "AbstractMetaDescription.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// The metadata of a whole settings object: one record per writable property,
+// in meta-object order, and the operations on all of them at once: defaults,
+// the name-to-value map, and the XML and compact JSON settings files.
+// Only editable records are written, read and reset.
+class AbstractMetaDescriptor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AbstractMetaDescriptor(QObject *parent = nullptr);
+
+    // The records in the order they were made (base class properties first).
+    QList<AbstractMetaDescription *> properties;
+    // The same records by exact property name.
+    QMap<QString, AbstractMetaDescription *> propertyMap;
+
+    int count() const;
+    // Null when the index is out of range.
+    AbstractMetaDescription *at(int index) const;
+    QList<AbstractMetaDescription *> getProperties() const;
+    // Matches the name ignoring case; null when no property has it.
+    AbstractMetaDescription *propertyByName(const QString &name) const;
+
+    // Resets every editable record that has a default, in list order.
+    void defaults();
+    QMap<QString, QVariant> getQVariantMap();
+    // Applies the entries whose key is the exact name of an editable record.
+    bool loadFromQVariantMap(const QMap<QString, QVariant> &map);
+    QMap<QString, QString> getPropertiesNameAndType() const;
+    // By name ignoring case, editable or not; false when there is no such
+    // property or it does not take the value.
+    bool setTextValue(QString name, QString text);
+    bool setValue(QString name, QVariant value);
+
+    Q_INVOKABLE QString saveAsXmlString();
+    // Replaces the file atomically: on failure the previous file stays whole.
+    // Returns false (see errorString()) when the file could not be written.
+    Q_INVOKABLE bool save(QString file);
+    // Applies every element up to the end of the document or the first XML
+    // error; returns false (see errorString()) after an error. What was read
+    // before the error stays applied.
+    bool loadFromXmlString(QString xml);
+    // False when the file cannot be read or is not well-formed XML.
+    Q_INVOKABLE bool load(QString file);
+    // Writes this object's class element into a document the caller writes.
+    bool saveXmlContent(QXmlStreamWriter &writer);
+    // Reads property elements until the document ends or a start element
+    // called name begins.
+    void loadXmlContent(QString name, QXmlStreamReader &reader);
+
+    Q_INVOKABLE QJsonObject saveToJson();
+    Q_INVOKABLE QByteArray saveToJsonByteArray(QJsonDocument::JsonFormat format);
+    Q_INVOKABLE QByteArray saveToJsonByteArray();
+    Q_INVOKABLE QString saveToJsonString(QJsonDocument::JsonFormat format);
+    Q_INVOKABLE QString saveToJsonString();
+    // Compact JSON, replaced atomically like save().
+    bool saveToJsonFile(QString file);
+    // False for empty input, malformed JSON, a top level that is not an
+    // object, or an object without members.
+    bool loadFromJson(QByteArray json);
+    bool loadFromJson(QString json);
+    bool loadFromJson(QJsonDocument document);
+    bool loadFromJson(QJsonObject object);
+    bool loadFromJsonFile(QString file);
+
+    // Why the last file or document operation failed.
+    QString errorString() const;
+
+public slots:
+    // Fills the descriptor from the object's properties.
+    virtual void set(QObject *object) = 0;
+
+public:
+    // The root element name of the XML document.
+    virtual QString getClassName() = 0;
+
+public slots:
+    // Empties both containers; the records stay children of the descriptor.
+    void clear();
+
+protected:
+    QString lastError;
+
+private:
+    AbstractMetaDescription *editableRecord(const QString &elementName) const;
+    bool writeFile(const QString &file, const QByteArray &bytes);
+    bool readFile(const QString &file, QByteArray &bytes);
+    void writeElements(QXmlStreamWriter &writer, bool fileForms);
+    void readElement(AbstractMetaDescription *record, QXmlStreamReader &reader, bool fileForms);
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+// One line per setting in a VXSettings subclass:
+//
+//     class FilterSettings : public VXSettings
+//     {
+//         Q_OBJECT
+//         KAV_SETTING(bool, AdvancedSettings, false)
+//         KAV_SETTING_RANGE(double, HPF, 0.5, 0.0, 200.0)
+//         Q_CLASSINFO("HPFSuffix", " Hz")
+//         Q_CLASSINFO("HPFStep", "0.1")
+//     public:
+//         using VXSettings::VXSettings;
+//     };
+//
+// Each line declares the Qt property Name with getName(), setName(value),
+// resetName(), the signal changedName(value), the members m_Name and
+// m_NameDefault (and m_NameMinimum, m_NameMaximum for a range), and the class
+// info entries NameEditable = "true", NameDefault = the default as written
+// (and NameMinimum, NameMaximum). Further metadata keys are plain
+// Q_CLASSINFO lines beside it. moc expands these macros itself, so the
+// header must be reachable on the target's include path (it is, for every
+// library that links the settings library).
+//
+// The setter clamps a range to m_NameMinimum/m_NameMaximum (the lower bound
+// wins when they cross, NaN gives the lower bound), returns at once when the
+// value is unchanged, else stores it, emits changedName and calls
+// changedProperty("Name"), which auto-saves.
+//
+// Every macro leaves the class in a public section. Types whose names contain
+// a comma need an alias first (see StringMap).
+
+#include <algorithm>
+
+template <typename T>
+T kavClampSetting(T value, T lower, T upper)
+{
+    // std::min keeps a NaN on the left, std::max then replaces it by lower.
+    return std::max(lower, std::min(value, upper));
+}
+
+#define KAV_SETTING_IMPL_(Type, Name, def, clamp)                                              \
+    Q_PROPERTY(Type Name READ get##Name WRITE set##Name RESET reset##Name NOTIFY changed##Name) \
+    Q_CLASSINFO(#Name "Editable", "true")                                                       \
+    Q_CLASSINFO(#Name "Default", #def)                                                          \
+public:                                                                                         \
+    Type get##Name() const { return m_##Name; }                                                 \
+    void set##Name(Type value)                                                                  \
+    {                                                                                           \
+        clamp                                                                                   \
+        if (value == m_##Name)                                                                  \
+            return;                                                                             \
+        m_##Name = value;                                                                       \
+        Q_EMIT changed##Name(value);                                                            \
+        changedProperty(QStringLiteral(#Name));                                                 \
+    }                                                                                           \
+    void reset##Name() { set##Name(m_##Name##Default); }                                        \
+Q_SIGNALS:                                                                                      \
+    void changed##Name(Type value);                                                             \
+protected:                                                                                      \
+    Type m_##Name##Default = def;                                                               \
+    Type m_##Name = def;                                                                        \
+public:
+
+#define KAV_SETTING(Type, Name, def) KAV_SETTING_IMPL_(Type, Name, def, )
+
+#define KAV_SETTING_RANGE(Type, Name, def, lower, upper)                                      \
+    Q_CLASSINFO(#Name "Minimum", #lower)                                                      \
+    Q_CLASSINFO(#Name "Maximum", #upper)                                                      \
+protected:                                                                                    \
+    Type m_##Name##Minimum = lower;                                                           \
+    Type m_##Name##Maximum = upper;                                                           \
+    KAV_SETTING_IMPL_(Type, Name, def,                                                        \
+                      value = kavClampSetting<Type>(value, m_##Name##Minimum, m_##Name##Maximum);)

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "AbstractSettings.h"
+#include "MetaDescription.h"
+#include "SettingProperty.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class AbstractMetaDescriptor;
+
+// Base of every settings object: its Qt properties are the settings (declared
+// with KAV_SETTING / KAV_SETTING_RANGE, see SettingProperty.h), its class info
+// describes them, and with auto-save on every effective change rewrites the
+// whole file before the setter returns. An empty file path keeps the values
+// in memory only.
+class VXSettings : public AbstractSettings
+{
+    Q_OBJECT
+public:
+    enum VXSettingsFormat { XML = 0, JSON = 1 };
+    Q_ENUM(VXSettingsFormat)
+
+    // Creates the file's folder; does not read the file (call reload()).
+    explicit VXSettings(QString filePath = QString(), bool autoSave = false,
+                        QObject *parent = nullptr, VXSettingsFormat format = XML);
+    ~VXSettings() override;
+
+    // Made on first use; lives as long as this object.
+    AbstractMetaDescriptor *metaDescriptor() override;
+    QVariant getValue(QString name, QVariant defaultValue) override;
+    bool setValue(QString name, QVariant value) override;
+
+    // Loads the file into the properties through their setters, without
+    // saving. Returns false for an empty path, an unreadable file or a file
+    // that is not well-formed (what was read before the error stays applied);
+    // a missing file is a first start and gives true. Emits reloaded() unless
+    // the path is empty.
+    virtual bool reload();
+    virtual bool containsProperty(QString name);
+    // The value as text; empty when there is no such property.
+    virtual QString getTextValue(QString name);
+
+    bool setTextValue(QString name, QString text);
+    // First record, in property order, whose name matches ignoring case.
+    MetaDescription *getPropertyByName(QString name);
+    QList<QString> getPropertiesNames();
+    QString getClassName();
+    QMap<QString, QVariant> getQVariantMap();
+
+    // Writes the file (when there is a path) and emits saved() once it is
+    // written. False when the write failed: the previous file stays whole,
+    // errorString() says why and the console has an entry.
+    bool save();
+    // Writes the settings to another path; no saved() signal. False for an
+    // empty path or a failed write.
+    bool saveAs(QString path);
+    // Why the last save, saveAs or reload failed; empty after a success.
+    QString errorString() const;
+
+    // Resets every editable property that has a default, then reloaded().
+    void loadDefaults();
+    // False when the text is not well-formed XML; emits reloaded() in any case.
+    bool loadFromXMLString(QString xml);
+    bool loadFromJson(QByteArray json);
+    bool loadFromJson(QJsonDocument document);
+    bool loadFromJson(QJsonObject object);
+    bool loadFromJson(QString json);
+    bool loadFromQVariantMap(QMap<QString, QVariant> map);
+    QString saveToString();
+    QJsonObject saveToJson();
+    QString saveToJsonString(QJsonDocument::JsonFormat format);
+    // The compact JSON document.
+    QString saveToJsonByteArray();
+
+    QString getFilepath() const;
+    // Creates the file's folder; reads and writes nothing; always emits
+    // filePathChanged().
+    void setFilepath(QString path);
+    bool getAutoSave() const;
+    void setAutoSave(bool value);
+    VXSettingsFormat getFormat() const;
+    void setFormat(VXSettingsFormat value);
+
+    // Adds (add) or removes the trimmed item; false when it is empty or the
+    // list already has / lacks it.
+    static bool toogleItemInStringList(QList<QString> &list, QString item, bool add);
+
+signals:
+    void reloaded();
+    // Only after the file was written.
+    void saved();
+    void filePathChanged();
+
+protected slots:
+    // Called by every generated setter after a change: propertyChanged(name),
+    // then the auto-save unless a reload is in progress.
+    void changedProperty(QString name);
+
+protected:
+    bool loading = false;
+    bool autoSave = false;
+    VXSettingsFormat format = XML;
+    QString filePath;
+    AbstractMetaDescriptor *descriptor = nullptr;
+
+private:
+    void report(const QString &problem);
+    QString lastError;
+};

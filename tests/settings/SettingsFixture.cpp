@@ -1,0 +1,1 @@
+#include "SettingsFixture.h"

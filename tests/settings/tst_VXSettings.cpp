@@ -1,0 +1,415 @@
+#include <QtTest>
+
+#include "SettingsFixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Limits the size of any file this process writes, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+class tst_VXSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void setterContract_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("input");
+        QTest::addColumn<bool>("crossBounds");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("writes");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("inside the bounds") << 60.0 << 100.0 << false << 100.0 << 1;
+        QTest::newRow("equal value") << 60.0 << 60.0 << false << 60.0 << 0;
+        QTest::newRow("above upper") << 60.0 << 5000.0 << false << 800.0 << 1;
+        QTest::newRow("above upper while at upper") << 800.0 << 900.0 << false << 800.0 << 0;
+        QTest::newRow("below lower") << 60.0 << -3.0 << false << 1.0 << 1;
+        QTest::newRow("NaN gives lower") << 60.0 << nan << false << 1.0 << 1;
+        QTest::newRow("NaN while at lower") << 1.0 << nan << false << 1.0 << 0;
+        QTest::newRow("crossed bounds, lower wins") << 60.0 << 300.0 << true << 500.0 << 1;
+    }
+
+    void setterContract()
+    {
+        QFETCH(double, start);
+        QFETCH(double, input);
+        QFETCH(bool, crossBounds);
+        QFETCH(double, stored);
+        QFETCH(int, writes);
+        const QString file = path(QStringLiteral("contract-%1.xml").arg(QTest::currentDataTag()));
+        SettingsFixture settings(file, false);
+        settings.setRate(start);
+        settings.setAutoSave(true);
+        if (crossBounds)
+            settings.setRateBounds(500.0, 100.0);
+
+        QStringList events;
+        connect(&settings, &SettingsFixture::changedRate, this,
+                [&](double v) { events << QStringLiteral("changedRate %1").arg(v); });
+        connect(&settings, &VXSettings::propertyChanged, this,
+                [&](const QString &name) { events << "propertyChanged " + name; });
+        connect(&settings, &VXSettings::saved, this, [&] { events << "saved"; });
+
+        settings.setRate(input);
+        QCOMPARE(settings.getRate(), stored);
+        QStringList expected;
+        if (writes)
+            expected << QStringLiteral("changedRate %1").arg(stored) << "propertyChanged Rate" << "saved";
+        QCOMPARE(events, expected);
+        if (writes)
+            QVERIFY(readAll(file).contains(QStringLiteral("<Rate>%1</Rate>").arg(stored).toUtf8()));
+        else
+            QVERIFY(!QFile::exists(file));
+    }
+
+    void resetFollowsTheSetterContract()
+    {
+        const QString file = path("reset.xml");
+        SettingsFixture settings(file, true);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        settings.resetRate();
+        QCOMPARE(saved.count(), 0);
+        settings.setRate(90);
+        settings.resetRate();
+        QCOMPARE(settings.getRate(), 60.0);
+        QCOMPARE(saved.count(), 2);
+        QVERIFY(readAll(file).contains("<Rate>60</Rate>"));
+    }
+
+    void autoSaveOffWritesOnlyOnSave()
+    {
+        const QString file = path("manual.xml");
+        SettingsFixture settings(file, false);
+        QSignalSpy changed(&settings, &VXSettings::propertyChanged);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        settings.setRate(70);
+        settings.setCount(20);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(settings.save());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(readAll(file), settings.saveToString().toUtf8());
+    }
+
+    void reloadAppliesWithoutSaving()
+    {
+        const QString file = path("reload.xml");
+        {
+            SettingsFixture writer(file, false);
+            writer.setRate(70);
+            writer.setCount(20);
+            QVERIFY(writer.save());
+        }
+        // Written by hand so that a rewrite would show in the bytes.
+        QByteArray onDisk = readAll(file);
+        onDisk.replace("<Channels>O1,T3,Fp1</Channels>", "");
+        writeAll(file, onDisk);
+
+        SettingsFixture settings(file, false);
+        settings.setChannels("kept in memory");
+        settings.setAutoSave(true);
+        QSignalSpy changed(&settings, &VXSettings::propertyChanged);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        QSignalSpy reloaded(&settings, &VXSettings::reloaded);
+        QVERIFY(settings.reload());
+        QCOMPARE(settings.getRate(), 70.0);
+        QCOMPARE(settings.getCount(), 20);
+        QCOMPARE(settings.getChannels(), QString("kept in memory"));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toString(), QString("Rate"));
+        QCOMPARE(changed.at(1).at(0).toString(), QString("Count"));
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(readAll(file), onDisk);
+
+        // Once loading is over, changes save again.
+        settings.setCount(21);
+        QCOMPARE(saved.count(), 1);
+    }
+
+    void reloadResult_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("reloadedSignals");
+        QTest::addColumn<bool>("reported");
+        const int xml = VXSettings::XML;
+        const int json = VXSettings::JSON;
+        QTest::newRow("missing file is a first start")
+            << "absent.xml" << QByteArray() << xml << true << 60.0 << 1 << false;
+        QTest::newRow("empty path") << "" << QByteArray() << xml << false << 60.0 << 0 << false;
+        QTest::newRow("valid xml")
+            << "ok.xml" << QByteArray("<?xml version=\"1.0\"?><S><Rate>70</Rate></S>") << xml << true
+            << 70.0 << 1 << false;
+        QTest::newRow("malformed xml keeps the start")
+            << "bad.xml" << QByteArray("<S><Rate>70</Rate><Count>2</S>") << xml << false << 70.0 << 1 << true;
+        QTest::newRow("empty xml file")
+            << "empty.xml" << QByteArray("") << xml << false << 60.0 << 1 << true;
+        QTest::newRow("valid json")
+            << "ok.json" << QByteArray("{\"Rate\":70}") << json << true << 70.0 << 1 << false;
+        QTest::newRow("malformed json")
+            << "bad.json" << QByteArray("{\"Rate\":70") << json << false << 60.0 << 1 << true;
+        QTest::newRow("unreadable: a folder")
+            << "folder.xml" << QByteArray() << xml << false << 60.0 << 1 << true;
+    }
+
+    void reloadResult()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, format);
+        QFETCH(bool, ok);
+        QFETCH(double, rate);
+        QFETCH(int, reloadedSignals);
+        QFETCH(bool, reported);
+        const QString file = name.isEmpty() ? QString() : path(QStringLiteral("reload-") + name);
+        if (name == "folder.xml")
+            QVERIFY(QDir().mkpath(file));
+        else if (!content.isNull())
+            writeAll(file, content);
+
+        SettingsFixture settings(file, true, nullptr, VXSettings::VXSettingsFormat(format));
+        QSignalSpy reloaded(&settings, &VXSettings::reloaded);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        QCOMPARE(settings.reload(), ok);
+        QCOMPARE(settings.getRate(), rate);
+        QCOMPARE(reloaded.count(), reloadedSignals);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(settings.errorString().isEmpty(), !reported);
+        if (reported)
+            QVERIFY2(settings.errorString().contains(file), qPrintable(settings.errorString()));
+        if (name == "absent.xml")
+            QVERIFY(!QFile::exists(file));
+    }
+
+    void loadDefaultsSavesOncePerChangedProperty()
+    {
+        const QString file = path("defaults.xml");
+        SettingsFixture settings(file, false);
+        settings.setRate(70);
+        settings.setBand(QPointF(1, 2));
+        settings.setLabels(StringMap({{"k", "v"}}));
+        settings.setAutoSave(true);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        QSignalSpy reloaded(&settings, &VXSettings::reloaded);
+        QStringList changed;
+        connect(&settings, &VXSettings::propertyChanged, this, [&](const QString &n) { changed << n; });
+        settings.loadDefaults();
+        QCOMPARE(changed, QStringList({"Rate", "Band", "Labels"}));
+        QCOMPARE(saved.count(), 3);
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(settings.getRate(), 60.0);
+        QCOMPARE(settings.getBand(), QPointF(0.003, 0.04));
+        QVERIFY(settings.getLabels().isEmpty());
+
+        // Every default reads back equal: a second pass writes nothing.
+        settings.loadDefaults();
+        QCOMPARE(saved.count(), 3);
+        QCOMPARE(readAll(file), SettingsFixture().saveToString().toUtf8());
+    }
+
+    void loadFromXmlStringSavesPerChange()
+    {
+        SettingsFixture settings(path("fromstring.xml"), true);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        QSignalSpy reloaded(&settings, &VXSettings::reloaded);
+        QVERIFY(settings.loadFromXMLString("<S><Rate>70</Rate><Count>20</Count><Count>20</Count></S>"));
+        QCOMPARE(saved.count(), 2);
+        QCOMPARE(reloaded.count(), 1);
+        QVERIFY(!settings.loadFromXMLString("<S><Rate>71</Rate><Count>"));
+        QCOMPARE(settings.getRate(), 71.0);
+        QCOMPARE(reloaded.count(), 2);
+    }
+
+    void failedSaveKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("disk full mid-write") << "size limit";
+        QTest::newRow("target is a folder") << "folder";
+        QTest::newRow("folder removed") << "no folder";
+    }
+
+    void failedSaveKeepsThePreviousFile()
+    {
+        QFETCH(QString, failure);
+        const QString folder = path(QStringLiteral("failing-") + QTest::currentDataTag());
+        const QString file = folder + (failure == "folder" ? "/target" : "/Settings.xml");
+        SettingsFixture settings(file, true);
+        QByteArray previous;
+        if (failure == "size limit") {
+            settings.setRate(70);
+            previous = readAll(file);
+            QVERIFY(previous.contains("<Rate>70</Rate>"));
+        } else if (failure == "folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        {
+            // The limit stays below the document's size, so the write breaks off.
+            FileSizeLimit limit(failure == "size limit" ? 64 : RLIM_INFINITY);
+            QVERIFY(limit.active());
+            settings.setRate(80); // auto-save
+            QCOMPARE(settings.getRate(), 80.0);
+            QVERIFY(!settings.save());
+        }
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(settings.errorString().contains(file));
+        QVERIFY(settings.errorString().contains("not saved"));
+        if (failure == "size limit") {
+            QCOMPARE(readAll(file), previous);
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Settings.xml"});
+            // Once writing works again the next change saves and clears the error.
+            settings.setCount(20);
+            QCOMPARE(saved.count(), 1);
+            QVERIFY(settings.errorString().isEmpty());
+            QVERIFY(readAll(file).contains("<Rate>80</Rate>"));
+        } else if (failure == "folder") {
+            QVERIFY(QFileInfo(file).isDir());
+        } else {
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+    }
+
+    void emptyPathKeepsValuesInMemory()
+    {
+        SettingsFixture settings(QString(), true);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        settings.setRate(70);
+        QVERIFY(settings.save());
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!settings.saveAs(QString()));
+        QVERIFY(settings.errorString().isEmpty());
+        QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).filter("Fixture").isEmpty());
+    }
+
+    void saveAsWritesElsewhereWithoutSignal()
+    {
+        SettingsFixture settings(path("main.xml"), false, nullptr, VXSettings::JSON);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        settings.setRate(70);
+        QVERIFY(settings.saveAs(path("copy.json")));
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(readAll(path("copy.json")), settings.saveToJsonByteArray().toUtf8());
+        QVERIFY(!QFile::exists(path("main.xml")));
+    }
+
+    void constructionCreatesTheFolderButNotTheFile()
+    {
+        const QString folder = path("new/deeper");
+        const QString file = folder + "/Settings.xml";
+        SettingsFixture settings(file, true);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(settings.getFilepath(), file);
+        QSignalSpy changed(&settings, &VXSettings::filePathChanged);
+        settings.setFilepath(file);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void byNameAccessIgnoresCase()
+    {
+        SettingsFixture settings;
+        QCOMPARE(settings.getValue("rate", 5), QVariant(60.0));
+        QCOMPARE(settings.getValue("nope", 5), QVariant(5));
+        QCOMPARE(settings.getTextValue("SIGNAL"), QString("Random"));
+        QCOMPARE(settings.getTextValue("nope"), QString());
+        QVERIFY(settings.containsProperty("count"));
+        QVERIFY(!settings.containsProperty("version"));
+        QVERIFY(settings.setValue("COUNT", 20));
+        QCOMPARE(settings.getCount(), 20);
+        QVERIFY(!settings.setValue("nope", 20));
+        QVERIFY(!settings.setValue("count", "many"));
+        QCOMPARE(settings.getCount(), 20);
+        QVERIFY(settings.setTextValue("band", "1,2"));
+        QCOMPARE(settings.getBand(), QPointF(1, 2));
+        QCOMPARE(settings.getPropertyByName("tint")->name, QString("Tint"));
+        QVERIFY(!settings.getPropertyByName("nope"));
+        QCOMPARE(settings.getClassName(), QString("SettingsFixture"));
+    }
+
+    void toogleItemInStringList_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("add trims") << QStringList{"b"} << "  a  " << true << true << QStringList{"b", "a"};
+        QTest::newRow("add present") << QStringList{"a"} << "a" << true << false << QStringList{"a"};
+        QTest::newRow("add empty") << QStringList{} << "   " << true << false << QStringList{};
+        QTest::newRow("remove first only") << QStringList{"a", "b", "a"} << " a" << false << true
+                                           << QStringList{"b", "a"};
+        QTest::newRow("remove is case-sensitive") << QStringList{"a"} << "A" << false << false
+                                                  << QStringList{"a"};
+    }
+
+    void toogleItemInStringList()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, item);
+        QFETCH(bool, add);
+        QFETCH(bool, result);
+        QFETCH(QStringList, after);
+        QCOMPARE(VXSettings::toogleItemInStringList(list, item, add), result);
+        QCOMPARE(list, after);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VXSettings)
+#include "tst_VXSettings.moc"
