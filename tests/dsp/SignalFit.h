@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AbstractFilter.h"
+
 #include <QList>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 // Helpers shared by the filter tests: test signals and the amplitude of a
@@ -58,6 +61,29 @@ inline double sineAmplitude(const QList<float> &y, int from, double w)
     return std::hypot(c[0], c[1]);
 }
 
+// Steady-state gain of a filter at f (Hz): 40 s of a unit sine (long enough for
+// the slowest designs tested to settle), fitted over the following 10 s.
+inline double measuredGain(AbstractFilter &filter, double f, double fs)
+{
+    const int settle = int(40 * fs);
+    const int count = settle + int(10 * fs);
+    const QList<float> y = filter.Process(sine(f, fs, count));
+    return sineAmplitude(y, settle, 2.0 * M_PI * f / fs);
+}
+
+// Magnitude of the bilinear (prewarped) Butterworth low-pass of order n.
+inline double lowPassMagnitude(double f, double fc, double fs, int n)
+{
+    const double ratio = std::tan(M_PI * f / fs) / std::tan(M_PI * fc / fs);
+    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2 * n));
+}
+
+inline double highPassMagnitude(double f, double fc, double fs, int n)
+{
+    const double ratio = std::tan(M_PI * fc / fs) / std::tan(M_PI * f / fs);
+    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2 * n));
+}
+
 inline double maxAbs(const QList<float> &y, int from = 0)
 {
     double m = 0.0;
@@ -72,6 +98,11 @@ inline bool allFinite(const QList<float> &y)
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+inline bool bitIdentical(const QList<float> &a, const QList<float> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), a.size() * sizeof(float)) == 0;
 }
 
 } // namespace signalfit

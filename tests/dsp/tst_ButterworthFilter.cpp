@@ -4,8 +4,7 @@
 #include "IIRFilter.h"
 #include "SignalFit.h"
 
-#include <cstring>
-
+using signalfit::bitIdentical;
 using signalfit::sineAmplitude;
 
 namespace {
@@ -16,18 +15,8 @@ int effectiveOrder(int order)
     return std::min(order + order % 2, ButterworthFilter::maxOrder);
 }
 
-// Magnitude of the bilinear (prewarped) Butterworth response of the given order.
-double lowPassMagnitude(double f, double fc, double fs, int n)
-{
-    const double ratio = std::tan(M_PI * f / fs) / std::tan(M_PI * fc / fs);
-    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2 * n));
-}
-
-double highPassMagnitude(double f, double fc, double fs, int n)
-{
-    const double ratio = std::tan(M_PI * fc / fs) / std::tan(M_PI * f / fs);
-    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2 * n));
-}
+using signalfit::highPassMagnitude;
+using signalfit::lowPassMagnitude;
 
 // Band-stop from a low-pass prototype of order n through the prewarped
 // band-stop substitution; -3 dB at both band edges.
@@ -54,21 +43,6 @@ double expectedMagnitude(int type, int order, double f1, double f2, double fs, d
         return bandStopMagnitude(f, f1, f2, fs, n);
     }
     return 1.0;
-}
-
-// Steady-state gain of the filter at f: run 40 s of a unit sine (long enough
-// for the slowest design here to settle) and fit the last 10 s.
-double measuredMagnitude(ButterworthFilter &filter, double f, double fs)
-{
-    const int settle = int(40 * fs);
-    const int count = settle + int(10 * fs);
-    QList<float> y = filter.Process(signalfit::sine(f, fs, count));
-    return sineAmplitude(y, settle, 2.0 * M_PI * f / fs);
-}
-
-bool bitIdentical(const QList<float> &a, const QList<float> &b)
-{
-    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), a.size() * sizeof(float)) == 0;
 }
 
 } // namespace
@@ -143,7 +117,7 @@ void tst_ButterworthFilter::magnitudeMatchesBilinearButterworth()
 
     ButterworthFilter filter(AbstractFilter::FilterTypeEnum(type), order, float(fs), float(f1), float(f2));
     const double expected = expectedMagnitude(type, order, f1, f2, fs, f);
-    const double measured = measuredMagnitude(filter, f, fs);
+    const double measured = signalfit::measuredGain(filter, f, fs);
     // Coefficients and state are single precision: allow for their rounding.
     QVERIFY2(std::fabs(measured - expected) <= 2e-4 + 2e-3 * expected,
              qPrintable(QStringLiteral("measured %1, expected %2").arg(measured, 0, 'g', 8).arg(expected, 0, 'g', 8)));
@@ -165,7 +139,7 @@ void tst_ButterworthFilter::neverAmplifies()
     // Maximally flat: no ripple above 1 anywhere, including near the cut-off.
     for (double f = fc / 8.0; f < fs / 2.0; f *= 1.15) {
         ButterworthFilter filter(AbstractFilter::FilterTypeEnum(type), 4, float(fs), float(fc), float(fc));
-        const double g = measuredMagnitude(filter, f, fs);
+        const double g = signalfit::measuredGain(filter, f, fs);
         QVERIFY2(g <= 1.0 + 2e-4, qPrintable(QStringLiteral("gain %1 at %2 Hz").arg(g).arg(f)));
     }
 }

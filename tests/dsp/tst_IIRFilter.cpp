@@ -3,8 +3,6 @@
 #include "IIRFilter.h"
 #include "SignalFit.h"
 
-#include <cstring>
-
 class tst_IIRFilter : public QObject
 {
     Q_OBJECT
@@ -65,7 +63,7 @@ void tst_IIRFilter::resetRepeatsOutputExactly()
     const QList<float> first = filter.Process(in);
     filter.Reset();
     const QList<float> second = filter.Process(in);
-    QVERIFY(std::memcmp(first.constData(), second.constData(), first.size() * sizeof(float)) == 0);
+    QVERIFY(signalfit::bitIdentical(first, second));
 }
 
 QTEST_APPLESS_MAIN(tst_IIRFilter)

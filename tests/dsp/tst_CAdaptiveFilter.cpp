@@ -1,0 +1,122 @@
+#include <QtTest>
+
+#include "CAdaptiveFilter.h"
+#include "SignalFit.h"
+
+class tst_CAdaptiveFilter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stepLimitFollowsMainsFrequency();
+    void firstOutputsOfAConstant();
+    void settles_data();
+    void settles();
+    void slowSignalPasses();
+    void resetKeepsTrackedState();
+    void unusableSettingsPassThrough_data();
+    void unusableSettingsPassThrough();
+    void staysBoundedOnNoise();
+};
+
+void tst_CAdaptiveFilter::stepLimitFollowsMainsFrequency()
+{
+    CAdaptiveFilter filter;
+    filter.init(250.0f, 50.0f);
+    QVERIFY(std::fabs(filter.stepLimit() - 1.4142) < 1e-4);
+    filter.init(360.0f, 60.0f);
+    QVERIFY(std::fabs(filter.stepLimit() - 1.6971) < 1e-4);
+}
+
+void tst_CAdaptiveFilter::firstOutputsOfAConstant()
+{
+    CAdaptiveFilter filter;
+    filter.init(250.0f, 50.0f);
+    const QList<float> out = filter.Process(QList<float>(3, 10.0f));
+    const QList<float> expected{8.5858f, 8.7440f, 9.2987f};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(std::fabs(out[i] - expected[i]) < 1e-4, qPrintable(QStringLiteral("%1: %2").arg(i).arg(out[i])));
+}
+
+void tst_CAdaptiveFilter::settles_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("mainsAmplitude");
+    QTest::newRow("mains alone") << 0.0 << 20.0;
+    QTest::newRow("constant alone") << 10.0 << 0.0;
+    QTest::newRow("constant plus mains") << 10.0 << 20.0;
+}
+
+void tst_CAdaptiveFilter::settles()
+{
+    QFETCH(double, offset);
+    QFETCH(double, mainsAmplitude);
+    CAdaptiveFilter filter;
+    filter.init(250.0f, 50.0f);
+    const QList<float> out = filter.Process(signalfit::sine(50.0, 250.0, 2500, mainsAmplitude, offset));
+    for (int i = 2000; i < out.size(); ++i)
+        QVERIFY2(std::fabs(out[i] - offset) < 1e-4, qPrintable(QStringLiteral("sample %1: %2").arg(i).arg(out[i])));
+}
+
+void tst_CAdaptiveFilter::slowSignalPasses()
+{
+    CAdaptiveFilter filter;
+    filter.init(250.0f, 50.0f);
+    const QList<float> out = filter.Process(signalfit::sine(5.0, 250.0, 5000, 20.0));
+    // The corrections leave small harmonics: judge the peaks, not the fundamental.
+    const double peak = signalfit::maxAbs(out, 2500);
+    QVERIFY2(std::fabs(peak - 19.7) < 0.05, qPrintable(QString::number(peak)));
+}
+
+void tst_CAdaptiveFilter::resetKeepsTrackedState()
+{
+    const QList<float> in = signalfit::sine(50.0, 250.0, 400, 20.0, 3.0);
+    CAdaptiveFilter plain, reset;
+    plain.init(250.0f, 50.0f);
+    reset.init(250.0f, 50.0f);
+    const QList<float> head = in.mid(0, 200), tail = in.mid(200);
+    plain.Process(head);
+    reset.Process(head);
+    reset.Reset();
+    QCOMPARE(reset.Process(tail), plain.Process(tail));
+}
+
+void tst_CAdaptiveFilter::unusableSettingsPassThrough_data()
+{
+    QTest::addColumn<bool>("initialise");
+    QTest::addColumn<float>("fs");
+    QTest::addColumn<float>("f0");
+    QTest::newRow("before init") << false << 0.0f << 0.0f;
+    QTest::newRow("mains 0") << true << 250.0f << 0.0f;
+    QTest::newRow("negative mains") << true << 250.0f << -50.0f;
+    QTest::newRow("mains at fs/2") << true << 100.0f << 50.0f;
+    QTest::newRow("mains above fs/2") << true << 100.0f << 60.0f;
+    QTest::newRow("rate 0") << true << 0.0f << 50.0f;
+}
+
+void tst_CAdaptiveFilter::unusableSettingsPassThrough()
+{
+    QFETCH(bool, initialise);
+    QFETCH(float, fs);
+    QFETCH(float, f0);
+    CAdaptiveFilter filter;
+    if (initialise)
+        filter.init(fs, f0);
+    const QList<float> in = signalfit::noise(1000);
+    QCOMPARE(filter.Process(in), in);
+}
+
+void tst_CAdaptiveFilter::staysBoundedOnNoise()
+{
+    CAdaptiveFilter filter;
+    filter.init(250.0f, 50.0f);
+    QList<float> in = signalfit::noise(100000, 11, 500.0);
+    const QList<float> mains = signalfit::sine(50.0, 250.0, int(in.size()), 300.0);
+    for (int i = 0; i < in.size(); ++i)
+        in[i] += mains[i];
+    const QList<float> out = filter.Process(in);
+    QVERIFY(signalfit::allFinite(out));
+    QVERIFY(signalfit::maxAbs(out) < 5000.0);
+}
+
+QTEST_APPLESS_MAIN(tst_CAdaptiveFilter)
+#include "tst_CAdaptiveFilter.moc"
