@@ -1,0 +1,1940 @@
+#include "EdfFileLayer.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kFixedHeaderBytes = 256;
+constexpr int kAnnotationSignalBytes = 120;
+constexpr long long kMaxEdfRecordBytes = 10485760;
+constexpr long long kMaxBdfRecordBytes = 15728640;
+constexpr std::size_t kMaxPathBytes = 1023;
+constexpr std::size_t kQueuedTextBytes = 40;
+constexpr int kQueueGrowth = 1000;
+constexpr long long kMicrosecondsPerSecond = 1000000;
+// Integer seconds beyond this would overflow 100 ns units in 64 bits.
+constexpr int kMaxSecondsDigits = 11;
+
+// Byte offsets of the fixed header.
+constexpr int kVersionAt = 0;
+constexpr int kPatientAt = 8;
+constexpr int kRecordingAt = 88;
+constexpr int kStartDateAt = 168;
+constexpr int kStartTimeAt = 176;
+constexpr int kHeaderBytesAt = 184;
+constexpr int kReservedAt = 192;
+constexpr int kRecordCountAt = 236;
+constexpr int kRecordDurationAt = 244;
+constexpr int kSignalCountAt = 252;
+
+// Widths of the signal header fields, in the order they follow each other.
+constexpr int kLabelWidth = 16;
+constexpr int kTransducerWidth = 80;
+constexpr int kUnitWidth = 8;
+constexpr int kNumberWidth = 8;
+constexpr int kPrefilterWidth = 80;
+constexpr int kSignalReservedWidth = 32;
+
+// Sequential reads of whole records are preferred over a seek per record when
+// the bytes skipped between two wanted spans are few; a seek and a small read
+// cost about as much as copying this many bytes.
+constexpr long long kReadThroughGap = 16384;
+constexpr long long kChunkBytes = 4 << 20;
+
+const char *const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+struct edf_queued_annotation
+{
+    long long onset;    // microseconds from the start of the file
+    long long duration; // microseconds; below 0 when there is none
+    char text[kQueuedTextBytes + 1];
+};
+
+struct StoredAnnotation
+{
+    long long onset;
+    long long duration;
+    std::string durationText;
+    std::string text;
+};
+
+struct SignalBlock
+{
+    std::string label;
+    std::string transducer;
+    std::string unit;
+    std::string prefilter;
+    double physicalMin = 0.0;
+    double physicalMax = 0.0;
+    int digitalMin = 0;
+    int digitalMax = 0;
+    int samplesPerRecord = 0;
+    double bitValue = 0.0;
+    double offset = 0.0;
+    long long recordOffset = 0; // bytes from the start of a record (reading)
+    long long position = 0;     // read position in samples
+};
+
+struct edf_handle_block
+{
+    ~edf_handle_block()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    std::FILE *file = nullptr;
+    std::string path;
+    bool writing = false;
+    bool bdf = false;
+    bool plus = false;
+    int signalCount = 0;
+    int annotationSignalCount = 1;
+
+    // Writing.
+    std::string patientCode, patientName, patientExtra;
+    char sex = 0;
+    std::string birthDate;
+    int birthYear = 0, birthMonth = 0, birthDay = 0;
+    std::string adminCode, technician, equipment, recordingExtra;
+    int startYear = 0, startMonth = 0, startDay = 0, startHour = 0, startMinute = 0,
+        startSecond = 0;
+    bool headerWritten = false;
+    long long recordsWritten = 0;
+    int nextSignal = 0;
+    std::vector<unsigned char> sampleBuffer;
+    std::vector<edf_queued_annotation> queue;
+
+    // Reading.
+    long long headerBytes = 0;
+    long long recordBytes = 0;
+    long long records = 0;
+    long long recordDuration = 0;
+    std::vector<long long> annotationOffsets; // in file order, 120 bytes or more each
+    std::vector<int> annotationSizes;
+    std::vector<StoredAnnotation> annotations;
+    std::vector<unsigned char> readBuffer;
+
+    std::vector<SignalBlock> signals; // ordinary signals only
+
+    int sampleBytes() const { return bdf ? 3 : 2; }
+};
+
+struct edf_handle_table_t
+{
+    std::unique_ptr<edf_handle_block> slots[EDF_MAX_HANDLES];
+    int openCount = 0;
+};
+
+edf_handle_table_t &edf_handle_table()
+{
+    static edf_handle_table_t table;
+    return table;
+}
+
+// ---- small helpers ----------------------------------------------------------
+
+int seekTo(std::FILE *file, long long offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET);
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+long long fileSize(std::FILE *file)
+{
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    return static_cast<long long>(ftello(file));
+#endif
+}
+
+bool isUtf8Continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Largest length up to maxBytes that does not end inside a UTF-8 sequence.
+// Bytes that do not form a sequence (8-bit text) are cut where they fall.
+std::size_t utf8CutLength(const char *text, std::size_t length, std::size_t maxBytes)
+{
+    if (length <= maxBytes)
+        return length;
+    std::size_t lead = maxBytes;
+    int continuations = 0;
+    while (lead > 0 && continuations < 3
+           && isUtf8Continuation(static_cast<unsigned char>(text[lead]))) {
+        --lead;
+        ++continuations;
+    }
+    const auto c = static_cast<unsigned char>(text[lead]);
+    int sequence = 1;
+    if ((c & 0xE0) == 0xC0)
+        sequence = 2;
+    else if ((c & 0xF0) == 0xE0)
+        sequence = 3;
+    else if ((c & 0xF8) == 0xF0)
+        sequence = 4;
+    if (sequence == 1 || lead == maxBytes)
+        return maxBytes;
+    for (std::size_t i = lead + 1; i < lead + std::size_t(sequence) && i < length; ++i) {
+        if (!isUtf8Continuation(static_cast<unsigned char>(text[i])))
+            return maxBytes;
+    }
+    return lead + std::size_t(sequence) > maxBytes ? lead : maxBytes;
+}
+
+std::string cutText(const char *text, std::size_t maxBytes)
+{
+    const std::size_t length = std::strlen(text);
+    return std::string(text, utf8CutLength(text, length, maxBytes));
+}
+
+void edf_trim_spaces(std::string &text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, first);
+}
+
+char foldByte(unsigned char c)
+{
+    if (c < 32)
+        return '.';
+    if (c < 127)
+        return static_cast<char>(c);
+    switch (c) {
+    case 0x80: case 0x8C: case 0xC6: case 0xC8: case 0xC9: case 0xCA: case 0xCB: return 'E';
+    case 0x82: return ',';
+    case 0x83: return 'F';
+    case 0x84: case 0x93: case 0x94: return '"';
+    case 0x86: case 0x87: return '+';
+    case 0x88: return '^';
+    case 0x8A: return 'S';
+    case 0x8B: case 0xAB: return '<';
+    case 0x8E: return 'Z';
+    case 0x91: return '`';
+    case 0x92: case 0xB4: return '\'';
+    case 0x96: case 0x97: case 0xAF: return '-';
+    case 0x98: return '~';
+    case 0x9A: case 0xDF: return 's';
+    case 0x9B: case 0xBB: return '>';
+    case 0x9C: case 0xE6: case 0xE8: case 0xE9: case 0xEA: case 0xEB: return 'e';
+    case 0x9E: return 'z';
+    case 0x9F: case 0xDD: return 'Y';
+    case 0xA1: return 'i';
+    case 0xA6: return '|';
+    case 0xB5: return 'u';
+    case 0xBF: return '?';
+    case 0xC7: return 'C';
+    case 0xD0: return 'D';
+    case 0xD1: return 'N';
+    case 0xD7: return 'x';
+    case 0xD8: return 'O';
+    case 0xDE: case 0xFE: return 't';
+    case 0xE7: return 'c';
+    case 0xF0: return 'd';
+    case 0xF1: return 'n';
+    case 0xF7: return ':';
+    case 0xF8: return '0';
+    case 0xFD: case 0xFF: return 'y';
+    default: break;
+    }
+    if (c >= 0xC0 && c <= 0xC5)
+        return 'A';
+    if (c >= 0xCC && c <= 0xCF)
+        return 'I';
+    if (c >= 0xD2 && c <= 0xD6)
+        return 'O';
+    if (c >= 0xD9 && c <= 0xDC)
+        return 'U';
+    if (c >= 0xE0 && c <= 0xE5)
+        return 'a';
+    if (c >= 0xEC && c <= 0xEF)
+        return 'i';
+    if (c >= 0xF2 && c <= 0xF6)
+        return 'o';
+    if (c >= 0xF9 && c <= 0xFC)
+        return 'u';
+    return '.';
+}
+
+// The header holds only bytes 32 to 126.
+void edf_fold_latin1_to_ascii(char *bytes, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = foldByte(static_cast<unsigned char>(bytes[i]));
+}
+
+std::string folded(std::string text)
+{
+    edf_fold_latin1_to_ascii(text.data(), text.size());
+    return text;
+}
+
+// Physical limits: integer part, then up to nine fraction digits without
+// trailing zeros, cut to the field.
+std::string formatPhysical(double value)
+{
+    const bool negative = value < 0.0;
+    double integral = std::floor(std::fabs(value));
+    long long fraction = std::llround((std::fabs(value) - integral) * 1e9);
+    if (fraction >= 1000000000LL) {
+        integral += 1.0;
+        fraction -= 1000000000LL;
+    }
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", integral);
+    std::string text;
+    if (negative && (integral > 0.0 || fraction > 0))
+        text += '-';
+    text += digits;
+    if (fraction > 0) {
+        char fractionText[24];
+        std::snprintf(fractionText, sizeof fractionText, "%09lld", fraction);
+        std::string f = fractionText;
+        f.erase(f.find_last_not_of('0') + 1);
+        text += '.';
+        text += f;
+    }
+    if (text.size() > kNumberWidth)
+        text.resize(kNumberWidth);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// Seconds in microseconds as decimal text: whole seconds, and a point with
+// exactly six digits when there is a fraction.
+std::string formatMicroseconds(long long micros)
+{
+    char text[48];
+    const long long seconds = micros / kMicrosecondsPerSecond;
+    const long long fraction = micros % kMicrosecondsPerSecond;
+    if (fraction != 0)
+        std::snprintf(text, sizeof text, "%lld.%06lld", seconds, fraction);
+    else
+        std::snprintf(text, sizeof text, "%lld", seconds);
+    return text;
+}
+
+edf_handle_block *blockFor(int handle)
+{
+    if (handle < 0 || handle >= EDF_MAX_HANDLES)
+        return nullptr;
+    return edf_handle_table().slots[handle].get();
+}
+
+edf_handle_block *writingBlock(int handle)
+{
+    edf_handle_block *block = blockFor(handle);
+    return block && block->writing ? block : nullptr;
+}
+
+edf_handle_block *readingBlock(int handle)
+{
+    edf_handle_block *block = blockFor(handle);
+    return block && !block->writing ? block : nullptr;
+}
+
+// A block whose header fields may still change.
+edf_handle_block *settableBlock(int handle)
+{
+    edf_handle_block *block = writingBlock(handle);
+    return block && !block->headerWritten ? block : nullptr;
+}
+
+SignalBlock *settableSignal(int handle, int signal)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || signal < 0 || signal >= block->signalCount)
+        return nullptr;
+    return &block->signals[std::size_t(signal)];
+}
+
+bool pathInUse(const char *path)
+{
+    const std::string wanted(path, std::min(std::strlen(path), kMaxPathBytes));
+    for (const auto &slot : edf_handle_table().slots) {
+        if (slot && slot->path == wanted)
+            return true;
+    }
+    return false;
+}
+
+int freeSlot()
+{
+    auto &table = edf_handle_table();
+    for (int i = 0; i < EDF_MAX_HANDLES; ++i) {
+        if (!table.slots[i])
+            return i;
+    }
+    return -1;
+}
+
+void releaseSlot(int handle)
+{
+    auto &table = edf_handle_table();
+    table.slots[handle].reset();
+    --table.openCount;
+}
+
+int setText(int handle, std::string edf_handle_block::*field, const char *text)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || !text)
+        return EDF_ERROR;
+    std::string value = cutText(text, 80);
+    edf_trim_spaces(value);
+    block->*field = std::move(value);
+    return 0;
+}
+
+int setSignalText(int handle, int signal, std::string SignalBlock::*field, const char *text,
+                  std::size_t width)
+{
+    SignalBlock *block = settableSignal(handle, signal);
+    if (!block || !text)
+        return EDF_ERROR;
+    std::string value = cutText(text, width);
+    edf_trim_spaces(value);
+    block->*field = std::move(value);
+    return 0;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+class HeaderBuilder
+{
+public:
+    explicit HeaderBuilder(std::size_t size) : m_bytes(size, ' ') {}
+
+    void put(std::size_t at, const std::string &text, std::size_t width)
+    {
+        std::memcpy(m_bytes.data() + at, text.data(), std::min(text.size(), width));
+    }
+    std::vector<char> &bytes() { return m_bytes; }
+
+private:
+    std::vector<char> m_bytes;
+};
+
+std::string dateSubfield(int day, int month, int year)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%s-%04d", day, kMonths[month - 1], year);
+    return text;
+}
+
+// Takes up to budget bytes of a text (whole UTF-8 characters), folded, with
+// spaces made underscores when it is a single subfield.
+std::string subfieldText(const std::string &text, int budget, bool keepSpaces)
+{
+    std::string part = text.substr(0, utf8CutLength(text.c_str(), text.size(),
+                                                    std::size_t(std::max(budget, 0))));
+    part = folded(part);
+    if (!keepSpaces)
+        std::replace(part.begin(), part.end(), ' ', '_');
+    return part;
+}
+
+std::string patientField(const edf_handle_block &b)
+{
+    int budget = b.birthDate.empty() ? 72 : 62;
+    std::string field;
+    if (!b.patientCode.empty()) {
+        field += subfieldText(b.patientCode, budget, false);
+        field += ' ';
+        budget = std::max(0, budget - int(b.patientCode.size()));
+    } else {
+        field += "X ";
+    }
+    field += b.sex ? b.sex : 'X';
+    field += ' ';
+    field += b.birthDate.empty() ? std::string("X") : dateSubfield(b.birthDay, b.birthMonth, b.birthYear);
+    field += ' ';
+    if (!b.patientName.empty() && budget > 0) {
+        field += subfieldText(b.patientName, budget, false);
+        budget -= int(b.patientName.size());
+    } else {
+        field += 'X';
+    }
+    if (budget > 0) {
+        field += ' ';
+        --budget;
+    }
+    if (!b.patientExtra.empty() && budget > 0)
+        field += subfieldText(b.patientExtra, budget, true);
+    return field;
+}
+
+std::string recordingField(const edf_handle_block &b)
+{
+    // The admin code must leave room for the technician and equipment
+    // subfields and their separating spaces, or the field could not be parsed.
+    constexpr int kBudget = 42;
+    constexpr int kAdminCodeRoom = kBudget - 2;
+    int budget = kBudget;
+    std::string field = "Startdate " + dateSubfield(b.startDay, b.startMonth, b.startYear) + ' ';
+    if (!b.adminCode.empty()) {
+        field += subfieldText(b.adminCode, kAdminCodeRoom, false);
+        budget -= int(std::min(b.adminCode.size(), std::size_t(kAdminCodeRoom)));
+    } else {
+        field += 'X';
+    }
+    if (budget > 0) {
+        field += ' ';
+        --budget;
+    }
+    field += 'X'; // technician
+    if (budget > 0) {
+        field += ' ';
+        --budget;
+    }
+    if (!b.equipment.empty() && budget > 0) {
+        field += subfieldText(b.equipment, budget, false);
+        budget -= int(b.equipment.size());
+    } else {
+        field += 'X';
+    }
+    if (budget > 0) {
+        field += ' ';
+        --budget;
+    }
+    if (!b.recordingExtra.empty() && budget > 0)
+        field += subfieldText(b.recordingExtra, budget, true);
+    return field;
+}
+
+std::string integerText(long long value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", value);
+    return text;
+}
+
+int edf_emit_header(edf_handle_block &b)
+{
+    if (b.signalCount < 0)
+        return EDF_ERR_NEGATIVE_SIGNALS;
+    // The annotation signals count too: a header with more than 640 signals
+    // would not be readable.
+    const int totalSignals = b.signalCount + b.annotationSignalCount;
+    if (b.signalCount > EDF_MAX_SIGNALS || totalSignals > EDF_MAX_SIGNALS)
+        return EDF_ERR_TOO_MANY_SIGNALS;
+    long long recordBytes = kAnnotationSignalBytes * static_cast<long long>(b.annotationSignalCount);
+    for (const SignalBlock &s : b.signals) {
+        if (s.samplesPerRecord < 1)
+            return EDF_ERR_SAMPLES_PER_RECORD;
+        if (s.digitalMax == s.digitalMin)
+            return EDF_ERR_DIGITAL_EQUAL;
+        if (s.digitalMax < s.digitalMin)
+            return EDF_ERR_DIGITAL_ORDER;
+        if (s.physicalMax == s.physicalMin)
+            return EDF_ERR_PHYSICAL_EQUAL;
+        recordBytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
+    }
+    if (recordBytes > (b.bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes))
+        return EDF_ERR_RECORD_TOO_LARGE;
+
+    for (SignalBlock &s : b.signals) {
+        s.bitValue = (s.physicalMax - s.physicalMin) / (s.digitalMax - s.digitalMin);
+        s.offset = s.physicalMax / s.bitValue - s.digitalMax;
+    }
+    if (b.startYear == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
+        localtime_r(&now, &local);
+#endif
+        b.startYear = local.tm_year + 1900;
+        b.startMonth = local.tm_mon + 1;
+        b.startDay = local.tm_mday;
+        b.startHour = local.tm_hour;
+        b.startMinute = local.tm_min;
+        b.startSecond = local.tm_sec % 60;
+    }
+
+    const std::size_t headerBytes = std::size_t(kFixedHeaderBytes) * std::size_t(totalSignals + 1);
+    HeaderBuilder h(headerBytes);
+    h.put(kVersionAt, b.bdf ? std::string("\xff" "BIOSEMI") : std::string("0"), 8);
+    h.put(kPatientAt, patientField(b), 80);
+    h.put(kRecordingAt, recordingField(b), 80);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02u.%02u.%02u", unsigned(b.startDay), unsigned(b.startMonth),
+                  unsigned(b.startYear % 100));
+    h.put(kStartDateAt, text, 8);
+    std::snprintf(text, sizeof text, "%02u.%02u.%02u", unsigned(b.startHour), unsigned(b.startMinute),
+                  unsigned(b.startSecond));
+    h.put(kStartTimeAt, text, 8);
+    h.put(kHeaderBytesAt, integerText(static_cast<long long>(headerBytes)), 8);
+    h.put(kReservedAt, b.bdf ? "BDF+C" : "EDF+C", 44);
+    h.put(kRecordCountAt, "-1", 8);
+    h.put(kRecordDurationAt, "1", 8);
+    h.put(kSignalCountAt, integerText(totalSignals), 4);
+
+    const std::string annotationLabel = b.bdf ? "BDF Annotations" : "EDF Annotations";
+    const std::string annotationDigitalMin = b.bdf ? "-8388608" : "-32768";
+    const std::string annotationDigitalMax = b.bdf ? "8388607" : "32767";
+    const std::string annotationSamples = b.bdf ? "40" : "60";
+    std::size_t at = kFixedHeaderBytes;
+    auto column = [&](int width, auto ordinary, const std::string &annotation) {
+        for (const SignalBlock &s : b.signals) {
+            h.put(at, ordinary(s), std::size_t(width));
+            at += std::size_t(width);
+        }
+        for (int i = 0; i < b.annotationSignalCount; ++i) {
+            h.put(at, annotation, std::size_t(width));
+            at += std::size_t(width);
+        }
+    };
+    column(kLabelWidth, [](const SignalBlock &s) { return folded(s.label); }, annotationLabel);
+    column(kTransducerWidth, [](const SignalBlock &s) { return folded(s.transducer); }, "");
+    column(kUnitWidth, [](const SignalBlock &s) { return folded(s.unit); }, "");
+    column(kNumberWidth, [](const SignalBlock &s) { return formatPhysical(s.physicalMin); }, "-1");
+    column(kNumberWidth, [](const SignalBlock &s) { return formatPhysical(s.physicalMax); }, "1");
+    column(kNumberWidth, [](const SignalBlock &s) { return integerText(s.digitalMin); },
+           annotationDigitalMin);
+    column(kNumberWidth, [](const SignalBlock &s) { return integerText(s.digitalMax); },
+           annotationDigitalMax);
+    column(kPrefilterWidth, [](const SignalBlock &s) { return folded(s.prefilter); }, "");
+    column(kNumberWidth, [](const SignalBlock &s) { return integerText(s.samplesPerRecord); },
+           annotationSamples);
+    column(kSignalReservedWidth, [](const SignalBlock &) { return std::string(); }, "");
+
+    std::rewind(b.file);
+    if (std::fwrite(h.bytes().data(), 1, headerBytes, b.file) != headerBytes)
+        return EDF_ERROR;
+    b.headerWritten = true;
+    return 0;
+}
+
+int edf_emit_timekeeping_tal(edf_handle_block &b)
+{
+    std::vector<char> bytes(std::size_t(kAnnotationSignalBytes) * std::size_t(b.annotationSignalCount), 0);
+    const std::string tal = '+' + integerText(b.recordsWritten) + "\x14\x14";
+    std::memcpy(bytes.data(), tal.data(), tal.size());
+    if (std::fwrite(bytes.data(), 1, bytes.size(), b.file) != bytes.size())
+        return EDF_ERROR;
+    return 0;
+}
+
+int toDigital(const SignalBlock &s, double value)
+{
+    if (std::isnan(value))
+        value = 0.0;
+    const double digital = value / s.bitValue - s.offset;
+    if (digital >= s.digitalMax)
+        return s.digitalMax;
+    if (digital <= s.digitalMin)
+        return s.digitalMin;
+    return static_cast<int>(digital); // truncates toward zero
+}
+
+int writeSignalSamples(edf_handle_block &b, const double *samples)
+{
+    const SignalBlock &s = b.signals[std::size_t(b.nextSignal)];
+    const int width = b.sampleBytes();
+    const std::size_t bytes = std::size_t(s.samplesPerRecord) * std::size_t(width);
+    try {
+        if (b.sampleBuffer.size() < bytes)
+            b.sampleBuffer.resize(bytes);
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    unsigned char *out = b.sampleBuffer.data();
+    for (int i = 0; i < s.samplesPerRecord; ++i) {
+        const int digital = toDigital(s, samples ? samples[i] : 0.0);
+        out[0] = static_cast<unsigned char>(digital & 0xFF);
+        out[1] = static_cast<unsigned char>((digital >> 8) & 0xFF);
+        if (width == 3)
+            out[2] = static_cast<unsigned char>((digital >> 16) & 0xFF);
+        out += width;
+    }
+    if (std::fwrite(b.sampleBuffer.data(), 1, bytes, b.file) != bytes)
+        return EDF_ERROR;
+    if (++b.nextSignal < b.signalCount)
+        return 0;
+    b.nextSignal = 0;
+    if (edf_emit_timekeeping_tal(b) != 0)
+        return EDF_ERROR;
+    ++b.recordsWritten;
+    return std::fflush(b.file) == 0 ? 0 : EDF_ERROR;
+}
+
+bool writeAt(std::FILE *file, long long offset, const void *bytes, std::size_t size)
+{
+    return seekTo(file, offset) == 0 && std::fwrite(bytes, 1, size, file) == size;
+}
+
+// Writes the record count and the queued annotations. Returns false at the
+// first failed write.
+bool completeWrittenFile(edf_handle_block &b)
+{
+    if (b.recordsWritten < 100000000) {
+        std::string count = integerText(b.recordsWritten);
+        if (count.size() == 1)
+            count += ' ';
+        if (!writeAt(b.file, kRecordCountAt, count.data(), count.size()))
+            return false;
+    }
+    const long long annotationSignals = b.annotationSignalCount;
+    long long signalBytes = 0;
+    for (const SignalBlock &s : b.signals)
+        signalBytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
+    const long long recordBytes = signalBytes + kAnnotationSignalBytes * annotationSignals;
+    const long long headerBytes = kFixedHeaderBytes * (b.signalCount + annotationSignals + 1);
+    const long long capacity = b.recordsWritten * annotationSignals;
+    const long long count = std::min(static_cast<long long>(b.queue.size()), capacity);
+    for (long long k = 0; k < count; ++k) {
+        const edf_queued_annotation &a = b.queue[std::size_t(k)];
+        const long long record = k / annotationSignals;
+        const long long signal = k % annotationSignals;
+        std::string tal;
+        if (signal == 0)
+            tal = '+' + integerText(record) + std::string("\x14\x14\0", 3);
+        tal += '+' + formatMicroseconds(a.onset);
+        if (a.duration >= 0)
+            tal += '\x15' + formatMicroseconds(a.duration);
+        tal += '\x14';
+        tal += a.text;
+        tal += '\x14';
+        char bytes[kAnnotationSignalBytes] = {};
+        std::memcpy(bytes, tal.data(), std::min(tal.size(), std::size_t(kAnnotationSignalBytes - 1)));
+        const long long at = headerBytes + record * recordBytes + signalBytes
+                             + signal * kAnnotationSignalBytes;
+        if (!writeAt(b.file, at, bytes, sizeof bytes))
+            return false;
+    }
+    return std::fflush(b.file) == 0;
+}
+
+int closeWriting(int handle, edf_handle_block &b)
+{
+    if (!b.headerWritten) {
+        const int result = edf_emit_header(b);
+        if (result != 0) {
+            releaseSlot(handle);
+            return result;
+        }
+    }
+    bool ok = true;
+    // A record cut short by the caller would leave the file a few bytes off
+    // its declared size, unreadable as a whole: fill it with zeros instead.
+    while (ok && b.nextSignal != 0)
+        ok = writeSignalSamples(b, nullptr) == 0;
+    ok = ok && completeWrittenFile(b);
+    std::FILE *file = b.file;
+    b.file = nullptr;
+    ok = (std::fclose(file) == 0) && ok;
+    releaseSlot(handle);
+    return ok ? 0 : EDF_ERROR;
+}
+
+// ---- reading: header ----------------------------------------------------------
+
+bool isPrintable(const unsigned char *p, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (p[i] < 32 || p[i] > 126)
+            return false;
+    }
+    return true;
+}
+
+void reportUnprintable(const unsigned char *p, int length, const char *line)
+{
+    for (int i = 0; i < length; ++i) {
+        if (p[i] < 32 || p[i] > 126)
+            qDebug("%s", line);
+    }
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allSpaces(const unsigned char *p, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (p[i] != ' ')
+            return false;
+    }
+    return true;
+}
+
+// An optional sign, then at least one digit, then only spaces.
+bool parseIntegerField(const unsigned char *p, int length, long long *value)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < length && (p[i] == '+' || p[i] == '-')) {
+        negative = p[i] == '-';
+        ++i;
+    }
+    long long number = 0;
+    int digits = 0;
+    while (i < length && isDigit(p[i])) {
+        number = number * 10 + (p[i] - '0');
+        ++digits;
+        ++i;
+    }
+    if (digits == 0 || !allSpaces(p + i, length - i))
+        return false;
+    *value = negative ? -number : number;
+    return true;
+}
+
+// An optional sign, digits with at most one point, an optional exponent, then
+// only spaces. Gives the value and the same text without the trailing spaces.
+bool parseDecimalField(const unsigned char *p, int length, double *value, std::string *text)
+{
+    int i = 0;
+    if (i < length && (p[i] == '+' || p[i] == '-'))
+        ++i;
+    int digits = 0;
+    int points = 0;
+    while (i < length && (isDigit(p[i]) || p[i] == '.')) {
+        if (p[i] == '.')
+            ++points;
+        else
+            ++digits;
+        ++i;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    if (i < length && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        if (i < length && (p[i] == '+' || p[i] == '-'))
+            ++i;
+        int exponentDigits = 0;
+        while (i < length && isDigit(p[i])) {
+            ++exponentDigits;
+            ++i;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (!allSpaces(p + i, length - i))
+        return false;
+    std::string number(reinterpret_cast<const char *>(p), std::size_t(i));
+    *text = number;
+    const char *first = number.c_str();
+    if (*first == '+')
+        ++first;
+    double result = 0.0;
+    const auto parsed = std::from_chars(first, number.c_str() + number.size(), result);
+    if (parsed.ec != std::errc() || !std::isfinite(result))
+        return false;
+    *value = result;
+    return true;
+}
+
+// The decimal text of parseDecimalField in exact 100 ns units.
+bool decimalToTimeUnits(const std::string &text, long long *units)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string digits;
+    long long pointAt = -1;
+    for (; i < text.size() && (isDigit(text[i]) || text[i] == '.'); ++i) {
+        if (text[i] == '.')
+            pointAt = static_cast<long long>(digits.size());
+        else
+            digits += text[i];
+    }
+    if (pointAt < 0)
+        pointAt = static_cast<long long>(digits.size());
+    if (i < text.size()) {
+        long long exponent = 0;
+        if (!parseIntegerField(reinterpret_cast<const unsigned char *>(text.data()) + i + 1,
+                               int(text.size() - i - 1), &exponent)
+            || exponent > 100 || exponent < -100)
+            return false;
+        pointAt += exponent;
+    }
+    // value = 0.digits x 10^pointAt once the leading zeros are gone
+    while (!digits.empty() && digits.front() == '0') {
+        digits.erase(0, 1);
+        --pointAt;
+    }
+    if (pointAt > kMaxSecondsDigits)
+        return false;
+    long long result = 0;
+    for (long long k = 0; k < pointAt + 7; ++k)
+        result = result * 10 + (k < static_cast<long long>(digits.size()) ? digits[std::size_t(k)] - '0' : 0);
+    *units = negative ? -result : result;
+    return true;
+}
+
+bool parseDate(const unsigned char *p, int *day, int *month, int *year)
+{
+    if (!isDigit(p[0]) || !isDigit(p[1]) || p[2] != '-' || p[6] != '-')
+        return false;
+    for (int i = 7; i < 11; ++i) {
+        if (!isDigit(p[i]))
+            return false;
+    }
+    *day = (p[0] - '0') * 10 + (p[1] - '0');
+    if (*day < 1 || *day > 31)
+        return false;
+    *month = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (std::memcmp(p + 3, kMonths[m], 3) == 0)
+            *month = m + 1;
+    }
+    if (*month == 0)
+        return false;
+    *year = (p[7] - '0') * 1000 + (p[8] - '0') * 100 + (p[9] - '0') * 10 + (p[10] - '0');
+    return true;
+}
+
+void copyText(char *to, std::size_t size, const unsigned char *from, std::size_t length)
+{
+    length = std::min(length, size - 1);
+    std::memcpy(to, from, length);
+    to[length] = 0;
+}
+
+void copySubfield(char *to, std::size_t size, const unsigned char *from, int length, bool xIsEmpty)
+{
+    if (xIsEmpty && length == 1 && from[0] == 'X')
+        length = 0;
+    copyText(to, size, from, std::size_t(length));
+    for (char *c = to; *c; ++c) {
+        if (*c == '_')
+            *c = ' ';
+    }
+}
+
+// The rest of a field after its subfields, padding included.
+void copyRest(char *to, std::size_t size, const unsigned char *field, int from, int fieldLength)
+{
+    copyText(to, size, field + from, std::size_t(std::max(0, fieldLength - from)));
+}
+
+int findSpace(const unsigned char *p, int from, int length)
+{
+    while (from < length && p[from] != ' ')
+        ++from;
+    return from;
+}
+
+bool parsePatientSubfields(const unsigned char *p, edf_file_info_struct *info)
+{
+    constexpr int n = 80;
+    const int codeEnd = findSpace(p, 0, n);
+    if (codeEnd < 1 || codeEnd > 72 || codeEnd >= n - 5)
+        return false;
+    int i = codeEnd + 1;
+    if ((p[i] != 'M' && p[i] != 'F' && p[i] != 'X') || p[i + 1] != ' ')
+        return false;
+    const char sex = char(p[i]);
+    i += 2;
+    int day = 0, month = 0, year = 0;
+    const bool hasBirthDate = !(p[i] == 'X' && p[i + 1] == ' ');
+    if (hasBirthDate) {
+        if (i + 12 > n || codeEnd > 64 || !parseDate(p + i, &day, &month, &year) || p[i + 11] != ' ')
+            return false;
+        i += 12;
+    } else {
+        i += 2;
+    }
+    if (i >= n || p[i] == ' ')
+        return false;
+    const int nameEnd = findSpace(p, i, n);
+
+    copySubfield(info->patient_code, sizeof info->patient_code, p, codeEnd, true);
+    const char *sexText = sex == 'M' ? "Male" : sex == 'F' ? "Female" : "";
+    std::snprintf(info->sex, sizeof info->sex, "%s", sexText);
+    std::snprintf(info->gender, sizeof info->gender, "%s", sexText);
+    if (hasBirthDate) {
+        char monthText[4] = {char(p[codeEnd + 6]), char(p[codeEnd + 7]), char(p[codeEnd + 8]), 0};
+        for (char &c : monthText)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::snprintf(info->birth_date, sizeof info->birth_date, "%02d %s %04d", day, monthText, year);
+        info->birth_day = day;
+        info->birth_month = month;
+        info->birth_year = year;
+    }
+    copySubfield(info->patient_name, sizeof info->patient_name, p + i, nameEnd - i, false);
+    copyRest(info->patient_additional, sizeof info->patient_additional, p, std::min(nameEnd + 1, n), n);
+    return true;
+}
+
+bool parseRecordingSubfields(const unsigned char *p, edf_file_info_struct *info)
+{
+    constexpr int n = 80;
+    if (std::memcmp(p, "Startdate ", 10) != 0)
+        return false;
+    int i = 10;
+    if (p[i] == 'X') {
+        i += 1;
+    } else {
+        int day = 0, month = 0, year = 0;
+        if (!parseDate(p + i, &day, &month, &year) || day != info->start_day
+            || month != info->start_month || year != info->start_year)
+            return false;
+        i += 11;
+    }
+    if (p[i] != ' ' || p[i + 1] == ' ')
+        return false;
+    const int adminAt = i + 1;
+    const int adminEnd = findSpace(p, adminAt, n);
+    if (adminEnd + 1 >= n || p[adminEnd + 1] == ' ')
+        return false;
+    const int technicianAt = adminEnd + 1;
+    const int technicianEnd = findSpace(p, technicianAt, n);
+    if (technicianEnd + 1 >= n || p[technicianEnd + 1] == ' ')
+        return false;
+    const int equipmentAt = technicianEnd + 1;
+    const int equipmentEnd = findSpace(p, equipmentAt, n);
+
+    copySubfield(info->admin_code, sizeof info->admin_code, p + adminAt, adminEnd - adminAt, true);
+    copySubfield(info->technician, sizeof info->technician, p + technicianAt,
+                 technicianEnd - technicianAt, true);
+    copySubfield(info->equipment, sizeof info->equipment, p + equipmentAt,
+                 equipmentEnd - equipmentAt, true);
+    copyRest(info->recording_additional, sizeof info->recording_additional, p,
+             std::min(equipmentEnd + 1, n), n);
+    return true;
+}
+
+bool parseClock(const unsigned char *p, int *a, int *b, int *c)
+{
+    if (p[2] != '.' || p[5] != '.')
+        return false;
+    for (int i : {0, 1, 3, 4, 6, 7}) {
+        if (!isDigit(p[i]))
+            return false;
+    }
+    *a = (p[0] - '0') * 10 + (p[1] - '0');
+    *b = (p[3] - '0') * 10 + (p[4] - '0');
+    *c = (p[6] - '0') * 10 + (p[7] - '0');
+    return true;
+}
+
+struct ParsedHeader
+{
+    bool discontinuous = false;
+};
+
+// Checks and parses the header into the block and the info struct.
+int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHeader *parsed)
+{
+    unsigned char fixed[kFixedHeaderBytes] = {};
+    std::rewind(b.file);
+    if (std::fread(fixed, 1, sizeof fixed, b.file) != sizeof fixed)
+        qDebug("EDF HEADER ERROR: FILE 1");
+
+    bool bdf = false;
+    if (fixed[0] == 0xFF) {
+        if (!isPrintable(fixed + 1, 7) || std::memcmp(fixed + 1, "BIOSEMI", 7) != 0)
+            return EDF_ERR_FORMAT;
+        bdf = true;
+    } else {
+        reportUnprintable(fixed, 8, "EDF HEADER ERROR: FILE 2");
+        if (std::memcmp(fixed, "0       ", 8) != 0)
+            qDebug("EDF HEADER ERROR: FILE 3");
+    }
+    reportUnprintable(fixed + kPatientAt, 80, "EDF HEADER ERROR: PATIENT NAME");
+    reportUnprintable(fixed + kRecordingAt, 80, "EDF HEADER ERROR: RECORDING");
+    reportUnprintable(fixed + kStartDateAt, 8, "EDF HEADER ERROR: STARTDATE");
+
+    int day = 0, month = 0, year = 0;
+    if (!parseClock(fixed + kStartDateAt, &day, &month, &year) || day < 1 || day > 31 || month < 1
+        || month > 12)
+        return EDF_ERR_FORMAT;
+    int hour = 0, minute = 0, second = 0;
+    if (!isPrintable(fixed + kStartTimeAt, 8)
+        || !parseClock(fixed + kStartTimeAt, &hour, &minute, &second) || hour > 23 || minute > 59
+        || second > 59)
+        return EDF_ERR_FORMAT;
+
+    long long totalSignals = 0;
+    if (!isPrintable(fixed + kSignalCountAt, 4)
+        || !parseIntegerField(fixed + kSignalCountAt, 4, &totalSignals) || totalSignals < 1
+        || totalSignals > EDF_MAX_SIGNALS)
+        return EDF_ERR_FORMAT;
+    long long headerBytes = 0;
+    if (!isPrintable(fixed + kHeaderBytesAt, 8) || !parseIntegerField(fixed + kHeaderBytesAt, 8, &headerBytes)
+        || headerBytes != kFixedHeaderBytes * (totalSignals + 1))
+        return EDF_ERR_FORMAT;
+
+    const unsigned char *reserved = fixed + kReservedAt;
+    if (!isPrintable(reserved, 44))
+        return EDF_ERR_FORMAT;
+    bool plus = false;
+    bool discontinuous = false;
+    const char *tag = bdf ? "BDF+" : "EDF+";
+    if (std::memcmp(reserved, tag, 4) == 0 && (reserved[4] == 'C' || reserved[4] == 'D')
+        && allSpaces(reserved + 5, 39)) {
+        plus = true;
+        discontinuous = reserved[4] == 'D';
+    } else if (!bdf && !allSpaces(reserved, 44)) {
+        return EDF_ERR_FORMAT;
+    }
+
+    long long records = 0;
+    if (!isPrintable(fixed + kRecordCountAt, 8) || !parseIntegerField(fixed + kRecordCountAt, 8, &records)
+        || (records < 1 && records != -1))
+        return EDF_ERR_FORMAT;
+    double durationValue = 0.0;
+    std::string durationText;
+    long long recordDuration = 0;
+    if (!isPrintable(fixed + kRecordDurationAt, 8)
+        || !parseDecimalField(fixed + kRecordDurationAt, 8, &durationValue, &durationText)
+        || !decimalToTimeUnits(durationText, &recordDuration) || recordDuration < -10)
+        return EDF_ERR_FORMAT;
+
+    const int ns = int(totalSignals);
+    std::vector<unsigned char> header;
+    try {
+        header.resize(std::size_t(headerBytes));
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    std::memcpy(header.data(), fixed, sizeof fixed);
+    if (std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file)
+        != std::size_t(headerBytes - kFixedHeaderBytes))
+        return EDF_ERR_READ;
+
+    // Offsets of the signal header columns.
+    const unsigned char *labels = header.data() + kFixedHeaderBytes;
+    const unsigned char *transducers = labels + ns * kLabelWidth;
+    const unsigned char *units = transducers + ns * kTransducerWidth;
+    const unsigned char *physMins = units + ns * kUnitWidth;
+    const unsigned char *physMaxs = physMins + ns * kNumberWidth;
+    const unsigned char *digMins = physMaxs + ns * kNumberWidth;
+    const unsigned char *digMaxs = digMins + ns * kNumberWidth;
+    const unsigned char *prefilters = digMaxs + ns * kNumberWidth;
+    const unsigned char *samples = prefilters + ns * kPrefilterWidth;
+    const unsigned char *signalReserved = samples + ns * kNumberWidth;
+
+    std::vector<bool> isAnnotation(static_cast<std::size_t>(ns), false);
+    std::vector<std::string> labelTexts(static_cast<std::size_t>(ns));
+    const char *annotationLabel = bdf ? "BDF Annotations " : "EDF Annotations ";
+    int annotationSignals = 0;
+    for (int i = 0; i < ns; ++i) {
+        const unsigned char *label = labels + i * kLabelWidth;
+        if (!isPrintable(label, kLabelWidth))
+            return EDF_ERR_FORMAT;
+        labelTexts[std::size_t(i)].assign(reinterpret_cast<const char *>(label), kLabelWidth);
+        if (std::memcmp(label, annotationLabel, kLabelWidth) == 0) {
+            if (plus) {
+                isAnnotation[std::size_t(i)] = true;
+                ++annotationSignals;
+            } else {
+                labelTexts[std::size_t(i)][3] = '_';
+            }
+        }
+    }
+    if (plus && annotationSignals == 0)
+        return EDF_ERR_FORMAT;
+    const int ordinarySignals = ns - annotationSignals;
+    if (recordDuration < 1 && !(plus && ordinarySignals == 0))
+        return EDF_ERR_FORMAT;
+
+    const long long minDigital = bdf ? -8388608 : -32768;
+    const long long maxDigital = bdf ? 8388607 : 32767;
+    const int width = bdf ? 3 : 2;
+    long long recordBytes = 0;
+    std::vector<SignalBlock> signals;
+    std::vector<long long> annotationOffsets;
+    std::vector<int> annotationSizes;
+    try {
+        signals.reserve(std::size_t(ordinarySignals));
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    for (int i = 0; i < ns; ++i) {
+        const bool annotation = isAnnotation[std::size_t(i)];
+        const unsigned char *transducer = transducers + i * kTransducerWidth;
+        const unsigned char *unit = units + i * kUnitWidth;
+        const unsigned char *prefilter = prefilters + i * kPrefilterWidth;
+        if (!isPrintable(transducer, kTransducerWidth) || (annotation && !allSpaces(transducer, kTransducerWidth)))
+            return EDF_ERR_FORMAT;
+        // A unit is not checked for printable bytes: foreign writers put a
+        // Latin-1 degree sign there, and a unit is no reason to refuse a recording.
+        double physMin = 0.0, physMax = 0.0;
+        std::string ignored;
+        if (!isPrintable(physMins + i * kNumberWidth, kNumberWidth)
+            || !isPrintable(physMaxs + i * kNumberWidth, kNumberWidth)
+            || !parseDecimalField(physMins + i * kNumberWidth, kNumberWidth, &physMin, &ignored)
+            || !parseDecimalField(physMaxs + i * kNumberWidth, kNumberWidth, &physMax, &ignored)
+            || physMin == physMax)
+            return EDF_ERR_FORMAT;
+        long long digMin = 0, digMax = 0;
+        if (!isPrintable(digMins + i * kNumberWidth, kNumberWidth)
+            || !isPrintable(digMaxs + i * kNumberWidth, kNumberWidth)
+            || !parseIntegerField(digMins + i * kNumberWidth, kNumberWidth, &digMin)
+            || !parseIntegerField(digMaxs + i * kNumberWidth, kNumberWidth, &digMax)
+            || digMin < minDigital || digMin > maxDigital || digMax < minDigital || digMax > maxDigital
+            || (annotation && (digMin != minDigital || digMax != maxDigital)) || digMax <= digMin)
+            return EDF_ERR_FORMAT;
+        if (!isPrintable(prefilter, kPrefilterWidth) || (annotation && !allSpaces(prefilter, kPrefilterWidth)))
+            return EDF_ERR_FORMAT;
+        long long perRecord = 0;
+        if (!isPrintable(samples + i * kNumberWidth, kNumberWidth)
+            || !parseIntegerField(samples + i * kNumberWidth, kNumberWidth, &perRecord) || perRecord < 1)
+            return EDF_ERR_FORMAT;
+        const unsigned char *spare = signalReserved + i * kSignalReservedWidth;
+        if ((bdf && !plus) ? !isPrintable(spare, kSignalReservedWidth) : !allSpaces(spare, kSignalReservedWidth))
+            return EDF_ERR_FORMAT;
+        const long long offsetInRecord = recordBytes;
+        recordBytes += perRecord * width;
+        if (recordBytes > (bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes))
+            return EDF_ERR_FORMAT;
+        if (annotation) {
+            annotationOffsets.push_back(offsetInRecord);
+            annotationSizes.push_back(int(perRecord * width));
+            continue;
+        }
+        SignalBlock s;
+        s.label = labelTexts[std::size_t(i)];
+        s.transducer.assign(reinterpret_cast<const char *>(transducer), kTransducerWidth);
+        s.unit.assign(reinterpret_cast<const char *>(unit), kUnitWidth);
+        s.prefilter.assign(reinterpret_cast<const char *>(prefilter), kPrefilterWidth);
+        s.physicalMin = physMin;
+        s.physicalMax = physMax;
+        s.digitalMin = int(digMin);
+        s.digitalMax = int(digMax);
+        s.samplesPerRecord = int(perRecord);
+        s.bitValue = (physMax - physMin) / double(digMax - digMin);
+        s.offset = physMax / s.bitValue - double(digMax);
+        s.recordOffset = offsetInRecord;
+        signals.push_back(std::move(s));
+    }
+
+    info->start_day = day;
+    info->start_month = month;
+    info->start_year = year > 84 ? 1900 + year : 2000 + year;
+    info->start_hour = hour;
+    info->start_minute = minute;
+    info->start_second = second;
+    if (plus) {
+        if (!parsePatientSubfields(fixed + kPatientAt, info)
+            || !parseRecordingSubfields(fixed + kRecordingAt, info))
+            return EDF_ERR_FORMAT;
+    } else {
+        copyText(info->patient, sizeof info->patient, fixed + kPatientAt, 80);
+        copyText(info->recording, sizeof info->recording, fixed + kRecordingAt, 80);
+    }
+
+    const long long size = fileSize(b.file);
+    if (size < 0)
+        return EDF_ERR_FORMAT;
+    if (records == -1) {
+        // A writer that never finished: every complete record counts, a
+        // partly written last one is left out.
+        records = recordBytes > 0 && size > headerBytes ? (size - headerBytes) / recordBytes : 0;
+    } else if (size != headerBytes + records * recordBytes) {
+        return EDF_ERR_FORMAT;
+    }
+
+    b.bdf = bdf;
+    b.plus = plus;
+    b.signalCount = ordinarySignals;
+    b.annotationSignalCount = annotationSignals;
+    b.headerBytes = headerBytes;
+    b.recordBytes = recordBytes;
+    b.records = records;
+    b.recordDuration = recordDuration;
+    b.signals = std::move(signals);
+    b.annotationOffsets = std::move(annotationOffsets);
+    b.annotationSizes = std::move(annotationSizes);
+    parsed->discontinuous = discontinuous;
+    return 0;
+}
+
+// ---- reading: data ------------------------------------------------------------
+
+// Hands use(recordIndex, bytes) the bytes [spanStart, spanStart + spanBytes) of
+// each record from first to first + count - 1. Neighbouring records are read
+// together when little lies between their spans; otherwise each span is read
+// with one seek and one read.
+template <typename Use>
+bool forEachRecordSpan(edf_handle_block &b, long long first, long long count, long long spanStart,
+                       long long spanBytes, Use use)
+{
+    const long long gap = b.recordBytes - spanBytes;
+    const long long perChunk =
+        gap <= kReadThroughGap ? std::max(1LL, kChunkBytes / std::max(1LL, b.recordBytes)) : 1;
+    for (long long record = first; record < first + count;) {
+        const long long n = std::min(perChunk, first + count - record);
+        const long long bytes = (n - 1) * b.recordBytes + spanBytes;
+        try {
+            if (static_cast<long long>(b.readBuffer.size()) < bytes)
+                b.readBuffer.resize(std::size_t(bytes));
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        if (seekTo(b.file, b.headerBytes + record * b.recordBytes + spanStart) != 0
+            || std::fread(b.readBuffer.data(), 1, std::size_t(bytes), b.file) != std::size_t(bytes))
+            return false;
+        for (long long k = 0; k < n; ++k) {
+            if (!use(record + k, b.readBuffer.data() + k * b.recordBytes))
+                return false;
+        }
+        record += n;
+    }
+    return true;
+}
+
+template <int Width>
+void decodeSamples(const SignalBlock &s, const unsigned char *from, int count, double *to)
+{
+    for (int i = 0; i < count; ++i, from += Width) {
+        int digital;
+        if constexpr (Width == 2) {
+            digital = static_cast<std::int16_t>(static_cast<std::uint16_t>(from[0] | (from[1] << 8)));
+        } else {
+            const std::uint32_t raw = std::uint32_t(from[0]) | (std::uint32_t(from[1]) << 8)
+                                      | (std::uint32_t(from[2]) << 16);
+            digital = static_cast<int>(raw << 8) >> 8;
+        }
+        digital = std::clamp(digital, s.digitalMin, s.digitalMax);
+        to[i] = (digital + s.offset) * s.bitValue;
+    }
+}
+
+// ---- reading: annotations -----------------------------------------------------
+
+bool isTimeText(const unsigned char *p, int length, bool signRequired)
+{
+    int i = 0;
+    if (signRequired) {
+        if (length < 2 || (p[0] != '+' && p[0] != '-'))
+            return false;
+        i = 1;
+    }
+    if (i >= length || p[i] == '.' || p[length - 1] == '.')
+        return false;
+    int points = 0;
+    for (; i < length; ++i) {
+        if (p[i] == '.')
+            ++points;
+        else if (!isDigit(p[i]))
+            return false;
+    }
+    return points <= 1;
+}
+
+// Exact: whole seconds x 10^7 plus the first seven fraction digits.
+bool timeTextToUnits(const unsigned char *p, int length, long long *units)
+{
+    int i = 0;
+    bool negative = false;
+    if (p[0] == '+' || p[0] == '-') {
+        negative = p[0] == '-';
+        i = 1;
+    }
+    long long seconds = 0;
+    int digits = 0;
+    for (; i < length && p[i] != '.'; ++i) {
+        if (seconds == 0 && p[i] == '0')
+            continue;
+        if (++digits > kMaxSecondsDigits)
+            return false;
+        seconds = seconds * 10 + (p[i] - '0');
+    }
+    long long fraction = 0;
+    int fractionDigits = 0;
+    if (i < length)
+        ++i;
+    for (; i < length && fractionDigits < 7; ++i, ++fractionDigits)
+        fraction = fraction * 10 + (p[i] - '0');
+    for (; fractionDigits < 7; ++fractionDigits)
+        fraction *= 10;
+    const long long result = seconds * EDF_TIME_UNITS_PER_SECOND + fraction;
+    *units = negative ? -result : result;
+    return true;
+}
+
+class AnnotationScanner
+{
+public:
+    AnnotationScanner(edf_handle_block &b, int mode) : m_block(b), m_mode(mode) {}
+
+    long long subsecond() const { return m_subsecond; }
+
+    bool scanRecord(long long record, const unsigned char *span, long long spanStart)
+    {
+        for (std::size_t j = 0; j < m_block.annotationOffsets.size(); ++j) {
+            const unsigned char *bytes = span + (m_block.annotationOffsets[j] - spanStart);
+            if (!scanSignal(record, j == 0, bytes, m_block.annotationSizes[j]))
+                return false;
+            if (m_mode == EDF_ANNOTATIONS_NONE)
+                return true;
+        }
+        return true;
+    }
+
+private:
+    bool scanSignal(long long record, bool timekeeping, const unsigned char *p, int n)
+    {
+        if (p[n - 1] != 0)
+            return false;
+        int pos = 0;
+        bool firstTal = timekeeping;
+        while (pos < n && p[pos] != 0) {
+            const int onsetAt = pos;
+            while (p[pos] != 0x14 && p[pos] != 0x15) {
+                if (p[pos] == 0)
+                    return false;
+                ++pos;
+            }
+            long long onset = 0;
+            if (!isTimeText(p + onsetAt, pos - onsetAt, true)
+                || !timeTextToUnits(p + onsetAt, pos - onsetAt, &onset))
+                return false;
+            long long duration = EDF_NO_DURATION;
+            std::string durationText;
+            if (p[pos] == 0x15) {
+                if (firstTal)
+                    return false;
+                const int durationAt = ++pos;
+                while (p[pos] != 0x14) {
+                    if (p[pos] == 0 || p[pos] == 0x15)
+                        return false;
+                    ++pos;
+                }
+                if (!isTimeText(p + durationAt, pos - durationAt, false)
+                    || !timeTextToUnits(p + durationAt, pos - durationAt, &duration))
+                    return false;
+                durationText.assign(reinterpret_cast<const char *>(p + durationAt),
+                                    std::size_t(std::min(pos - durationAt, 15)));
+            }
+            ++pos; // the 0x14 after onset and duration
+            if (firstTal && !checkTimekeeping(record, onset))
+                return false;
+            if (firstTal && m_mode == EDF_ANNOTATIONS_NONE)
+                return true;
+            for (int textIndex = 0;; ++textIndex) {
+                const int textAt = pos;
+                while (p[pos] != 0x14) {
+                    if (p[pos] == 0)
+                        return false;
+                    ++pos;
+                }
+                const bool timekeepingText = firstTal && textIndex == 0;
+                if (timekeepingText && pos != textAt)
+                    return false;
+                if (!timekeepingText && !addAnnotation(onset, duration, durationText, p + textAt, pos - textAt))
+                    return false;
+                ++pos; // the closing 0x14; the last byte is 0, so pos < n
+                if (!timekeepingText && m_mode == EDF_ANNOTATIONS_UNTIL_END
+                    && m_block.annotationOffsets.size() == 1 && pos - 1 - textAt >= 14
+                    && std::memcmp(p + textAt, "Recording ends", 14) == 0)
+                    return true;
+                if (p[pos] == 0) {
+                    ++pos;
+                    break;
+                }
+            }
+            firstTal = false;
+        }
+        return !firstTal;
+    }
+
+    bool checkTimekeeping(long long record, long long value)
+    {
+        if (record == 0) {
+            if (value >= EDF_TIME_UNITS_PER_SECOND)
+                return false;
+            m_subsecond = value;
+        } else if (value != m_previous + m_block.recordDuration) {
+            return false;
+        }
+        m_previous = value;
+        return true;
+    }
+
+    bool addAnnotation(long long onset, long long duration, const std::string &durationText,
+                       const unsigned char *text, int length)
+    {
+        StoredAnnotation a;
+        a.onset = onset - m_subsecond;
+        a.duration = duration;
+        a.durationText = durationText;
+        a.text.assign(reinterpret_cast<const char *>(text), std::size_t(length));
+        a.text.resize(utf8CutLength(a.text.c_str(), a.text.size(), EDF_MAX_ANNOTATION_TEXT));
+        // One stray control byte must not cost the whole recording: it is
+        // shown as a point, as the writer does.
+        for (char &c : a.text) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u < 32 && u != '\t' && u != '\n' && u != '\r') || u == 127)
+                c = '.';
+        }
+        if (m_block.annotations.size() == m_block.annotations.capacity())
+            m_block.annotations.reserve(m_block.annotations.size() + kQueueGrowth);
+        m_block.annotations.push_back(std::move(a));
+        return true;
+    }
+
+    edf_handle_block &m_block;
+    int m_mode;
+    long long m_subsecond = 0;
+    long long m_previous = 0;
+};
+
+// Returns 0, EDF_ERR_FORMAT or EDF_ERROR (memory).
+int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond)
+{
+    *subsecond = 0;
+    if (b.annotationOffsets.empty() || b.records == 0)
+        return 0;
+    const long long spanStart = b.annotationOffsets.front();
+    const long long spanBytes = b.annotationOffsets.back() + b.annotationSizes.back() - spanStart;
+    const long long records = mode == EDF_ANNOTATIONS_NONE ? 1 : b.records;
+    AnnotationScanner scanner(b, mode);
+    try {
+        const bool ok = forEachRecordSpan(b, 0, records, spanStart, spanBytes,
+                                          [&](long long record, const unsigned char *span) {
+                                              return scanner.scanRecord(record, span, spanStart);
+                                          });
+        if (!ok)
+            return EDF_ERR_FORMAT;
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    *subsecond = scanner.subsecond();
+    return 0;
+}
+
+void fillSignalInfo(const edf_handle_block &b, edf_file_info_struct *info)
+{
+    for (std::size_t i = 0; i < b.signals.size(); ++i) {
+        const SignalBlock &s = b.signals[i];
+        edf_signal_info_struct &out = info->signal_info[i];
+        auto copy = [](char *to, std::size_t size, const std::string &from) {
+            copyText(to, size, reinterpret_cast<const unsigned char *>(from.data()), from.size());
+        };
+        copy(out.label, sizeof out.label, s.label);
+        copy(out.physical_dimension, sizeof out.physical_dimension, s.unit);
+        copy(out.prefilter, sizeof out.prefilter, s.prefilter);
+        copy(out.transducer, sizeof out.transducer, s.transducer);
+        out.samples_in_file = static_cast<long long>(s.samplesPerRecord) * b.records;
+        out.physical_max = s.physicalMax;
+        out.physical_min = s.physicalMin;
+        out.digital_max = s.digitalMax;
+        out.digital_min = s.digitalMin;
+        out.samples_per_record = s.samplesPerRecord;
+    }
+}
+
+int failOpen(edf_file_info_struct *info, int code)
+{
+    info->file_type = code;
+    return -1;
+}
+
+} // namespace
+
+// ---- writing: public functions -------------------------------------------------
+
+int edf_open_for_writing(const char *path, int kind, int signalCount)
+{
+    if (kind != EDF_KIND_EDFPLUS && kind != EDF_KIND_BDFPLUS)
+        return EDF_ERR_FILE_KIND;
+    auto &table = edf_handle_table();
+    if (table.openCount >= EDF_MAX_HANDLES)
+        return EDF_ERR_TOO_MANY_FILES;
+    if (!path)
+        return EDF_ERR_CANNOT_OPEN;
+    if (pathInUse(path))
+        return EDF_ERR_ALREADY_OPEN;
+    if (signalCount > EDF_MAX_SIGNALS || signalCount < 0)
+        return EDF_ERR_SIGNAL_COUNT;
+    std::unique_ptr<edf_handle_block> block;
+    try {
+        block = std::make_unique<edf_handle_block>();
+        block->signals.resize(std::size_t(signalCount));
+        block->path.assign(path, std::min(std::strlen(path), kMaxPathBytes));
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    const int handle = freeSlot();
+    if (handle < 0)
+        return EDF_ERR_TOO_MANY_FILES;
+    block->file = std::fopen(path, "wb");
+    if (!block->file)
+        return EDF_ERR_CANNOT_OPEN;
+    block->writing = true;
+    block->bdf = kind == EDF_KIND_BDFPLUS;
+    block->plus = true;
+    block->signalCount = signalCount;
+    block->annotationSignalCount = 1;
+    table.slots[handle] = std::move(block);
+    ++table.openCount;
+    return handle;
+}
+
+int edf_set_annotation_signal_count(int handle, int count)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || count < 1 || count > EDF_MAX_ANNOTATION_SIGNALS)
+        return EDF_ERROR;
+    block->annotationSignalCount = count;
+    return 0;
+}
+
+int edf_set_patient_code_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::patientCode, text);
+}
+
+int edf_set_patient_name_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::patientName, text);
+}
+
+int edf_set_patient_extra_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::patientExtra, text);
+}
+
+int edf_set_admin_code_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::adminCode, text);
+}
+
+int edf_set_equipment_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::equipment, text);
+}
+
+int edf_set_recording_extra_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::recordingExtra, text);
+}
+
+int edf_set_birth_date(int handle, int year, int month, int day)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || year < 1800 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31)
+        return EDF_ERROR;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    block->birthDate = text;
+    block->birthYear = year;
+    block->birthMonth = month;
+    block->birthDay = day;
+    return 0;
+}
+
+int edf_set_patient_sex(int handle, int sex)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || (sex != 0 && sex != 1))
+        return EDF_ERROR;
+    block->sex = sex == 1 ? 'M' : 'F';
+    return 0;
+}
+
+int edf_set_start_date_time(int handle, int year, int month, int day, int hour, int minute, int second)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || year < 1985 || year > 2084 || month < 1 || month > 12 || day < 1 || day > 31
+        || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return EDF_ERROR;
+    block->startYear = year;
+    block->startMonth = month;
+    block->startDay = day;
+    block->startHour = hour;
+    block->startMinute = minute;
+    block->startSecond = second;
+    return 0;
+}
+
+int edf_set_signal_label(int handle, int signal, const char *text)
+{
+    if (!text)
+        return EDF_ERROR;
+    std::string label = cutText(text, kLabelWidth);
+    edf_trim_spaces(label);
+    if (label.compare(0, 15, "EDF Annotations") == 0 || label.compare(0, 15, "BDF Annotations") == 0)
+        return EDF_ERROR;
+    return setSignalText(handle, signal, &SignalBlock::label, text, kLabelWidth);
+}
+
+int edf_set_signal_unit(int handle, int signal, const char *text)
+{
+    return setSignalText(handle, signal, &SignalBlock::unit, text, kUnitWidth);
+}
+
+int edf_set_signal_prefilter(int handle, int signal, const char *text)
+{
+    return setSignalText(handle, signal, &SignalBlock::prefilter, text, kPrefilterWidth);
+}
+
+// A limit that is not a number would make the whole file unreadable.
+int edf_set_signal_physical_min(int handle, int signal, double value)
+{
+    SignalBlock *s = settableSignal(handle, signal);
+    if (!s || !std::isfinite(value))
+        return EDF_ERROR;
+    s->physicalMin = value;
+    return 0;
+}
+
+int edf_set_signal_physical_max(int handle, int signal, double value)
+{
+    SignalBlock *s = settableSignal(handle, signal);
+    if (!s || !std::isfinite(value))
+        return EDF_ERROR;
+    s->physicalMax = value;
+    return 0;
+}
+
+int edf_set_signal_digital_min(int handle, int signal, int value)
+{
+    SignalBlock *s = settableSignal(handle, signal);
+    if (!s || value < (writingBlock(handle)->bdf ? -8388608 : -32768))
+        return EDF_ERROR;
+    s->digitalMin = value;
+    return 0;
+}
+
+int edf_set_signal_digital_max(int handle, int signal, int value)
+{
+    SignalBlock *s = settableSignal(handle, signal);
+    if (!s || value > (writingBlock(handle)->bdf ? 8388607 : 32767))
+        return EDF_ERROR;
+    s->digitalMax = value;
+    return 0;
+}
+
+int edf_set_signal_sample_rate(int handle, int signal, int samplesPerRecord)
+{
+    SignalBlock *s = settableSignal(handle, signal);
+    if (!s || samplesPerRecord < 1)
+        return EDF_ERROR;
+    s->samplesPerRecord = samplesPerRecord;
+    return 0;
+}
+
+int edf_write_signal_record(int handle, const double *samples)
+{
+    edf_handle_block *block = writingBlock(handle);
+    if (!block || block->signalCount < 1 || !samples)
+        return EDF_ERROR;
+    if (!block->headerWritten) {
+        const int result = edf_emit_header(*block);
+        if (result != 0)
+            return result;
+    }
+    return writeSignalSamples(*block, samples);
+}
+
+int edf_queue_annotation(int handle, long long onset, long long duration, const char *text)
+{
+    edf_handle_block *block = writingBlock(handle);
+    constexpr long long kMaxTime = std::numeric_limits<long long>::max() / 100;
+    if (!block || onset < 0 || onset > kMaxTime || duration > kMaxTime)
+        return EDF_ERROR;
+    edf_queued_annotation a{};
+    a.onset = onset * 100;
+    a.duration = duration > 0 ? duration * 100 : duration;
+    if (text) {
+        const std::size_t length = utf8CutLength(text, std::strlen(text), kQueuedTextBytes);
+        std::memcpy(a.text, text, length);
+        a.text[length] = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(a.text[i]);
+            if (c < 32 || c == 127)
+                a.text[i] = '.';
+        }
+    }
+    try {
+        if (block->queue.size() == block->queue.capacity())
+            block->queue.reserve(block->queue.size() + kQueueGrowth);
+        block->queue.push_back(a);
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    return 0;
+}
+
+int edf_close_handle(int handle)
+{
+    edf_handle_block *block = blockFor(handle);
+    if (!block)
+        return EDF_ERROR;
+    if (block->writing)
+        return closeWriting(handle, *block);
+    releaseSlot(handle);
+    return 0;
+}
+
+// ---- reading: public functions -------------------------------------------------
+
+int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annotationMode)
+{
+    if (!info)
+        return -1;
+    std::memset(static_cast<void *>(info), 0, sizeof *info);
+    info->handle = -1;
+    if (annotationMode < EDF_ANNOTATIONS_NONE || annotationMode > EDF_ANNOTATIONS_ALL)
+        return failOpen(info, EDF_ERR_ANNOTATION_MODE);
+    auto &table = edf_handle_table();
+    if (table.openCount >= EDF_MAX_HANDLES)
+        return failOpen(info, EDF_ERR_TOO_MANY_FILES);
+    if (!path)
+        return failOpen(info, EDF_ERR_CANNOT_OPEN);
+    if (pathInUse(path))
+        return failOpen(info, EDF_ERR_ALREADY_OPEN);
+    const int handle = freeSlot();
+    if (handle < 0)
+        return failOpen(info, EDF_ERR_TOO_MANY_FILES);
+    std::unique_ptr<edf_handle_block> block;
+    try {
+        block = std::make_unique<edf_handle_block>();
+        block->path.assign(path, std::min(std::strlen(path), kMaxPathBytes));
+    } catch (const std::bad_alloc &) {
+        return failOpen(info, EDF_ERROR);
+    }
+    block->file = std::fopen(path, "rb");
+    if (!block->file)
+        return failOpen(info, EDF_ERR_CANNOT_OPEN);
+
+    ParsedHeader parsed;
+    int result = edf_parse_header(*block, info, &parsed);
+    if (result == 0 && parsed.discontinuous)
+        result = EDF_ERR_DISCONTINUOUS;
+    long long subsecond = 0;
+    if (result == 0 && block->plus)
+        result = edf_scan_annotations(*block, annotationMode, &subsecond);
+    if (result != 0) {
+        std::memset(static_cast<void *>(info), 0, sizeof *info);
+        info->handle = -1;
+        return failOpen(info, result);
+    }
+
+    info->handle = handle;
+    info->file_type = block->bdf ? (block->plus ? EDF_TYPE_BDFPLUS : EDF_TYPE_BDF)
+                                 : (block->plus ? EDF_TYPE_EDFPLUS : EDF_TYPE_EDF);
+    info->signal_count = block->signalCount;
+    info->record_duration = block->recordDuration;
+    info->data_records = block->records;
+    info->file_duration = block->recordDuration * block->records;
+    info->start_subsecond = subsecond;
+    info->annotation_count = static_cast<long long>(block->annotations.size());
+    fillSignalInfo(*block, info);
+    table.slots[handle] = std::move(block);
+    ++table.openCount;
+    return 0;
+}
+
+int edf_read_signal_physical(int handle, int signal, int count, double *buffer)
+{
+    edf_handle_block *block = readingBlock(handle);
+    if (!block || signal < 0 || signal >= block->signalCount || count < 0 || !buffer)
+        return -1;
+    if (count == 0)
+        return 0;
+    SignalBlock &s = block->signals[std::size_t(signal)];
+    const long long total = static_cast<long long>(s.samplesPerRecord) * block->records;
+    const long long wanted = std::min(static_cast<long long>(count), total - s.position);
+    if (wanted <= 0)
+        return 0;
+    const int width = block->sampleBytes();
+    const long long perRecord = s.samplesPerRecord;
+    const long long firstRecord = s.position / perRecord;
+    const long long lastRecord = (s.position + wanted - 1) / perRecord;
+    long long position = s.position;
+    long long delivered = 0;
+    const bool ok = forEachRecordSpan(
+        *block, firstRecord, lastRecord - firstRecord + 1, s.recordOffset, perRecord * width,
+        [&](long long record, const unsigned char *bytes) {
+            const long long within = position - record * perRecord;
+            const long long n = std::min(perRecord - within, wanted - delivered);
+            if (width == 3)
+                decodeSamples<3>(s, bytes + within * 3, int(n), buffer + delivered);
+            else
+                decodeSamples<2>(s, bytes + within * 2, int(n), buffer + delivered);
+            delivered += n;
+            position += n;
+            return true;
+        });
+    if (!ok)
+        return -1;
+    s.position += wanted;
+    return int(wanted);
+}
+
+long long edf_seek_signal(int handle, int signal, long long offset, int whence)
+{
+    edf_handle_block *block = readingBlock(handle);
+    if (!block || signal < 0 || signal >= block->signalCount)
+        return -1;
+    SignalBlock &s = block->signals[std::size_t(signal)];
+    const long long total = static_cast<long long>(s.samplesPerRecord) * block->records;
+    long long base = 0;
+    if (whence == 1)
+        base = s.position;
+    else if (whence == 2)
+        base = total;
+    else if (whence != 0)
+        return -1;
+    long long position = 0;
+    if (offset > 0 && base > std::numeric_limits<long long>::max() - offset)
+        position = total;
+    else if (offset < 0 && base < std::numeric_limits<long long>::min() - offset)
+        position = 0;
+    else
+        position = base + offset;
+    s.position = std::clamp(position, 0LL, total);
+    return s.position;
+}
+
+int edf_read_annotation_entry(int handle, long long index, edf_annotation_struct *annotation)
+{
+    if (!annotation)
+        return -1;
+    std::memset(static_cast<void *>(annotation), 0, sizeof *annotation);
+    edf_handle_block *block = readingBlock(handle);
+    if (!block || index < 0 || index >= static_cast<long long>(block->annotations.size()))
+        return -1;
+    const StoredAnnotation &a = block->annotations[std::size_t(index)];
+    annotation->onset = a.onset;
+    annotation->duration = a.duration;
+    copyText(annotation->duration_text, sizeof annotation->duration_text,
+             reinterpret_cast<const unsigned char *>(a.durationText.data()), a.durationText.size());
+    copyText(annotation->annotation, sizeof annotation->annotation,
+             reinterpret_cast<const unsigned char *>(a.text.data()), a.text.size());
+    return 0;
+}

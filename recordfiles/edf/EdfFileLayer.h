@@ -1,0 +1,187 @@
+#pragma once
+
+// The EDF+/BDF+ file layer: a C-style library over the C runtime's stream
+// functions. Every function takes an integer handle (0 to 63), returns 0 or a
+// small negative code and never throws. Reading and writing share one
+// process-wide table of 64 handles without locks: call from the GUI thread only.
+//
+// Times handed out by the reading side are in units of 100 ns; the writing side
+// takes annotation times in units of 0.1 ms. Samples are physical values
+// (for example uV); the program's own files hold them negated, which is the
+// business of the classes above this layer.
+
+#define EDF_MAX_HANDLES 64
+#define EDF_MAX_SIGNALS 640
+#define EDF_MAX_ANNOTATION_SIGNALS 64
+#define EDF_MAX_ANNOTATION_TEXT 512
+
+// 100 ns units per second, and the duration of an annotation that has none.
+#define EDF_TIME_UNITS_PER_SECOND 10000000LL
+#define EDF_NO_DURATION (-10000000LL)
+
+// File kinds for edf_open_for_writing.
+#define EDF_KIND_EDFPLUS 1
+#define EDF_KIND_BDFPLUS 3
+
+// File types reported by edf_open_for_reading.
+#define EDF_TYPE_EDF 0
+#define EDF_TYPE_EDFPLUS 1
+#define EDF_TYPE_BDF 2
+#define EDF_TYPE_BDFPLUS 3
+
+// Annotation modes for edf_open_for_reading.
+#define EDF_ANNOTATIONS_NONE 0          // only the first record's time keeping
+#define EDF_ANNOTATIONS_UNTIL_END 1     // skips the rest of a record after "Recording ends"
+#define EDF_ANNOTATIONS_ALL 2
+
+// Result codes.
+#define EDF_ERROR (-1)                      // bad handle, wrong mode, refused value, no memory, failed write
+#define EDF_ERR_CANNOT_OPEN (-2)            // the file cannot be created or opened
+#define EDF_ERR_FORMAT (-3)                 // format error in the header or the annotations
+#define EDF_ERR_TOO_MANY_FILES (-4)         // 64 files open
+#define EDF_ERR_READ (-5)                   // the header cannot be read in full
+#define EDF_ERR_ALREADY_OPEN (-6)           // the path is open in this layer
+#define EDF_ERR_FILE_KIND (-7)              // kind other than EDF_KIND_EDFPLUS or EDF_KIND_BDFPLUS
+#define EDF_ERR_SIGNAL_COUNT (-9)           // more than 640 ordinary signals, or a negative count
+#define EDF_ERR_DISCONTINUOUS (-10)         // EDF+D and BDF+D files are not read
+#define EDF_ERR_ANNOTATION_MODE (-11)       // annotation mode outside 0 to 2
+#define EDF_ERR_NEGATIVE_SIGNALS (-20)
+#define EDF_ERR_TOO_MANY_SIGNALS (-21)      // ordinary plus annotation signals above 640
+#define EDF_ERR_SAMPLES_PER_RECORD (-22)    // a signal with fewer than 1 sample per record
+#define EDF_ERR_DIGITAL_EQUAL (-23)
+#define EDF_ERR_DIGITAL_ORDER (-24)         // digital maximum below digital minimum
+#define EDF_ERR_PHYSICAL_EQUAL (-25)
+#define EDF_ERR_RECORD_TOO_LARGE (-26)      // above 10,485,760 bytes (EDF) or 15,728,640 bytes (BDF)
+
+// One ordinary signal of a file open for reading. Texts are NUL-terminated
+// and keep the spaces of the header.
+struct edf_signal_info_struct
+{
+    char label[17];
+    long long samples_in_file;          // samples per record x records
+    double physical_max;
+    double physical_min;
+    int digital_max;
+    int digital_min;
+    int samples_per_record;
+    char physical_dimension[9];
+    char prefilter[81];
+    char transducer[81];
+};
+
+// Filled by edf_open_for_reading; every field is zero or empty first.
+struct edf_file_info_struct
+{
+    int handle;                         // -1 until opened
+    int file_type;                      // EDF_TYPE_*, or the error code on failure
+    int signal_count;                   // ordinary signals; annotation signals excluded
+    long long file_duration;            // 100 ns
+    int start_day;
+    int start_month;
+    int start_year;                     // 85-99 give 1985-1999, 00-84 give 2000-2084
+    long long start_subsecond;          // 100 ns, from the first time-keeping list (EDF+, BDF+)
+    int start_second;
+    int start_minute;
+    int start_hour;
+    char patient[81];                   // raw field, plain EDF and BDF only
+    char recording[81];                 // raw field, plain EDF and BDF only
+    char patient_code[81];              // this and the following texts: EDF+ and BDF+ only
+    char sex[16];                       // "Male", "Female" or empty
+    char gender[16];                    // the same text as sex
+    char birth_date[16];                // for example "05 mar 1980", or empty
+    int birth_day;
+    int birth_month;
+    int birth_year;
+    char patient_name[81];
+    char patient_additional[81];
+    char admin_code[81];
+    char technician[81];
+    char equipment[81];
+    char recording_additional[81];
+    long long record_duration;          // 100 ns
+    long long data_records;
+    long long annotation_count;
+    edf_signal_info_struct signal_info[EDF_MAX_SIGNALS];
+};
+
+// One annotation of a file open for reading.
+struct edf_annotation_struct
+{
+    long long onset;                    // 100 ns from the start, its sub-second part subtracted
+    long long duration;                 // 100 ns, EDF_NO_DURATION when the annotation has none
+    char duration_text[20];
+    char annotation[EDF_MAX_ANNOTATION_TEXT + 1]; // UTF-8 as stored in the file
+};
+
+// ---- Writing ---------------------------------------------------------------
+// Open a file, set the header fields, then write records: one
+// edf_write_signal_record call per ordinary signal, in signal order, each with
+// that signal's samples per record. Every setter is refused (-1) once the first
+// record has been started. Records last 1 second. Annotations are queued and
+// reach the file at edf_close_handle.
+
+// Creates or truncates path. Returns the handle, or EDF_ERR_FILE_KIND,
+// EDF_ERR_TOO_MANY_FILES, EDF_ERR_ALREADY_OPEN, EDF_ERR_SIGNAL_COUNT, EDF_ERROR
+// or EDF_ERR_CANNOT_OPEN.
+int edf_open_for_writing(const char *path, int kind, int signalCount);
+
+int edf_set_annotation_signal_count(int handle, int count);        // 1 to 64, default 1
+
+// Texts in the caller's 8-bit encoding; bytes 127 to 255 reach the header as
+// ASCII look-alikes of Windows-1252 letters. Kept up to 80 bytes, trimmed.
+int edf_set_patient_code_text(int handle, const char *text);
+int edf_set_patient_name_text(int handle, const char *text);
+int edf_set_patient_extra_text(int handle, const char *text);
+int edf_set_admin_code_text(int handle, const char *text);
+int edf_set_equipment_text(int handle, const char *text);
+int edf_set_recording_extra_text(int handle, const char *text);
+int edf_set_birth_date(int handle, int year, int month, int day); // 1800-3000, 1-12, 1-31
+int edf_set_patient_sex(int handle, int sex);                       // 1 male, 0 female
+// 1985-2084; without it the header carries the local time of the first record.
+int edf_set_start_date_time(int handle, int year, int month, int day, int hour, int minute,
+                            int second);
+
+int edf_set_signal_label(int handle, int signal, const char *text);      // 16 bytes
+int edf_set_signal_unit(int handle, int signal, const char *text);       // 8 bytes
+int edf_set_signal_prefilter(int handle, int signal, const char *text);  // 80 bytes
+int edf_set_signal_physical_min(int handle, int signal, double value);
+int edf_set_signal_physical_max(int handle, int signal, double value);
+int edf_set_signal_digital_min(int handle, int signal, int value);  // >= -32768 (EDF+), -8388608 (BDF+)
+int edf_set_signal_digital_max(int handle, int signal, int value);  // <= 32767 (EDF+), 8388607 (BDF+)
+int edf_set_signal_sample_rate(int handle, int signal, int samplesPerRecord);
+
+// Writes the next signal's samples of the current record (physical values,
+// clipped to the signal's range). The first call writes the header and returns
+// its error code (-20 to -26) when a field is unusable.
+int edf_write_signal_record(int handle, const double *samples);
+
+// onset and duration in units of 0.1 ms; a negative duration means the
+// annotation has none. The text is kept up to 40 bytes (whole UTF-8 characters).
+int edf_queue_annotation(int handle, long long onset, long long duration, const char *text);
+
+// Completes a written file (a record left half-written is filled with zeros,
+// then the record count and the queued annotations are written) or closes a
+// file open for reading. Returns 0, EDF_ERROR, or a header error code when no
+// record had been written and the header fields are unusable.
+int edf_close_handle(int handle);
+
+// ---- Reading ---------------------------------------------------------------
+
+// Opens an EDF, EDF+, BDF or BDF+ file. Returns 0 and fills info, or -1 with
+// the error code (EDF_ERROR, EDF_ERR_CANNOT_OPEN, EDF_ERR_FORMAT,
+// EDF_ERR_TOO_MANY_FILES, EDF_ERR_READ, EDF_ERR_ALREADY_OPEN,
+// EDF_ERR_DISCONTINUOUS, EDF_ERR_ANNOTATION_MODE) in info->file_type.
+// A file whose writer never finished (record count -1) opens with every
+// complete record.
+int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annotationMode);
+
+// Reads count physical samples of an ordinary signal from its read position
+// and advances it. Returns the number delivered (fewer near the end) or -1.
+int edf_read_signal_physical(int handle, int signal, int count, double *buffer);
+
+// whence: 0 from the start, 1 from the current position, 2 from the end.
+// Returns the new position (limited to 0 .. samples in file) or -1.
+long long edf_seek_signal(int handle, int signal, long long offset, int whence);
+
+// Copies annotation index (0 to annotation count - 1); the struct is zeroed first.
+int edf_read_annotation_entry(int handle, long long index, edf_annotation_struct *annotation);
