@@ -1,0 +1,471 @@
+#include <QtTest>
+
+#include "EdfFileLayer.h"
+#include "EdfTestFiles.h"
+
+using edftest::plain;
+
+namespace {
+
+struct Opened
+{
+    std::unique_ptr<edf_file_info_struct> info = std::make_unique<edf_file_info_struct>();
+    int result = 0;
+    ~Opened()
+    {
+        if (result == 0)
+            edf_close_handle(info->handle);
+    }
+};
+
+void openFile(const QString &path, Opened *opened, int mode = EDF_ANNOTATIONS_ALL)
+{
+    opened->result = edf_open_for_reading(QFile::encodeName(path).constData(), opened->info.get(), mode);
+}
+
+QList<QByteArray> annotationTexts(const Opened &opened)
+{
+    QList<QByteArray> texts;
+    edf_annotation_struct a;
+    for (long long i = 0; edf_read_annotation_entry(opened.info->handle, i, &a) == 0; ++i)
+        texts << a.annotation;
+    return texts;
+}
+
+// Sample k of every signal in the reference file.
+double reference(int signal, long long k)
+{
+    return double((k * 37 + signal * 11) % 4000) - 2000.0;
+}
+
+} // namespace
+
+// Reading files back: header checks with their codes, samples from any
+// position, the annotation scan and the cases a crash or a foreign writer leaves.
+class tst_EdfReading : public QObject
+{
+    Q_OBJECT
+
+    QString m_reference;
+
+    QString copyOfReference(const QString &name)
+    {
+        const QString file = m_dir.filePath(name);
+        QFile::remove(file);
+        return QFile::copy(m_reference, file) ? file : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_reference = m_dir.filePath(QStringLiteral("reference.edf"));
+        QVERIFY(edftest::writeFile(m_reference, EDF_KIND_EDFPLUS, {plain("Fp1", 100), plain("Fp2", 40)}, 10,
+                                   reference));
+    }
+
+    void headerAndSamplesRoundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("EDF+") << EDF_KIND_EDFPLUS;
+        QTest::newRow("BDF+") << EDF_KIND_BDFPLUS;
+    }
+    void headerAndSamplesRoundTrip()
+    {
+        QFETCH(int, kind);
+        const QString file = m_dir.filePath(QStringLiteral("roundtrip"));
+        QList<edftest::Signal> channels = {plain("Fp1", 100), plain("Resp", 7)};
+        channels[1].physicalMin = -8.5;
+        channels[1].physicalMax = 8.5;
+        channels[1].digitalMin = kind == EDF_KIND_BDFPLUS ? -8388608 : -32768;
+        channels[1].digitalMax = kind == EDF_KIND_BDFPLUS ? 8388607 : 32767;
+        channels[1].unit = "mV";
+        const int handle = edftest::openWriter(file, kind, channels);
+        QVERIFY(handle >= 0);
+        edf_set_start_date_time(handle, 1999, 12, 31, 23, 59, 59);
+        edf_set_patient_name_text(handle, "Jane Roe");
+        edf_set_patient_sex(handle, 1);
+        edf_set_birth_date(handle, 1980, 3, 5);
+        edf_set_admin_code_text(handle, "A_1");
+        edf_set_recording_extra_text(handle, "first visit");
+        QCOMPARE(edftest::writeRecords(handle, channels, 10,
+                                       [](int s, long long k) { return s ? std::sin(k / 3.0) * 8.0 : reference(0, k); }),
+                 0);
+        QCOMPARE(edf_close_handle(handle), 0);
+
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result, 0);
+        const edf_file_info_struct &info = *f.info;
+        QCOMPARE(info.file_type, kind == EDF_KIND_BDFPLUS ? EDF_TYPE_BDFPLUS : EDF_TYPE_EDFPLUS);
+        QCOMPARE(info.signal_count, 2);
+        QCOMPARE(info.data_records, 10);
+        QCOMPARE(info.record_duration, EDF_TIME_UNITS_PER_SECOND);
+        QCOMPARE(info.file_duration, 10 * EDF_TIME_UNITS_PER_SECOND);
+        QCOMPARE(QList<int>({info.start_year, info.start_month, info.start_day, info.start_hour,
+                             info.start_minute, info.start_second}),
+                 QList<int>({1999, 12, 31, 23, 59, 59}));
+        QCOMPARE(QByteArray(info.patient_name), QByteArray("Jane Roe"));
+        QCOMPARE(QByteArray(info.patient_code), QByteArray());
+        QCOMPARE(QByteArray(info.sex), QByteArray("Male"));
+        QCOMPARE(QByteArray(info.birth_date), QByteArray("05 mar 1980"));
+        QCOMPARE(QList<int>({info.birth_day, info.birth_month, info.birth_year}), QList<int>({5, 3, 1980}));
+        QCOMPARE(QByteArray(info.admin_code), QByteArray("A 1"));
+        QCOMPARE(QByteArray(info.technician), QByteArray());
+        QCOMPARE(QByteArray(info.recording_additional).trimmed(), QByteArray("first visit"));
+        QCOMPARE(QByteArray(info.patient), QByteArray());
+        QCOMPARE(QByteArray(info.signal_info[1].label), QByteArray("Resp            "));
+        QCOMPARE(QByteArray(info.signal_info[1].physical_dimension), QByteArray("mV      "));
+        QCOMPARE(info.signal_info[1].samples_in_file, 70);
+        QCOMPARE(info.signal_info[1].physical_min, -8.5);
+        QCOMPARE(info.annotation_count, 0);
+
+        // Any block, across record boundaries, within one digital step.
+        const double step0 = 4000.0 / 65535;
+        const double step1 = 17.0 / (info.signal_info[1].digital_max - double(info.signal_info[1].digital_min));
+        QCOMPARE(edf_seek_signal(info.handle, 0, 95, 0), 95);
+        std::vector<double> values(230);
+        QCOMPARE(edf_read_signal_physical(info.handle, 0, 230, values.data()), 230);
+        for (int k = 0; k < 230; ++k)
+            QVERIFY2(qAbs(values[size_t(k)] - reference(0, 95 + k)) <= step0, qPrintable(QString::number(k)));
+        QCOMPARE(edf_seek_signal(info.handle, 0, 0, 1), 325);
+        QCOMPARE(edf_read_signal_physical(info.handle, 1, 70, values.data()), 70);
+        for (int k = 0; k < 70; ++k)
+            QVERIFY(qAbs(values[size_t(k)] - std::sin(k / 3.0) * 8.0) <= step1);
+    }
+
+    void readPositions()
+    {
+        Opened f;
+        openFile(m_reference, &f);
+        QCOMPARE(f.result, 0);
+        const int h = f.info->handle;
+        double values[100];
+        QCOMPARE(edf_seek_signal(h, 0, 950, 0), 950);
+        QCOMPARE(edf_read_signal_physical(h, 0, 100, values), 50);
+        QCOMPARE(edf_seek_signal(h, 0, 0, 1), 1000);
+        QCOMPARE(edf_read_signal_physical(h, 0, 100, values), 0);
+        QCOMPARE(edf_seek_signal(h, 0, -10, 2), 990);
+        QCOMPARE(edf_seek_signal(h, 0, -5000, 1), 0);
+        QCOMPARE(edf_seek_signal(h, 0, 5000, 0), 1000);
+        QCOMPARE(edf_seek_signal(h, 0, std::numeric_limits<long long>::max(), 1), 1000);
+        QCOMPARE(edf_seek_signal(h, 1, 0, 0), 0);   // each signal has its own position
+        QCOMPARE(edf_read_signal_physical(h, 0, 0, values), 0);
+        QCOMPARE(edf_read_signal_physical(h, 0, -1, values), -1);
+        QCOMPARE(edf_read_signal_physical(h, 2, 1, values), -1);
+        QCOMPARE(edf_read_signal_physical(h, 0, 1, nullptr), -1);
+        QCOMPARE(edf_read_signal_physical(h + 1, 0, 1, values), -1);
+        QCOMPARE(edf_seek_signal(h, 0, 0, 3), -1);
+        QCOMPARE(edf_seek_signal(h, -1, 0, 0), -1);
+        edf_annotation_struct a;
+        QCOMPARE(edf_read_annotation_entry(h, 0, &a), -1);
+
+        const int writing = edf_open_for_writing(QFile::encodeName(m_dir.filePath("w.edf")).constData(), 1, 1);
+        QCOMPARE(edf_read_signal_physical(writing, 0, 1, values), -1);
+        QCOMPARE(edf_seek_signal(writing, 0, 0, 0), -1);
+        edf_close_handle(writing);
+    }
+
+    // One field of a valid file changed at a time.
+    void headerChecks_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        const int ns = 3;
+        const int transducer = 256 + ns * 16;
+        const int physMin = 256 + ns * (16 + 80 + 8);
+        const int physMax = physMin + ns * 8;
+        const int digMin = physMax + ns * 8;
+        const int digMax = digMin + ns * 8;
+        const int prefilter = digMax + ns * 8;
+        const int samples = prefilter + ns * 80;
+        const int reserved = samples + ns * 8;
+        QTest::newRow("valid") << 0 << QByteArray("0") << 0;
+        QTest::newRow("start day 32") << 168 << QByteArray("32.01.20") << EDF_ERR_FORMAT;
+        QTest::newRow("start date dashes") << 168 << QByteArray("05-03.20") << EDF_ERR_FORMAT;
+        QTest::newRow("start month 13") << 168 << QByteArray("05.13.20") << EDF_ERR_FORMAT;
+        QTest::newRow("start hour 24") << 176 << QByteArray("24.00.00") << EDF_ERR_FORMAT;
+        QTest::newRow("start second 60") << 176 << QByteArray("10.00.60") << EDF_ERR_FORMAT;
+        QTest::newRow("header size") << 184 << QByteArray("1025    ") << EDF_ERR_FORMAT;
+        QTest::newRow("signal count 0") << 252 << QByteArray("0   ") << EDF_ERR_FORMAT;
+        QTest::newRow("signal count with space inside") << 252 << QByteArray("3 1 ") << EDF_ERR_FORMAT;
+        QTest::newRow("signal count 641") << 252 << QByteArray("641 ") << EDF_ERR_FORMAT;
+        QTest::newRow("discontinuous") << 192 << QByteArray("EDF+D") << EDF_ERR_DISCONTINUOUS;
+        QTest::newRow("unknown reserved") << 192 << QByteArray("EDF+X") << EDF_ERR_FORMAT;
+        QTest::newRow("zero records") << 236 << QByteArray("0       ") << EDF_ERR_FORMAT;
+        QTest::newRow("more records than the file holds") << 236 << QByteArray("11      ") << EDF_ERR_FORMAT;
+        QTest::newRow("fewer records than the file holds") << 236 << QByteArray("9       ") << EDF_ERR_FORMAT;
+        QTest::newRow("record duration text") << 244 << QByteArray("one     ") << EDF_ERR_FORMAT;
+        QTest::newRow("record duration negative") << 244 << QByteArray("-1      ") << EDF_ERR_FORMAT;
+        QTest::newRow("record duration zero") << 244 << QByteArray("0       ") << EDF_ERR_FORMAT;
+        QTest::newRow("record duration with exponent") << 244 << QByteArray("1E0     ") << 0;
+        QTest::newRow("record duration two points") << 244 << QByteArray("1..0    ") << EDF_ERR_FORMAT;
+        QTest::newRow("label with tab") << 256 << QByteArray("Fp\t1") << EDF_ERR_FORMAT;
+        QTest::newRow("no annotation signal") << 256 + 32 << QByteArray("EDF Notes") << EDF_ERR_FORMAT;
+        QTest::newRow("annotation transducer") << transducer + 2 * 80 << QByteArray("x") << EDF_ERR_FORMAT;
+        QTest::newRow("physical minimum text") << physMin << QByteArray("low     ") << EDF_ERR_FORMAT;
+        QTest::newRow("physical limits equal") << physMin << QByteArray("2000    ") << EDF_ERR_FORMAT;
+        QTest::newRow("digital minimum beyond 16 bits") << digMin << QByteArray("-32769  ") << EDF_ERR_FORMAT;
+        QTest::newRow("digital limits reversed") << digMax << QByteArray("-32768  ") << EDF_ERR_FORMAT;
+        QTest::newRow("annotation digital range") << digMin + 16 << QByteArray("-32767  ") << EDF_ERR_FORMAT;
+        QTest::newRow("annotation prefilter") << prefilter + 160 << QByteArray("HP") << EDF_ERR_FORMAT;
+        QTest::newRow("no samples") << samples << QByteArray("0       ") << EDF_ERR_FORMAT;
+        QTest::newRow("signal reserved") << reserved << QByteArray("x") << EDF_ERR_FORMAT;
+        QTest::newRow("patient field double space") << 8 << QByteArray("X  X X X") << EDF_ERR_FORMAT;
+        QTest::newRow("patient sex") << 8 << QByteArray("X Q X X") << EDF_ERR_FORMAT;
+        QTest::newRow("patient birth month") << 8 << QByteArray("X F 05-Mar-1980 X") << EDF_ERR_FORMAT;
+        QTest::newRow("patient birth date") << 8 << QByteArray("X F 05-MAR-1980 X") << 0;
+        QTest::newRow("patient without name") << 8 << QByteArray("X F X  ") << EDF_ERR_FORMAT;
+        QTest::newRow("recording prefix") << 88 << QByteArray("StartDate") << EDF_ERR_FORMAT;
+        QTest::newRow("recording all unknown") << 88 << QByteArray("Startdate X X X X          ") << 0;
+        QTest::newRow("recording other date") << 88 << QByteArray("Startdate 06-MAR-2020 X X X") << EDF_ERR_FORMAT;
+        QTest::newRow("recording missing subfield") << 88 << QByteArray("Startdate X X X            ") << EDF_ERR_FORMAT;
+    }
+    void headerChecks()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        const QString file = copyOfReference(QStringLiteral("patched.edf"));
+        QVERIFY(edftest::patch(file, offset, bytes));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result == 0 ? 0 : f.info->file_type, result);
+        if (result != 0) {
+            QCOMPARE(f.info->handle, -1);
+            QCOMPARE(f.info->signal_count, 0);
+        }
+    }
+
+    // The layer reads the file as it is, never trusting the header's sizes.
+    void fileSizeMustMatch_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("result");
+        QTest::newRow("one byte more") << 1 << EDF_ERR_FORMAT;
+        QTest::newRow("one byte less") << -1 << EDF_ERR_FORMAT;
+        QTest::newRow("header only") << -3000 << EDF_ERR_FORMAT;
+    }
+    void fileSizeMustMatch()
+    {
+        QFETCH(int, change);
+        QFETCH(int, result);
+        const QString file = copyOfReference(QStringLiteral("size.edf"));
+        QByteArray bytes = edftest::readAll(file);
+        bytes = change > 0 ? bytes + QByteArray(change, '\0') : bytes.left(bytes.size() + change);
+        QVERIFY(edftest::writeAll(file, bytes));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.info->file_type, result);
+    }
+
+    // A writer that never closed its file leaves "-1" records and maybe half a
+    // record: every complete record is still there to read.
+    void unfinishedFileOpensWithCompleteRecords_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("records");
+        QTest::newRow("complete records") << 0 << 10;
+        QTest::newRow("half a record") << 200 << 9;
+        QTest::newRow("one byte of a record") << 399 << 9;
+        QTest::newRow("no complete record") << 10 * 400 << 0;
+    }
+    void unfinishedFileOpensWithCompleteRecords()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, records);
+        const QString file = copyOfReference(QStringLiteral("unfinished.edf"));
+        QByteArray bytes = edftest::readAll(file);
+        bytes.replace(236, 8, "-1      ");
+        QVERIFY(edftest::writeAll(file, bytes.left(bytes.size() - cut)));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result, 0);
+        QCOMPARE(f.info->data_records, records);
+        QCOMPARE(f.info->signal_info[1].samples_in_file, 40 * records);
+        std::vector<double> values(1000);
+        QCOMPARE(edf_read_signal_physical(f.info->handle, 0, 1000, values.data()), 100 * records);
+        if (records > 0)
+            QVERIFY(qAbs(values[size_t(100 * records - 1)] - reference(0, 100 * records - 1)) < 0.1);
+    }
+
+    void lenientHeaderChecks_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("tab in patient") << 8 << QByteArray("Jane\tRoe") << QStringList{"EDF HEADER ERROR: PATIENT NAME"};
+        QTest::newRow("bytes in recording") << 88 << QByteArray("\x01\xe9") << QStringList{"EDF HEADER ERROR: RECORDING", "EDF HEADER ERROR: RECORDING"};
+        QTest::newRow("other version") << 0 << QByteArray("1") << QStringList{"EDF HEADER ERROR: FILE 3"};
+        QTest::newRow("unprintable version") << 0 << QByteArray("\x01") << QStringList{"EDF HEADER ERROR: FILE 2", "EDF HEADER ERROR: FILE 3"};
+    }
+    // Plain EDF: the identification fields are free text, reported and kept.
+    void lenientHeaderChecks()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        const QString file = copyOfReference(QStringLiteral("plain.edf"));
+        QVERIFY(edftest::patch(file, 192, QByteArray(44, ' ')));
+        QVERIFY(edftest::patch(file, 256 + 32, "EDF Annotations "));
+        QVERIFY(edftest::patch(file, offset, bytes));
+        for (const QString &line : lines)
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result, 0);
+        QCOMPARE(f.info->file_type, EDF_TYPE_EDF);
+        QCOMPARE(f.info->signal_count, 3);
+        // In plain EDF the annotation label is an ordinary signal's.
+        QCOMPARE(QByteArray(f.info->signal_info[2].label), QByteArray("EDF_Annotations "));
+        QCOMPARE(QByteArray(f.info->patient).left(offset == 8 ? 8 : 7), offset == 8 ? bytes : QByteArray("X X X X"));
+        QCOMPARE(QByteArray(f.info->patient_name), QByteArray());
+        QCOMPARE(f.info->annotation_count, 0);
+    }
+
+    // Annotation lists as bytes after the time keeping of record 0.
+    void annotationLists_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("annotations");   // onset|duration|duration text|text
+        QTest::newRow("onset, duration, text")
+            << QByteArray("+12.5\x15" "2\x14" "A\x14", 10) << 0 << QStringList{"125000000|20000000|2|A"};
+        QTest::newRow("two texts, then another list")
+            << QByteArray("+1\x14" "a\x14" "b\x14\0-0.0000001\x14\x14", 20) << 0
+            << QStringList{"10000000|-10000000||a", "10000000|-10000000||b", "-1|-10000000||"};
+        QTest::newRow("fraction beyond 100 ns") << QByteArray("+0.123456789\x14x\x14") << 0
+                                                << QStringList{"1234567|-10000000||x"};
+        QTest::newRow("kept control bytes") << QByteArray("+3\x14" "a\tb\nc\rd\x14") << 0
+                                            << QStringList{"30000000|-10000000||a\tb\nc\rd"};
+        // One stray byte must not cost the recording: it reads as a point.
+        QTest::newRow("stray control byte") << QByteArray("+3\x14" "a\x01" "b\x7f\x14") << 0
+                                            << QStringList{"30000000|-10000000||a.b."};
+        QTest::newRow("UTF-8 text") << QByteArray("+3\x14\xc3\xa4\xe2\x82\xac\x14") << 0
+                                    << QStringList{QString::fromUtf8("30000000|-10000000||ä€")};
+        QTest::newRow("no sign") << QByteArray("12\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("point after the sign") << QByteArray("+.5\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("point at the end") << QByteArray("+5.\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("two points") << QByteArray("+5.1.2\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("duration with sign") << QByteArray("+5\x15+1\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("duration point first") << QByteArray("+5\x15.1\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("text not ended") << QByteArray("+5\x14x") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("onset not ended") << QByteArray("+5") << EDF_ERR_FORMAT << QStringList();
+        QTest::newRow("too many digits") << QByteArray("+123456789012\x14x\x14") << EDF_ERR_FORMAT << QStringList();
+    }
+    void annotationLists()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, result);
+        QFETCH(QStringList, annotations);
+        const QString file = copyOfReference(QStringLiteral("tal.edf"));
+        const qint64 at = edftest::annotationOffset(edftest::readAll(file), 0);
+        QVERIFY(edftest::patch(file, at + 5, list + QByteArray(115 - list.size(), '\0')));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result == 0 ? 0 : f.info->file_type, result);
+        if (result != 0)
+            return;
+        QStringList read;
+        edf_annotation_struct a;
+        for (long long i = 0; edf_read_annotation_entry(f.info->handle, i, &a) == 0; ++i)
+            read << QStringLiteral("%1|%2|%3|%4").arg(a.onset).arg(a.duration).arg(a.duration_text,
+                                                                                   QString::fromUtf8(a.annotation));
+        QCOMPARE(read, annotations);
+        QCOMPARE(f.info->annotation_count, annotations.size());
+    }
+
+    void timeKeeping_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<qint64>("subsecond");
+        QTest::newRow("sub-second start") << -1 << QByteArray() << 0 << qint64(5000000);
+        QTest::newRow("first at one second") << 0 << QByteArray("+1\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
+        QTest::newRow("gap between records") << 4 << QByteArray("+5\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
+        QTest::newRow("duration on time keeping") << 0 << QByteArray("+0\x15" "1\x14\x14", 6) << EDF_ERR_FORMAT << qint64(0);
+        QTest::newRow("text on time keeping") << 0 << QByteArray("+0\x14x\x14", 5) << EDF_ERR_FORMAT << qint64(0);
+        QTest::newRow("missing time keeping") << 3 << QByteArray("\0", 1) << EDF_ERR_FORMAT << qint64(0);
+        QTest::newRow("last byte not zero") << 9 << QByteArray(80, '\0') + QByteArray(40, 'x') << EDF_ERR_FORMAT << qint64(0);
+    }
+    void timeKeeping()
+    {
+        QFETCH(int, record);
+        QFETCH(QByteArray, list);
+        QFETCH(int, result);
+        QFETCH(qint64, subsecond);
+        const QString file = copyOfReference(QStringLiteral("timekeeping.edf"));
+        const QByteArray bytes = edftest::readAll(file);
+        if (record >= 0) {
+            QVERIFY(edftest::patch(file, edftest::annotationOffset(bytes, record), list));
+        } else {
+            // Every record starts half a second later, with one annotation.
+            for (int r = 0; r < 10; ++r) {
+                const QByteArray tal = "+" + QByteArray::number(r) + ".5\x14\x14";
+                QVERIFY(edftest::patch(file, edftest::annotationOffset(bytes, r), tal + QByteArray(1, '\0')));
+            }
+            QVERIFY(edftest::patch(file, edftest::annotationOffset(bytes, 0) + 7, QByteArray("+2\x14x\x14", 5)));
+        }
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result == 0 ? 0 : f.info->file_type, result);
+        if (result == 0) {
+            QCOMPARE(f.info->start_subsecond, subsecond);
+            edf_annotation_struct a;
+            QCOMPARE(edf_read_annotation_entry(f.info->handle, 0, &a), 0);
+            QCOMPARE(a.onset, 20000000 - subsecond);
+        }
+    }
+
+    void annotationModes()
+    {
+        const QString file = copyOfReference(QStringLiteral("modes.edf"));
+        const qint64 at = edftest::annotationOffset(edftest::readAll(file), 2);
+        QVERIFY(edftest::patch(file, at + 5, QByteArray("+2\x14Recording ends\x14\0+2.5\x14later\x14", 30)));
+        {
+            Opened all, again;
+            openFile(file, &all, EDF_ANNOTATIONS_ALL);
+            QCOMPARE(annotationTexts(all), QList<QByteArray>({"Recording ends", "later"}));
+            openFile(file, &again, EDF_ANNOTATIONS_ALL);
+            QCOMPARE(again.info->file_type, EDF_ERR_ALREADY_OPEN);
+        }
+        {
+            Opened untilEnd;
+            openFile(file, &untilEnd, EDF_ANNOTATIONS_UNTIL_END);
+            QCOMPARE(annotationTexts(untilEnd), QList<QByteArray>({"Recording ends"}));
+        }
+        {
+            Opened none;
+            openFile(file, &none, EDF_ANNOTATIONS_NONE);
+            QCOMPARE(none.result, 0);
+            QCOMPARE(none.info->annotation_count, 0);
+        }
+        Opened bad;
+        openFile(file, &bad, 3);
+        QCOMPARE(bad.info->file_type, EDF_ERR_ANNOTATION_MODE);
+        openFile(m_dir.filePath(QStringLiteral("missing.edf")), &bad, 2);
+        QCOMPARE(bad.info->file_type, EDF_ERR_CANNOT_OPEN);
+    }
+
+    void shortHeader()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("short.edf"));
+        QVERIFY(edftest::writeAll(file, edftest::readAll(m_reference).left(600)));
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.info->file_type, EDF_ERR_READ);
+        QVERIFY(edftest::writeAll(file, QByteArray(100, 'x')));
+        QTest::ignoreMessage(QtDebugMsg, "EDF HEADER ERROR: FILE 1");
+        QTest::ignoreMessage(QtDebugMsg, "EDF HEADER ERROR: FILE 3");
+        openFile(file, &f);
+        QCOMPARE(f.info->file_type, EDF_ERR_FORMAT);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(tst_EdfReading)
+#include "EdfReadingTest.moc"
