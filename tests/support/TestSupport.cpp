@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kavtest {
 
@@ -12,6 +13,21 @@ QString sharedDataPath(const QString &relativePath)
 QByteArray msgCannotOpen(const QString &path, const QString &reason)
 {
     return QStringLiteral("cannot open %1: %2").arg(path, reason).toLocal8Bit();
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
+bool writeFileContent(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(content) == content.size() && file.flush();
 }
 
 } // namespace kavtest

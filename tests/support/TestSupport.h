@@ -11,4 +11,11 @@ QString sharedDataPath(const QString &relativePath);
 // Message for QVERIFY2 when a file cannot be opened.
 QByteArray msgCannotOpen(const QString &path, const QString &reason);
 
+// The whole content of a file; "<cannot open PATH>" when it cannot be read,
+// so that a comparison with the expected bytes fails with a telling message.
+QByteArray fileContent(const QString &path);
+
+// Replaces the file's content; false when it cannot be written.
+bool writeFileContent(const QString &path, const QByteArray &content);
+
 } // namespace kavtest
