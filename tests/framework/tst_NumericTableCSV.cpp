@@ -201,7 +201,7 @@ private slots:
     void shortRowsKeepColumns()
     {
         const QString source = path("short.csv");
-        writeFile(source, "a;b;c;\n1\n;2\n");
+        QVERIFY(kavtest::writeFileContent(source, "a;b;c;\n1\n;2\n"));
         Table table;
         QVERIFY(table.load(source));
         QCOMPARE(table.count(), 2);
@@ -419,7 +419,7 @@ private slots:
     void cellSetOnShortLoadedRow()
     {
         const QString file = path("short-set.csv");
-        writeFile(file, "a;b;c;\n1\n");
+        QVERIFY(kavtest::writeFileContent(file, "a;b;c;\n1\n"));
         Table table;
         QVERIFY(table.load(file));
         table.setValue(0, 2, 5);
