@@ -21,7 +21,14 @@ VXSettings::~VXSettings()
 
 AbstractMetaDescriptor *VXSettings::metaDescriptor()
 {
+    // A descriptor made while a base class constructor ran saw only the base
+    // class's properties; the finished object gets one of its own.
+    if (descriptor && descriptorClass != metaObject()) {
+        delete descriptor;
+        descriptor = nullptr;
+    }
     if (!descriptor) {
+        descriptorClass = metaObject();
         descriptor = new MetaDescriptor();
         descriptor->set(this);
     }

@@ -110,5 +110,6 @@ protected:
 
 private:
     void report(const QString &problem);
+    const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

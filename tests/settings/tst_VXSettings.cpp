@@ -49,6 +49,28 @@ private:
 
 } // namespace
 
+// A base class that reads a value by name in its constructor, before the
+// subclass's properties exist.
+class EagerBase : public VXSettings
+{
+    Q_OBJECT
+    KAV_SETTING(int, Base, 1)
+public:
+    explicit EagerBase(const QString &path)
+        : VXSettings(path, false)
+    {
+        getValue(QStringLiteral("Base"), 0);
+    }
+};
+
+class EagerSettings : public EagerBase
+{
+    Q_OBJECT
+    KAV_SETTING(int, Extra, 2)
+public:
+    using EagerBase::EagerBase;
+};
+
 class tst_VXSettings : public QObject
 {
     Q_OBJECT
@@ -381,6 +403,14 @@ private slots:
         QCOMPARE(settings.getPropertyByName("tint")->name, QString("Tint"));
         QVERIFY(!settings.getPropertyByName("nope"));
         QCOMPARE(settings.getClassName(), QString("SettingsFixture"));
+    }
+
+    void descriptorSeesTheWholeClass()
+    {
+        EagerSettings settings(path("eager.xml"));
+        QCOMPARE(settings.getPropertiesNames(), QList<QString>({"Base", "Extra"}));
+        QVERIFY(settings.setValue("extra", 5));
+        QCOMPARE(settings.getExtra(), 5);
     }
 
     void toogleItemInStringList_data()
