@@ -59,6 +59,13 @@ void CWT::initTransform(int n, int kind, double parameter, double rate)
     m_signal = nullptr;
 }
 
+std::vector<double> CWT::takeOutput()
+{
+    std::vector<double> output = std::move(m_output);
+    release();
+    return output;
+}
+
 void CWT::release()
 {
     m_output = {};

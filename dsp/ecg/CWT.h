@@ -34,6 +34,9 @@ public:
     // One output value at index with the wavelet of the last transform.
     double convolveAt(int index, double scale) const;
 
+    // Hands out the output buffer of the last transform and releases the object.
+    std::vector<double> takeOutput();
+
     // Frees the buffers; may be called more than once.
     void release();
 

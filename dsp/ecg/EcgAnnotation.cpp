@@ -140,28 +140,47 @@ int EcgAnnotation::qrsBlockLength(double rate, int level)
 
 bool EcgAnnotation::filterSignal(double *signal, int n, double rate, const QString &folder)
 {
+    std::vector<double> filtered;
+    const bool ok = filterQrs(signal, n, rate, folder, filtered);
+    if (int(filtered.size()) == n)
+        std::copy(filtered.begin(), filtered.end(), signal);
+    return ok;
+}
+
+// The buffers are handed on from the wavelet transform to the filter bank
+// rather than copied: a day-long record at a high rate is hundreds of
+// megabytes per copy.
+bool EcgAnnotation::filterQrs(const double *signal, int n, double rate, const QString &folder,
+                              std::vector<double> &out)
+{
+    out.clear();
     if (!signal || n <= 0 || rate <= 0.0)
         return false;
+    std::vector<double> x;
     {
         CWT cwt;
         cwt.initTransform(n, kDerivativeOfGaussian, 0.0, rate);
-        const double *y = cwt.transform(signal, m_params.qrsFrequency, true);
-        std::copy(y, y + n, signal);
+        cwt.transform(signal, m_params.qrsFrequency, true);
+        x = cwt.takeOutput();
     }
     QString name = QStringLiteral("inter1.flt");
     if (m_params.qrsFilterMode == 1) {
         // Squaring with the sign kept lifts the steep QRS slopes above the rest.
-        for (int i = 0; i < n; ++i)
-            signal[i] = signal[i] * std::fabs(signal[i]) / 2.0;
+        for (double &v : x)
+            v = v * std::fabs(v) / 2.0;
         name = QStringLiteral("bior13.flt");
     }
 
     FWT fwt;
-    if (!fwt.initTransform(folder + QLatin1Char('/') + name, signal, n))
+    if (!fwt.initTransform(folder + QLatin1Char('/') + name, std::move(x))) {
+        out = std::move(x);
         return false;
+    }
     const int levels = qrsFilterLevels(rate);
-    if (levels < 0)
+    if (levels < 0) {
+        out = fwt.takeData();
         return false;
+    }
     fwt.forward(levels);
     const std::vector<int> lengths = fwt.levelLengths(levels, n);
     int detailTotal = 0;
@@ -178,8 +197,8 @@ bool EcgAnnotation::filterSignal(double *signal, int n, double rate, const QStri
     std::fill(work, work + approximationLength, 0.0);
     fwt.inverse(levels);
     const int rebuilt = std::min(fwt.currentLength(), n);
-    std::copy(work, work + rebuilt, signal);
-    std::fill(signal + rebuilt, signal + n, 0.0);
+    out = fwt.takeData();
+    std::fill(out.begin() + rebuilt, out.end(), 0.0);
     return true;
 }
 
@@ -194,8 +213,10 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
     m_samplingRate = rate;
     m_sampleCount = n;
 
-    std::vector<double> filtered(signal, signal + n);
-    if (!folder.isEmpty() && !filterSignal(filtered.data(), n, rate, folder))
+    std::vector<double> filtered;
+    if (folder.isEmpty())
+        filtered.assign(signal, signal + n);
+    else if (!filterQrs(signal, n, rate, folder, filtered))
         return nullptr;
     const double *x = filtered.data();
 

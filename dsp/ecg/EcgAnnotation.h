@@ -60,6 +60,11 @@ public:
     static int qrsBlockLength(double rate, int level);
 
 private:
+    // The QRS filtering of signal into out (n values); on failure out holds
+    // what the steps before the failure made of it, or nothing.
+    bool filterQrs(const double *signal, int n, double rate, const QString &folder,
+                   std::vector<double> &out);
+
     EcgAnnotationParams m_params;
     std::vector<EcgAnnotationRecord> m_qrs;
     int m_qrsCount = 0;

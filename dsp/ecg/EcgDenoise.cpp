@@ -55,9 +55,9 @@ bool EcgDenoise::removeBaseline()
         return false;
     const int n = m_sampleCount;
     const int length = int(m_padded.size());
-    if (!initTransform(m_folder + QStringLiteral("/daub2.flt"), m_padded.data(), length))
+    // The transform takes the padded copy over as its work buffer.
+    if (!initTransform(m_folder + QStringLiteral("/daub2.flt"), std::move(m_padded)))
         return false;
-    m_padded = {}; // the transform holds its own copy
 
     forward(l);
     const std::vector<int> &lengths = levelLengths(l, length);

@@ -54,11 +54,17 @@ bool FWT::loadFilters(const QString &path)
 
 bool FWT::initTransform(const QString &path, const double *signal, int n)
 {
+    return initTransform(path, std::vector<double>(signal, signal + std::max(n, 0)));
+}
+
+bool FWT::initTransform(const QString &path, std::vector<double> &&signal)
+{
     if (!loadFilters(path))
         return false;
-    m_length = n > 0 ? n : 0;
+    m_work = std::move(signal);
+    signal = {};
+    m_length = int(m_work.size());
     m_current = m_length;
-    m_work.assign(signal, signal + m_length);
     m_temp.assign(m_length, 0.0);
     m_detailPosition = m_length;
     m_level = 0;
@@ -174,6 +180,13 @@ void FWT::detailAndApproximationSizes(int levels, int n, int *detailTotal,
         *detailTotal = total;
     if (approximationLength)
         *approximationLength = m;
+}
+
+std::vector<double> FWT::takeData()
+{
+    std::vector<double> work = std::move(m_work);
+    release();
+    return work;
 }
 
 void FWT::release()

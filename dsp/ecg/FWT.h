@@ -39,6 +39,9 @@ public:
     // loadFilters, then copies n samples of signal into the work buffer.
     // Returns the result of loading; the buffers are set up only on success.
     bool initTransform(const QString &path, const double *signal, int n);
+    // The same, taking over signal as the work buffer instead of copying it
+    // (signal is left empty on success and untouched on failure).
+    bool initTransform(const QString &path, std::vector<double> &&signal);
 
     void forward(int levels);
     // levelLengths() must have been called with the same number of levels.
@@ -51,6 +54,9 @@ public:
     // approximationLength the last half (n itself for 0 levels).
     static void detailAndApproximationSizes(int levels, int n, int *detailTotal,
                                             int *approximationLength);
+
+    // Hands out the work buffer and releases the transform.
+    std::vector<double> takeData();
 
     // Clears the filters and frees the buffers; may be called more than once.
     void release();

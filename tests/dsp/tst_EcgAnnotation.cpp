@@ -108,6 +108,7 @@ private slots:
     void codeNames();
     void filterLevels_data();
     void filterLevels();
+    void filteredSignalIsZeroBetweenComplexes();
     void quietGapNeedsRoom();
     void detectsStretchesOfFilteredSignal();
     void ectopicBeats_data();
@@ -172,6 +173,31 @@ void tst_EcgAnnotation::filterLevels()
         QVERIFY(annotation.qrsCount() >= 18);
     else
         QCOMPARE(annotation.qrsCount(), 0);
+}
+
+void tst_EcgAnnotation::filteredSignalIsZeroBetweenComplexes()
+{
+    const double rate = 360.0;
+    const SyntheticEcg ecg = syntheticEcg(rate, std::vector<double>(10, 0.8));
+    std::vector<double> x = ecg.samples;
+    EcgAnnotation annotation;
+    QVERIFY(annotation.filterSignal(x.data(), int(x.size()), rate, kFolder));
+    for (std::size_t k = 0; k + 1 < ecg.rPeaks.size(); ++k) {
+        const int r = ecg.rPeaks[k];
+        bool active = false;
+        for (int i = r - int(0.02 * rate); i <= r + int(0.02 * rate); ++i)
+            active = active || x[i] != 0.0;
+        QVERIFY2(active, qPrintable(QString::number(k)));
+        // Between the T wave and the next P wave nothing is left.
+        for (int i = r + int(0.45 * rate); i < r + int(0.55 * rate); ++i)
+            QCOMPARE(x[i], 0.0);
+    }
+
+    // Without its filter bank the signal keeps the wavelet transform.
+    std::vector<double> y = ecg.samples;
+    QVERIFY(!annotation.filterSignal(y.data(), int(y.size()), rate, QStringLiteral("/no/such/folder")));
+    QVERIFY(y != ecg.samples);
+    QVERIFY(!annotation.filterSignal(y.data(), int(y.size()), 40.0, kFolder)); // too slow for any level
 }
 
 void tst_EcgAnnotation::quietGapNeedsRoom()
