@@ -17,6 +17,7 @@ struct Score
     int truePositives = 0;
     int falsePositives = 0;
     int falseNegatives = 0;
+    std::vector<int> missed;
 };
 
 Score score(const std::vector<int> &detected, const std::vector<int> &reference, int tolerance)
@@ -37,6 +38,7 @@ Score score(const std::vector<int> &detected, const std::vector<int> &reference,
             ++s.truePositives;
         } else {
             ++s.falseNegatives;
+            s.missed.push_back(r);
         }
     }
     for (bool u : used)
@@ -111,6 +113,8 @@ int main(int argc, char **argv)
                     "Se %.2f%% +P %.2f%%\n",
                     sign > 0 ? "as recorded" : "negated", int(reference.size()), complexes,
                     peaks.size(), s.truePositives, s.falseNegatives, s.falsePositives, se, ppv);
+        for (int r : s.missed)
+            std::printf("  missed reference beat at sample %d (%.2f s)\n", r, r / rate);
     }
     return 0;
 }
