@@ -10,26 +10,29 @@ AbstractFilter::AbstractFilter(ImpulseResponseEnum impulseResponse, const QStrin
 QList<float> AbstractFilter::Process(const QList<float> &in)
 {
     QList<float> out(in.size());
-    Process(in.constData(), out.data(), int(in.size()));
+    InternalProcessBlock(in.constData(), out.data(), in.size(), 1);
     return out;
+}
+
+void AbstractFilter::InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        dst[i * stride] = InternalProcess(src[i * stride]);
 }
 
 void AbstractFilter::Process(const float *src, float *dst, int n)
 {
-    for (int i = 0; i < n; ++i)
-        dst[i] = InternalProcess(src[i]);
+    InternalProcessBlock(src, dst, n, 1);
 }
 
 void AbstractFilter::Process(float *data, int n)
 {
-    for (int i = 0; i < n; ++i)
-        data[i] = InternalProcess(data[i]);
+    InternalProcessBlock(data, data, n, 1);
 }
 
 void AbstractFilter::Process(float *data, int n, int stride)
 {
-    for (qsizetype i = 0; i < n; ++i)
-        data[i * stride] = InternalProcess(data[i * stride]);
+    InternalProcessBlock(data, data, n, stride);
 }
 
 void AbstractFilter::Process(const QList<float> *in, QList<float> *out, int n)
@@ -41,7 +44,7 @@ void AbstractFilter::Process(const QList<float> *in, QList<float> *out, int n)
     if (count == 0)
         return;
     float *dst = out->data();
-    Process(in->constData(), dst, int(count));
+    InternalProcessBlock(in->constData(), dst, count, 1);
 }
 
 void AbstractFilter::Process(QList<float> *data, int n)
@@ -49,5 +52,6 @@ void AbstractFilter::Process(QList<float> *data, int n)
     const qsizetype count = n < 0 ? data->size() : std::min<qsizetype>(n, data->size());
     if (count == 0)
         return;
-    Process(data->data(), int(count));
+    float *values = data->data();
+    InternalProcessBlock(values, values, count, 1);
 }

@@ -24,7 +24,7 @@ public:
     // Clears the running state (what a filter keeps across it is documented per class).
     virtual void Reset() = 0;
 
-    // Every overload runs InternalProcess once per sample, in sample order.
+    // Every overload gives, sample by sample in order, what InternalProcess gives.
     float Process(float x) { return InternalProcess(x); }
     QList<float> Process(const QList<float> &in);
     void Process(const float *src, float *dst, int n);
@@ -40,6 +40,11 @@ public:
 protected:
     // Filters one sample and returns the output.
     virtual float InternalProcess(float x) = 0;
+    // dst[i*stride] = InternalProcess(src[i*stride]) for i = 0..n-1, in order;
+    // src may equal dst. Every buffer overload comes here. Filters on the live
+    // path override it with a loop that keeps their state in registers; the
+    // results must stay exactly those of the per-sample step.
+    virtual void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride);
 
 private:
     ImpulseResponseEnum m_impulseResponse;

@@ -70,10 +70,31 @@ void ButterworthFilter::Reset()
 float ButterworthFilter::InternalProcess(float x)
 {
     if (m_firstStageActive)
-        x = m_firstStage->Process(x);
+        x = m_firstStage->step(x);
     if (m_secondStageActive)
-        x = m_secondStage->Process(x);
+        x = m_secondStage->step(x);
     return x;
+}
+
+void ButterworthFilter::InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
+{
+    if (stride != 1) {
+        AbstractFilter::InternalProcessBlock(src, dst, n, stride);
+        return;
+    }
+    // Each stage is causal, so running the first over the whole block before the
+    // second gives what alternating them per sample gives.
+    const float *in = src;
+    if (m_firstStageActive) {
+        m_firstStage->stepBlock(in, dst, n);
+        in = dst;
+    }
+    if (m_secondStageActive) {
+        m_secondStage->stepBlock(in, dst, n);
+        in = dst;
+    }
+    if (in != dst)
+        std::copy(src, src + n, dst);
 }
 
 IIRFilter *ButterworthFilter::buildStage(FilterTypeEnum kind, int order, float f1, float f2, float fs)

@@ -41,6 +41,7 @@ public:
 
 protected:
     float InternalProcess(float x) override;
+    void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride) override;
 
 private:
     // Frequency transformation of low-pass sections (3 coefficients per row in b

@@ -3,6 +3,7 @@
 #include "FilterDesign.h"
 #include "IIRFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,7 +46,18 @@ void NotchFilter::Reset()
 
 float NotchFilter::InternalProcess(float x)
 {
-    return m_active ? m_iir->Process(x) : x;
+    return m_active ? m_iir->step(x) : x;
+}
+
+void NotchFilter::InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
+{
+    if (stride != 1) {
+        AbstractFilter::InternalProcessBlock(src, dst, n, stride);
+    } else if (m_active) {
+        m_iir->stepBlock(src, dst, n);
+    } else if (src != dst) {
+        std::copy(src, src + n, dst);
+    }
 }
 
 void NotchFilter::Calculate(QList<float> *b, QList<float> *a, FilterTypeEnum type, float fs, float f0, float bw)

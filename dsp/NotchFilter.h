@@ -23,6 +23,7 @@ public:
 
 protected:
     float InternalProcess(float x) override;
+    void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride) override;
 
     // Writes three numerator and three denominator coefficients into the two
     // existing three-element lists: BandStop gives the notch, BandPass the

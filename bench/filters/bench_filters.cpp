@@ -1,0 +1,191 @@
+// Throughput of the live sample filters against scipy's sosfilt on the same
+// samples and designs. Run by hand:  build/bench/filters/bench_filters [samples]
+#include "ButterworthFilter.h"
+#include "CAdaptiveFilter.h"
+#include "NotchFilter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kRate = 360.0f;
+constexpr float kMains = 60.0f;
+constexpr int kRepeats = 3;
+
+// A real ECG (lead MLII, 360 Hz, microvolts) repeated to the requested length,
+// so the adaptive canceller sees the residual changes it meets in practice.
+std::vector<float> makeSamples(qsizetype count, bool *ok)
+{
+    std::vector<float> x;
+    QFile file(QStringLiteral(KAV_SHARED_DATA_DIR "/ecg/mitdb-100.i16"));
+    *ok = file.open(QIODevice::ReadOnly);
+    if (!*ok) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(file.fileName()));
+        return x;
+    }
+    const QByteArray raw = file.readAll();
+    const qsizetype available = raw.size() / 2;
+    *ok = available > 0;
+    x.resize(*ok ? count : 0);
+    const auto *samples = reinterpret_cast<const uchar *>(raw.constData());
+    for (qsizetype i = 0; *ok && i < count; ++i) {
+        const qsizetype k = (i % available) * 2;
+        x[i] = float(qint16(quint16(samples[k]) | quint16(samples[k + 1]) << 8));
+    }
+    return x;
+}
+
+struct Result
+{
+    double seconds = 0.0;
+    double rms = 0.0;
+};
+
+double rmsOfSecondHalf(const std::vector<float> &y)
+{
+    double sum = 0.0;
+    const size_t from = y.size() / 2;
+    for (size_t i = from; i < y.size(); ++i)
+        sum += double(y[i]) * y[i];
+    return std::sqrt(sum / double(y.size() - from));
+}
+
+// Best of kRepeats runs over a fresh copy with freshly built filters; design and
+// copy stay outside the timed part.
+using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
+Result timeChain(const std::function<Chain()> &build, const std::vector<float> &x)
+{
+    Result r;
+    r.seconds = 1e300;
+    std::vector<float> y;
+    for (int rep = 0; rep < kRepeats; ++rep) {
+        Chain chain = build();
+        y = x;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto &f : chain)
+            f->Process(y.data(), int(y.size()));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        r.seconds = std::min(r.seconds, took.count());
+    }
+    r.rms = rmsOfSecondHalf(y);
+    return r;
+}
+
+Chain lowPass()
+{
+    Chain c;
+    c.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, 4, kRate, 40.0f, 40.0f));
+    return c;
+}
+
+Chain highPass()
+{
+    Chain c;
+    c.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, 4, kRate, 0.5f, 0.5f));
+    return c;
+}
+
+Chain notch()
+{
+    Chain c;
+    c.push_back(std::make_unique<NotchFilter>(kRate, kMains, 1.0f));
+    return c;
+}
+
+// What the acquisition hub runs per channel: high-pass, low-pass, adaptive band-stop.
+Chain liveChain()
+{
+    Chain c = highPass();
+    c.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, 4, kRate, 40.0f, 40.0f));
+    auto adaptive = std::make_unique<CAdaptiveFilter>();
+    adaptive->init(kRate, kMains);
+    c.push_back(std::move(adaptive));
+    return c;
+}
+
+QMap<QString, Result> runSosfilt(const std::vector<float> &x, bool *ok)
+{
+    QMap<QString, Result> results;
+    *ok = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("samples.f32"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char *>(x.data()), qint64(x.size() * sizeof(float)))
+               != qint64(x.size() * sizeof(float))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return results;
+    }
+    file.close();
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KAV_SOSFILT_SCRIPT), path, QString::number(kRate), QString::number(kMains),
+                  QString::number(kRepeats)});
+    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        std::fprintf(stderr, "sosfilt run failed: %s\n", python.readAllStandardError().constData());
+        return results;
+    }
+    const QList<QByteArray> lines = python.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 3)
+            results.insert(QString::fromLatin1(parts[0]), {parts[1].toDouble(), parts[2].toDouble()});
+    }
+    *ok = results.size() == 4;
+    return results;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const qsizetype count = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10'000'000;
+    bool haveSamples = false;
+    const std::vector<float> x = makeSamples(count, &haveSamples);
+    if (!haveSamples)
+        return 2;
+
+    struct Case
+    {
+        const char *name;
+        Chain (*build)();
+    };
+    const Case cases[] = {{"lowpass", lowPass}, {"highpass", highPass}, {"notch", notch}, {"chain", liveChain}};
+    QMap<QString, Result> ours;
+    for (const Case &c : cases)
+        ours.insert(QString::fromLatin1(c.name), timeChain(c.build, x));
+
+    bool ok = false;
+    const QMap<QString, Result> scipy = runSosfilt(x, &ok);
+    if (!ok)
+        return 2;
+
+    std::printf("%lld samples at %.0f Hz, best of %d runs\n", static_cast<long long>(count), double(kRate), kRepeats);
+    std::printf("%-9s %14s %14s %8s %12s %12s\n", "design", "ours [MS/s]", "sosfilt [MS/s]", "ratio",
+                "ours RMS", "sosfilt RMS");
+    bool allFaster = true;
+    for (const Case &c : cases) {
+        const Result o = ours.value(QString::fromLatin1(c.name));
+        const Result s = scipy.value(QString::fromLatin1(c.name));
+        const double ratio = s.seconds / o.seconds;
+        allFaster = allFaster && ratio >= 1.0;
+        std::printf("%-9s %14.1f %14.1f %8.2f %12.4f %12.4f\n", c.name, count / o.seconds / 1e6,
+                    count / s.seconds / 1e6, ratio, o.rms, s.rms);
+    }
+    std::printf("chain: ours ends in the adaptive canceller, sosfilt in the notch (RMS differ by design)\n");
+    std::printf(allFaster ? "ours at least as fast per sample in every design\n"
+                          : "SLOWER than sosfilt in at least one design\n");
+    return allFaster ? 0 : 1;
+}
