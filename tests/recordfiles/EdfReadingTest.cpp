@@ -416,6 +416,12 @@ private slots:
             edf_annotation_struct a;
             QCOMPARE(edf_read_annotation_entry(f.info->handle, 0, &a), 0);
             QCOMPARE(a.onset, 20000000 - subsecond);
+            // Without annotations the start still gets its sub-second part.
+            edf_close_handle(f.info->handle);
+            openFile(file, &f, EDF_ANNOTATIONS_NONE);
+            QCOMPARE(f.result, 0);
+            QCOMPARE(f.info->start_subsecond, subsecond);
+            QCOMPARE(f.info->annotation_count, 0);
         }
     }
 
@@ -447,6 +453,42 @@ private slots:
         QCOMPARE(bad.info->file_type, EDF_ERR_ANNOTATION_MODE);
         openFile(m_dir.filePath(QStringLiteral("missing.edf")), &bad, 2);
         QCOMPARE(bad.info->file_type, EDF_ERR_CANNOT_OPEN);
+    }
+
+    // Foreign writers may put the annotation signal first: offsets within the
+    // record must follow the header, not assume annotations at the end.
+    void annotationSignalFirst()
+    {
+        auto f = [](QByteArray text, int width) { return text.leftJustified(width, ' '); };
+        QByteArray file = f("0", 8) + f("X X X X", 80) + f("Startdate X X X X", 80) + "05.03.2010.20.30"
+                          + f("768", 8) + f("EDF+C", 44) + f("2", 8) + f("1", 8) + f("2", 4);
+        const QList<QPair<int, QList<QByteArray>>> columns = {
+            {16, {"EDF Annotations", "Fp1"}}, {80, {"", ""}}, {8, {"", "uV"}}, {8, {"-1", "-100"}},
+            {8, {"1", "100"}}, {8, {"-32768", "-32768"}}, {8, {"32767", "32767"}}, {80, {"", ""}},
+            {8, {"10", "4"}}, {32, {"", ""}}};
+        for (const auto &column : columns) {
+            for (const QByteArray &value : column.second)
+                file += f(value, column.first);
+        }
+        QCOMPARE(file.size(), 768);
+        auto annotations = [](QByteArray tal) { return tal + QByteArray(20 - tal.size(), '\0'); };
+        file += annotations(QByteArray("+0\x14\x14\0+0.5\x14x\x14", 13)) + QByteArray("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+        file += annotations(QByteArray("+1\x14\x14", 4)) + QByteArray("\xff\xff\xfe\xff\xfd\xff\xfc\xff", 8);
+        const QString path = m_dir.filePath(QStringLiteral("first.edf"));
+        QVERIFY(edftest::writeAll(path, file));
+
+        Opened opened;
+        openFile(path, &opened);
+        QCOMPARE(opened.result, 0);
+        QCOMPARE(opened.info->signal_count, 1);
+        QCOMPARE(QByteArray(opened.info->signal_info[0].label), QByteArray("Fp1             "));
+        QCOMPARE(annotationTexts(opened), QList<QByteArray>({"x"}));
+        double values[8];
+        QCOMPARE(edf_read_signal_physical(opened.info->handle, 0, 8, values), 8);
+        const double step = 200.0 / 65535;
+        const int digital[8] = {1, 2, 3, 4, -1, -2, -3, -4};
+        for (int k = 0; k < 8; ++k)
+            QCOMPARE(values[k], (digital[k] + 0.5) * step);
     }
 
     void shortHeader()
