@@ -57,6 +57,34 @@ void minmaxOf(const Container &list, T &min, T &max)
 }
 
 template <typename T>
+void meanVarianceDeviation(const QList<T> &list, T singleValueSpread, T *mean, T *variance,
+                           T *standardDeviation)
+{
+    T m = 0, v = 0, sd = 0;
+    const qsizetype n = list.size();
+    if (n == 1) {
+        m = list.first();
+        v = sd = singleValueSpread;
+    } else if (n > 1) {
+        T total = 0;
+        for (T x : list)
+            total += x;
+        m = total / T(n);
+        T squares = 0;
+        for (T x : list)
+            squares += (x - m) * (x - m);
+        v = squares / T(n - 1);
+        sd = std::sqrt(v);
+    }
+    if (mean)
+        *mean = m;
+    if (variance)
+        *variance = v;
+    if (standardDeviation)
+        *standardDeviation = sd;
+}
+
+template <typename T>
 QList<T> smoothen(const QList<T> &list, int window)
 {
     const qsizetype count = list.size();
@@ -169,53 +197,14 @@ void minmax(const std::vector<double> &list, double &min, double &max) { minmaxO
 
 void m_d_cko(const QList<float> &list, float *mean, float *variance, float *standardDeviation)
 {
-    float m = 0, v = 0, sd = 0;
-    const qsizetype n = list.size();
-    if (n == 1) {
-        m = list.first();
-        v = sd = std::numeric_limits<float>::quiet_NaN();
-    } else if (n > 1) {
-        float total = 0;
-        for (float x : list)
-            total += x;
-        m = total / float(n);
-        float squares = 0;
-        for (float x : list)
-            squares += (x - m) * (x - m);
-        v = squares / float(n - 1);
-        sd = std::sqrt(v);
-    }
-    if (mean)
-        *mean = m;
-    if (variance)
-        *variance = v;
-    if (standardDeviation)
-        *standardDeviation = sd;
+    // One value leaves nothing to divide the spread by.
+    meanVarianceDeviation(list, std::numeric_limits<float>::quiet_NaN(), mean, variance,
+                          standardDeviation);
 }
 
 void m_d_cko(const QList<double> &list, double *mean, double *variance, double *standardDeviation)
 {
-    double m = 0, v = 0, sd = 0;
-    const qsizetype n = list.size();
-    if (n == 1) {
-        m = list.first();
-    } else if (n > 1) {
-        double total = 0;
-        for (double x : list)
-            total += x;
-        m = total / double(n);
-        double squares = 0;
-        for (double x : list)
-            squares += (x - m) * (x - m);
-        v = squares / double(n - 1);
-        sd = std::sqrt(v);
-    }
-    if (mean)
-        *mean = m;
-    if (variance)
-        *variance = v;
-    if (standardDeviation)
-        *standardDeviation = sd;
+    meanVarianceDeviation(list, 0.0, mean, variance, standardDeviation);
 }
 
 QList<int> smoothenVector(const QList<int> &list, int window) { return smoothen(list, window); }
