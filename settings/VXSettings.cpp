@@ -1,9 +1,9 @@
 #include "VXSettings.h"
 
 #include "FileUtilities.h"
+#include "GlobalConsole.h"
 #include "MetaDescriptor.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 VXSettings::VXSettings(QString filePath, bool autoSave, QObject *parent, VXSettingsFormat format)
@@ -94,7 +94,7 @@ QMap<QString, QVariant> VXSettings::getQVariantMap()
 void VXSettings::report(const QString &problem)
 {
     lastError = problem;
-    qWarning().noquote() << problem;
+    GlobalConsole::writeItem(problem, QStringLiteral("SETTINGS"));
 }
 
 bool VXSettings::reload()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "GlobalConsole.h"
 #include "SettingsFixture.h"
 
 #include <csignal>
@@ -246,6 +247,7 @@ private slots:
         SettingsFixture settings(file, true, nullptr, VXSettings::VXSettingsFormat(format));
         QSignalSpy reloaded(&settings, &VXSettings::reloaded);
         QSignalSpy saved(&settings, &VXSettings::saved);
+        GlobalConsole::ClearText();
         QCOMPARE(settings.reload(), ok);
         QCOMPARE(settings.getRate(), rate);
         QCOMPARE(reloaded.count(), reloadedSignals);
@@ -253,6 +255,9 @@ private slots:
         QCOMPARE(settings.errorString().isEmpty(), !reported);
         if (reported)
             QVERIFY2(settings.errorString().contains(file), qPrintable(settings.errorString()));
+        // The console entry carries the same text, tagged as a settings entry.
+        const QString console = GlobalConsole::currentText();
+        QCOMPARE(console.contains(" SETTINGS " + settings.errorString()), reported);
         if (name == "absent.xml")
             QVERIFY(!QFile::exists(file));
     }
@@ -322,6 +327,7 @@ private slots:
         }
 
         QSignalSpy saved(&settings, &VXSettings::saved);
+        GlobalConsole::ClearText();
         {
             // The limit stays below the document's size, so the write breaks off.
             FileSizeLimit limit(failure == "size limit" ? 64 : RLIM_INFINITY);
@@ -333,6 +339,7 @@ private slots:
         QCOMPARE(saved.count(), 0);
         QVERIFY(settings.errorString().contains(file));
         QVERIFY(settings.errorString().contains("not saved"));
+        QVERIFY(GlobalConsole::currentText().contains(" SETTINGS " + settings.errorString()));
         if (failure == "size limit") {
             QCOMPARE(readAll(file), previous);
             QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Settings.xml"});
