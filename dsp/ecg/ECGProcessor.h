@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// Turns one ECG channel into R-peak times, RR intervals and a heart rate, with
+// either the threshold detector (RPeakDetector) or the wavelet annotator
+// (EcgAnnotation). Results stay until the next analyze(). Not thread-safe.
+class ECGProcessor : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ECGProcessor(QObject *parent = nullptr);
+
+    // Detects the R peaks of samples (sampleRate in Hz) and returns the heart
+    // rate in beats per minute, or -1 when the rate is outside
+    // [1, number of samples], no R peak pair is found or no interval is valid.
+    // timeScale slows the signal down for the wavelet path (4 for rodents, 1
+    // for humans); polarity is a sign factor (callers pass 1): the wavelet path
+    // multiplies the samples by -polarity, the threshold path by polarity.
+    float analyze(bool useWavelet, QList<float> samples, float sampleRate, float timeScale,
+                  float polarity);
+
+    // R-peak times in ms from the first sample.
+    QList<float> rPeakTimes() const { return m_rPeakTimes; }
+    // Every interval between consecutive R peaks, ms.
+    QList<float> rrIntervals() const { return m_rrIntervals; }
+    // The intervals with those outside 0.6 to 1.4 times their median negated.
+    QList<float> markedRRIntervals() const { return m_markedRRIntervals; }
+    // The intervals inside that band, in order.
+    QList<float> validRRIntervals() const { return m_validRRIntervals; }
+    float heartRate() const { return m_heartRate; }
+    // Mean, shortest and longest valid interval, ms; 0 when there is none.
+    float meanRR() const { return m_meanRR; }
+    float minRR() const { return m_minRR; }
+    float maxRR() const { return m_maxRR; }
+    // Sample index to annotation name; filled by the wavelet path only.
+    QMap<int, QString> annotations() const { return m_annotations; }
+
+    // rr with every value outside [0.6, 1.4] times its integer median negated
+    // (already negative values therefore come back positive).
+    static QList<int> markRROutliers(const QList<int> &rr);
+
+private:
+    void clearResults();
+    float waveletPeaks(QList<float> samples, float sampleRate, float timeScale, float polarity,
+                       QList<int> *peaks);
+    // Fills the times and intervals from the peak indexes; returns the heart
+    // rate, or -1 when no interval lies inside the validity band.
+    float computeRR(const QList<int> &peaks, float sampleRate);
+
+    QList<float> m_rrIntervals;
+    QList<float> m_markedRRIntervals;
+    QList<float> m_rPeakTimes;
+    float m_heartRate = -1.0f;
+    float m_meanRR = 0.0f;
+    QList<float> m_validRRIntervals;
+    QMap<int, QString> m_annotations;
+    // Filters of the wavelet path, Hz (0 = off).
+    float m_lowPassHz = 0.0f;
+    float m_highPassHz = 0.0f;
+    float m_notchHz = 100.0f;
+    float m_minRR = 0.0f;
+    float m_maxRR = 0.0f;
+};

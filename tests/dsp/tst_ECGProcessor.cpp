@@ -1,0 +1,313 @@
+#include "ECGAnnotationNames.h"
+#include "ECGProcessor.h"
+#include "PulseTrain.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A record of the shared data: samples in µV at 360 Hz and the reference
+// beat times in ms.
+struct ReferenceRecord
+{
+    QList<float> samples;
+    QList<float> beatTimes;
+};
+
+bool loadRecord(ReferenceRecord *record, QString *error)
+{
+    QFile raw(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.i16")));
+    QFile beats(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.beats.csv")));
+    if (!raw.open(QIODevice::ReadOnly) || !beats.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = raw.errorString() + QLatin1Char(' ') + beats.errorString();
+        return false;
+    }
+    const QByteArray bytes = raw.readAll();
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        record->samples.append(float(qint16(data[i] | (data[i + 1] << 8))));
+    while (!beats.atEnd()) {
+        const QList<QByteArray> fields = beats.readLine().trimmed().split(';');
+        bool ok = false;
+        const float time = fields.value(1).toFloat(&ok);
+        if (ok) // the header line has no number
+            record->beatTimes.append(time);
+    }
+    return true;
+}
+
+struct Match
+{
+    int truePositives = 0;
+    int falsePositives = 0;
+    int falseNegatives = 0;
+    QList<float> distances; // ms between each matched pair
+};
+
+// Pairs each reference beat with the nearest unused detection within the
+// tolerance; both lists ascending.
+Match matchBeats(const QList<float> &detected, const QList<float> &reference, float toleranceMs)
+{
+    Match m;
+    QList<bool> used(detected.size(), false);
+    qsizetype start = 0;
+    for (float r : reference) {
+        while (start < detected.size() && detected[start] < r - toleranceMs)
+            ++start;
+        qsizetype best = -1;
+        for (qsizetype i = start; i < detected.size() && detected[i] <= r + toleranceMs; ++i) {
+            if (!used[i] && (best < 0 || std::fabs(detected[i] - r) < std::fabs(detected[best] - r)))
+                best = i;
+        }
+        if (best >= 0) {
+            used[best] = true;
+            ++m.truePositives;
+            m.distances.append(std::fabs(detected[best] - r));
+        } else {
+            ++m.falseNegatives;
+        }
+    }
+    m.falsePositives = int(used.count(false));
+    return m;
+}
+
+QList<float> negated(QList<float> samples)
+{
+    for (float &v : samples)
+        v = -v;
+    return samples;
+}
+
+} // namespace
+
+class tst_ECGProcessor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rejectsRate_data();
+    void rejectsRate();
+    void thresholdPath_data();
+    void thresholdPath();
+    void tooFewPeaks_data();
+    void tooFewPeaks();
+    void waveletPathWithoutBeats();
+    void waveletAccuracyOnReferenceRecord_data();
+    void waveletAccuracyOnReferenceRecord();
+    void markRROutliers_data();
+    void markRROutliers();
+
+private:
+    ReferenceRecord m_record;
+};
+
+void tst_ECGProcessor::initTestCase()
+{
+    QString error;
+    QVERIFY2(loadRecord(&m_record, &error), qPrintable(error));
+    QCOMPARE(m_record.samples.size(), 649800);
+    QCOMPARE(m_record.beatTimes.size(), 2272);
+}
+
+void tst_ECGProcessor::rejectsRate_data()
+{
+    QTest::addColumn<bool>("useWavelet");
+    QTest::addColumn<float>("rate");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (bool wavelet : {false, true}) {
+        const char *path = wavelet ? "wavelet" : "threshold";
+        QTest::addRow("%s, rate 0", path) << wavelet << 0.0f;
+        QTest::addRow("%s, negative rate", path) << wavelet << -250.0f;
+        QTest::addRow("%s, rate above the sample count", path) << wavelet << 1501.0f;
+        QTest::addRow("%s, NaN rate", path) << wavelet << nan;
+    }
+}
+
+void tst_ECGProcessor::rejectsRate()
+{
+    QFETCH(bool, useWavelet);
+    QFETCH(float, rate);
+    const QList<float> samples = pulsetrain::make(pulsetrain::apexes(150, QList<int>(12, 100)), 1500);
+    ECGProcessor processor;
+    // A good analysis first, so that the failed one must clear its results.
+    QVERIFY(processor.analyze(false, samples, 1000.0f, 1.0f, 1.0f) > 0.0f);
+    QVERIFY(!processor.rrIntervals().isEmpty());
+
+    QCOMPARE(processor.analyze(useWavelet, samples, rate, 1.0f, 1.0f), -1.0f);
+    QCOMPARE(processor.heartRate(), -1.0f);
+    QVERIFY(processor.rPeakTimes().isEmpty());
+    QVERIFY(processor.rrIntervals().isEmpty());
+    QVERIFY(processor.markedRRIntervals().isEmpty());
+    QVERIFY(processor.validRRIntervals().isEmpty());
+    QCOMPARE(processor.meanRR(), 0.0f);
+    QCOMPARE(processor.minRR(), 0.0f);
+    QCOMPARE(processor.maxRR(), 0.0f);
+}
+
+void tst_ECGProcessor::thresholdPath_data()
+{
+    QTest::addColumn<QList<int>>("gaps");
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<QList<float>>("marked");
+    QTest::addColumn<float>("heartRate");
+
+    // The first beat is never reported, so the intervals start at the second gap.
+    QTest::newRow("even beats at 1 kHz") << QList<int>{100, 100, 100, 100} << 1000.0f
+                                         << QList<float>{100, 100, 100} << 600.0f;
+    QTest::newRow("even beats at 2 kHz") << QList<int>{100, 100, 100, 100} << 2000.0f
+                                         << QList<float>{50, 50, 50} << 1200.0f;
+    // Median 100, band [60, 140]: the 200 ms interval falls outside.
+    QTest::newRow("one long interval") << QList<int>{100, 100, 100, 200, 100} << 1000.0f
+                                       << QList<float>{100, 100, -200, 100} << 600.0f;
+    // Median 150, band [90, 210]: both ends are inside.
+    QTest::newRow("band ends included") << QList<int>{150, 91, 209, 150, 150} << 1000.0f
+                                        << QList<float>{91, 209, 150, 150} << 400.0f;
+}
+
+void tst_ECGProcessor::thresholdPath()
+{
+    QFETCH(QList<int>, gaps);
+    QFETCH(float, rate);
+    QFETCH(QList<float>, marked);
+    QFETCH(float, heartRate);
+
+    const QList<int> apexes = pulsetrain::apexes(150, gaps);
+    const QList<float> samples = pulsetrain::make(apexes, std::max(apexes.last() + 150, int(rate)));
+    ECGProcessor processor;
+    QCOMPARE(processor.analyze(false, samples, rate, 4.0f, 1.0f), heartRate);
+    QCOMPARE(processor.heartRate(), heartRate);
+
+    QList<float> times;
+    for (qsizetype k = 1; k < apexes.size(); ++k)
+        times.append(float(apexes[k] + 1) * (1000.0f / rate));
+    QCOMPARE(processor.rPeakTimes(), times);
+    QCOMPARE(processor.markedRRIntervals(), marked);
+    QList<float> all;
+    QList<float> valid;
+    for (float v : marked) {
+        all.append(std::fabs(v));
+        if (v > 0)
+            valid.append(v);
+    }
+    QCOMPARE(processor.rrIntervals(), all);
+    QCOMPARE(processor.validRRIntervals(), valid);
+    QCOMPARE(processor.meanRR(), 60000.0f / heartRate);
+    QCOMPARE(processor.minRR(), *std::min_element(valid.begin(), valid.end()));
+    QCOMPARE(processor.maxRR(), *std::max_element(valid.begin(), valid.end()));
+    QVERIFY(processor.annotations().isEmpty());
+}
+
+void tst_ECGProcessor::tooFewPeaks_data()
+{
+    QTest::addColumn<QList<int>>("gaps");
+    QTest::addColumn<int>("peaks");
+    QTest::newRow("no peak") << QList<int>() << 0;
+    QTest::newRow("one peak") << QList<int>{100} << 1;
+    QTest::newRow("beats too close") << QList<int>(10, 80) << 0;
+}
+
+// Without an interval there is no heart rate to report, rather than the
+// 60 000 000 per minute a division by the 0.001 ms floor would give.
+void tst_ECGProcessor::tooFewPeaks()
+{
+    QFETCH(QList<int>, gaps);
+    QFETCH(int, peaks);
+    const QList<int> apexes = pulsetrain::apexes(150, gaps);
+    ECGProcessor processor;
+    QCOMPARE(processor.analyze(false, pulsetrain::make(apexes, 2000), 1000.0f, 1.0f, 1.0f), -1.0f);
+    QCOMPARE(processor.heartRate(), -1.0f);
+    QCOMPARE(processor.rPeakTimes().size(), peaks);
+    QVERIFY(processor.rrIntervals().isEmpty());
+    QCOMPARE(processor.meanRR(), 0.0f);
+}
+
+void tst_ECGProcessor::waveletPathWithoutBeats()
+{
+    ECGProcessor processor;
+    QCOMPARE(processor.analyze(true, QList<float>(5000, 12.0f), 250.0f, 1.0f, 1.0f), -1.0f);
+    QVERIFY(processor.rPeakTimes().isEmpty());
+    QVERIFY(processor.rrIntervals().isEmpty());
+    QCOMPARE(processor.analyze(true, QList<float>(5000, 12.0f), 250.0f, 0.0f, 1.0f), -1.0f);
+}
+
+void tst_ECGProcessor::waveletAccuracyOnReferenceRecord_data()
+{
+    QTest::addColumn<bool>("negate");
+    QTest::addColumn<float>("closeMs"); // 95 % of the matches are this close; 0: not checked
+    // The record analysis reads the samples back from the file and negates
+    // them; the live heart rate takes them as the device delivers them. Only
+    // the first sees the R waves upright, so only its peaks sit on the R apex;
+    // the live peaks land on a nearby deflection of the complex.
+    QTest::newRow("record analysis") << true << 10.0f;
+    QTest::newRow("live") << false << 0.0f;
+}
+
+void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
+{
+    QFETCH(bool, negate);
+    QFETCH(float, closeMs);
+    const QList<float> samples = negate ? negated(m_record.samples) : m_record.samples;
+    ECGProcessor processor;
+    const float heartRate = processor.analyze(true, samples, 360.0f, 1.0f, 1.0f);
+
+    const Match m = matchBeats(processor.rPeakTimes(), m_record.beatTimes, 150.0f);
+    const double sensitivity = 100.0 * m.truePositives / (m.truePositives + m.falseNegatives);
+    const double predictivity = 100.0 * m.truePositives / std::max(1, m.truePositives + m.falsePositives);
+    const QByteArray summary = QStringLiteral("TP %1 FN %2 FP %3, Se %4 %, +P %5 %")
+                                   .arg(m.truePositives).arg(m.falseNegatives).arg(m.falsePositives)
+                                   .arg(sensitivity, 0, 'f', 2).arg(predictivity, 0, 'f', 2)
+                                   .toLatin1();
+    qInfo("%s", summary.constData());
+    QVERIFY2(sensitivity >= 99.5, summary.constData());
+    QVERIFY2(predictivity >= 99.5, summary.constData());
+    if (closeMs > 0.0f) {
+        QList<float> distances = m.distances;
+        std::sort(distances.begin(), distances.end());
+        const float p95 = distances[distances.size() * 95 / 100];
+        QVERIFY2(p95 <= closeMs, QByteArray::number(p95).constData());
+    }
+
+    // Record 100 is a steady sinus rhythm of about 75 beats per minute.
+    QVERIFY2(heartRate > 70.0f && heartRate < 80.0f, QByteArray::number(heartRate).constData());
+    QCOMPARE(processor.rrIntervals().size(), processor.rPeakTimes().size() - 1);
+    QVERIFY(processor.validRRIntervals().size() >= processor.rrIntervals().size() - 5);
+
+    // Every R peak is an annotated position of the delineation.
+    const QMap<int, QString> annotations = processor.annotations();
+    for (float t : processor.rPeakTimes()) {
+        const int index = int(std::lround(t * 360.0f / 1000.0f));
+        QVERIFY2(annotations.contains(index), qPrintable(QString::number(index)));
+        QVERIFY(ECGAnnotationNames.contains(annotations.value(index)));
+    }
+}
+
+void tst_ECGProcessor::markRROutliers_data()
+{
+    QTest::addColumn<QList<int>>("rr");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("empty") << QList<int>() << QList<int>();
+    QTest::newRow("long and short beats") << QList<int>{1000, 1000, 1000, 2000, 500}
+                                          << QList<int>{1000, 1000, 1000, -2000, -500};
+    QTest::newRow("band ends included") << QList<int>{1000, 1000, 1000, 600, 1400, 599, 1401}
+                                        << QList<int>{1000, 1000, 1000, 600, 1400, -599, -1401};
+    QTest::newRow("negative values come back positive") << QList<int>{800, 800, -800}
+                                                        << QList<int>{800, 800, 800};
+    // Median of {100, 799, 801, 1121} is 800, band [480, 1120].
+    QTest::newRow("even count") << QList<int>{799, 801, 1121, 100} << QList<int>{799, 801, -1121, -100};
+}
+
+void tst_ECGProcessor::markRROutliers()
+{
+    QFETCH(QList<int>, rr);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(ECGProcessor::markRROutliers(rr), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_ECGProcessor)
+#include "tst_ECGProcessor.moc"
