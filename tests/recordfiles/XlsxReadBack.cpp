@@ -1,0 +1,38 @@
+#include "XlsxReadBack.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace xlsxtest {
+
+bool readBack(const QString &path, QJsonObject *workbook, QString *error)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(XLSX_DUMP_SCRIPT), path});
+    if (!process.waitForFinished(60000)) {
+        *error = QStringLiteral("the reader did not finish: ") + process.errorString();
+        return false;
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QString::fromUtf8(process.readAllStandardError());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(output, &parseError);
+    if (!document.isObject()) {
+        *error = QStringLiteral("unreadable reader output: ") + parseError.errorString();
+        return false;
+    }
+    *workbook = document.object();
+    return true;
+}
+
+QJsonObject cellsOf(const QJsonObject &workbook, int index)
+{
+    return workbook.value(QStringLiteral("sheets")).toArray().at(index).toObject()
+        .value(QStringLiteral("cells")).toObject();
+}
+
+} // namespace xlsxtest
