@@ -4,6 +4,8 @@
 #include "XlsxFileWriter.h"
 #include "XlsxWorksheet.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isForbiddenInSheetName(QChar c)
@@ -156,7 +158,7 @@ bool XlsxDocument::saveAs(const QString &path)
     for (const SheetEntry &entry : m_sheets)
         sheets.push_back(entry.sheet.get());
     XlsxFileWriter writer;
-    const bool saved = writer.save(sheets, path);
+    const bool saved = writer.save(sheets, path, std::max(m_current, 0));
     m_errorString = writer.errorString();
     return saved;
 }

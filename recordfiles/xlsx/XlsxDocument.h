@@ -56,10 +56,10 @@ public:
     // column, size in pixels; null without a current sheet.
     XlsxChart *insertChart(int row, int column, const QSize &size);
 
-    // Writes the workbook (folder created when missing); an existing file is
-    // replaced only once the new one is complete. A workbook without sheets
-    // is saved with one empty sheet "Sheet1". False, with errorString(), when
-    // the file could not be written.
+    // Writes the workbook, opening on the current sheet (folder created when
+    // missing); an existing file is replaced only once the new one is
+    // complete. A workbook without sheets is saved with one empty sheet
+    // "Sheet1". False, with errorString(), when the file could not be written.
     bool saveAs(const QString &path);
     QString errorString() const { return m_errorString; }
 

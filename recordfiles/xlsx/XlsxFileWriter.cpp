@@ -32,12 +32,14 @@ public:
         m_dateTimeFormat = numberFormat("yyyy-mm-dd hh:mm:ss");
     }
 
-    lxw_error addSheet(const XlsxWorksheet *sheet)
+    lxw_error addSheet(const XlsxWorksheet *sheet, bool active)
     {
         lxw_worksheet *target = workbook_add_worksheet(m_workbook, keep(sheet->name()));
         if (!target)
             return LXW_ERROR_SHEETNAME_ALREADY_USED;
         m_targets[sheet] = target;
+        if (active)
+            worksheet_activate(target);
         for (const auto &[position, value] : sheet->cells()) {
             const lxw_error error = writeCell(target, position.first - 1, position.second - 1, value);
             if (error != LXW_NO_ERROR)
@@ -197,7 +199,8 @@ private:
 
 } // namespace
 
-bool XlsxFileWriter::save(const std::vector<const XlsxWorksheet *> &sheets, const QString &path)
+bool XlsxFileWriter::save(const std::vector<const XlsxWorksheet *> &sheets, const QString &path,
+                          int activeSheet)
 {
     m_errorString.clear();
     const QFileInfo target(path);
@@ -229,9 +232,9 @@ bool XlsxFileWriter::save(const std::vector<const XlsxWorksheet *> &sheets, cons
         std::vector<const XlsxWorksheet *> all = sheets;
         if (all.empty())
             all.push_back(&emptySheet);
-        for (const XlsxWorksheet *sheet : all) {
+        for (size_t i = 0; i < all.size(); ++i) {
             if (error == LXW_NO_ERROR)
-                error = builder.addSheet(sheet);
+                error = builder.addSheet(all[i], int(i) == activeSheet);
         }
         for (const XlsxWorksheet *sheet : all) {
             if (error == LXW_NO_ERROR)

@@ -21,9 +21,11 @@ class XlsxFileWriter
 public:
     static constexpr int MaxCellTextLength = 32767;
 
-    // The sheets in their order; a list without sheets gives one empty sheet
-    // "Sheet1". False, with errorString(), when the file was not written.
-    bool save(const std::vector<const XlsxWorksheet *> &sheets, const QString &path);
+    // The sheets in their order, the one at activeSheet shown on opening; a
+    // list without sheets gives one empty sheet "Sheet1". False, with
+    // errorString(), when the file was not written.
+    bool save(const std::vector<const XlsxWorksheet *> &sheets, const QString &path,
+              int activeSheet = 0);
     QString errorString() const { return m_errorString; }
 
 private:

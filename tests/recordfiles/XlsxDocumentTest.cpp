@@ -361,10 +361,10 @@ private slots:
         doc.addSheet("First");
         doc.addSheet("Second");
         doc.write(1, 1, "new");
-        doc.selectSheet("First");
         QVERIFY(doc.saveAs(path));
         QVERIFY2(readBack(path, &workbook, &error), qPrintable(error));
         QCOMPARE(workbook.value("sheets").toArray().size(), 2);
+        QCOMPARE(workbook.value("active").toInt(), 1);
         QCOMPARE(cellsOf(workbook, 1).value("A1").toObject().value("value").toString(),
                  QStringLiteral("new"));
 
