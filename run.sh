@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh
-build_dir="$(scripts/build.sh | tail -n 1)"
+build_dir="$(scripts/build.sh)"
 app="$build_dir/app/kavrolinth"
 if [ ! -x "$app" ]; then
     echo "Everything that exists is built; the application itself is not built yet."

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh
-build_dir="$(scripts/build.sh | tail -n 1)"
+build_dir="$(scripts/build.sh)"
 if [ "${SANITIZE:-0}" = "1" ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

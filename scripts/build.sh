@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-asan/ with SANITIZE=1).
-# Prints the build folder on the last line of its output.
+# The build's own output goes to stderr; stdout carries only the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -15,6 +15,6 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$root"
 fi
 jobs="${KAV_JOBS:-$(nproc)}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >&2
+cmake --build "$build_dir" -j "$jobs" >&2
 echo "$build_dir"
