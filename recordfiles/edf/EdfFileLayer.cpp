@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
@@ -115,6 +116,7 @@ struct edf_handle_block
     int startYear = 0, startMonth = 0, startDay = 0, startHour = 0, startMinute = 0,
         startSecond = 0;
     bool headerWritten = false;
+    bool writeFailed = false; // a write to the file failed: close() salvages what is complete
     long long recordsWritten = 0;
     int nextSignal = 0;
     std::vector<unsigned char> sampleBuffer;
@@ -737,6 +739,36 @@ bool completeWrittenFile(edf_handle_block &b)
     return std::fflush(b.file) == 0;
 }
 
+// After a failed write (disk full, size limit) the file may end inside a
+// record, or hold fewer records than were counted; either way its size would
+// no longer match its header and no reader would accept it. Cuts it back to
+// the complete records on disk and writes their count and annotations, so what
+// was written stays readable. The stream must be closed.
+void salvageWrittenFile(edf_handle_block &b)
+{
+    std::error_code error;
+    const std::filesystem::path path(b.path);
+    const auto size = static_cast<long long>(std::filesystem::file_size(path, error));
+    const long long headerBytes = kFixedHeaderBytes * (b.signalCount + b.annotationSignalCount + 1);
+    long long recordBytes = kAnnotationSignalBytes * static_cast<long long>(b.annotationSignalCount);
+    for (const SignalBlock &s : b.signals)
+        recordBytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
+    if (error || !b.headerWritten || size < headerBytes || recordBytes <= 0)
+        return;
+    const long long complete = std::min(b.recordsWritten, (size - headerBytes) / recordBytes);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(headerBytes + complete * recordBytes),
+                                 error);
+    if (error)
+        return;
+    b.file = std::fopen(b.path.c_str(), "r+b");
+    if (!b.file)
+        return;
+    b.recordsWritten = complete;
+    completeWrittenFile(b);
+    std::fclose(b.file);
+    b.file = nullptr;
+}
+
 int closeWriting(int handle, edf_handle_block &b)
 {
     if (!b.headerWritten) {
@@ -746,7 +778,7 @@ int closeWriting(int handle, edf_handle_block &b)
             return result;
         }
     }
-    bool ok = true;
+    bool ok = !b.writeFailed;
     // A record cut short by the caller would leave the file a few bytes off
     // its declared size, unreadable as a whole: fill it with zeros instead.
     while (ok && b.nextSignal != 0)
@@ -755,6 +787,8 @@ int closeWriting(int handle, edf_handle_block &b)
     std::FILE *file = b.file;
     b.file = nullptr;
     ok = (std::fclose(file) == 0) && ok;
+    if (!ok)
+        salvageWrittenFile(b);
     releaseSlot(handle);
     return ok ? 0 : EDF_ERROR;
 }
@@ -1757,7 +1791,10 @@ int edf_write_signal_record(int handle, const double *samples)
         if (result != 0)
             return result;
     }
-    return writeSignalSamples(*block, samples);
+    const int result = writeSignalSamples(*block, samples);
+    if (result != 0)
+        block->writeFailed = true;
+    return result;
 }
 
 int edf_queue_annotation(int handle, long long onset, long long duration, const char *text)

@@ -1,0 +1,362 @@
+#include "EDFReader.h"
+
+#include "TextHelper.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString trimmedText(const char *text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+// Plain EDF files of one maker carry their patient field in the Cyrillic
+// Windows code page; the maker's name in the recording field gives them away.
+QString decodeRawPatient(const char *patient, const char *recording)
+{
+    if (QString::fromLatin1(recording).contains(QStringLiteral("Tamsifolk"), Qt::CaseInsensitive)) {
+        if (QTextCodec *codec = QTextCodec::codecForName("CP1251"))
+            return codec->toUnicode(patient).trimmed();
+    }
+    return QString::fromUtf8(patient).trimmed();
+}
+
+const char *openErrorText(int code)
+{
+    switch (code) {
+    case EDF_ERR_ALREADY_OPEN:
+        return "EDFReader: file has already been opened";
+    case EDF_ERR_READ:
+        return "EDFReader: a read error occurred";
+    case EDF_ERR_TOO_MANY_FILES:
+        return "EDFReader: to many files opened";
+    case EDF_ERR_FORMAT:
+        return "EDFReader: the file is not EDF(+) or BDF(+) compliant\r\n(it contains format errors)";
+    case EDF_ERR_CANNOT_OPEN:
+        return "EDFReader: can not open file, no such file or directory";
+    case EDF_ERROR:
+        return "EDFReader: malloc error";
+    default:
+        return "EDFReader: unknown error";
+    }
+}
+
+} // namespace
+
+EDFReader::EDFReader(const QString &path, QObject *parent)
+    : QObject(parent), m_path(path), m_montage(QSharedPointer<Montage>::create())
+{
+}
+
+EDFReader::EDFReader() : EDFReader(QString(), nullptr) {}
+
+EDFReader::~EDFReader()
+{
+    m_montage->clearChannel();
+    if (m_state == State::Open)
+        edf_close_handle(m_handle);
+}
+
+bool EDFReader::open()
+{
+    if (m_state == State::NotOpened && internalOpen())
+        m_state = State::Open;
+    return m_state == State::Open;
+}
+
+bool EDFReader::close()
+{
+    m_montage->clearChannel();
+    const bool wasOpen = m_state == State::Open;
+    m_state = State::Closed;
+    if (!wasOpen)
+        return false;
+    const bool closed = edf_close_handle(m_handle) == 0;
+    m_handle = -1;
+    return closed;
+}
+
+bool EDFReader::internalOpen()
+{
+    if (!QFile::exists(m_path))
+        return false;
+    auto info = std::make_unique<edf_file_info_struct>();
+    std::memset(info.get(), 0, sizeof(edf_file_info_struct));
+    m_layerResult = edf_open_for_reading(m_path.toLocal8Bit().constData(), info.get(),
+                                         EDF_ANNOTATIONS_ALL);
+    if (m_layerResult < 0) {
+        qDebug("%s", openErrorText(info->file_type));
+        return false;
+    }
+
+    m_handle = info->handle;
+    m_channelCount = info->signal_count;
+    m_duration = double(info->file_duration / EDF_TIME_UNITS_PER_SECOND);
+    m_samplesPerRecord = info->signal_info[0].samples_per_record;
+    readPatientFields(*info);
+    m_start = QDateTime(QDate(info->start_year, info->start_month, info->start_day),
+                        QTime(info->start_hour, info->start_minute, info->start_second, 0));
+    m_prefilters = parsePrefilters(QString::fromLatin1(info->signal_info[0].prefilter));
+
+    if (m_channelCount > 0) {
+        const edf_signal_info_struct &first = info->signal_info[0];
+        m_unit = trimmedText(first.physical_dimension);
+        m_lengthSamples = first.samples_in_file;
+        // In floating point: records shorter than a second are allowed.
+        m_samplingRate = info->record_duration > 0
+                             ? float(double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)
+                                     / double(info->record_duration))
+                             : 0.0f;
+        m_montage->clearChannel();
+        m_montage->setCurrentSampleFreq(m_samplingRate);
+        for (int i = 0; i < m_channelCount; ++i) {
+            auto *channel = new AmplifierChannel(uint(i), 0.0f, ChannelEEG);
+            channel->setChannelName(QString::fromUtf8(info->signal_info[i].label));
+            m_montage->push_back(channel);
+        }
+        takeCurrentAnnotations();
+    }
+    return true;
+}
+
+void EDFReader::readPatientFields(const edf_file_info_struct &info)
+{
+    PatientInfo p;
+    p.patientName = trimmedText(info.patient_name);
+    if (p.patientName.isEmpty() && info.patient[0] != 0)
+        p.patientName = decodeRawPatient(info.patient, info.recording);
+    p.adminCode = trimmedText(info.admin_code);
+    p.patientCode = trimmedText(info.patient_code);
+    p.patientAdditional = trimmedText(info.patient_additional);
+    p.equipment = trimmedText(info.equipment);
+    p.recordingAdditional = trimmedText(info.recording_additional);
+    if (p.recordingAdditional.isEmpty() && info.recording[0] != 0)
+        p.recordingAdditional = trimmedText(info.recording);
+
+    parseBirthDate(trimmedText(info.birth_date), p.birthDay, p.birthMonth, p.birthYear);
+
+    const QString sex = trimmedText(info.sex).toLower().left(1);
+    if (sex == QStringLiteral("1") || sex == QStringLiteral("m") || sex == QStringLiteral("м"))
+        p.gender = 1;
+    else if (sex == QStringLiteral("0") || sex == QStringLiteral("f") || sex == QStringLiteral("ж"))
+        p.gender = 0;
+    else
+        p.gender = -1;
+
+    p.startYear = info.start_year;
+    p.startMonth = info.start_month;
+    p.startDay = info.start_day;
+    p.startHour = info.start_hour;
+    p.startMinute = info.start_minute;
+    p.startSecond = info.start_second;
+    p.startMillisecond = 0;
+    m_patient = p;
+}
+
+void EDFReader::parseBirthDate(const QString &text, int &day, int &month, int &year)
+{
+    if (text.contains(QLatin1Char('.'))) {
+        const QList<QString> parts = text.split(QLatin1Char('.'));
+        if (parts.size() == 3) {
+            day = parts.at(0).toInt();
+            month = parts.at(1).toInt();
+            year = parts.at(2).toInt();
+        }
+        return;
+    }
+    if (!text.contains(QLatin1Char(' ')))
+        return;
+    const QList<QString> parts = text.split(QLatin1Char(' '));
+    if (parts.size() != 3)
+        return;
+    day = parts.at(0).toInt();
+    year = parts.at(2).toInt();
+    static const QList<QString> months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QString name = parts.at(1).toLower();
+    for (int m = 0; m < months.size(); ++m) {
+        if (name.startsWith(months.at(m))) {
+            month = m + 1;
+            break;
+        }
+    }
+}
+
+QMap<QString, float> EDFReader::parsePrefilters(const QString &text)
+{
+    QMap<QString, float> filters;
+    const QList<QString> parts = text.split(QLatin1Char(' '));
+    for (QString part : parts) {
+        if (part.isEmpty())
+            continue;
+        part.chop(2); // "Hz"
+        filters.insert(part.left(2), part.section(QLatin1Char(':'), 1, 1).toFloat());
+    }
+    return filters;
+}
+
+bool EDFReader::takeCurrentAnnotations()
+{
+    bool any = false;
+    edf_annotation_struct annotation;
+    for (long long index = 0; edf_read_annotation_entry(m_handle, index, &annotation) == 0; ++index) {
+        m_annotations.append(annotation);
+        any = true;
+    }
+    return any;
+}
+
+bool EDFReader::reportIfNotOpen(const char *operation) const
+{
+    if (m_state == State::Open)
+        return false;
+    qDebug("EDFReader: %s on a file that is %s: %s", operation,
+           m_state == State::Closed ? "closed" : "not open", qPrintable(m_path));
+    return true;
+}
+
+int EDFReader::readInto(uint channel, qint64 start, qint64 count, double *out)
+{
+    if (m_state != State::Open || channel >= uint(m_channelCount))
+        return -2;
+    if (count <= 0)
+        return 0;
+    const int signal = int(channel);
+    long long delivered = 0;
+    if (edf_seek_signal(m_handle, signal, start, 0) < 0)
+        return -1;
+    while (delivered < count) {
+        const int chunk = int(std::min<qint64>(count - delivered, 1 << 24));
+        const int read = edf_read_signal_physical(m_handle, signal, chunk, out + delivered);
+        if (read < 0)
+            return -1;
+        delivered += read;
+        if (read < chunk)
+            break;
+    }
+    for (qint64 i = 0; i < delivered; ++i)
+        out[i] = -out[i];
+    std::fill(out + delivered, out + count, 0.0);
+    return 0;
+}
+
+template <typename T>
+QList<T> EDFReader::readChannel(uint channel, qint64 start, qint64 count)
+{
+    if (reportIfNotOpen("read"))
+        return {};
+    if (count <= 0)
+        return {};
+    QList<T> result(count, T(0));
+    if (channel >= uint(m_channelCount))
+        return result;
+    m_readBuffer.resize(count);
+    if (readInto(channel, start, count, m_readBuffer.data()) != 0)
+        return result;
+    for (qint64 i = 0; i < count; ++i)
+        result[i] = T(m_readBuffer.at(i));
+    return result;
+}
+
+QList<float> EDFReader::getChannelDataFloat(uint channel, qint64 start, qint64 count)
+{
+    return readChannel<float>(channel, start, count);
+}
+
+QList<double> EDFReader::getChannelData(uint channel, qint64 start, qint64 count)
+{
+    return readChannel<double>(channel, start, count);
+}
+
+int EDFReader::getChannelBuffData(uint channel, qint64 start, qint64 count, double *out)
+{
+    if (reportIfNotOpen("read"))
+        return -2;
+    return readInto(channel, start, count, out);
+}
+
+int EDFReader::getBuffData(uint start, qint64 count, double *out)
+{
+    if (reportIfNotOpen("read"))
+        return -2;
+    for (int i = 0; i < m_channelCount; ++i) {
+        if (readInto(uint(i), start, count, out + qint64(i) * std::max<qint64>(count, 0)) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+QString EDFReader::getChannelName(int i) const
+{
+    const AmplifierChannel *channel = (*m_montage)[i];
+    return channel ? channel->getName() : QString();
+}
+
+QList<QString> EDFReader::getChannelNames() const
+{
+    QList<QString> names;
+    for (const QString &name : m_montage->getChannelNames())
+        names.append(name.trimmed());
+    return names;
+}
+
+QMap<qint64, QString> EDFReader::getAnnotations() const
+{
+    QMap<qint64, QString> map;
+    for (const edf_annotation_struct &a : m_annotations) {
+        qint64 key = a.onset / 10000;
+        while (map.contains(key))
+            ++key;
+        map.insert(key, QString::fromUtf8(a.annotation));
+    }
+    return map;
+}
+
+QString EDFReader::infoFull() const
+{
+    QMap<QString, QString> lines;
+    lines.insert(tr("Duration"), TextHelper::TimeToText(m_duration, false));
+    lines.insert(tr("Channels"), QString::number(m_channelCount));
+    lines.insert(tr("Sampling rate"), QString::number(double(m_samplingRate), 'f', 2) + tr("Hz"));
+    lines.insert(tr("Subject"), m_patient.patientName);
+    lines.insert(tr("Start time"), m_start.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    return TextHelper::printLikeTable(lines, QStringLiteral(":"));
+}
+
+QString EDFReader::infoShort() const
+{
+    return TextHelper::TimeToText(std::max(m_duration, 0.0), false) + QStringLiteral(", ")
+           + QString::number(m_channelCount) + QStringLiteral("ch, ")
+           + QString::number(std::max(double(m_samplingRate), 0.0), 'f', 2) + tr("Hz");
+}
+
+EDFInfo EDFReader::fileInfo(const QString &path)
+{
+    EDFInfo result;
+    result.path = path;
+    result.exists = QFile::exists(path);
+    if (!result.exists)
+        return result;
+    EDFReader reader(path);
+    if (reader.open()) {
+        result.channels = reader.channelAmount();
+        result.samplingRate = reader.samplingRate();
+        result.duration = reader.getSeconds();
+        result.start = reader.startDate();
+        result.unit = reader.dimension();
+        reader.close();
+    }
+    return result;
+}
+
+QString EDFReader::timeToText(double seconds, bool withMilliseconds)
+{
+    return TextHelper::TimeToText(seconds, withMilliseconds);
+}

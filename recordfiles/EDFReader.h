@@ -1,0 +1,119 @@
+#pragma once
+
+#include "EDFInfo.h"
+#include "EdfFileLayer.h"
+#include "Montage.h"
+#include "PatientInfo.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+// Reads one EDF(+) or BDF(+) file through the EDF file layer: header, patient
+// fields, a file montage of one channel per signal, every annotation, and
+// sample blocks. Samples come back negated, which undoes the sign the
+// program's writers store, so callers see them as they were acquired.
+//
+// The layer admits one open handle per path: share readers through
+// EDFReaderDepo. A reader is opened once; after close() it is spent (a fresh
+// reader opens the file anew) and every read reports that it is closed.
+// GUI thread only.
+class EDFReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EDFReader(const QString &path, QObject *parent = nullptr);
+    EDFReader();
+    ~EDFReader() override;
+
+    // Opens the file unless already open; a reader whose open failed tries
+    // again on the next call, a closed one does not.
+    bool open();
+    // True when an open file was closed without error.
+    bool close();
+    bool isFileOpened() const { return m_state == State::Open; }
+    bool isClosed() const { return m_state == State::Closed; }
+
+    // `count` samples of a signal from sample `start`, in its physical unit.
+    // Samples past the end of the signal, a channel beyond the last and a
+    // failed layer read give zeros; a reader that is not open gives an empty list.
+    QList<float> getChannelDataFloat(uint channel, qint64 start, qint64 count);
+    QList<double> getChannelData(uint channel, qint64 start, qint64 count);
+    // Into out[0 .. count - 1]. 0, -1 when the layer failed, -2 when the
+    // reader is not open or the channel does not exist.
+    int getChannelBuffData(uint channel, qint64 start, qint64 count, double *out);
+    // Every channel, channel i at out + i * count; stops at the first failure.
+    int getBuffData(uint start, qint64 count, double *out);
+
+    // The 16-byte label of signal i with its trailing spaces; empty when none.
+    QString getChannelName(int i) const;
+    // Trimmed labels, one per signal.
+    QList<QString> getChannelNames() const;
+    QSharedPointer<Montage> getFileMontage() const { return m_montage; }
+
+    // Onsets and durations in units of 100 ns, in file order.
+    void getAnnotationList(QList<edf_annotation_struct> &out) const { out = m_annotations; }
+    // Onset in ms -> text; an onset already taken moves on by 1 ms until free.
+    QMap<qint64, QString> getAnnotations() const;
+
+    QString infoFull() const;
+    QString infoShort() const;
+    PatientInfo patientInfo() const { return m_patient; }
+
+    static EDFInfo fileInfo(const QString &path);
+    static QString timeToText(double seconds, bool withMilliseconds = false);
+
+    int channelAmount() const { return m_channelCount; }
+    // Hz.
+    float samplingRate() const { return m_samplingRate; }
+    // Whole seconds.
+    double getSeconds() const { return m_duration; }
+    // Samples of signal 0.
+    qint64 lengthSamples() const { return m_lengthSamples; }
+    QString dimension() const { return m_unit; }
+    QDateTime startDate() const { return m_start; }
+    // Filter name (two letters) -> Hz, from signal 0's prefilter text.
+    QMap<QString, float> getFilters() const { return m_prefilters; }
+    QString getPath() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
+
+    // Decodes an EDF+ birth date, "05 mar 1980" or "5.3.1980", into the three
+    // fields; other texts leave them as they are.
+    static void parseBirthDate(const QString &text, int &day, int &month, int &year);
+    // Signal prefilter text "BS:50.0Hz HP:0.5Hz" -> {BS: 50, HP: 0.5}.
+    static QMap<QString, float> parsePrefilters(const QString &text);
+
+protected:
+    bool internalOpen();
+    bool takeCurrentAnnotations();
+
+private:
+    enum class State { NotOpened, Open, Closed };
+
+    template <typename T>
+    QList<T> readChannel(uint channel, qint64 start, qint64 count);
+    // Reads into out and negates; the part past the end of the signal becomes 0.
+    int readInto(uint channel, qint64 start, qint64 count, double *out);
+    void readPatientFields(const edf_file_info_struct &info);
+    bool reportIfNotOpen(const char *operation) const;
+
+    QString m_path;
+    int m_layerResult = 0;
+    int m_handle = -1;
+    State m_state = State::NotOpened;
+    int m_channelCount = 0;
+    float m_samplingRate = 0;
+    double m_duration = 0;
+    qint64 m_samplesPerRecord = 0;
+    qint64 m_lengthSamples = 0;
+    QString m_unit;
+    QDateTime m_start;
+    PatientInfo m_patient;
+    QMap<QString, float> m_prefilters;
+    QSharedPointer<Montage> m_montage;
+    QList<edf_annotation_struct> m_annotations;
+    QList<double> m_readBuffer;
+};

@@ -1,0 +1,370 @@
+#include "EDFWriter.h"
+
+#include "EdfFileLayer.h"
+#include "GlobalConsole.h"
+#include "Montage.h"
+#include "VorbexCommon.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAnnotationSignals = 2;
+constexpr int kLabelBytes = 15;
+constexpr int kDigitalMin = -32768;
+constexpr int kDigitalMax = 32767;
+// BDF+ files span at least this range, so raw signals are not clipped.
+constexpr double kBdfPhysicalMin = -65536;
+constexpr double kBdfPhysicalMax = 65535;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+EDFWriter::EDFWriter() = default;
+
+EDFWriter::EDFWriter(const QString &path, QList<ChannelDim> channels, int sampleRate)
+    : m_path(path), m_channels(std::move(channels)), m_sampleRate(sampleRate)
+{
+    initFromChannels();
+}
+
+EDFWriter::EDFWriter(const QString &path, QList<QString> labels, int sampleRate,
+                     QMap<QString, float> prefilters, QList<double> ranges)
+    : m_path(path), m_sampleRate(sampleRate)
+{
+    m_channels.reserve(labels.size());
+    for (const QString &label : labels)
+        m_channels.append(ChannelDim(label, prefilters));
+    if (!ranges.isEmpty())
+        setChannelPhysicalDimensions(ranges);
+    initFromChannels();
+}
+
+EDFWriter::~EDFWriter()
+{
+    // An unclosed handle would keep its layer slot for good and leave the file
+    // without record count and annotations.
+    if (m_handle >= 0)
+        edf_close_handle(m_handle);
+}
+
+bool EDFWriter::isFilenameBDF(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".bdf"), Qt::CaseInsensitive);
+}
+
+void EDFWriter::initFromChannels()
+{
+    m_bdf = isFilenameBDF(m_path);
+    m_channelCount = int(m_channels.size());
+    m_labels.clear();
+    for (const ChannelDim &channel : std::as_const(m_channels))
+        m_labels.append(channel.label);
+    m_buffer = QList<double>(qsizetype(std::max(m_sampleRate, 0)) * m_channelCount, 0.0);
+    m_fill = 0;
+    open();
+}
+
+bool EDFWriter::open()
+{
+    // A second open would truncate the file being written.
+    if (m_open)
+        return true;
+    VorbexCommon::CreateDirIfNotExists(QFileInfo(m_path).absolutePath());
+    QFile probe(m_path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    m_startTime = nowMs();
+    emit recordStarted(m_path);
+    probe.close();
+
+    const int handle = edf_open_for_writing(m_path.toLocal8Bit().constData(),
+                                            m_bdf ? EDF_KIND_BDFPLUS : EDF_KIND_EDFPLUS,
+                                            m_channelCount);
+    if (handle < 0)
+        return false;
+    m_handle = handle;
+    edf_set_annotation_signal_count(m_handle, kAnnotationSignals);
+    m_open = true;
+    m_writeFailed = false;
+    initCurrentFile(m_channelCount);
+    emit recordStarted(m_path);
+    return true;
+}
+
+void EDFWriter::initCurrentFile(int n)
+{
+    n = std::min<int>(n, int(std::min(m_channels.size(), m_labels.size())));
+    for (int i = 0; i < n; ++i) {
+        const ChannelDim &channel = m_channels.at(i);
+        const QString &label = m_labels.at(i);
+        const QByteArray labelBytes = label.toUtf8().left(std::min<qsizetype>(kLabelBytes, label.size()));
+        edf_set_signal_label(m_handle, i, labelBytes.constData());
+        edf_set_signal_prefilter(m_handle, i, prefilterHeader(channel.prefilters).constData());
+        edf_set_signal_unit(m_handle, i, channel.unit.toUtf8().constData());
+        double physicalMin = channel.physicalMin;
+        double physicalMax = channel.physicalMax;
+        if (m_bdf) {
+            physicalMin = std::min(physicalMin, kBdfPhysicalMin);
+            physicalMax = std::max(physicalMax, kBdfPhysicalMax);
+        }
+        edf_set_signal_physical_min(m_handle, i, physicalMin);
+        edf_set_signal_physical_max(m_handle, i, physicalMax);
+        edf_set_signal_digital_min(m_handle, i, kDigitalMin);
+        edf_set_signal_digital_max(m_handle, i, kDigitalMax);
+        edf_set_signal_sample_rate(m_handle, i, m_sampleRate);
+    }
+}
+
+QByteArray EDFWriter::prefilterHeader(const QMap<QString, float> &prefilters)
+{
+    if (prefilters.isEmpty())
+        return QByteArrayLiteral("0");
+    QString text;
+    for (auto it = prefilters.cbegin(); it != prefilters.cend(); ++it)
+        text += it.key() + QLatin1Char(':') + QString::number(double(it.value()), 'f', 1)
+                + QStringLiteral("Hz ");
+    return text.toLatin1();
+}
+
+bool EDFWriter::writeData(const QList<QList<float>> &channels)
+{
+    if (channels.size() != m_channelCount) {
+        qDebug() << "EDFWriter: Wrong number of channels provided -" << channels.size()
+                 << ", should be" << m_channelCount;
+        return false;
+    }
+    if (channels.isEmpty())
+        return false;
+    const qsizetype length = channels.first().size();
+    for (int i = 1; i < channels.size(); ++i) {
+        if (channels.at(i).size() != length) {
+            qDebug() << "EDFWriter: non homogenous data on channel" << i << ", it has length"
+                     << channels.at(i).size() << ", should be" << length;
+            return false;
+        }
+    }
+    QList<float> block;
+    block.reserve(length * channels.size());
+    for (const QList<float> &channel : channels)
+        block.append(channel);
+    return writeData(int(length), block.constData());
+}
+
+bool EDFWriter::writeData(const QList<float> &block)
+{
+    if (m_channelCount <= 0)
+        return false;
+    return writeData(int(block.size() / m_channelCount), block.constData());
+}
+
+bool EDFWriter::writeData(int n, const float *data)
+{
+    if (!m_open || m_writeFailed || m_sampleRate <= 0 || m_channelCount <= 0)
+        return false;
+    if (n <= 0 || !data)
+        return true;
+    // A stalled caller may hand over several seconds at once: fill and write
+    // one record at a time.
+    int first = 0;
+    while (first < n) {
+        const int count = std::min(n - first, m_sampleRate - m_fill);
+        fillOutPutBuffer(n, data, count, first);
+        m_fill += count;
+        first += count;
+        if (m_fill < m_sampleRate)
+            break;
+        m_fill = 0;
+        if (!writeRecord())
+            return false;
+        ++m_secondsWritten;
+        emit recordDurationChanged(m_secondsWritten);
+    }
+    return true;
+}
+
+void EDFWriter::fillOutPutBuffer(int stride, const float *data, int count, int first)
+{
+    for (int c = 0; c < m_channelCount; ++c) {
+        const float *from = data + qsizetype(c) * stride + first;
+        double *to = m_buffer.data() + qsizetype(c) * m_sampleRate + m_fill;
+        for (int k = 0; k < count; ++k)
+            to[k] = -double(from[k]);
+    }
+}
+
+bool EDFWriter::writeRecord()
+{
+    for (int c = 0; c < m_channelCount; ++c) {
+        const int result = edf_write_signal_record(m_handle,
+                                                   m_buffer.constData() + qsizetype(c) * m_sampleRate);
+        if (result != 0) {
+            reportWriteFailure(result);
+            return false;
+        }
+    }
+    return true;
+}
+
+void EDFWriter::reportWriteFailure(int code)
+{
+    m_writeFailed = true;
+    const QString text = QStringLiteral("EDFWriter: cannot write to \"%1\" (error %2) after %3 s; "
+                                        "later samples are dropped")
+                             .arg(m_path)
+                             .arg(code)
+                             .arg(m_secondsWritten);
+    qDebug().noquote() << text;
+    GlobalConsole::writeItem(text);
+}
+
+bool EDFWriter::writeRemainderToFile()
+{
+    if (!m_open || m_writeFailed || m_sampleRate <= 0)
+        return false;
+    for (int c = 0; c < m_channelCount; ++c) {
+        double *channel = m_buffer.data() + qsizetype(c) * m_sampleRate;
+        std::fill(channel + m_fill, channel + m_sampleRate, 0.0);
+    }
+    return writeRecord();
+}
+
+void EDFWriter::clearShift()
+{
+    writeRemainderToFile();
+    m_fill = 0;
+    m_secondsWritten = 0;
+}
+
+bool EDFWriter::close(bool writeRemainder)
+{
+    if (writeRemainder)
+        writeRemainderToFile();
+    m_open = false;
+    bool closed = false;
+    if (m_handle >= 0) {
+        closed = edf_close_handle(m_handle) == 0;
+        m_handle = -1;
+    }
+    emit recordStopped(m_path);
+    return closed && !m_writeFailed;
+}
+
+qint64 EDFWriter::recordingPosition() const
+{
+    return nowMs() - m_startTime + m_recordedTime;
+}
+
+int EDFWriter::addAnnotation(const QString &text, int posMs, int durMs)
+{
+    if (posMs < 0)
+        posMs = int(recordingPosition());
+    const QByteArray bytes = text.toUtf8();
+    edf_queue_annotation(m_handle, qint64(posMs) * 10, qint64(std::max(durMs, 0)) * 10,
+                         bytes.constData());
+    return posMs;
+}
+
+std::pair<bool, qint64> EDFWriter::addAnnotationR(const QString &text)
+{
+    if (m_startTime == 0)
+        return {false, 0};
+    m_lastRelative = recordingPosition();
+    const QByteArray bytes = text.toLocal8Bit();
+    const int result = edf_queue_annotation(m_handle, m_lastRelative * 10, 1, bytes.constData());
+    return {result == 0, m_lastRelative};
+}
+
+void EDFWriter::pauseRecord()
+{
+    m_recordedTime += nowMs() - m_startTime;
+}
+
+void EDFWriter::continueRecord()
+{
+    m_startTime = nowMs();
+}
+
+void EDFWriter::takeStartTime(qint64 ms)
+{
+    m_startTime = ms;
+}
+
+void EDFWriter::resetStartTime()
+{
+    m_startTime = 0;
+}
+
+void EDFWriter::setPatientInfo(const PatientInfo &info)
+{
+    m_patient = info;
+    if (m_open)
+        writePatientInfo();
+}
+
+void EDFWriter::writePatientInfo()
+{
+    const PatientInfo &p = m_patient;
+    edf_set_equipment_text(m_handle, p.equipment.toLocal8Bit().constData());
+    edf_set_start_date_time(m_handle, p.startYear, p.startMonth, p.startDay, p.startHour,
+                            p.startMinute, p.startSecond);
+    edf_set_patient_name_text(m_handle, p.patientName.toLocal8Bit().constData());
+    edf_set_patient_code_text(m_handle, p.patientCode.toLocal8Bit().constData());
+    edf_set_patient_extra_text(m_handle, p.patientAdditional.toLocal8Bit().constData());
+    edf_set_birth_date(m_handle, p.birthYear, p.birthMonth, p.birthDay);
+    if (p.gender == 0 || p.gender == 1)
+        edf_set_patient_sex(m_handle, p.gender);
+    edf_set_recording_extra_text(m_handle, p.recordingAdditional.toLocal8Bit().constData());
+    edf_set_admin_code_text(m_handle, p.adminCode.toLocal8Bit().constData());
+}
+
+void EDFWriter::setInternalBuffSize(int sampleRate, unsigned channels)
+{
+    // The buffer layout follows the rate: keeping an older rate would let
+    // records overrun the buffer.
+    m_sampleRate = sampleRate;
+    m_channelCount = int(channels);
+    m_buffer = QList<double>(qsizetype(std::max(sampleRate, 0)) * qsizetype(channels), 0.0);
+    m_fill = 0;
+}
+
+void EDFWriter::setChannelPhysicalDimensions(const QList<double> &ranges)
+{
+    const qsizetype n = std::min(ranges.size(), m_channels.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        m_channels[i].physicalMin = -ranges.at(i);
+        m_channels[i].physicalMax = ranges.at(i);
+    }
+}
+
+void EDFWriter::setChannelPhysicalDimensions(const QList<std::pair<double, double>> &ranges)
+{
+    const qsizetype n = std::min(ranges.size(), m_channels.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        m_channels[i].physicalMin = ranges.at(i).first;
+        m_channels[i].physicalMax = ranges.at(i).second;
+    }
+}
+
+void EDFWriter::setChannelLabels(const QList<QString> &labels)
+{
+    m_labels = labels;
+}
+
+void EDFWriter::setChannelLabels(const QSharedPointer<Montage> &montage)
+{
+    m_labels.clear();
+    if (!montage)
+        return;
+    for (int i = 0; i < montage->size(); ++i)
+        m_labels.append((*montage)[i]->getName());
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ChannelDim.h"
+#include "PatientInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include <utility>
+
+class Montage;
+
+// Writes one EDF+ file, or a BDF+ file when the path ends in ".bdf" (any
+// case), through the EDF file layer. Blocks of float samples are gathered
+// into 1-second data records; every sample is stored negated (the readers of
+// the program's files negate back). Annotation positions count recorded time
+// only, so a pause leaves no gap between data and annotations.
+//
+// Samples in the unit of each channel (uV by default), times in ms. GUI thread
+// only. Close the writer before it is destroyed: only close() writes the last
+// record and the annotations.
+class EDFWriter : public QObject
+{
+    Q_OBJECT
+public:
+    EDFWriter();
+    // Both open the file at once; isFileOpen() tells whether that worked.
+    EDFWriter(const QString &path, QList<ChannelDim> channels, int sampleRate);
+    // Each label gets a ChannelDim of -2000..2000 uV with the prefilter map;
+    // a non-empty range list then sets symmetric ranges.
+    EDFWriter(const QString &path, QList<QString> labels, int sampleRate,
+              QMap<QString, float> prefilters, QList<double> ranges);
+    // Closes a file still open, without its remainder and without signals.
+    ~EDFWriter() override;
+
+    // Creates the folder and opens the file; true when the layer gave a
+    // handle. An open writer stays as it is.
+    bool open();
+    // Pushes labels, units, ranges, prefilters and rate of signals 0..n-1 to
+    // the header; only effective before the first record.
+    void initCurrentFile(int n);
+
+    // Blocks of any length: each complete second is written as one record and
+    // the rest kept for the next call. False when the block was refused (wrong
+    // shape, no open file) or a record could not be written; after a failed
+    // record the writer drops all further data.
+    bool writeData(const QList<QList<float>> &channels);
+    // Channel-major: size / channel count samples per channel.
+    bool writeData(const QList<float> &block);
+    // Channel-major: n samples per channel.
+    bool writeData(int n, const float *data);
+
+    // posMs < 0 means the current recording position. Returns the position used.
+    int addAnnotation(const QString &text, int posMs = -1, int durMs = 0);
+    // At the current recording position with a 0.1 ms duration; {false, 0}
+    // before any start time.
+    std::pair<bool, qint64> addAnnotationR(const QString &text);
+
+    void pauseRecord();
+    void continueRecord();
+    // ms since the epoch; the recording position counts from it.
+    void takeStartTime(qint64 ms);
+    void resetStartTime();
+
+    // Written to the header at once when the file is open; the header cannot
+    // change any more once the first record is written.
+    void setPatientInfo(const PatientInfo &info);
+    QString getPatientName() const { return m_patient.patientName; }
+
+    // With writeRemainder the partly filled record is completed with zeros and
+    // written (a record of zeros when nothing is pending). True when the file
+    // was completed and no record write ever failed.
+    bool close(bool writeRemainder = true);
+    // Writes the remainder record and starts counting seconds anew.
+    void clearShift();
+
+    // Whole seconds written by writeData.
+    float getDurationSeconds() const { return float(m_secondsWritten); }
+    QString path() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
+    bool isFileOpen() const { return m_open; }
+    // True once a record could not be written (disk full, file gone).
+    bool hasWriteFailed() const { return m_writeFailed; }
+
+    // Sets the rate (samples per channel and record) and channel count of the
+    // record buffer, which starts empty again.
+    void setInternalBuffSize(int sampleRate, unsigned channels);
+    // Channel i spans -ranges[i] .. ranges[i].
+    void setChannelPhysicalDimensions(const QList<double> &ranges);
+    void setChannelPhysicalDimensions(const QList<std::pair<double, double>> &ranges);
+
+    static bool isFilenameBDF(const QString &path);
+
+signals:
+    void recordStarted(const QString &path);
+    void recordDurationChanged(int seconds);
+    void recordStopped(const QString &path);
+
+protected:
+    void initFromChannels();
+    // "KEY:value.0Hz " per entry in key order, Latin-1; "0" for an empty map.
+    static QByteArray prefilterHeader(const QMap<QString, float> &prefilters);
+    // Copies `count` samples of each channel, starting at `first` within
+    // each channel's `stride` values, negated, behind the fill of the record buffer.
+    void fillOutPutBuffer(int stride, const float *data, int count, int first);
+    // Zero-fills the pending record and writes it; fill and seconds stay.
+    bool writeRemainderToFile();
+    void writePatientInfo();
+    void setChannelLabels(const QList<QString> &labels);
+    void setChannelLabels(const QSharedPointer<Montage> &montage);
+
+private:
+    bool writeRecord();
+    void reportWriteFailure(int code);
+    qint64 recordingPosition() const;
+
+    QString m_path;
+    QList<ChannelDim> m_channels;
+    QList<QString> m_labels;
+    int m_sampleRate = 0;
+    int m_channelCount = 0;
+    bool m_bdf = false;
+    int m_handle = -1;
+    bool m_open = false;
+    bool m_writeFailed = false;
+    QList<double> m_buffer; // channel-major: channel i at i * rate
+    int m_fill = 0;
+    int m_secondsWritten = 0;
+    qint64 m_startTime = 0;     // ms since the epoch; 0 = none
+    qint64 m_recordedTime = 0;  // ms before the last pause
+    qint64 m_lastRelative = 0;  // ms
+    PatientInfo m_patient;
+};

@@ -1,0 +1,356 @@
+#include <QtTest>
+
+#include "EDFReader.h"
+#include "EDFWriter.h"
+#include "TestSupport.h"
+#include "TextHelper.h"
+
+#include <QFile>
+
+using Prefilters = QMap<QString, float>;
+
+namespace {
+
+// One digital step of the writer's default -2000..2000 uV range.
+constexpr double kStep = 4000.0 / 65535.0;
+
+// Offsets of fixed header fields.
+constexpr qint64 kPatientAt = 8;
+constexpr qint64 kRecordingAt = 88;
+constexpr qint64 kReservedAt = 192;
+constexpr qint64 kRecordDurationAt = 244;
+
+QByteArray field(const QByteArray &text, int width)
+{
+    return text.leftJustified(width, ' ', true);
+}
+
+template <typename T>
+bool near(const QList<T> &actual, const QList<double> &expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (qAbs(double(actual.at(i)) - expected.at(i)) > kStep)
+            return false;
+    }
+    return true;
+}
+
+bool patch(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
+}
+
+// A closed one-channel EDF+ file of `records` seconds whose samples are i % 50.
+bool writeRecord(const QString &path, int rate, int records,
+                 const QList<std::pair<int, QString>> &annotations = {})
+{
+    EDFWriter writer(path, QList<QString>{"EEG Fpz-Cz"}, rate, {}, {});
+    QList<float> data;
+    for (int i = 0; i < rate * records; ++i)
+        data.append(float(i % 50));
+    for (const auto &a : annotations)
+        writer.addAnnotation(a.second, a.first);
+    return writer.writeData(data) && writer.close(false);
+}
+
+// Turns a file written by our writer into plain EDF (no "EDF+C" mark), whose
+// patient and recording fields are free text.
+bool makePlain(const QString &path, const QByteArray &patient, const QByteArray &recording)
+{
+    return patch(path, kReservedAt, field("", 44)) && patch(path, kPatientAt, field(patient, 80))
+           && patch(path, kRecordingAt, field(recording, 80));
+}
+
+} // namespace
+
+class tst_EDFReader : public QObject
+{
+    Q_OBJECT
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void referenceRecording();
+    void foreignFile();
+    void openFailures();
+    void closedReaderReportsClosed();
+    void readsOutsideTheSignal();
+    void bufferReads();
+    void annotationKeysStayApart();
+    void samplingRateOfShortRecords_data();
+    void samplingRateOfShortRecords();
+    void rawPatientFieldCodePage_data();
+    void rawPatientFieldCodePage();
+    void birthDate_data();
+    void birthDate();
+    void prefilters_data();
+    void prefilters();
+    void infoTexts();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_EDFReader::referenceRecording()
+{
+    const QString file = kavtest::sharedDataPath("ecg/mitdb-100.edf");
+    QFile raw(kavtest::sharedDataPath("ecg/mitdb-100.i16"));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.read(2 * 2000);
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QVERIFY(reader.open()); // a second call keeps the open file
+    QCOMPARE(reader.channelAmount(), 1);
+    QCOMPARE(reader.samplingRate(), 360.0f);
+    QCOMPARE(reader.lengthSamples(), qint64(649800));
+    QCOMPARE(reader.getSeconds(), 1805.0);
+    QCOMPARE(reader.dimension(), QStringLiteral("uV"));
+    QCOMPARE(reader.getFileMontage()->size(), 1);
+    QCOMPARE(reader.getFileMontage()->getCurrentSampleFreq(), 360.0f);
+    QCOMPARE(reader.getChannelName(0).size(), 16);
+    QCOMPARE(reader.getChannelName(0).trimmed(), reader.getChannelNames().at(0));
+
+    // The file holds the usual polarity; our reader returns it inverted.
+    const QList<double> samples = reader.getChannelData(0, 1000, 1000);
+    const auto *values = reinterpret_cast<const qint16 *>(bytes.constData());
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY2(qAbs(samples.at(i) + values[1000 + i]) <= 1.0,
+                 qPrintable(QString("%1: %2 vs %3").arg(i).arg(samples.at(i)).arg(values[1000 + i])));
+    QVERIFY(reader.close());
+}
+
+void tst_EDFReader::foreignFile()
+{
+    EDFReader reader(kavtest::sharedDataPath("edf/test_generator_2.edf"));
+    QVERIFY(reader.open());
+    QCOMPARE(reader.channelAmount(), 11);
+    QCOMPARE(reader.samplingRate(), 200.0f);
+    QCOMPARE(reader.getSeconds(), 600.0);
+    QCOMPARE(reader.getChannelNames().size(), 11);
+    QCOMPARE(reader.getChannelDataFloat(3, 0, 200).size(), 200);
+
+    const EDFInfo info = EDFReader::fileInfo(reader.getPath() + ".missing");
+    QVERIFY(!info.exists);
+}
+
+void tst_EDFReader::openFailures()
+{
+    EDFReader missing(path("none.edf"));
+    QVERIFY(!missing.open()); // no debug line for a missing file
+    QVERIFY(!missing.isFileOpened());
+
+    QVERIFY(kavtest::writeFileContent(path("text.edf"), QByteArray(600, 'x')));
+    EDFReader garbage(path("text.edf"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: the file is not EDF\\(\\+\\) or BDF\\(\\+\\) compliant.*"));
+    QVERIFY(!garbage.open());
+
+    const QString file = path("twice.edf");
+    QVERIFY(writeRecord(file, 10, 1));
+    EDFReader first(file);
+    EDFReader second(file);
+    QVERIFY(first.open());
+    QTest::ignoreMessage(QtDebugMsg, "EDFReader: file has already been opened");
+    QVERIFY(!second.open());
+    QVERIFY(first.close());
+    QVERIFY(second.open()); // a failed open is tried again
+}
+
+void tst_EDFReader::closedReaderReportsClosed()
+{
+    const QString file = path("closed.edf");
+    QVERIFY(writeRecord(file, 10, 2));
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QVERIFY(near(reader.getChannelDataFloat(0, 0, 3), {0, 1, 2}));
+    QVERIFY(reader.close());
+
+    QVERIFY(!reader.isFileOpened());
+    QVERIFY(reader.isClosed());
+    QVERIFY(reader.getFileMontage()->empty());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: read on a file that is closed.*"));
+    QVERIFY(reader.getChannelDataFloat(0, 0, 3).isEmpty());
+    double buffer[3] = {7, 7, 7};
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: read on a file that is closed.*"));
+    QCOMPARE(reader.getChannelBuffData(0, 0, 3, buffer), -2);
+    QCOMPARE(buffer[0], 7.0);
+    QVERIFY(!reader.open()); // spent: a fresh reader opens the file anew
+    QVERIFY(!reader.close());
+
+    EDFReader fresh(file);
+    QVERIFY(fresh.open());
+}
+
+void tst_EDFReader::readsOutsideTheSignal()
+{
+    const QString file = path("edges.edf");
+    QVERIFY(writeRecord(file, 10, 2));
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.getChannelData(1, 0, 10), QList<double>(10, 0.0)); // one past the last channel
+    QVERIFY(near(reader.getChannelData(0, 18, 4), {18, 19, 0, 0}));
+    QCOMPARE(reader.getChannelData(0, 40, 2), (QList<double>{0, 0}));
+    QVERIFY(reader.getChannelData(0, 0, 0).isEmpty());
+}
+
+void tst_EDFReader::bufferReads()
+{
+    const QString file = path("buffers.edf");
+    EDFWriter writer(file, QList<QString>{"A", "B"}, 4, {}, {});
+    QVERIFY(writer.writeData(QList<QList<float>>{{1, 2, 3, 4}, {10, 20, 30, 40}}));
+    QVERIFY(writer.close(false));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    double out[6] = {9, 9, 9, 9, 9, 9};
+    QCOMPARE(reader.getBuffData(1, 3, out), 0);
+    QVERIFY(near(QList<double>(out, out + 6), {2, 3, 4, 20, 30, 40}));
+    QCOMPARE(reader.getChannelBuffData(1, 3, 2, out), 0);
+    QVERIFY(near(QList<double>(out, out + 2), {40, 0}));
+    QCOMPARE(reader.getChannelBuffData(2, 0, 2, out), -2);
+}
+
+void tst_EDFReader::annotationKeysStayApart()
+{
+    const QString file = path("notes.edf");
+    QVERIFY(writeRecord(file, 10, 3,
+                        {{1000, "a"}, {1000, "b"}, {1000, "c"}, {2500, "d"}, {1001, "e"}}));
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    const QMap<qint64, QString> map = reader.getAnnotations();
+    QCOMPARE(map.keys(), (QList<qint64>{1000, 1001, 1002, 1003, 2500}));
+    QCOMPARE(map.values(), (QList<QString>{"a", "b", "c", "e", "d"}));
+}
+
+void tst_EDFReader::samplingRateOfShortRecords_data()
+{
+    QTest::addColumn<int>("samplesPerRecord");
+    QTest::addColumn<QByteArray>("duration");
+    QTest::addColumn<float>("rate");
+    QTest::newRow("half second") << 100 << QByteArray("0.5") << 200.0f;
+    QTest::newRow("one millisecond") << 1 << QByteArray("0.001") << 1000.0f;
+    QTest::newRow("two seconds") << 500 << QByteArray("2") << 250.0f;
+}
+
+void tst_EDFReader::samplingRateOfShortRecords()
+{
+    QFETCH(int, samplesPerRecord);
+    QFETCH(QByteArray, duration);
+    const QString file = path("short.edf");
+    QVERIFY(writeRecord(file, samplesPerRecord, 2));
+    QVERIFY(makePlain(file, "X", "X"));
+    QVERIFY(patch(file, kRecordDurationAt, field(duration, 8)));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QTEST(reader.samplingRate(), "rate");
+}
+
+void tst_EDFReader::rawPatientFieldCodePage_data()
+{
+    QTest::addColumn<QByteArray>("recording");
+    QTest::addColumn<QByteArray>("patient");
+    const QString name = QStringLiteral("Иван");
+    QTest::newRow("maker mark, Windows-1251")
+        << QByteArray("Startdate X TAMSIFOLK amp") << QByteArray("\xc8\xe2\xe0\xed");
+    QTest::newRow("no mark, UTF-8") << QByteArray("Startdate X other") << name.toUtf8();
+}
+
+void tst_EDFReader::rawPatientFieldCodePage()
+{
+    QFETCH(QByteArray, recording);
+    QFETCH(QByteArray, patient);
+    const QString file = path("plain.edf");
+    QVERIFY(writeRecord(file, 10, 1));
+    QVERIFY(makePlain(file, patient, recording));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.patientInfo().patientName, QStringLiteral("Иван"));
+    QCOMPARE(reader.patientInfo().recordingAdditional, QString::fromLatin1(recording));
+    QCOMPARE(reader.patientInfo().gender, -1);
+}
+
+void tst_EDFReader::birthDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("dayMonthYear");
+    QTest::newRow("month name") << "05 mar 1980" << QList<int>{5, 3, 1980};
+    QTest::newRow("month name capitals") << "5 MARCH 1980" << QList<int>{5, 3, 1980};
+    QTest::newRow("dotted") << "5.3.1980" << QList<int>{5, 3, 1980};
+    QTest::newRow("unknown month keeps month") << "05 xyz 1980" << QList<int>{5, -1, 1980};
+    QTest::newRow("iso form unchanged") << "1980-03-05" << QList<int>{-1, -1, -1};
+    QTest::newRow("two dotted parts unchanged") << "5.3" << QList<int>{-1, -1, -1};
+    QTest::newRow("not numbers give 0") << "a.b.c" << QList<int>{0, 0, 0};
+    QTest::newRow("empty") << "" << QList<int>{-1, -1, -1};
+}
+
+void tst_EDFReader::birthDate()
+{
+    QFETCH(QString, text);
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    EDFReader::parseBirthDate(text, day, month, year);
+    QTEST((QList<int>{day, month, year}), "dayMonthYear");
+}
+
+void tst_EDFReader::prefilters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Prefilters>("filters");
+    QTest::newRow("later key replaces")
+        << "BS:50.0Hz HP:0.5Hz HP2:1.0Hz LP:35.0Hz  "
+        << Prefilters{{"BS", 50}, {"HP", 1}, {"LP", 35}};
+    QTest::newRow("none") << "0" << Prefilters{{"", 0}};
+    QTest::newRow("not a number") << "HP:xHz" << Prefilters{{"HP", 0}};
+}
+
+void tst_EDFReader::prefilters()
+{
+    QFETCH(QString, text);
+    QTEST(EDFReader::parsePrefilters(text), "filters");
+}
+
+void tst_EDFReader::infoTexts()
+{
+    const QString file = path("info.edf");
+    EDFWriter writer(file, QList<QString>{"A", "B"}, 250, {}, {});
+    PatientInfo patient;
+    patient.patientName = "Kim";
+    patient.startYear = 2022;
+    patient.startMonth = 1;
+    patient.startDay = 2;
+    patient.startHour = 3;
+    patient.startMinute = 4;
+    patient.startSecond = 5;
+    writer.setPatientInfo(patient);
+    QVERIFY(writer.writeData(QList<float>(2 * 250 * 61, 0.0f)));
+    QVERIFY(writer.close(false));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    const QString duration = TextHelper::TimeToText(61, false);
+    QCOMPARE(reader.infoShort(), duration + ", 2ch, 250.00Hz");
+    const QList<QString> lines = reader.infoFull().split("\r\n");
+    QCOMPARE(lines, (QList<QString>{"Channels:      2", "Duration:      " + duration,
+                                    "Sampling rate: 250.00Hz", "Start time:    2022/01/02 03:04:05",
+                                    "Subject:       Kim"}));
+
+    QVERIFY(reader.close());
+    const EDFInfo info = EDFReader::fileInfo(file);
+    QVERIFY(info.exists);
+    QCOMPARE(info.channels, 2);
+    QCOMPARE(info.samplingRate, 250.0f);
+    QCOMPARE(info.duration, 61.0);
+    QCOMPARE(info.unit, QStringLiteral("uV"));
+    QCOMPARE(info.start, QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5)));
+}
+
+QTEST_GUILESS_MAIN(tst_EDFReader)
+#include "tst_EDFReader.moc"
