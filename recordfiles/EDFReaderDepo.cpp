@@ -1,0 +1,67 @@
+#include "EDFReaderDepo.h"
+
+#include "EDFReader.h"
+
+EDFReaderDepo *EDFReaderDepo::_instance = nullptr;
+
+EDFReaderDepo::EDFReaderDepo(QObject *parent) : QObject(parent) {}
+
+EDFReaderDepo *EDFReaderDepo::Instance()
+{
+    if (!_instance)
+        _instance = new EDFReaderDepo(nullptr);
+    return _instance;
+}
+
+EDFReader *EDFReaderDepo::reader(const QString &path, const QString &owner)
+{
+    EDFReader *&reader = m_readers[path];
+    if (!reader)
+        reader = new EDFReader(path, nullptr);
+    m_owners[path].append(owner);
+    return reader;
+}
+
+void EDFReaderDepo::close(const QString &path, const QString &owner)
+{
+    const auto found = m_readers.constFind(path);
+    if (found == m_readers.constEnd())
+        return;
+    auto owners = m_owners.find(path);
+    if (owners != m_owners.end()) {
+        owners->removeOne(owner);
+        if (!owners->isEmpty())
+            return;
+    }
+    EDFReader *reader = found.value();
+    close(reader);
+    m_readers.remove(path);
+    m_owners.remove(path);
+    m_dropped.append(reader);
+}
+
+void EDFReaderDepo::closeEvery(const QString &path)
+{
+    if (!m_readers.contains(path) || !m_owners.contains(path))
+        return;
+    const QStringList owners = m_owners.value(path);
+    for (const QString &owner : owners)
+        close(path, owner);
+}
+
+void EDFReaderDepo::closeAll()
+{
+    for (EDFReader *reader : std::as_const(m_readers))
+        close(reader);
+}
+
+QList<QString> EDFReaderDepo::openedFiles() const
+{
+    return m_readers.keys();
+}
+
+void EDFReaderDepo::close(EDFReader *reader)
+{
+    if (reader)
+        reader->close();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class EDFReader;
+
+// Shares one EDFReader per file path, since the EDF file layer admits one
+// open handle per path. Users take the reader under an owner key and hand it
+// back with the same key; every reader() call counts, so several users under
+// one key (every record data provider uses "prov") keep the reader open until
+// the last of them hands it back. The reader is then closed and dropped from
+// the depot; a user still holding the pointer finds it closed.
+//
+// A process-wide object created on first use, GUI thread only.
+class EDFReaderDepo : public QObject
+{
+    Q_OBJECT
+public:
+    static EDFReaderDepo *Instance();
+
+    // The path's reader, created (not opened) when the path has none.
+    EDFReader *reader(const QString &path, const QString &owner);
+    // Hands back one take of the owner; the last one closes the reader.
+    // Unknown paths and owners are ignored.
+    void close(const QString &path, const QString &owner);
+    // Closes the path's reader whoever holds it (before the file is moved or deleted).
+    void closeEvery(const QString &path);
+    // Closes every reader but keeps paths and owners registered.
+    void closeAll();
+    // Paths that have a reader, in key order, open or not.
+    QList<QString> openedFiles() const;
+
+protected:
+    explicit EDFReaderDepo(QObject *parent = nullptr);
+    void close(EDFReader *reader);
+
+private:
+    static EDFReaderDepo *_instance;
+
+    QMap<QString, EDFReader *> m_readers;
+    QMap<QString, QStringList> m_owners; // one entry per take
+    // Dropped readers stay alive: users may still hold their pointers.
+    QList<EDFReader *> m_dropped;
+};

@@ -1,0 +1,129 @@
+#include <QtTest>
+
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
+#include "EDFWriter.h"
+
+// The depot is one per process: every test works on files of its own.
+class tst_EDFReaderDepo : public QObject
+{
+    Q_OBJECT
+
+    QString record(const QString &name)
+    {
+        const QString file = m_dir.filePath(name);
+        EDFWriter writer(file, QList<QString>{"A"}, 10, {}, {});
+        writer.writeData(QList<float>(20, 1.0f));
+        writer.close(false);
+        return file;
+    }
+
+    static EDFReaderDepo *depo() { return EDFReaderDepo::Instance(); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readerSharedByTwoOwnersOfOneKey();
+    void differentKeys();
+    void unknownOwnersAndPaths();
+    void closeAllKeepsPaths();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_EDFReaderDepo::readerSharedByTwoOwnersOfOneKey()
+{
+    const QString file = record("shared.edf");
+    // Two record data providers on one record, both under "prov".
+    EDFReader *first = depo()->reader(file, "prov");
+    QVERIFY(first->open());
+    EDFReader *second = depo()->reader(file, "prov");
+    QCOMPARE(second, first);
+    QVERIFY(second->open());
+
+    depo()->close(file, "prov"); // the first provider is done
+    QVERIFY(second->isFileOpened());
+    const QList<double> samples = second->getChannelData(0, 0, 2);
+    QCOMPARE(samples.size(), 2);
+    QVERIFY(qAbs(samples.at(0) - 1.0) < 0.1);
+    QVERIFY(depo()->openedFiles().contains(file));
+
+    depo()->close(file, "prov");
+    QVERIFY(!depo()->openedFiles().contains(file));
+    QVERIFY(!second->isFileOpened());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: read on a file that is closed.*"));
+    QVERIFY(second->getChannelData(0, 0, 2).isEmpty());
+
+    // The file is free again: a new reader opens it.
+    EDFReader *again = depo()->reader(file, "prov");
+    QVERIFY(again != first);
+    QVERIFY(!again->isFileOpened());
+    QVERIFY(again->open());
+    depo()->closeEvery(file);
+}
+
+void tst_EDFReaderDepo::differentKeys()
+{
+    const QString file = record("keys.edf");
+    EDFReader *reader = depo()->reader(file, "prov");
+    QVERIFY(reader->open());
+    QCOMPARE(depo()->reader(file, "tdf"), reader);
+    depo()->reader(file, "prov");
+
+    depo()->close(file, "tdf");
+    QVERIFY(reader->isFileOpened());
+
+    depo()->closeEvery(file); // both takes of "prov" go with it
+    QVERIFY(!reader->isFileOpened());
+    QVERIFY(!depo()->openedFiles().contains(file));
+
+    EDFReader plain(file);
+    QVERIFY(plain.open()); // no handle was left behind
+}
+
+void tst_EDFReaderDepo::unknownOwnersAndPaths()
+{
+    const QString file = record("unknown.edf");
+    EDFReader *reader = depo()->reader(file, "prov");
+    QVERIFY(reader->open());
+    depo()->reader(file, "tdf");
+    depo()->close(file, "x");
+    depo()->close(file + ".other", "prov");
+    depo()->closeEvery(file + ".other");
+    QVERIFY(reader->isFileOpened());
+    QVERIFY(depo()->openedFiles().contains(file));
+    QVERIFY(!depo()->openedFiles().contains(file + ".other"));
+
+    // Case matters for owner keys.
+    depo()->close(file, "PROV");
+    depo()->close(file, "tdf");
+    QVERIFY(reader->isFileOpened());
+    depo()->close(file, "prov");
+    QVERIFY(!reader->isFileOpened());
+}
+
+void tst_EDFReaderDepo::closeAllKeepsPaths()
+{
+    const QString a = record("all-a.edf");
+    const QString b = record("all-b.edf");
+    EDFReader *readerA = depo()->reader(a, "prov");
+    EDFReader *readerB = depo()->reader(b, "tdf");
+    QVERIFY(readerA->open());
+    QVERIFY(readerB->open());
+
+    depo()->closeAll();
+    QVERIFY(!readerA->isFileOpened());
+    QVERIFY(!readerB->isFileOpened());
+    const QList<QString> paths = depo()->openedFiles();
+    QVERIFY(paths.contains(a));
+    QVERIFY(paths.contains(b));
+    QVERIFY(std::is_sorted(paths.begin(), paths.end()));
+
+    depo()->closeEvery(a);
+    depo()->closeEvery(b);
+    QVERIFY(depo()->openedFiles().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_EDFReaderDepo)
+#include "tst_EDFReaderDepo.moc"
