@@ -27,6 +27,13 @@ QList<QString> menuTexts(const QList<float> &menu)
     return texts;
 }
 
+// JSON numbers are doubles: a negative, huge or missing group must not wrap.
+uint groupNumber(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    return number > 0 && number < 4294967296.0 ? uint(number) : 0u;
+}
+
 uint menuPosition(const QList<float> &menu, float value)
 {
     const qsizetype at = menu.indexOf(value);
@@ -83,8 +90,8 @@ AmplifierChannel::AmplifierChannel(const QJsonObject &object)
     m_name = object.value(QStringLiteral("name")).toString();
     m_type = ChannelType(object.value(QStringLiteral("type")).toInt());
     m_scale = float(object.value(QStringLiteral("scale")).toDouble());
-    m_groups.group1 = uint(object.value(QStringLiteral("G1")).toDouble());
-    m_groups.group2 = uint(object.value(QStringLiteral("G2")).toDouble());
+    m_groups.group1 = groupNumber(object.value(QStringLiteral("G1")));
+    m_groups.group2 = groupNumber(object.value(QStringLiteral("G2")));
     const QJsonObject filters = object.value(QStringLiteral("filters")).toObject();
     m_filters.LPF = float(filters.value(QStringLiteral("LPF")).toDouble());
     m_filters.HPF = float(filters.value(QStringLiteral("HPF")).toDouble());

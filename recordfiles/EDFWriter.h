@@ -20,8 +20,8 @@ class Montage;
 // only, so a pause leaves no gap between data and annotations.
 //
 // Samples in the unit of each channel (uV by default), times in ms. GUI thread
-// only. Close the writer before it is destroyed: only close() writes the last
-// record and the annotations.
+// only. Close the writer when done: the destructor completes a file still open
+// but drops the partly filled last record.
 class EDFWriter : public QObject
 {
     Q_OBJECT

@@ -210,7 +210,8 @@ void tst_AmplifierChannel::jsonRoundTripAndMissingKeys()
     QCOMPARE(json.value("filters").toObject().value("HPF").toDouble(), 0.5);
     QCOMPARE(AmplifierChannel(json).makeTextView(), original.makeTextView());
 
-    const AmplifierChannel bare(QJsonObject{{"name", "O1"}, {"type", 2}});
+    const AmplifierChannel bare(QJsonObject{{"name", "O1"}, {"type", 2}, {"G1", -3}});
+    QCOMPARE(bare.getGroup1(), 0u);
     QCOMPARE(bare.getName(), QStringLiteral("O1"));
     QCOMPARE(bare.getChannelType(), ChannelEMG);
     QCOMPARE(bare.getScale(), 0.0f);
