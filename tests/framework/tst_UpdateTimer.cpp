@@ -76,7 +76,8 @@ private slots:
             sinceStart.start();
             debouncer.start();
             QVERIFY(timer->isActive());
-            QVERIFY2(timer->remainingTime() >= 25 - sinceStart.elapsed() - 1,
+            // A coarse timer may be set up to 5 % short of its interval.
+            QVERIFY2(timer->remainingTime() >= 23 - sinceStart.elapsed() - 1,
                      qPrintable(QStringLiteral("call %1 did not re-arm").arg(call)));
         }
         // 15 ms on, a timer left alone has at most 10 ms to go (plus the 5 %
