@@ -231,6 +231,10 @@ bool EDFWriter::writeRemainderToFile()
 {
     if (!m_open || m_writeFailed || m_sampleRate <= 0)
         return false;
+    // Nothing pending: a record of zeros would lengthen the recording with
+    // a second that was never measured.
+    if (m_fill == 0)
+        return true;
     for (int c = 0; c < m_channelCount; ++c) {
         double *channel = m_buffer.data() + qsizetype(c) * m_sampleRate;
         std::fill(channel + m_fill, channel + m_sampleRate, 0.0);

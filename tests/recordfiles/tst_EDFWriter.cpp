@@ -132,8 +132,8 @@ void tst_EDFWriter::recordingWithPauseAndAnnotations()
     QVERIFY(reader.open());
     QCOMPARE(reader.channelAmount(), 2);
     QCOMPARE(reader.samplingRate(), float(rate));
-    QCOMPARE(reader.getSeconds(), 13.0); // twelve seconds and the remainder record
-    QCOMPARE(reader.lengthSamples(), qint64(13 * rate));
+    QCOMPARE(reader.getSeconds(), 12.0); // nothing was pending: no record of zeros
+    QCOMPARE(reader.lengthSamples(), qint64(12 * rate));
     QCOMPARE(reader.getChannelNames(), (QList<QString>{"Fp1", "ECG"}));
     QCOMPARE(reader.getFilters(), (QMap<QString, float>{{"BS", 50}, {"HP", 0.5f}, {"LP", 35}}));
     QCOMPARE(reader.dimension(), QStringLiteral("uV"));
@@ -267,7 +267,8 @@ void tst_EDFWriter::blocksOfAnyLength()
 
     EDFReader reader(file);
     QVERIFY(reader.open());
-    const qint64 records = written / rate + 1;
+    // A partial last record is padded with zeros; nothing pending adds nothing.
+    const qint64 records = (written + rate - 1) / rate;
     QCOMPARE(reader.lengthSamples(), records * rate);
     for (int c = 0; c < 3; ++c) {
         const QList<double> samples = reader.getChannelData(uint(c), 0, records * rate);
