@@ -456,10 +456,11 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const double *signal, int n, d
     // deflection are artefacts.
     std::vector<Marks> marks(c);
     {
-        std::vector<double> v(signal, signal + n);
         EcgDenoise denoise;
-        denoise.init(folder, v.data(), n, rate, true);
-        if (denoise.removeBaseline()) {
+        denoise.initReadOnly(folder, signal, n, rate, true);
+        const bool baselineRemoved = denoise.removeBaseline();
+        const std::vector<double> v = denoise.takeResult();
+        if (baselineRemoved) {
             const double minAmplitude = m_params.minWaveAmplitude;
             for (int i = 0; i < c; ++i) {
                 const int o = onsetOf(i);

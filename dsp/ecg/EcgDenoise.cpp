@@ -1,5 +1,6 @@
 #include "EcgDenoise.h"
 
+#include <algorithm>
 #include <cmath>
 
 EcgDenoise::~EcgDenoise() = default;
@@ -13,8 +14,27 @@ int EcgDenoise::levels(double rate)
 
 void EcgDenoise::init(const QString &folder, double *signal, int n, double pad, bool mirror)
 {
-    m_folder = folder;
+    initPadded(folder, signal, n, pad, mirror);
     m_signal = signal;
+}
+
+void EcgDenoise::initReadOnly(const QString &folder, const double *signal, int n, double pad,
+                              bool mirror)
+{
+    initPadded(folder, signal, n, pad, mirror);
+    m_signal = nullptr;
+}
+
+std::vector<double> EcgDenoise::takeResult()
+{
+    return std::move(m_result);
+}
+
+void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, double pad,
+                            bool mirror)
+{
+    m_folder = folder;
+    m_result = {};
     m_samplingRate = pad;
     m_sampleCount = n > 0 && signal ? n : 0;
     m_pad = pad > 0.0 ? int(pad) : 0;
@@ -65,9 +85,16 @@ bool EcgDenoise::removeBaseline()
     for (int i = 0; i < lengths[0]; ++i)
         work[i] = 0.0;
     inverse(l);
-    for (int i = 0; i < n; ++i)
-        m_signal[i] = work[m_pad + i];
-    release();
+    if (m_signal) {
+        for (int i = 0; i < n; ++i)
+            m_signal[i] = work[m_pad + i];
+        release();
+    } else {
+        // The result stays in the transform's buffer, moved to its start.
+        m_result = takeData();
+        std::copy(m_result.begin() + m_pad, m_result.begin() + m_pad + n, m_result.begin());
+        m_result.resize(n);
+    }
     m_sampleCount = n;
     return true;
 }

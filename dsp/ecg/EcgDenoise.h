@@ -21,14 +21,26 @@ public:
     // the signal is long enough, else repeating them.
     void init(const QString &folder, double *signal, int n, double pad, bool mirror);
 
+    // Like init, but signal is only read: removeBaseline leaves the result for
+    // takeResult instead of writing it back, which spares a copy of a long
+    // signal.
+    void initReadOnly(const QString &folder, const double *signal, int n, double pad, bool mirror);
+
     // False when the filter file cannot be opened (the signal is then untouched).
     bool removeBaseline();
+
+    // After removeBaseline on a read-only signal: the n samples without
+    // baseline, handed out once; empty otherwise.
+    std::vector<double> takeResult();
 
     static int levels(double rate);
 
 private:
+    void initPadded(const QString &folder, const double *signal, int n, double pad, bool mirror);
+
     QString m_folder;
     double *m_signal = nullptr;
     std::vector<double> m_padded;
+    std::vector<double> m_result;
     int m_pad = 0;
 };

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -65,7 +66,7 @@ bool FWT::initTransform(const QString &path, std::vector<double> &&signal)
     signal = {};
     m_length = int(m_work.size());
     m_current = m_length;
-    m_temp.assign(m_length, 0.0);
+    m_temp.assign((m_length + 1) / 2, 0.0);
     m_detailPosition = m_length;
     m_level = 0;
     m_sampleCount = m_length;
@@ -84,6 +85,36 @@ int FWT::position(int p, int m)
     return std::clamp(p, 0, std::max(m - 1, 0));
 }
 
+namespace {
+
+// How far a filter reaches from the sample it is centred on, with a margin.
+int reach(const FWT::Filter &f)
+{
+    return f.length + std::abs(f.offset) + 2;
+}
+
+// Levels shorter than this are transformed from a full copy of their input
+// rather than in place.
+int inPlaceMinimum(const FWT::Filter &f)
+{
+    return 4 * reach(f) + 16;
+}
+
+double analyse(const FWT::Filter &f, const double *x, int j, int m, int (*position)(int, int))
+{
+    double sum = 0.0;
+    for (int k = -f.offset; k < f.length - f.offset; ++k)
+        sum += x[position(2 * j + k, m)] * f.taps[f.offset + k];
+    return sum;
+}
+
+} // namespace
+
+// A level needs only half its length of scratch space: the details go to the
+// scratch buffer, and the approximations overwrite the input in place, since
+// approximation j reads inputs from 2j - offset on; the first few, whose
+// inputs are still needed, are held back until the level is done. A day-long
+// record at a high rate is hundreds of megabytes per buffer.
 void FWT::forward(int levels)
 {
     if (m_work.empty())
@@ -93,20 +124,22 @@ void FWT::forward(int levels)
     for (int l = 0; l < levels; ++l) {
         const int m = m_current;
         const int half = m / 2;
+        if (int(m_temp.size()) < half)
+            m_temp.resize(half);
+        double *work = m_work.data();
+        for (int j = 0; j < half; ++j)
+            m_temp[j] = analyse(high, work, j, m, &FWT::position);
+
+        const int held = m < inPlaceMinimum(low) ? half : std::min(half, reach(low));
+        std::vector<double> first(held);
+        for (int j = 0; j < held; ++j)
+            first[j] = analyse(low, work, j, m, &FWT::position);
+        for (int j = held; j < half; ++j)
+            work[j] = analyse(low, work, j, m, &FWT::position);
+        std::copy(first.begin(), first.end(), work);
+
         m_detailPosition -= half;
-        double *approximation = m_temp.data();
-        double *detail = m_temp.data() + m_detailPosition;
-        for (int j = 0; j < half; ++j) {
-            double a = 0.0;
-            for (int k = -low.offset; k < low.length - low.offset; ++k)
-                a += m_work[position(2 * j + k, m)] * low.taps[low.offset + k];
-            double d = 0.0;
-            for (int k = -high.offset; k < high.length - high.offset; ++k)
-                d += m_work[position(2 * j + k, m)] * high.taps[high.offset + k];
-            approximation[j] = a;
-            detail[j] = d;
-        }
-        std::copy(m_temp.begin(), m_temp.end(), m_work.begin());
+        std::copy(m_temp.begin(), m_temp.begin() + half, work + m_detailPosition);
         ++m_level;
         m_current = half;
     }
@@ -131,6 +164,10 @@ void synthesise(const FWT::Filter &f, const double *block, int i, int m, double 
 
 } // namespace
 
+// The details are read from the scratch buffer; the approximation is read in
+// place from the top down: outputs 2i and 2i + 1 overwrite only inputs that the
+// lower outputs no longer read, except near the start, whose inputs are copied
+// first.
 void FWT::inverse(int levels)
 {
     if (m_work.empty())
@@ -141,17 +178,24 @@ void FWT::inverse(int levels)
         const int m = m_current;
         if (m_detailPosition + m > m_length)
             break;
-        std::copy(m_work.begin(), m_work.end(), m_temp.begin());
-        const double *approximation = m_temp.data();
-        const double *detail = m_temp.data() + m_detailPosition;
-        for (int i2 = 0; i2 < m; ++i2) {
+        if (int(m_temp.size()) < m)
+            m_temp.resize(m);
+        double *work = m_work.data();
+        std::copy(work + m_detailPosition, work + m_detailPosition + m, m_temp.begin());
+        const double *detail = m_temp.data();
+
+        const bool small = m < inPlaceMinimum(low);
+        const int held = small ? m : reach(low);
+        const std::vector<double> first(work, work + std::min(m, small ? m : 3 * held));
+        for (int i2 = m - 1; i2 >= 0; --i2) {
+            const double *approximation = i2 < held ? first.data() : work;
             double even = 0.0;
             double odd = 0.0;
             synthesise(low, approximation, i2, m, &even, &odd, &FWT::position);
             synthesise(high, detail, i2, m, &even, &odd, &FWT::position);
             // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
-            m_work[2 * i2] = 2.0 * even;
-            m_work[2 * i2 + 1] = 2.0 * odd;
+            work[2 * i2] = 2.0 * even;
+            work[2 * i2 + 1] = 2.0 * odd;
         }
         m_detailPosition += m_levelLengths[i];
         --m_level;

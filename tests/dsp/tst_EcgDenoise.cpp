@@ -32,6 +32,8 @@ private slots:
     void oneSecondSignal_data();
     void oneSecondSignal();
     void missingFilterLeavesSignal();
+    void readOnlyMatchesInPlace_data() { removesBaseline_data(); }
+    void readOnlyMatchesInPlace();
 };
 
 void tst_EcgDenoise::removesBaseline_data()
@@ -111,6 +113,34 @@ void tst_EcgDenoise::missingFilterLeavesSignal()
     denoise.init(QStringLiteral("/no/such/folder"), x.data(), 500, 250.0, true);
     QVERIFY(!denoise.removeBaseline());
     QCOMPARE(x, std::vector<double>(500, 2.0));
+}
+
+void tst_EcgDenoise::readOnlyMatchesInPlace()
+{
+    QFETCH(double, rate);
+    QFETCH(int, n);
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = slow(i, rate) + fast(i, rate) + 0.01 * (i % 7);
+    const std::vector<double> input = x;
+
+    EcgDenoise readOnly;
+    readOnly.initReadOnly(kFolder, x.data(), n, rate, true);
+    QVERIFY(readOnly.removeBaseline());
+    QCOMPARE(x, input);
+    const std::vector<double> result = readOnly.takeResult();
+    QVERIFY(readOnly.takeResult().empty());
+
+    EcgDenoise inPlace;
+    inPlace.init(kFolder, x.data(), n, rate, true);
+    QVERIFY(inPlace.removeBaseline());
+    QCOMPARE(result, x);
+    QVERIFY(inPlace.takeResult().empty());
+
+    EcgDenoise missing;
+    missing.initReadOnly(QStringLiteral("/no/such/folder"), input.data(), n, rate, true);
+    QVERIFY(!missing.removeBaseline());
+    QVERIFY(missing.takeResult().empty());
 }
 
 QTEST_GUILESS_MAIN(tst_EcgDenoise)

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,94 @@ std::vector<double> testSignal(int n)
     for (int i = 0; i < n; ++i)
         x[i] = std::sin(0.37 * i) + 0.25 * std::cos(1.9 * i) + 0.01 * i * (i % 3);
     return x;
+}
+
+// The transform as two plain buffers, each level reading one and writing the
+// other: the reference for the in-place work buffer of FWT.
+struct TwoBufferTransform
+{
+    const FWT &filters; // loaded
+    std::vector<double> x;
+    int current = 0;
+    int detailPosition = 0;
+
+    static int position(int p, int m)
+    {
+        if (p < 0)
+            p = -p;
+        else if (p >= m)
+            p = m - 2;
+        return std::clamp(p, 0, std::max(m - 1, 0));
+    }
+
+    void forward(int levels)
+    {
+        const FWT::Filter &low = filters.filter(0);
+        const FWT::Filter &high = filters.filter(1);
+        current = detailPosition = int(x.size());
+        for (int l = 0; l < levels; ++l) {
+            const int m = current;
+            const int half = m / 2;
+            detailPosition -= half;
+            std::vector<double> out = x;
+            for (int j = 0; j < half; ++j) {
+                double a = 0.0;
+                for (int k = -low.offset; k < low.length - low.offset; ++k)
+                    a += x[position(2 * j + k, m)] * low.taps[low.offset + k];
+                double d = 0.0;
+                for (int k = -high.offset; k < high.length - high.offset; ++k)
+                    d += x[position(2 * j + k, m)] * high.taps[high.offset + k];
+                out[j] = a;
+                out[detailPosition + j] = d;
+            }
+            x = out;
+            current = half;
+        }
+    }
+
+    static void synthesise(const FWT::Filter &f, const double *block, int i, int m, double *even, double *odd)
+    {
+        for (int t = 0; t < f.length; ++t) {
+            const double c = block[position(i + f.offset - t, m)];
+            const int evenTap = 2 * t - f.offset;
+            if (evenTap >= 0 && evenTap < f.length)
+                *even += c * f.taps[evenTap];
+            if (evenTap + 1 >= 0 && evenTap + 1 < f.length)
+                *odd += c * f.taps[evenTap + 1];
+        }
+    }
+
+    void inverse(const std::vector<int> &lengths)
+    {
+        const FWT::Filter &low = filters.filter(2);
+        const FWT::Filter &high = filters.filter(3);
+        for (int length : lengths) {
+            const int m = current;
+            const std::vector<double> in = x;
+            for (int i = 0; i < m; ++i) {
+                double even = 0.0;
+                double odd = 0.0;
+                synthesise(low, in.data(), i, m, &even, &odd);
+                synthesise(high, in.data() + detailPosition, i, m, &even, &odd);
+                x[2 * i] = 2.0 * even;
+                x[2 * i + 1] = 2.0 * odd;
+            }
+            detailPosition += length;
+            current = 2 * m;
+        }
+    }
+};
+
+bool sameValues(const double *a, const double *b, int from, int to, QByteArray *where)
+{
+    for (int i = from; i < to; ++i) {
+        if (a[i] != b[i]) {
+            *where = "index " + QByteArray::number(i) + ": " + QByteArray::number(a[i], 'g', 17)
+                + " instead of " + QByteArray::number(b[i], 'g', 17);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -33,6 +122,8 @@ private slots:
     void inter1SplitsOffConstantFromDetail();
     void refusedFiles_data();
     void refusedFiles();
+    void matchesTwoBufferTransform_data();
+    void matchesTwoBufferTransform();
 };
 
 void tst_FWT::shippedFilterBanks_data()
@@ -205,3 +296,47 @@ void tst_FWT::refusedFiles()
 
 QTEST_GUILESS_MAIN(tst_FWT)
 #include "tst_FWT.moc"
+
+void tst_FWT::matchesTwoBufferTransform_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("levels");
+    for (const char *name : {"inter1.flt", "bior13.flt", "daub2.flt"}) {
+        // Short levels take a copy; long ones work in place, at their start
+        // and end as well as in the middle.
+        for (int n : {7, 40, 101, 1000, 4099, 65536 + 37}) {
+            for (int levels : {1, 3, 8}) {
+                if ((n >> levels) >= 1)
+                    QTest::addRow("%s, %d samples, %d levels", name, n, levels) << QString::fromLatin1(name) << n << levels;
+            }
+        }
+    }
+}
+
+void tst_FWT::matchesTwoBufferTransform()
+{
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QFETCH(int, levels);
+
+    const std::vector<double> x = testSignal(n);
+    FWT fwt;
+    QVERIFY(fwt.initTransform(kFilters + name, x.data(), n));
+    TwoBufferTransform reference{fwt, x};
+    fwt.forward(levels);
+    reference.forward(levels);
+
+    int detailTotal = 0;
+    int approximation = 0;
+    FWT::detailAndApproximationSizes(levels, n, &detailTotal, &approximation);
+    QByteArray where;
+    QVERIFY2(sameValues(fwt.data(), reference.x.data(), 0, approximation, &where), where);
+    QVERIFY2(sameValues(fwt.data(), reference.x.data(), n - detailTotal, n, &where), where);
+
+    const std::vector<int> lengths = fwt.levelLengths(levels, n);
+    fwt.inverse(levels);
+    reference.inverse(lengths);
+    QCOMPARE(fwt.currentLength(), reference.current);
+    QVERIFY2(sameValues(fwt.data(), reference.x.data(), 0, reference.current, &where), where);
+}
