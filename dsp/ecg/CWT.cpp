@@ -1,5 +1,6 @@
 #include "CWT.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,8 @@ void CWT::initTransform(int n, int kind, double parameter, double rate)
     m_output.assign(m_sampleCount, 0.0);
     m_real.clear();
     m_imaginary.clear();
+    m_before.clear();
+    m_after.clear();
     m_support = 0;
     m_truncated = false;
     m_signal = nullptr;
@@ -71,6 +74,8 @@ void CWT::release()
     m_output = {};
     m_real = {};
     m_imaginary = {};
+    m_before = {};
+    m_after = {};
     m_support = 0;
     m_truncated = false;
     m_signal = nullptr;
@@ -169,9 +174,60 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
     m_scale = scaleFactor(m_kind, m_parameter) * m_samplingRate / frequency;
     sampleWavelet(m_scale);
     const int n = m_sampleCount;
-    for (int a = 0; a < n; ++a)
+    // The values the wavelet meets past either end, worked out once: a short
+    // window (the T and P searches) reads them for nearly every output.
+    const int outside = std::max(m_support - 1, 0);
+    m_before.resize(outside);
+    m_after.resize(outside);
+    for (int k = 0; k < outside; ++k) {
+        m_before[k] = sampleAt(-1 - k);
+        m_after[k] = sampleAt(n + k);
+    }
+    // Where the wavelet lies wholly inside the signal, four outputs are summed
+    // side by side: each keeps its own order of additions, so the values are
+    // those of convolveAt, but the four chains of additions overlap.
+    int a = 0;
+    const int support = m_support;
+    if (!isComplex(m_kind) && support > 0) {
+        const int taps = 2 * support - 1;
+        const double *re = m_real.data();
+        const int lastInside = n - support;
+        for (; a < support - 1 && a < n; ++a)
+            m_output[a] = convolveAt(a, m_scale);
+        for (; a + 3 <= lastInside; a += 4) {
+            const double *x = m_signal + a - (support - 1);
+            double s0 = 0.0;
+            double s1 = 0.0;
+            double s2 = 0.0;
+            double s3 = 0.0;
+            for (int k = 0; k < taps; ++k) {
+                const double w = re[k];
+                s0 += x[k] * w;
+                s1 += x[k + 1] * w;
+                s2 += x[k + 2] * w;
+                s3 += x[k + 3] * w;
+            }
+            m_output[a] = normalise(s0, 0.0, m_scale);
+            m_output[a + 1] = normalise(s1, 0.0, m_scale);
+            m_output[a + 2] = normalise(s2, 0.0, m_scale);
+            m_output[a + 3] = normalise(s3, 0.0, m_scale);
+        }
+    }
+    for (; a < n; ++a)
         m_output[a] = convolveAt(a, m_scale);
     return m_output.data();
+}
+
+double CWT::normalise(double sumRe, double sumIm, double scale) const
+{
+    double value = 0.0;
+    switch (m_kind) {
+    case 2: value = sumRe / std::sqrt(kTwoPi); break;
+    case 3: value = std::sqrt(sumRe * sumRe + sumIm * sumIm) / std::sqrt(kTwoPi); break;
+    case 4: value = std::sqrt(sumRe * sumRe + sumIm * sumIm) / std::pow(kPi, 0.25); break;
+    default: value = sumRe; break;
+    }
+    return value / std::sqrt(scale);
 }
 
 double CWT::sampleAt(int position) const
@@ -213,24 +269,17 @@ double CWT::convolveAt(int index, double scale) const
     }
     // Where the wavelet reaches past the ends of the signal.
     for (int p = first; p < 0; ++p) {
-        const double x = sampleAt(p);
+        const double x = m_before[-1 - p];
         sumRe += x * re[base + p];
         if (complex)
             sumIm += x * im[base + p];
     }
     for (int p = n; p <= last; ++p) {
-        const double x = sampleAt(p);
+        const double x = m_after[p - n];
         sumRe += x * re[base + p];
         if (complex)
             sumIm += x * im[base + p];
     }
 
-    double value = 0.0;
-    switch (m_kind) {
-    case 2: value = sumRe / std::sqrt(kTwoPi); break;
-    case 3: value = std::sqrt(sumRe * sumRe + sumIm * sumIm) / std::sqrt(kTwoPi); break;
-    case 4: value = std::sqrt(sumRe * sumRe + sumIm * sumIm) / std::pow(kPi, 0.25); break;
-    default: value = sumRe; break;
-    }
-    return value / std::sqrt(scale);
+    return normalise(sumRe, sumIm, scale);
 }

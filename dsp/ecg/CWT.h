@@ -51,6 +51,8 @@ private:
     void sampleWavelet(double scale);
     void waveletAt(double t, double *re, double *im) const;
     double sampleAt(int position) const;
+    // The kind's normalisation of a convolution sum.
+    double normalise(double sumRe, double sumIm, double scale) const;
 
     int m_kind = 0;
     double m_parameter = 0.0;
@@ -60,6 +62,10 @@ private:
     // index m_support - 1.
     std::vector<double> m_real;
     std::vector<double> m_imaginary;
+    // Signal values at positions -1, -2, ... and n, n + 1, ... as sampleAt
+    // gives them, as far as the wavelet reaches.
+    std::vector<double> m_before;
+    std::vector<double> m_after;
     bool m_truncated = false;
     int m_support = 0;
     double m_scale = 0.0;

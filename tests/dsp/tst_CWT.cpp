@@ -65,6 +65,8 @@ private slots:
     void matchesDirectEvaluation();
     void keepsOnlyTheSupport();
     void reinitialisedForAnotherSize();
+    void transformEqualsConvolveAt_data();
+    void transformEqualsConvolveAt();
 };
 
 void tst_CWT::scale_data()
@@ -184,6 +186,44 @@ void tst_CWT::reinitialisedForAnotherSize()
     const double *y = cwt.transform(x.data() + 40, 9.0, true);
     for (int i = 0; i < 120; ++i)
         QCOMPARE(y[i], expected[i]);
+}
+
+void tst_CWT::transformEqualsConvolveAt_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<bool>("mirror");
+    // Long enough that most outputs see the whole wavelet, with counts that
+    // leave a remainder after groups of four.
+    QTest::newRow("derivative, 2001 samples") << 6 << 2001 << 13.0 << true;
+    QTest::newRow("derivative, 2003 samples, held ends") << 6 << 2003 << 13.0 << false;
+    QTest::newRow("Mexican hat, 1502 samples") << 0 << 1502 << 20.0 << true;
+    QTest::newRow("Gaussian, 1000 samples") << 5 << 1000 << 3.0 << true;
+    QTest::newRow("complex Morlet, 600 samples") << 3 << 600 << 20.0 << true;
+    QTest::newRow("shorter than the wavelet") << 6 << 40 << 3.0 << true;
+}
+
+// Outputs summed several at a time must equal, bit for bit, the one-at-a-time
+// convolution.
+void tst_CWT::transformEqualsConvolveAt()
+{
+    QFETCH(int, kind);
+    QFETCH(int, n);
+    QFETCH(double, frequency);
+    QFETCH(bool, mirror);
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = std::sin(0.05 * i) + 0.3 * std::sin(0.9 * i + 0.2) + 0.001 * i;
+    CWT cwt;
+    cwt.initTransform(n, kind, 0.0, 250.0);
+    const double *y = cwt.transform(x.data(), frequency, mirror);
+    QVERIFY(y);
+    for (int a = 0; a < n; ++a) {
+        const double single = cwt.convolveAt(a, cwt.scale());
+        QVERIFY2(y[a] == single, qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                                .arg(a).arg(y[a], 0, 'g', 17).arg(single, 0, 'g', 17)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_CWT)
