@@ -183,9 +183,10 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
         m_before[k] = sampleAt(-1 - k);
         m_after[k] = sampleAt(n + k);
     }
-    // Where the wavelet lies wholly inside the signal, four outputs are summed
-    // side by side: each keeps its own order of additions, so the values are
-    // those of convolveAt, but the four chains of additions overlap.
+    // Where the wavelet lies wholly inside the signal, several outputs are
+    // summed side by side: each keeps its own order of additions, so the values
+    // are those of convolveAt, but the chains of additions overlap.
+    constexpr int kSideBySide = 8;
     int a = 0;
     const int support = m_support;
     if (!isComplex(m_kind) && support > 0) {
@@ -194,23 +195,16 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
         const int lastInside = n - support;
         for (; a < support - 1 && a < n; ++a)
             m_output[a] = convolveAt(a, m_scale);
-        for (; a + 3 <= lastInside; a += 4) {
+        for (; a + kSideBySide - 1 <= lastInside; a += kSideBySide) {
             const double *x = m_signal + a - (support - 1);
-            double s0 = 0.0;
-            double s1 = 0.0;
-            double s2 = 0.0;
-            double s3 = 0.0;
+            double sums[kSideBySide] = {};
             for (int k = 0; k < taps; ++k) {
                 const double w = re[k];
-                s0 += x[k] * w;
-                s1 += x[k + 1] * w;
-                s2 += x[k + 2] * w;
-                s3 += x[k + 3] * w;
+                for (int u = 0; u < kSideBySide; ++u)
+                    sums[u] += x[k + u] * w;
             }
-            m_output[a] = normalise(s0, 0.0, m_scale);
-            m_output[a + 1] = normalise(s1, 0.0, m_scale);
-            m_output[a + 2] = normalise(s2, 0.0, m_scale);
-            m_output[a + 3] = normalise(s3, 0.0, m_scale);
+            for (int u = 0; u < kSideBySide; ++u)
+                m_output[a + u] = normalise(sums[u], 0.0, m_scale);
         }
     }
     for (; a < n; ++a)

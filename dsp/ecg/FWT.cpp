@@ -73,10 +73,12 @@ bool FWT::initTransform(const QString &path, std::vector<double> &&signal)
     return true;
 }
 
+namespace {
+
 // Mirrors a position that falls before the start without repeating sample 0;
 // one at or past the end reads the second-to-last sample. Positions that would
 // still fall outside (very short levels, long filters) are clamped.
-int FWT::position(int p, int m)
+inline int mirrored(int p, int m)
 {
     if (p < 0)
         p = -p;
@@ -84,6 +86,8 @@ int FWT::position(int p, int m)
         p = m - 2;
     return std::clamp(p, 0, std::max(m - 1, 0));
 }
+
+} // namespace
 
 namespace {
 
@@ -100,11 +104,11 @@ int inPlaceMinimum(const FWT::Filter &f)
     return 4 * reach(f) + 16;
 }
 
-double analyse(const FWT::Filter &f, const double *x, int j, int m, int (*position)(int, int))
+double analyse(const FWT::Filter &f, const double *x, int j, int m)
 {
     double sum = 0.0;
     for (int k = -f.offset; k < f.length - f.offset; ++k)
-        sum += x[position(2 * j + k, m)] * f.taps[f.offset + k];
+        sum += x[mirrored(2 * j + k, m)] * f.taps[f.offset + k];
     return sum;
 }
 
@@ -128,14 +132,14 @@ void FWT::forward(int levels)
             m_temp.resize(half);
         double *work = m_work.data();
         for (int j = 0; j < half; ++j)
-            m_temp[j] = analyse(high, work, j, m, &FWT::position);
+            m_temp[j] = analyse(high, work, j, m);
 
         const int held = m < inPlaceMinimum(low) ? half : std::min(half, reach(low));
         std::vector<double> first(held);
         for (int j = 0; j < held; ++j)
-            first[j] = analyse(low, work, j, m, &FWT::position);
+            first[j] = analyse(low, work, j, m);
         for (int j = held; j < half; ++j)
-            work[j] = analyse(low, work, j, m, &FWT::position);
+            work[j] = analyse(low, work, j, m);
         std::copy(first.begin(), first.end(), work);
 
         m_detailPosition -= half;
@@ -149,10 +153,10 @@ namespace {
 
 // Adds the contributions of one coefficient block to the even and odd outputs.
 void synthesise(const FWT::Filter &f, const double *block, int i, int m, double *even,
-                double *odd, int (*position)(int, int))
+                double *odd)
 {
     for (int t = 0; t < f.length; ++t) {
-        const double c = block[position(i + f.offset - t, m)];
+        const double c = block[mirrored(i + f.offset - t, m)];
         const int evenTap = 2 * t - f.offset;
         const int oddTap = evenTap + 1;
         if (evenTap >= 0 && evenTap < f.length)
@@ -191,8 +195,8 @@ void FWT::inverse(int levels)
             const double *approximation = i2 < held ? first.data() : work;
             double even = 0.0;
             double odd = 0.0;
-            synthesise(low, approximation, i2, m, &even, &odd, &FWT::position);
-            synthesise(high, detail, i2, m, &even, &odd, &FWT::position);
+            synthesise(low, approximation, i2, m, &even, &odd);
+            synthesise(high, detail, i2, m, &even, &odd);
             // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
             work[2 * i2] = 2.0 * even;
             work[2 * i2 + 1] = 2.0 * odd;

@@ -71,8 +71,6 @@ public:
     const Filter &filter(int index) const { return m_filters[index]; }
 
 private:
-    static int position(int p, int m);
-
     Filter m_filters[4];
     std::vector<int> m_levelLengths;
     std::vector<double> m_work;
