@@ -1,0 +1,63 @@
+#include "FuzzSupport.h"
+
+#include "GlobalConsole.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+
+QString tempPath;
+
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    // A fatal message still has to end the run so the fuzzer reports it.
+    if (type == QtFatalMsg) {
+        fprintf(stderr, "%s\n", qPrintable(message));
+        abort();
+    }
+}
+
+void removeTempFile()
+{
+    if (!tempPath.isEmpty())
+        QFile::remove(tempPath);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qInstallMessageHandler(quietHandler);
+    // Deliberately never deleted: parsers may reach for the instance until exit.
+    new QCoreApplication(*argc, *argv);
+    return 0;
+}
+
+namespace FuzzSupport {
+
+QString writeTempFile(const uint8_t *data, size_t size, const QString &suffix)
+{
+    if (tempPath.isEmpty()) {
+        tempPath = QDir::temp().filePath(
+            QStringLiteral("kav-fuzz-%1%2").arg(QCoreApplication::applicationPid()).arg(suffix));
+        std::atexit(removeTempFile);
+    }
+    QFile file(tempPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size)) {
+        fprintf(stderr, "cannot write the temporary input %s\n", qPrintable(tempPath));
+        abort();
+    }
+    return tempPath;
+}
+
+void inputDone()
+{
+    GlobalConsole::ClearText();
+}
+
+} // namespace FuzzSupport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every fuzz target shares. FuzzSupport.cpp is built into each target
+// and defines LLVMFuzzerInitialize: a core application for the parsers that
+// want one, and a message handler that keeps the parsers' debug output from
+// flooding the fuzzer's log. A target defines LLVMFuzzerTestOneInput and calls
+// inputDone() at its end.
+namespace FuzzSupport {
+
+// Writes the input to this process's one temporary file (in $TMPDIR) and
+// returns its path. The suffix is kept, since some readers go by it. Each call
+// replaces the content; the file is removed at exit.
+QString writeTempFile(const uint8_t *data, size_t size, const QString &suffix);
+
+// The application console keeps every entry it is given; without clearing it
+// a long run would grow without bound through the parsers' error reports.
+void inputDone();
+
+} // namespace FuzzSupport
