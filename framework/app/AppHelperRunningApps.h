@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The running-application check of AppHelper: the program does not run
+// beside another program of its family, nor twice. Processes come from
+// ProcessList::current(); names are compared ignoring case, with or without
+// ".exe". Warnings go through AppHelper::warningMessage. GUI thread only.
+namespace AppHelper {
+
+// The image name of every running process, one entry per process.
+QList<QString> getRunningApps();
+
+// The running processes of the given programs ("Name" or "Name.exe", each
+// also found as "Named.exe"), one entry per process in the list's order. The
+// first process of this program itself (application name + ".exe") is passed
+// over, so naming the program itself finds only a second instance.
+QList<QString> findRunningApps(QList<QString> names);
+
+// The start-up check: when programs of the list run, waits `rounds` rounds of
+// about one second each (processing events) and looks again after each;
+// when some still run after the last round, shows one warning naming them
+// and returns true. False when the program may start.
+bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds);
+
+// True, after a warning, when at least two processes of the program run.
+bool checkNumberOfApps(QString name);
+
+// How many processes have the image name; whether any has it.
+int appsRunnning(QString name);
+bool isAppRunnning(QString name);
+// The same question without the external process-list tool where the
+// system allows it.
+bool applicationIsRunning(QString name);
+
+// Forcibly ends every process of the image name; nothing is reported.
+void closeApp(QString name);
+
+} // namespace AppHelper

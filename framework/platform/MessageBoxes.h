@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MessageBoxRequest.h"
+
+// Shows modal message boxes. The application uses the widget implementation;
+// a test installs a ScriptedMessageBoxes instead, which answers at once as
+// the test told it, so that no test waits for a person.
+//
+// GUI thread only.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+
+    // Shows the box and returns once it is closed: the index of the button
+    // that closed it, or -1 when none of the request's buttons did (the
+    // toolkit's own OK button of a box without buttons, or a box closed
+    // without an escape button).
+    virtual int exec(const MessageBoxRequest &request) = 0;
+
+    // The installed implementation, else the widget one.
+    static MessageBoxes &current();
+
+    // Makes `boxes` the current implementation (nullptr: the widget one
+    // again) and returns the one installed before. Not owned: the caller
+    // keeps it alive while it is installed.
+    static MessageBoxes *install(MessageBoxes *boxes);
+};

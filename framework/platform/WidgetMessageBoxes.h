@@ -1,0 +1,22 @@
+#pragma once
+
+#include "MessageBoxes.h"
+
+#include <memory>
+
+class QMessageBox;
+
+// Message boxes as toolkit widgets (QMessageBox), run modally with exec().
+class WidgetMessageBoxes : public MessageBoxes
+{
+public:
+    int exec(const MessageBoxRequest &request) override;
+
+    // The box exec() would show, built but not shown. Its push buttons carry
+    // their request index (see chosenButton).
+    static std::unique_ptr<QMessageBox> build(const MessageBoxRequest &request);
+
+    // The request index of the button that closed a built box; -1 when none
+    // of the request's buttons did.
+    static int chosenButton(const QMessageBox &box);
+};
