@@ -11,8 +11,9 @@ class QWidget;
 // What the application asks of its platform: modal message boxes in one
 // style, the version and platform words, resource lookups, file-dialog
 // filters, showing a file in the file manager, starting programs and
-// restarting. The running-application check of the same namespace is
-// declared in AppHelperRunningApps.h, included at the end.
+// restarting. The running-application check and the change-log readers of
+// the same namespace are declared in AppHelperRunningApps.h and
+// AppHelperChangeLog.h, both included at the end.
 //
 // GUI thread only. Message boxes go through MessageBoxes::current(), program
 // starts and URLs through DesktopServices::current(), so tests can answer
@@ -113,4 +114,5 @@ void clearList(QList<QObject *> &list);
 } // namespace AppHelper
 
 // The rest of the namespace.
+#include "AppHelperChangeLog.h"
 #include "AppHelperRunningApps.h"
