@@ -1,0 +1,218 @@
+#include "TextDataFile.h"
+
+#include "TextHelper.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(";");
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kFrequencyKey = QStringLiteral("Frequency");
+const QString kSamplesKey = QStringLiteral("Samples");
+constexpr int kCountDigits = 8;
+constexpr int kMaxPrecision = 10;
+
+QString countText(int count)
+{
+    return QString::number(count).rightJustified(kCountDigits, QLatin1Char('0'));
+}
+
+} // namespace
+
+TextDataFile::TextDataFile(const QString &path) : m_path(path) {}
+
+TextDataFile::~TextDataFile()
+{
+    if (m_file)
+        close();
+}
+
+void TextDataFile::setPrecision(int precision)
+{
+    m_precision = std::clamp(precision, 0, kMaxPrecision);
+}
+
+QString TextDataFile::valueText(float sample) const
+{
+    return QString::number(-double(sample), 'f', m_precision);
+}
+
+bool TextDataFile::openForWrite(const QList<QString> &channels, double frequency,
+                                const QMap<QString, QVariant> &extra)
+{
+    if (m_file)
+        close();
+    m_channels = channels;
+    m_frequency = frequency;
+    m_sampleCount = 0;
+    m_writeFailed = false;
+    m_file = std::make_unique<QFile>(m_path);
+    // Read access too: close() reads the header back to patch the count.
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        m_file.reset();
+        return false;
+    }
+    QList<QString> header = {kFrequencyKey, QString::number(frequency, 'f', 2), kSamplesKey,
+                             countText(0)};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        header << it.key() << it.value().toString();
+    const bool headerWritten = writeLn(header.join(kSeparator));
+    return writeLn(channels.join(kSeparator)) && headerWritten;
+}
+
+bool TextDataFile::writeLn(const QString &line)
+{
+    if (!m_file)
+        return false;
+    const QByteArray bytes = (line + kLineEnd).toUtf8();
+    if (m_file->write(bytes) != bytes.size()) {
+        m_writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextDataFile::writeMultiSamples(const QList<QList<float>> &channelWise)
+{
+    QList<QList<QString>> rows;
+    for (const QList<float> &channel : channelWise) {
+        if (rows.size() < channel.size())
+            rows.resize(channel.size());
+        for (qsizetype j = 0; j < channel.size(); ++j)
+            rows[j].append(valueText(channel.at(j)));
+    }
+    for (const QList<QString> &row : std::as_const(rows)) {
+        if (!writeLn(row.join(kSeparator)))
+            return false;
+        ++m_sampleCount;
+    }
+    return true;
+}
+
+bool TextDataFile::writeSamples(const QList<float> &values)
+{
+    QList<QString> row;
+    row.reserve(values.size());
+    for (float value : values)
+        row.append(valueText(value));
+    if (!writeLn(row.join(kSeparator)))
+        return false;
+    ++m_sampleCount;
+    return true;
+}
+
+bool TextDataFile::patchSampleCount()
+{
+    if (!m_file->seek(0))
+        return false;
+    const QString oldHeader = QString::fromUtf8(m_file->readLine()).trimmed();
+    QList<QString> fields = oldHeader.split(kSeparator, Qt::KeepEmptyParts);
+    const qsizetype key = fields.indexOf(kSamplesKey);
+    // Only openForWrite makes headers, and it always puts a value after the key.
+    if (key < 0 || key + 1 >= fields.size())
+        return true;
+    fields[key + 1] = countText(m_sampleCount);
+    const QByteArray oldBytes = oldHeader.toUtf8();
+    const QByteArray newBytes = fields.join(kSeparator).toUtf8();
+    // The header is patched in place; a longer count would overwrite the
+    // channel line.
+    if (newBytes.size() != oldBytes.size()) {
+        qDebug() << "Cannot write header - size changed" << oldHeader << QString::fromUtf8(newBytes);
+        return true;
+    }
+    return m_file->seek(0) && m_file->write(newBytes) == newBytes.size();
+}
+
+bool TextDataFile::close()
+{
+    if (!m_file)
+        return false;
+    bool ok = !m_writeFailed && m_file->flush();
+    ok = patchSampleCount() && ok;
+    ok = m_file->flush() && ok;
+    m_file->close();
+    ok = m_file->error() == QFileDevice::NoError && ok;
+    m_file.reset();
+    return ok;
+}
+
+bool TextDataFile::openForRead()
+{
+    m_lines.clear();
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QString> parts = QString::fromUtf8(file.readAll()).split(kLineEnd, Qt::KeepEmptyParts);
+    file.close();
+    if (parts.size() < 4)
+        return false;
+
+    double frequency = 0;
+    int count = 0;
+    const QList<QString> header = parts.at(0).split(kSeparator, Qt::KeepEmptyParts);
+    for (qsizetype i = 0; i + 1 < header.size(); ++i) {
+        if (header.at(i) == kFrequencyKey) {
+            frequency = std::trunc(header.at(i + 1).toDouble());
+            ++i;
+        } else if (header.at(i) == kSamplesKey) {
+            count = header.at(i + 1).toInt();
+            ++i;
+        }
+    }
+    if (frequency == 0 || !std::isfinite(frequency))
+        return false;
+
+    // Every line ends with "\r\n", so the part after the last one is no row.
+    if (parts.last().isEmpty())
+        parts.removeLast();
+    const QList<QString> rows = parts.mid(2);
+    if (count == 0)
+        count = int(std::min<qsizetype>(rows.size(), std::numeric_limits<int>::max()));
+    if (count <= 0)
+        return false;
+
+    const QList<QString> names = TextHelper::splitAndTrim(parts.at(1), kSeparator);
+    if (names.isEmpty())
+        return false;
+
+    m_channels = names;
+    m_sampleCount = count;
+    m_frequency = frequency;
+    m_lines = rows;
+    return true;
+}
+
+QList<QList<float>> TextDataFile::readChannelWise(int first, int last, double scale) const
+{
+    QList<QList<float>> result(m_channels.size());
+    const qsizetype begin = std::max(first, 0);
+    const qsizetype end = std::min<qsizetype>(last, m_lines.size());
+    if (begin >= end)
+        return result;
+    for (QList<float> &channel : result)
+        channel.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const QList<QString> values = TextHelper::splitAndTrim(m_lines.at(i), kSeparator);
+        // 0 - x rather than -x: a stored 0 reads back as 0, not as -0.
+        for (qsizetype j = 0; j < result.size(); ++j)
+            result[j].append(j < values.size() ? float(0.0 - values.at(j).toDouble() * scale) : 0.0f);
+    }
+    return result;
+}
+
+QList<float> TextDataFile::readChannel(int channel, int first, int last) const
+{
+    if (channel < 0 || channel >= m_channels.size())
+        return {};
+    return readChannelWise(first, last, 1.0).at(channel);
+}
+
+QList<float> TextDataFile::readChannel(const QString &name, int first, int last) const
+{
+    return readChannel(int(m_channels.indexOf(name)), first, last);
+}
