@@ -288,6 +288,18 @@ std::pair<bool, qint64> EDFWriter::addAnnotationR(const QString &text)
     return {result == 0, m_lastRelative};
 }
 
+bool EDFWriter::copyAnnotation(const edf_annotation_struct &annotation)
+{
+    // The reader counts in 100 ns, the write queue in 0.1 ms.
+    constexpr long long kReadUnitsPerQueueUnit = 1000;
+    const long long duration = annotation.duration < 0
+                                   ? -1
+                                   : annotation.duration / kReadUnitsPerQueueUnit;
+    return edf_queue_annotation(m_handle, annotation.onset / kReadUnitsPerQueueUnit, duration,
+                                annotation.annotation)
+           == 0;
+}
+
 void EDFWriter::pauseRecord()
 {
     m_recordedTime += nowMs() - m_startTime;

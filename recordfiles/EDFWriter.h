@@ -12,6 +12,7 @@
 #include <utility>
 
 class Montage;
+struct edf_annotation_struct;
 
 // Writes one EDF+ file, or a BDF+ file when the path ends in ".bdf" (any
 // case), through the EDF file layer. Blocks of float samples are gathered
@@ -58,6 +59,9 @@ public:
     // At the current recording position with a 0.1 ms duration; {false, 0}
     // before any start time.
     std::pair<bool, qint64> addAnnotationR(const QString &text);
+    // An annotation read from another file, kept as it was: onset (to 0.1 ms),
+    // duration or the lack of one, and text. False when the writer refused it.
+    bool copyAnnotation(const edf_annotation_struct &annotation);
 
     void pauseRecord();
     void continueRecord();

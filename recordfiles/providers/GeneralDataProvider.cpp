@@ -1,0 +1,47 @@
+#include "GeneralDataProvider.h"
+
+#include <cmath>
+#include <limits>
+
+GeneralDataProvider::GeneralDataProvider(QObject *parent) : QObject(parent) {}
+
+uint GeneralDataProvider::startSampleAt(double seconds) const
+{
+    const double position = std::trunc(seconds * double(getSamplingRate()));
+    // A start before the record (or no number at all) lies beyond any record,
+    // so it selects nothing.
+    if (!(position >= 0) || position >= double(std::numeric_limits<uint>::max()))
+        return std::numeric_limits<uint>::max();
+    return uint(position);
+}
+
+int GeneralDataProvider::endSampleAt(double seconds) const
+{
+    if (!(seconds > 0))
+        return -1;
+    const double position = std::trunc(seconds * double(getSamplingRate()));
+    if (!(position < double(std::numeric_limits<int>::max())))
+        return -1; // past any record: to the end
+    return int(position);
+}
+
+QList<float> GeneralDataProvider::getSingleChannelDataSeconds(uint channel, double startSeconds,
+                                                              double endSeconds)
+{
+    return getSingleChannelDataSamples(channel, startSampleAt(startSeconds), endSampleAt(endSeconds));
+}
+
+QList<QList<float>> GeneralDataProvider::getDataSeconds(double startSeconds, double endSeconds)
+{
+    return getDataSamples(startSampleAt(startSeconds), endSampleAt(endSeconds));
+}
+
+QList<QList<float>> GeneralDataProvider::getDataSamples(uint startSample, int endSample)
+{
+    QList<QList<float>> data;
+    const int count = getChannelCount();
+    data.reserve(count);
+    for (int channel = 0; channel < count; ++channel)
+        data.append(getSingleChannelDataSamples(uint(channel), startSample, endSample));
+    return data;
+}

@@ -1,0 +1,3 @@
+#include "EDFConverter.h"
+
+EDFConverter::EDFConverter(QObject *parent) : QObject(parent) {}

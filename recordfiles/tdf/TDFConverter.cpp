@@ -1,0 +1,140 @@
+#include "TDFConverter.h"
+
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
+#include "EDFWriter.h"
+#include "FileReplace.h"
+#include "TextDataFile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOwner = QStringLiteral("tdf");
+// What one data record of an EDF+ (2 bytes a sample, 10 MB) or BDF+ file
+// (3 bytes, 15 MB) can hold.
+constexpr qint64 kMaxSamplesPerRecord = 5242880;
+
+// The source's name with one suffix swapped for another in its file name
+// (not in its folders); source + toSuffix when that gives the source again.
+QString targetPath(const QString &source, const QString &given, const QString &fromSuffix,
+                   const QString &toSuffix)
+{
+    QString target = given;
+    if (target.isEmpty()) {
+        const QString name = QFileInfo(source).fileName();
+        target = source.left(source.size() - name.size())
+                 + QString(name).replace(fromSuffix, toSuffix, Qt::CaseInsensitive);
+    }
+    if (FileReplace::samePath(target, source))
+        target = source + toSuffix;
+    return target;
+}
+
+bool refuse(const char *conversion, const QString &source, const QString &why)
+{
+    qDebug().noquote() << QStringLiteral("%1: cannot convert \"%2\": %3").arg(QLatin1String(conversion), source, why);
+    return false;
+}
+
+// Moves the complete output onto the target, or removes it.
+bool finish(bool written, const QString &output, const QString &target, bool overwrite,
+            const char *conversion, const QString &source)
+{
+    QString why = QStringLiteral("cannot write \"%1\"").arg(output);
+    if (written && FileReplace::moveOnto(output, target, overwrite, &why))
+        return true;
+    QFile::remove(output);
+    return refuse(conversion, source, why);
+}
+
+} // namespace
+
+TDFConverter::TDFConverter(QObject *parent) : QObject(parent) {}
+
+bool TDFConverter::EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool overwrite)
+{
+    const char *conversion = "EDFtoTDF";
+    if (!QFileInfo(edfPath).isFile())
+        return false;
+    const QString target = targetPath(edfPath, tdfPath, QStringLiteral(".edf"), QStringLiteral(".tdf"));
+    if (!overwrite && QFileInfo::exists(target))
+        return refuse(conversion, edfPath, QStringLiteral("\"%1\" already exists").arg(target));
+
+    EDFReader *reader = EDFReaderDepo::Instance()->reader(edfPath, kOwner);
+    const auto release = qScopeGuard([&] { EDFReaderDepo::Instance()->close(edfPath, kOwner); });
+    if (!reader->open() || reader->channelAmount() <= 0)
+        return refuse(conversion, edfPath, QStringLiteral("not a record with signals"));
+    const float rate = reader->samplingRate();
+    const int blockSize = int(rate);
+    if (blockSize < 1)
+        return refuse(conversion, edfPath, QStringLiteral("sampling rate below 1 Hz"));
+
+    const QString output = FileReplace::createSibling(target);
+    if (output.isEmpty())
+        return refuse(conversion, edfPath, QStringLiteral("cannot write beside \"%1\"").arg(target));
+    bool written = false;
+    {
+        TextDataFile tdf(output);
+        written = tdf.openForWrite(reader->getChannelNames(), double(rate), {});
+        const int channels = reader->channelAmount();
+        const qint64 length = reader->lengthSamples();
+        QList<QList<float>> block(channels);
+        for (qint64 position = 0; written && position < length; position += blockSize) {
+            const qint64 count = std::min<qint64>(blockSize, length - position);
+            for (int c = 0; c < channels && written; ++c) {
+                block[c] = reader->getChannelDataFloat(uint(c), position, count);
+                written = block.at(c).size() == count;
+            }
+            written = written && tdf.writeMultiSamples(block);
+        }
+        written = tdf.close() && written;
+    }
+    return finish(written, output, target, overwrite, conversion, edfPath);
+}
+
+bool TDFConverter::TDFtoEDF(const QString &tdfPath, const QString &edfPath, double scale, bool overwrite)
+{
+    const char *conversion = "TDFtoEDF";
+    if (!QFileInfo(tdfPath).isFile())
+        return false;
+    const QString target = targetPath(tdfPath, edfPath, QStringLiteral(".tdf"), QStringLiteral(".edf"));
+    if (!overwrite && QFileInfo::exists(target))
+        return refuse(conversion, tdfPath, QStringLiteral("\"%1\" already exists").arg(target));
+
+    TextDataFile tdf(tdfPath);
+    if (!tdf.openForRead())
+        return refuse(conversion, tdfPath, QStringLiteral("not a text data file"));
+    const double frequency = tdf.frequency();
+    const qint64 rows = tdf.sampleCount();
+    if (!(frequency >= 1) || frequency > double(rows))
+        return refuse(conversion, tdfPath, QStringLiteral("less than one second of samples"));
+    const int rate = int(frequency);
+    const QList<QString> channels = tdf.channels();
+    if (channels.size() > EDF_MAX_SIGNALS || qint64(rate) * channels.size() > kMaxSamplesPerRecord)
+        return refuse(conversion, tdfPath, QStringLiteral("too many samples per second for a record"));
+
+    const QString output = FileReplace::createSibling(target);
+    if (output.isEmpty())
+        return refuse(conversion, tdfPath, QStringLiteral("cannot write beside \"%1\"").arg(target));
+    bool written = false;
+    {
+        EDFWriter writer(output, channels, rate, {}, {});
+        written = writer.isFileOpen();
+        const qint64 end = rows / rate * rate;
+        for (qint64 position = 0; written && position < end; position += rate) {
+            const QList<QList<float>> block = tdf.readChannelWise(int(position), int(position + rate), scale);
+            // A header may announce more rows than the file holds.
+            if (block.first().size() < rate)
+                break;
+            written = writer.writeData(block);
+        }
+        written = writer.close(true) && written;
+    }
+    return finish(written, output, target, overwrite, conversion, tdfPath);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Converts a stored EDF+/BDF+ record into a text data file (".tdf") and back.
+// Samples keep their sign both ways, so a record converted there and back
+// holds the same physical values, to the 2 decimals of the text.
+//
+// The output is written completely beside its target and then moved onto it,
+// so a failed conversion leaves no half-written file and an existing target
+// as it was. An existing target is replaced only when the caller says so.
+class TDFConverter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDFConverter(QObject *parent = nullptr);
+
+    // tdfPath empty: edfPath with ".edf" in its file name replaced by ".tdf"
+    // (any case), or edfPath + ".tdf" when that changes nothing. False when
+    // the record does not open or has no signals, the target exists and
+    // overwrite is not set, or the text file cannot be written.
+    static bool EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool overwrite = false);
+    // edfPath empty: likewise from ".tdf" to ".edf" (a ".bdf" target gives a
+    // BDF+ file). Whole seconds only: rows after the last whole second are
+    // dropped; samples are multiplied by scale. False when the text file does
+    // not read, holds less than one second, the target exists and overwrite
+    // is not set, or the record cannot be written.
+    static bool TDFtoEDF(const QString &tdfPath, const QString &edfPath, double scale,
+                         bool overwrite = false);
+};

@@ -1,0 +1,463 @@
+#include <QtTest>
+
+#include "EDFDataProvider.h"
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
+#include "EDFWriter.h"
+#include "TestSupport.h"
+
+#include <cmath>
+
+using kavtest::fileContent;
+
+namespace {
+
+constexpr int kRate = 250;
+constexpr int kSeconds = 4;
+constexpr int kLength = kRate * kSeconds;
+// One digital step of the writer's default EDF+ range.
+constexpr float kStep = 4000.0f / 65535.0f;
+
+float rampSample(int channel, int i)
+{
+    return channel == 0 ? float(i) * 0.5f : -float(i) * 0.25f;
+}
+
+PatientInfo somePatient()
+{
+    PatientInfo p;
+    p.patientName = "Ivanov";
+    p.patientCode = "P-17";
+    p.equipment = "Belt";
+    p.recordingAdditional = "rest";
+    p.gender = 1;
+    p.birthYear = 1980;
+    p.birthMonth = 3;
+    p.birthDay = 5;
+    p.startYear = 2024;
+    p.startMonth = 6;
+    p.startDay = 7;
+    p.startHour = 8;
+    p.startMinute = 9;
+    p.startSecond = 10;
+    return p;
+}
+
+// Two channels of ramps, four seconds at 250 Hz, with annotations and patient fields.
+bool writeRecord(const QString &path)
+{
+    EDFWriter writer(path, QList<QString>{"ECG", "Resp"}, kRate, {{"HP", 0.5f}, {"LP", 35.0f}}, {});
+    writer.setPatientInfo(somePatient());
+    QList<QList<float>> data(2);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kLength; ++i)
+            data[c].append(rampSample(c, i));
+    const bool written = writer.writeData(data);
+    writer.addAnnotation("start", 0, 0);
+    writer.addAnnotation("  spaced word  ", 1500, 0);
+    writer.addAnnotation("first", 2250, 0);
+    writer.addAnnotation("second", 2250, 100);
+    return writer.close(true) && written;
+}
+
+// A plain EDF file of one signal in records of 0.3 s (100 samples, so
+// 333.33 Hz): ten records, 1000 samples, sample i stored as i / 10 uV.
+bool writeShortRecordFile(const QString &path)
+{
+    auto field = [](const QByteArray &text, int width) { return text.leftJustified(width, ' ', true); };
+    QByteArray bytes = field("0", 8) + field("X", 80) + field("X", 80) + field("05.03.20", 8)
+                       + field("10.20.30", 8) + field("512", 8) + field("", 44) + field("10", 8)
+                       + field("0.3", 8) + field("1", 4);
+    bytes += field("ECG", 16) + field("", 80) + field("uV", 8) + field("-3276.8", 8)
+             + field("3276.7", 8) + field("-32768", 8) + field("32767", 8) + field("HP:0.5Hz", 80)
+             + field("100", 8) + field("", 32);
+    for (int i = 0; i < 1000; ++i) {
+        const qint16 value = qint16(i);
+        bytes.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    return kavtest::writeFileContent(path, bytes);
+}
+
+bool samplesNear(const QList<float> &actual, const QList<float> &expected, float tolerance)
+{
+    if (actual.size() != expected.size()) {
+        qWarning() << "got" << actual.size() << "samples, expected" << expected.size();
+        return false;
+    }
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        if (std::abs(actual.at(i) - expected.at(i)) > tolerance) {
+            qWarning() << "sample" << i << "is" << actual.at(i) << "expected" << expected.at(i);
+            return false;
+        }
+    return true;
+}
+
+// The ramp's samples first .. first + count - 1 times gain, as read back from
+// a record (one quantisation) or its copy (one more, after the gain).
+bool nearRamp(const QList<float> &actual, int channel, int first, int count, float gain = 1.0f)
+{
+    QList<float> expected;
+    for (int i = first; i < first + count; ++i)
+        expected.append(rampSample(channel, i) * gain);
+    return samplesNear(actual, expected, (std::abs(gain) + 1.5f) * kStep);
+}
+
+// Saving fails at the moment the copy would replace its target.
+class FailingReplaceProvider : public EDFDataProvider
+{
+public:
+    using EDFDataProvider::EDFDataProvider;
+
+protected:
+    bool replaceFile(const QString &, const QString &, bool, QString *error) override
+    {
+        *error = QStringLiteral("injected failure");
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_EDFDataProvider : public QObject
+{
+    Q_OBJECT
+
+    QString freshRecord(const QString &name)
+    {
+        const QString path = m_dir->filePath(name);
+        if (!writeRecord(path))
+            return {};
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup() { QVERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty()); }
+
+    void describesTheRecord();
+    void ranges_data();
+    void ranges();
+    void markers();
+    void invalidRecord();
+
+    void gainOnlyCopy();
+    void filteredCopyLifecycle();
+    void twoProvidersFilterOneRecord();
+    void copyThatCannotBeWritten();
+    void wholeReadsMatchTheDuration();
+
+    void saveInPlaceKeepsTheRecordsFields();
+    void saveToAnotherPath();
+    void failedReplaceKeepsTheRecord();
+    void destroyingNeverDeletesTheOnlyCopy();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+void tst_EDFDataProvider::describesTheRecord()
+{
+    const QString path = freshRecord("rec.edf");
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QCOMPARE(provider.path(), path);
+    QCOMPARE(provider.getSamplingRate(), float(kRate));
+    QCOMPARE(provider.getDurationSeconds(), float(kSeconds));
+    QCOMPARE(provider.getDurationSamples(), kLength);
+    QCOMPARE(provider.getChannelCount(), 2);
+    QCOMPARE(provider.getChannelNames().size(), 2);
+    QCOMPARE(provider.getChannelNames().at(1).trimmed(), QString("Resp"));
+    QTest::ignoreMessage(QtDebugMsg, "EDFDataReader: getChannelTypes() NOT IMPLEMENTED");
+    QCOMPARE(provider.getChannelTypes(), QList<QString>({"EEG", "EEG"}));
+    QCOMPARE(provider.getPrefilters(), (QMap<QString, float>{{"HP", 0.5f}, {"LP", 35.0f}}));
+    QVERIFY(!provider.isFiltered());
+}
+
+void tst_EDFDataProvider::ranges_data()
+{
+    QTest::addColumn<bool>("inSeconds");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("samples: whole channel") << false << 0.0 << -1.0 << 0 << kLength;
+    QTest::newRow("samples: end past the length") << false << 0.0 << 5000.0 << 0 << kLength;
+    QTest::newRow("samples: end is an end") << false << 10.0 << 20.0 << 10 << 10;
+    QTest::newRow("samples: last one") << false << 999.0 << 1000.0 << 999 << 1;
+    QTest::newRow("samples: start at the end") << false << 1000.0 << -1.0 << 0 << 0;
+    QTest::newRow("samples: start after end") << false << 20.0 << 10.0 << 0 << 0;
+    QTest::newRow("samples: empty range") << false << 20.0 << 20.0 << 0 << 0;
+    QTest::newRow("seconds: 0 to 0 is all") << true << 0.0 << 0.0 << 0 << kLength;
+    QTest::newRow("seconds: negative end is all") << true << 0.0 << -5.0 << 0 << kLength;
+    QTest::newRow("seconds: 1.5 to 2.5") << true << 1.5 << 2.5 << 375 << 250;
+    QTest::newRow("seconds: truncated") << true << 3.999 << 100.0 << 999 << 1;
+    QTest::newRow("seconds: negative start") << true << -1.0 << 2.0 << 0 << 0;
+    QTest::newRow("seconds: start not a number") << true << qQNaN() << 2.0 << 0 << 0;
+    QTest::newRow("seconds: end not a number") << true << 3.0 << qQNaN() << 750 << 250;
+    QTest::newRow("seconds: end beyond any count") << true << 1.0 << 1e300 << 250 << 750;
+}
+
+void tst_EDFDataProvider::ranges()
+{
+    QFETCH(bool, inSeconds);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    EDFDataProvider provider(freshRecord("ranges.edf"));
+    GeneralDataProvider &general = provider;
+
+    const QList<QList<float>> all = inSeconds ? general.getDataSeconds(start, end)
+                                              : general.getDataSamples(uint(start), int(end));
+    QCOMPARE(all.size(), 2);
+    for (int c = 0; c < 2; ++c) {
+        QVERIFY2(nearRamp(all.at(c), c, first, count),
+                 qPrintable(QString("channel %1 has %2 samples").arg(c).arg(all.at(c).size())));
+        const QList<float> single = inSeconds ? general.getSingleChannelDataSeconds(uint(c), start, end)
+                                              : general.getSingleChannelDataSamples(uint(c), uint(start),
+                                                                                    int(end));
+        QCOMPARE(single, all.at(c));
+    }
+}
+
+void tst_EDFDataProvider::markers()
+{
+    EDFDataProvider provider(freshRecord("markers.edf"));
+    const QMap<double, QString> expected = {{0.0, "start"}, {1.5, "spaced word"}, {2.25, "second"}};
+    QCOMPARE(provider.getMarkers(), expected);
+    // Still those of the record while the copy is in use.
+    QVERIFY(provider.applyFilters(0, 0, 0, 3));
+    QCOMPARE(provider.getMarkers(), expected);
+}
+
+void tst_EDFDataProvider::invalidRecord()
+{
+    const QString path = m_dir->filePath("not-a-record.edf");
+    QVERIFY(kavtest::writeFileContent(path, "hello"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: the file is not EDF"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^INVALID FILE .*not-a-record.edf"));
+    EDFDataProvider provider(path);
+    QVERIFY(!provider.isValid());
+    QVERIFY(provider.path().isEmpty());
+    QCOMPARE(provider.getSamplingRate(), 0.0f);
+    QCOMPARE(provider.getDurationSamples(), 0);
+    QCOMPARE(provider.getChannelCount(), 0);
+    QVERIFY(provider.getChannelNames().isEmpty());
+    QVERIFY(provider.getChannelTypes().isEmpty());
+    QVERIFY(provider.getSingleChannelDataSamples(0, 0, -1).isEmpty());
+    QVERIFY(provider.getDataSeconds(0, -1).isEmpty());
+    QVERIFY(provider.getMarkers().isEmpty());
+    QVERIFY(!provider.applyFilters(1, 0, 0, 1));
+    QVERIFY(!provider.isFiltered());
+    QVERIFY(!provider.saveChanges());
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
+}
+
+void tst_EDFDataProvider::gainOnlyCopy()
+{
+    const QString path = freshRecord("gain.edf");
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(0, 0, 0, 2));
+    QVERIFY(provider.isFiltered());
+    QVERIFY(QFile::exists(path + ".temp.edf"));
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(1, 100, 200), 1, 100, 100, 2));
+    const QByteArray header = fileContent(path + ".temp.edf").left(256 * 4);
+    QVERIFY(header.contains("HP:0.5Hz LP:35.0Hz"));
+    QVERIFY(!header.contains("HP2") && !header.contains("LP2") && !header.contains("BS2"));
+}
+
+void tst_EDFDataProvider::filteredCopyLifecycle()
+{
+    const QString path = freshRecord("a.edf");
+    const QString copy = path + ".temp.edf";
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.applyFilters(0.5, 40, 50, 1));
+        QVERIFY(provider.isFiltered());
+        QVERIFY(QFile::exists(copy));
+        const QByteArray header = fileContent(copy).left(256 * 4);
+        QVERIFY2(header.contains("BS2:50.0Hz HP:0.5Hz HP2:0.5Hz LP:35.0Hz LP2:40.0Hz"), header.constData());
+        // Rate and length describe the record; the filtered reads agree with them.
+        QCOMPARE(provider.getDurationSamples(), kLength);
+        const QList<float> filtered = provider.getSingleChannelDataSamples(0, 0, -1);
+        QCOMPARE(filtered.size(), kLength);
+        QVERIFY(!nearRamp(filtered, 0, 0, kLength)); // the high-pass takes the slope away
+
+        // A new setting replaces the copy.
+        QVERIFY(provider.applyFilters(0, 0, 0, 0.5));
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 0.5f));
+
+        // No filter: the copy goes, reads come from the record again.
+        QVERIFY(provider.applyFilters(0, 0, 0, 1));
+        QVERIFY(!provider.isFiltered());
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+        QVERIFY(!provider.saveChanges()); // nothing to save
+
+        QVERIFY(provider.applyFilters(1, 0, 0, 1));
+        QVERIFY(QFile::exists(copy));
+    }
+    // Destroyed without saving: the copy goes, the record stays.
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QList<QString>{"a.edf"});
+}
+
+void tst_EDFDataProvider::twoProvidersFilterOneRecord()
+{
+    const QString path = freshRecord("shared.edf");
+    EDFDataProvider first(path);
+    EDFDataProvider second(path);
+    QVERIFY(first.applyFilters(0, 0, 0, 2));
+    QVERIFY(second.applyFilters(0, 0, 0, 3));
+    QVERIFY(nearRamp(first.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+    QVERIFY(nearRamp(second.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
+    QVERIFY(first.applyFilters(0, 0, 0, 1));
+    QVERIFY(nearRamp(second.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
+}
+
+void tst_EDFDataProvider::copyThatCannotBeWritten()
+{
+    const QString path = freshRecord("blocked.edf");
+    // Something that is not a file stands where the copy would go.
+    QVERIFY(QDir(m_dir->path()).mkdir("blocked.edf.temp.edf"));
+    EDFDataProvider provider(path);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot write the filtered copy"));
+    QVERIFY(!provider.applyFilters(0, 0, 0, 2));
+    QVERIFY(!provider.errorString().isEmpty());
+    // The record is still shown, unfiltered, and there is nothing to save.
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: no filtered copy"));
+    QVERIFY(!provider.saveChanges());
+    QVERIFY(QFileInfo(path + ".temp.edf").isDir());
+}
+
+void tst_EDFDataProvider::wholeReadsMatchTheDuration()
+{
+    // Records of 0.3 s: the copy is written in whole seconds at 333 Hz and
+    // runs past the record's last sample.
+    const QString path = m_dir->filePath("short-records.edf");
+    QVERIFY(writeShortRecordFile(path));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QCOMPARE(provider.getDurationSamples(), 1000);
+    QCOMPARE(provider.getSingleChannelDataSamples(0, 0, -1).size(), 1000);
+    QVERIFY(provider.applyFilters(0, 0, 0, 2));
+    const QList<float> doubled = provider.getSingleChannelDataSamples(0, 0, -1);
+    QCOMPARE(doubled.size(), provider.getDurationSamples());
+    QCOMPARE(provider.getDataSeconds(0, -1).first().size(), 1000);
+    QList<float> expected;
+    for (int i = 0; i < 1000; ++i)
+        expected.append(-0.2f * float(i));
+    QVERIFY(samplesNear(doubled, expected, 0.1f));
+}
+
+void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()
+{
+    const QString path = freshRecord("keep.edf");
+    QMap<double, QString> markers;
+    {
+        EDFDataProvider provider(path);
+        markers = provider.getMarkers();
+        QVERIFY(provider.applyFilters(0, 0, 0, 2));
+        QVERIFY(provider.saveChanges());
+        QCOMPARE(provider.path(), path);
+        QVERIFY(!provider.isFiltered());
+        QVERIFY(!QFile::exists(path + ".temp.edf"));
+    }
+    QVERIFY(QFile::exists(path));
+    EDFDataProvider saved(path);
+    QVERIFY(saved.isValid());
+    QCOMPARE(saved.getDurationSamples(), kLength);
+    QVERIFY(nearRamp(saved.getSingleChannelDataSamples(1, 0, -1), 1, 0, kLength, 2));
+    QCOMPARE(saved.getMarkers(), markers);
+    QCOMPARE(saved.getPrefilters(), (QMap<QString, float>{{"HP", 0.5f}, {"LP", 35.0f}}));
+
+    EDFReader *reader = EDFReaderDepo::Instance()->reader(path, "prov");
+    const PatientInfo patient = reader->patientInfo();
+    const PatientInfo expected = somePatient();
+    QCOMPARE(patient.patientName, expected.patientName);
+    QCOMPARE(patient.patientCode, expected.patientCode);
+    QCOMPARE(patient.equipment, expected.equipment);
+    QCOMPARE(patient.recordingAdditional, expected.recordingAdditional);
+    QCOMPARE(patient.gender, 1);
+    QCOMPARE(QDate(patient.birthYear, patient.birthMonth, patient.birthDay), QDate(1980, 3, 5));
+    QCOMPARE(reader->startDate(), QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
+    EDFReaderDepo::Instance()->close(path, "prov");
+}
+
+void tst_EDFDataProvider::saveToAnotherPath()
+{
+    const QString path = freshRecord("orig.edf");
+    const QByteArray original = fileContent(path);
+    const QString taken = freshRecord("taken.edf");
+    const QString target = m_dir->filePath("filtered.edf");
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(0, 0, 0, 2));
+
+    // Another record is not overwritten.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("already exists"));
+    QVERIFY(!provider.saveChanges(taken));
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+
+    // A folder that does not exist: a real failed move.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot save"));
+    QVERIFY(!provider.saveChanges(m_dir->filePath("missing/filtered.edf")));
+    QVERIFY(QFile::exists(path + ".temp.edf"));
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+
+    QVERIFY(provider.saveChanges(target));
+    QCOMPARE(provider.path(), target);
+    QCOMPARE(fileContent(path), original);
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
+    EDFDataProvider moved(target);
+    QVERIFY(nearRamp(moved.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+}
+
+void tst_EDFDataProvider::failedReplaceKeepsTheRecord()
+{
+    const QString path = freshRecord("precious.edf");
+    const QByteArray original = fileContent(path);
+    const QString copy = path + ".temp.edf";
+    {
+        FailingReplaceProvider provider(path);
+        QVERIFY(provider.applyFilters(0, 0, 0, 2));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot save .*injected failure"));
+        QVERIFY(!provider.saveChanges());
+        QVERIFY(provider.errorString().contains("injected failure"));
+        QCOMPARE(fileContent(path), original);
+        QVERIFY(QFile::exists(copy));
+        // The provider goes on as before: filtered reads, the record's description.
+        QVERIFY(provider.isFiltered());
+        QCOMPARE(provider.getDurationSamples(), kLength);
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+        QCOMPARE(provider.getMarkers().size(), 3);
+    }
+    QCOMPARE(fileContent(path), original);
+    QVERIFY(!QFile::exists(copy));
+    EDFDataProvider again(path);
+    QVERIFY(nearRamp(again.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+}
+
+void tst_EDFDataProvider::destroyingNeverDeletesTheOnlyCopy()
+{
+    const QString path = freshRecord("vanishing.edf");
+    const QString copy = path + ".temp.edf";
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.applyFilters(0, 0, 0, 2));
+        QVERIFY(QFile::remove(path)); // gone behind the provider's back
+    }
+    QVERIFY(QFile::exists(copy));
+    EDFDataProvider rescued(copy);
+    QVERIFY(nearRamp(rescued.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+}
+
+QTEST_GUILESS_MAIN(tst_EDFDataProvider)
+#include "tst_EDFDataProvider.moc"
