@@ -1,6 +1,7 @@
 #include "AbstractMetaDescriptor.h"
 
 #include "FileUtilities.h"
+#include "SettingsFiles.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
 
@@ -10,7 +11,6 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSize>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -300,27 +300,7 @@ void AbstractMetaDescriptor::loadXmlContent(QString name, QXmlStreamReader &read
 
 bool AbstractMetaDescriptor::writeFile(const QString &file, const QByteArray &bytes)
 {
-    lastError.clear();
-    // The new text goes to a temporary file that replaces the old one only
-    // when complete, so a crash or a full disk leaves the previous file whole.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        lastError = out.errorString();
-        return false;
-    }
-    // QSaveFile::commit() reports success even when flushing its buffer failed
-    // (a full disk, a file size limit), and would then replace the old file
-    // with a truncated one: check the write and the flush before committing.
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        lastError = QStringLiteral("could not write all %1 bytes").arg(bytes.size());
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        lastError = out.errorString();
-        return false;
-    }
-    return true;
+    return SettingsFiles::replaceFile(file, bytes, &lastError);
 }
 
 bool AbstractMetaDescriptor::readFile(const QString &file, QByteArray &bytes)

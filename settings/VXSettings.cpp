@@ -3,8 +3,44 @@
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
 #include "MetaDescriptor.h"
+#include "SettingsFiles.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QJsonValue>
+#include <QXmlStreamWriter>
+
+namespace {
+
+QString translated(const char *context, const QString &text)
+{
+    return QCoreApplication::translate(context, text.toUtf8().constData());
+}
+
+// A member holding the translation, only when there is one.
+void insertTranslation(QJsonObject &object, const QString &member, const QString &text)
+{
+    const QString translation = translated("Generic", text);
+    if (translation != text)
+        object.insert(member, translation);
+}
+
+// A unit text marked "!-" is shown as it is, without the marker.
+QString withoutMarker(const QString &text)
+{
+    return text.startsWith(QLatin1String("!-")) ? text.mid(2) : text;
+}
+
+QJsonArray textArray(const QStringList &texts)
+{
+    QJsonArray array;
+    for (const QString &text : texts)
+        array.append(text);
+    return array;
+}
+
+} // namespace
 
 VXSettings::VXSettings(QString filePath, bool autoSave, QObject *parent, VXSettingsFormat format)
     : AbstractSettings(parent)
@@ -258,4 +294,157 @@ bool VXSettings::toogleItemInStringList(QList<QString> &list, QString item, bool
         return false;
     list.removeAt(index);
     return true;
+}
+
+QJsonObject VXSettings::getPropertyCapabilities(AbstractMetaDescription *record)
+{
+    QJsonObject object;
+    if (!record)
+        return object;
+    object.insert(QStringLiteral("name"), record->name);
+    object.insert(QStringLiteral("type"), record->typeName);
+    insertTranslation(object, QStringLiteral("nameTranslated"), record->name);
+    object.insert(QStringLiteral("value"), QJsonValue::fromVariant(record->getValue()));
+    if (record->hasDefault)
+        object.insert(QStringLiteral("default"), record->defaultText);
+    if (record->hasMinimum)
+        object.insert(QStringLiteral("min"), record->minimum);
+    if (record->hasMaximum)
+        object.insert(QStringLiteral("max"), record->maximum);
+    if (record->hasStep)
+        object.insert(QStringLiteral("step"), record->step);
+    if (record->hasSpecialType)
+        object.insert(QStringLiteral("specialType"), record->specialType);
+    if (!record->category.isEmpty()) {
+        object.insert(QStringLiteral("category"), record->category);
+        insertTranslation(object, QStringLiteral("categoryTranslated"), record->category);
+    }
+    for (auto it = record->extras.cbegin(); it != record->extras.cend(); ++it)
+        object.insert(it.key(), it.value());
+    if (!record->specialKind.isEmpty())
+        object.insert(QStringLiteral("pickOption"), record->specialKind);
+    if (!record->specialArg.isEmpty())
+        object.insert(QStringLiteral("pickExtensions"), record->specialArg);
+    if (!record->suffix.isEmpty()) {
+        const QString suffix = withoutMarker(record->suffix);
+        object.insert(QStringLiteral("suffix"), suffix);
+        insertTranslation(object, QStringLiteral("suffixTranslated"), suffix);
+    }
+    if (!record->prefix.isEmpty()) {
+        const QString prefix = withoutMarker(record->prefix);
+        object.insert(QStringLiteral("prefix"), prefix);
+        insertTranslation(object, QStringLiteral("prefixTranslated"), prefix);
+    }
+    const auto description = record->extras.constFind(QStringLiteral("Description"));
+    if (description != record->extras.cend())
+        object.insert(QStringLiteral("description"), translated("Generic", description.value()));
+    if (!record->choices.isEmpty()) {
+        QStringList translations;
+        for (const QString &choice : std::as_const(record->choices))
+            translations.append(translated("Generic", choice));
+        object.insert(QStringLiteral("enums"), textArray(record->choices));
+        object.insert(QStringLiteral("enumsTranslations"), textArray(translations));
+    }
+    if (record->isEnumType()) {
+        const QMetaEnum enumeration = record->enumerator();
+        QStringList keys;
+        QStringList translations;
+        for (int i = 0; i < enumeration.keyCount(); ++i) {
+            const QString key = QString::fromLatin1(enumeration.key(i));
+            keys.append(key);
+            translations.append(translated(enumeration.name(), key));
+        }
+        object.insert(QStringLiteral("enum"), textArray(keys));
+        object.insert(QStringLiteral("enumTranslations"), textArray(translations));
+    }
+    if (!record->showDefault)
+        object.insert(QStringLiteral("hideDefault"), true);
+    if (record->readOnly)
+        object.insert(QStringLiteral("readOnly"), true);
+    if (!record->visible)
+        object.insert(QStringLiteral("hidden"), true);
+    if (!record->visibleBound.isEmpty()) {
+        QStringList conditions;
+        for (auto it = record->visibleBound.cbegin(); it != record->visibleBound.cend(); ++it)
+            conditions.append(it.key() + QLatin1Char(':') + it.value());
+        object.insert(QStringLiteral("visibleBound"), conditions.join(QLatin1Char(';')));
+    }
+    return object;
+}
+
+QJsonArray VXSettings::getAllCapabilitiesJson(bool all)
+{
+    QJsonArray array;
+    for (AbstractMetaDescription *record : metaDescriptor()->getProperties()) {
+        if (all || (record->visible && record->editable))
+            array.append(getPropertyCapabilities(record));
+    }
+    return array;
+}
+
+QString VXSettings::getPropertyCapabilitiesString(AbstractMetaDescription *record)
+{
+    if (!record)
+        return QString();
+    QStringList items;
+    const auto add = [&items](const char *key, const QString &value) {
+        items.append(QLatin1Char('"') + QLatin1String(key) + QLatin1String("\"=\"") + value
+                     + QLatin1Char('"'));
+    };
+    add("name", record->name);
+    add("type", record->typeName);
+    add("default", record->defaultText);
+    add("value", record->getValue().toString());
+    const QString &type = record->typeName;
+    if (type == QLatin1String("int") || type == QLatin1String("float") || type == QLatin1String("double")) {
+        add("minimum", QString::number(record->minimum, 'g', 6));
+        add("maximum", QString::number(record->maximum, 'g', 6));
+        add("step", QString::number(record->step, 'g', 6));
+    }
+    return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+QList<QMap<QString, QString>> VXSettings::getAllCapabilities()
+{
+    QList<QMap<QString, QString>> list;
+    for (AbstractMetaDescription *record : metaDescriptor()->getProperties())
+        list.append({{record->name, getPropertyCapabilitiesString(record)}});
+    return list;
+}
+
+QMap<QString, QString> VXSettings::getPropertyCapabilities(QString name)
+{
+    for (AbstractMetaDescription *record : metaDescriptor()->getProperties()) {
+        if (record->name == name)
+            return {{name, getPropertyCapabilitiesString(record)}};
+    }
+    return {};
+}
+
+QString VXSettings::writeComponentsToString(QList<VXSettings *> &list)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("Component"));
+    for (VXSettings *settings : std::as_const(list)) {
+        if (settings)
+            settings->metaDescriptor()->saveXmlContent(writer);
+    }
+    writer.writeEndDocument();
+    return text;
+}
+
+void VXSettings::writeComponentsToFile(QIODevice &device, QList<VXSettings *> &list)
+{
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    device.write(writeComponentsToString(list).toUtf8());
+    device.close();
+}
+
+bool VXSettings::saveListFromString(QList<VXSettings *> &list, QString path)
+{
+    return SettingsFiles::replaceFile(path, writeComponentsToString(list).toUtf8());
 }

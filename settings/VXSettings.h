@@ -4,6 +4,7 @@
 #include "MetaDescription.h"
 #include "SettingProperty.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 class AbstractMetaDescriptor;
+class QIODevice;
 
 // Base of every settings object: its Qt properties are the settings (declared
 // with KAV_SETTING / KAV_SETTING_RANGE, see SettingProperty.h), its class info
@@ -90,6 +92,22 @@ public:
     // list already has / lacks it.
     static bool toogleItemInStringList(QList<QString> &list, QString item, bool add);
 
+    // What the object tells an outside party about its properties: name,
+    // type, value, default, bounds, unit texts, category, choices and
+    // visibility, with the translations (context "Generic") that differ from
+    // the texts. One JSON object per property, in property order; without
+    // all, only the visible editable ones.
+    QJsonArray getAllCapabilitiesJson(bool all);
+    // Every property, in property order: name -> its bracketed text.
+    QList<QMap<QString, QString>> getAllCapabilities();
+    // The exact (case-sensitive) name -> its bracketed text; empty when no
+    // property has that name.
+    QMap<QString, QString> getPropertyCapabilities(QString name);
+    // Writes the editable properties of every object of the list into one
+    // "Component" XML document, replacing the file whole. False when the file
+    // could not be written completely (the previous file then stays).
+    static bool saveListFromString(QList<VXSettings *> &list, QString path);
+
 signals:
     void reloaded();
     // Only after the file was written.
@@ -102,6 +120,14 @@ protected slots:
     void changedProperty(QString name);
 
 protected:
+    QJsonObject getPropertyCapabilities(AbstractMetaDescription *record);
+    // ["name"="HPF", "type"="double", ...]; numbers also carry minimum,
+    // maximum and step, printed as 0 when their keys were not declared.
+    QString getPropertyCapabilitiesString(AbstractMetaDescription *record);
+    static QString writeComponentsToString(QList<VXSettings *> &list);
+    // Opens the device for writing; does nothing when it cannot be opened.
+    static void writeComponentsToFile(QIODevice &device, QList<VXSettings *> &list);
+
     bool loading = false;
     bool autoSave = false;
     VXSettingsFormat format = XML;
