@@ -39,7 +39,10 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# A smaller quarantine than the default 256 MB: with it, RSS stays near the
+# parsers' own use and every target runs several times faster (fresh pages for
+# each allocation otherwise dominate), at a shorter use-after-free window.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen

@@ -37,6 +37,10 @@ bool FWT::loadFilters(const QString &path)
         f.offset = tokens[next++].toInt(&offsetOk);
         if (!countOk || !offsetOk || f.length < 1 || f.length > tokens.size() - next)
             return false;
+        // The offset names one of the taps; any other value would send the
+        // transform's position sums far outside the signal (and past int).
+        if (f.offset < 0 || f.offset >= f.length)
+            return false;
         f.taps.reserve(f.length);
         for (int k = 0; k < f.length; ++k) {
             bool ok = false;

@@ -31,9 +31,10 @@ public:
 
     // Reads the four filters (analysis low-pass, analysis high-pass, synthesis
     // low-pass, synthesis high-pass), each a tap count, an offset and the taps,
-    // as whitespace-separated numbers. False when the file cannot be opened or
-    // its numbers do not make up exactly four blocks as their headers declare;
-    // the filters already loaded are then kept.
+    // as whitespace-separated numbers. False when the file cannot be opened,
+    // its numbers do not make up exactly four blocks as their headers declare,
+    // or an offset is not the index of one of its block's taps; the filters
+    // already loaded are then kept.
     bool loadFilters(const QString &path);
 
     // loadFilters, then copies n samples of signal into the work buffer.

@@ -262,6 +262,11 @@ void tst_FWT::refusedFiles_data()
     QTest::newRow("three blocks") << QByteArray("1 0\r\n1\r\n\r\n2 0\r\n0.5 -0.5\r\n\r\n1 0\r\n1\r\n");
     QTest::newRow("text as tap") << QByteArray("1 0\r\nx\r\n\r\n2 0\r\n0.5 -0.5\r\n\r\n1 0\r\n1\r\n\r\n2 0\r\n0.5 -0.5\r\n");
     QTest::newRow("zero taps") << QByteArray("0 0\r\n\r\n2 0\r\n0.5 -0.5\r\n\r\n1 0\r\n1\r\n\r\n2 0\r\n0.5 -0.5\r\n");
+    // Offsets outside the taps: found by fuzzing, they overflowed the
+    // transform's position arithmetic.
+    QTest::newRow("offset past the taps") << QByteArray("2 2147483647 1 1\n1 0 1\n1 0 1\n1 0 1\n");
+    QTest::newRow("negative offset") << QByteArray("1 -2147483648 1\n1 0 1\n1 0 1\n1 0 1\n");
+    QTest::newRow("offset one past the last tap") << QByteArray("1 0 1\n2 2 0.5 -0.5\n1 0 1\n1 0 1\n");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("missing file") << QByteArray("<missing>");
 }
