@@ -7,12 +7,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = FuzzSupport::writeTempFile(data, size, QStringLiteral(".settings"));
-    for (const VXSettings::VXSettingsFormat format : {VXSettings::XML, VXSettings::JSON}) {
-        SettingsFixture settings(path, false, nullptr, format);
-        settings.reload();
+    // Describing the class's properties costs far more than reading a file:
+    // the two objects live across inputs and go back to their defaults first.
+    static SettingsFixture xml(path, false, nullptr, VXSettings::XML);
+    static SettingsFixture json(path, false, nullptr, VXSettings::JSON);
+    for (SettingsFixture *settings : {&xml, &json}) {
+        settings->loadDefaults();
+        settings->reload();
         // What was read must write back out.
-        settings.saveToString();
-        settings.saveToJson();
+        settings->saveToString();
+        settings->saveToJson();
     }
     FuzzSupport::inputDone();
     return 0;
