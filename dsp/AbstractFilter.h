@@ -47,6 +47,9 @@ protected:
     virtual void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride);
 
 private:
+    // Runs whole blocks through a sequence of filters.
+    friend class FilterChain;
+
     ImpulseResponseEnum m_impulseResponse;
     QString m_name;
 };

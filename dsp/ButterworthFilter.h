@@ -44,6 +44,9 @@ protected:
     void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride) override;
 
 private:
+    // Runs the sections inside its own sample loops.
+    friend class FilterChain;
+
     // Frequency transformation of low-pass sections (3 coefficients per row in b
     // and a) in place; returns the coefficients per section afterwards (3 or 5),
     // or -1 for an unknown kind. Frequencies as fractions of the sampling rate.

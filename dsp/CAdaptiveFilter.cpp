@@ -3,37 +3,14 @@
 #include "FilterDesign.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace {
-
-constexpr float kSqrt2 = float(M_SQRT2);
 
 // The correction for a residual change of magnitude ae (single precision).
 double scaledStep(float ae, double limit)
 {
-    return std::min(limit, double(ae / kSqrt2));
-}
-
-// a when u >= v, else b (NaN included), without a branch: the sign of the
-// residual change is as good as random on a noisy signal, and the choice sits on
-// the sample-to-sample dependency chain.
-inline double selectAtLeast(double u, double v, double a, double b)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128d mask = _mm_cmpge_sd(_mm_set_sd(u), _mm_set_sd(v));
-    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
-#else
-    const std::uint64_t mask = 0 - std::uint64_t(u >= v);
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask)
-                                 | (std::bit_cast<std::uint64_t>(b) & ~mask));
-#endif
+    return std::min(limit, double(ae / float(M_SQRT2)));
 }
 
 } // namespace
@@ -72,34 +49,14 @@ void CAdaptiveFilter::Reset()
 {
 }
 
-inline float CAdaptiveFilter::step(State &s, float x) const
-{
-    // The wanted signal changes little between two samples, so a change of the
-    // residual (input minus estimate) is blamed on the estimate.
-    const double fresh = x - s.prediction;
-    const double before = s.lastInput - s.lastEstimate;
-    const double e = fresh - before;
-    s.lastInput = x;
-    const float ae = std::fabs(float(e));
-    double step = m_stepLimit;
-    if (!(ae >= m_fullStepFrom)) [[unlikely]]
-        step = scaledStep(ae, m_stepLimit);
-    // Both outcomes are prepared before the sign of e is known. A difference of
-    // doubles is >= 0 exactly when the minuend is >= the subtrahend (and a NaN
-    // fails both), so the sign is read from the operands, a step earlier.
-    const double up = s.prediction + step;
-    const double down = s.prediction - step;
-    const double nextUp = m_W * up - s.lastEstimate;
-    const double nextDown = m_W * down - s.lastEstimate;
-    const double estimate = selectAtLeast(fresh, before, up, down);
-    s.prediction = selectAtLeast(fresh, before, nextUp, nextDown);
-    s.lastEstimate = estimate;
-    return float(x - estimate);
-}
-
 float CAdaptiveFilter::InternalProcess(float x)
 {
-    return m_active ? step(m_state, x) : x;
+    if (!m_active)
+        return x;
+    Kernel k(*this);
+    const float y = k.step(x);
+    k.save(*this);
+    return y;
 }
 
 void CAdaptiveFilter::InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
@@ -109,8 +66,8 @@ void CAdaptiveFilter::InternalProcessBlock(const float *src, float *dst, qsizety
             dst[i * stride] = src[i * stride];
         return;
     }
-    State s = m_state;
+    Kernel k(*this);
     for (qsizetype i = 0; i < n; ++i)
-        dst[i * stride] = step(s, src[i * stride]);
-    m_state = s;
+        dst[i * stride] = k.step(src[i * stride]);
+    k.save(*this);
 }

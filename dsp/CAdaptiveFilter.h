@@ -2,6 +2,13 @@
 
 #include "AbstractFilter.h"
 
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KAV_ADAPTIVE_SSE2 1
+#endif
+
 // Adaptive mains canceller: tracks a sinusoid of the interference frequency f0
 // in the signal and subtracts it, correcting the tracked amplitude and phase by
 // at most a fixed step per sample. Configure with init(); before init, or for
@@ -28,13 +35,16 @@ protected:
     void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride) override;
 
 private:
+    // Runs the canceller inside its own sample loops.
+    friend class FilterChain;
+
     struct State
     {
         double lastInput = 0.0;
         double prediction = 0.0; // interference expected at the next sample
         double lastEstimate = 0.0;
     };
-    inline float step(State &s, float x) const;
+    class Kernel;
 
     float m_fs = 0.0f;
     float m_f0 = 0.0f;
@@ -45,3 +55,112 @@ private:
     State m_state;
     bool m_active = false;
 };
+
+// The canceller step with the running values held in locals over a loop: load
+// them from an active filter, step, then save them back.
+//
+// Each prediction needs the previous sample's correction, so the step is a
+// chain of dependent operations from one sample to the next; everything here
+// keeps that chain short without changing a single result:
+// - the correction is the step limit whenever |e| has reached the threshold
+//   found at init (the scaled value is monotonic in |e|), so the single-precision
+//   division only sits on the chain for small residual changes, and then its
+//   quotient is below the limit and needs no min;
+// - at the limit, both possible next predictions are prepared before the sign
+//   of e is known and one is picked without a branch (the sign is as good as
+//   random on a noisy signal);
+// - with SSE2 the values stay in vector registers, so no move between register
+//   kinds or clearing of unused lanes lands on the chain.
+class CAdaptiveFilter::Kernel
+{
+public:
+    explicit Kernel(const CAdaptiveFilter &f);
+    void save(CAdaptiveFilter &f) const;
+    inline float step(float x);
+
+private:
+#ifdef KAV_ADAPTIVE_SSE2
+    __m128d m_W, m_limit, m_lastInput, m_prediction, m_lastEstimate;
+    __m128 m_sqrt2;
+#else
+    double m_W, m_limit, m_lastInput, m_prediction, m_lastEstimate;
+#endif
+    float m_fullStepFrom;
+};
+
+inline CAdaptiveFilter::Kernel::Kernel(const CAdaptiveFilter &f) : m_fullStepFrom(f.m_fullStepFrom)
+{
+#ifdef KAV_ADAPTIVE_SSE2
+    m_W = _mm_set_sd(f.m_W);
+    m_limit = _mm_set_sd(f.m_stepLimit);
+    m_lastInput = _mm_set_sd(f.m_state.lastInput);
+    m_prediction = _mm_set_sd(f.m_state.prediction);
+    m_lastEstimate = _mm_set_sd(f.m_state.lastEstimate);
+    m_sqrt2 = _mm_set_ss(float(M_SQRT2));
+#else
+    m_W = f.m_W;
+    m_limit = f.m_stepLimit;
+    m_lastInput = f.m_state.lastInput;
+    m_prediction = f.m_state.prediction;
+    m_lastEstimate = f.m_state.lastEstimate;
+#endif
+}
+
+inline void CAdaptiveFilter::Kernel::save(CAdaptiveFilter &f) const
+{
+#ifdef KAV_ADAPTIVE_SSE2
+    f.m_state.lastInput = _mm_cvtsd_f64(m_lastInput);
+    f.m_state.prediction = _mm_cvtsd_f64(m_prediction);
+    f.m_state.lastEstimate = _mm_cvtsd_f64(m_lastEstimate);
+#else
+    f.m_state.lastInput = m_lastInput;
+    f.m_state.prediction = m_prediction;
+    f.m_state.lastEstimate = m_lastEstimate;
+#endif
+}
+
+inline float CAdaptiveFilter::Kernel::step(float xf)
+{
+    // The wanted signal changes little between two samples, so a change of the
+    // residual (input minus estimate) is blamed on the estimate.
+#ifdef KAV_ADAPTIVE_SSE2
+    const __m128d x = _mm_set_sd(double(xf));
+    const __m128d fresh = _mm_sub_sd(x, m_prediction);
+    const __m128d before = _mm_sub_sd(m_lastInput, m_lastEstimate);
+    const __m128d e = _mm_sub_sd(fresh, before);
+    m_lastInput = x;
+    const __m128 fe = _mm_cvtsd_ss(_mm_setzero_ps(), e);
+    __m128d estimate;
+    if (std::fabs(_mm_cvtss_f32(fe)) < m_fullStepFrom) { // false for NaN: the limit, as min(limit, NaN) gives
+        // Below the limit, adding the quotient with the sign of e is exactly
+        // adding or subtracting its magnitude (e = -0 only arises at a
+        // prediction of +0, where both give +0), with no pick to wait for.
+        estimate = _mm_add_sd(m_prediction, _mm_cvtss_sd(m_limit, _mm_div_ss(fe, m_sqrt2)));
+        m_prediction = _mm_sub_sd(_mm_mul_sd(m_W, estimate), m_lastEstimate);
+    } else {
+        const __m128d up = _mm_add_sd(m_prediction, m_limit);
+        const __m128d down = _mm_sub_sd(m_prediction, m_limit);
+        const __m128d nextUp = _mm_sub_sd(_mm_mul_sd(m_W, up), m_lastEstimate);
+        const __m128d nextDown = _mm_sub_sd(_mm_mul_sd(m_W, down), m_lastEstimate);
+        // e >= 0, false for NaN.
+        const __m128d rising = _mm_cmpge_sd(e, _mm_setzero_pd());
+        estimate = _mm_or_pd(_mm_and_pd(rising, up), _mm_andnot_pd(rising, down));
+        m_prediction = _mm_or_pd(_mm_and_pd(rising, nextUp), _mm_andnot_pd(rising, nextDown));
+    }
+    m_lastEstimate = estimate;
+    return float(_mm_cvtsd_f64(_mm_sub_sd(x, estimate)));
+#else
+    const double x = xf;
+    const double e = (x - m_prediction) - (m_lastInput - m_lastEstimate);
+    m_lastInput = x;
+    const float fe = float(e);
+    double estimate;
+    if (std::fabs(fe) < m_fullStepFrom)
+        estimate = m_prediction + double(fe / float(M_SQRT2));
+    else
+        estimate = e >= 0.0 ? m_prediction + m_limit : m_prediction - m_limit;
+    m_prediction = m_W * estimate - m_lastEstimate;
+    m_lastEstimate = estimate;
+    return float(x - estimate);
+#endif
+}

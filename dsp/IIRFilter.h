@@ -43,6 +43,9 @@ protected:
     void InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride) override;
 
 private:
+    // Runs the sections inside its own sample loops.
+    friend class FilterChain;
+
     // A section with three coefficients on each side (every Butterworth section
     // and the notch), run from plain members instead of the lists.
     struct Biquad

@@ -31,6 +31,9 @@ protected:
     static void Calculate(QList<float> *b, QList<float> *a, FilterTypeEnum type, float fs, float f0, float bw);
 
 private:
+    // Runs the sections inside its own sample loops.
+    friend class FilterChain;
+
     IIRFilter *m_iir = nullptr;
     FilterTypeEnum m_notchType = BandStop;
     bool m_active = false;

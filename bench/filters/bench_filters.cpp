@@ -2,6 +2,7 @@
 // samples and designs. Run by hand:  build/bench/filters/bench_filters [samples]
 #include "ButterworthFilter.h"
 #include "CAdaptiveFilter.h"
+#include "FilterChain.h"
 #include "NotchFilter.h"
 
 #include <QByteArray>
@@ -61,8 +62,8 @@ double rmsOfSecondHalf(const std::vector<float> &y)
     return std::sqrt(sum / double(y.size() - from));
 }
 
-// Best of kRepeats runs over a fresh copy with freshly built filters; design and
-// copy stay outside the timed part.
+// Best of kRepeats runs over a fresh copy with freshly built filters, run the way
+// a live channel runs its chain; design and copy stay outside the timed part.
 using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
 Result timeChain(const std::function<Chain()> &build, const std::vector<float> &x)
 {
@@ -71,10 +72,12 @@ Result timeChain(const std::function<Chain()> &build, const std::vector<float> &
     std::vector<float> y;
     for (int rep = 0; rep < kRepeats; ++rep) {
         Chain chain = build();
+        QList<AbstractFilter *> stages;
+        for (auto &f : chain)
+            stages.append(f.get());
         y = x;
         const auto start = std::chrono::steady_clock::now();
-        for (auto &f : chain)
-            f->Process(y.data(), int(y.size()));
+        FilterChain::process(stages, y.data(), qsizetype(y.size()));
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         r.seconds = std::min(r.seconds, took.count());
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AbstractFilter.h"
+#include "TestSupport.h"
 
+#include <QFile>
 #include <QList>
 
 #include <cmath>
@@ -27,6 +29,37 @@ inline QList<float> noise(int count, unsigned seed = 7, double amplitude = 100.0
     QList<float> out(count);
     for (float &v : out)
         v = float(dist(gen));
+    return out;
+}
+
+// Samples of the shared MIT-BIH record 100 (lead MLII, 360 Hz, 200 units per
+// mV), from sample `from` on; empty when the file cannot be read.
+inline QList<float> mitdb100(int from, int count)
+{
+    QFile file(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.i16")));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(2 * qint64(from)))
+        return {};
+    const QByteArray bytes = file.read(2 * qint64(count));
+    const auto *raw = reinterpret_cast<const uchar *>(bytes.constData());
+    QList<float> out;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        out.append(float(qint16(raw[i] | (raw[i + 1] << 8))));
+    return out;
+}
+
+// Noise with zeros of both signs, infinities (alone and in runs) and NaNs
+// sprinkled in: the values where a rearranged computation most easily strays.
+inline QList<float> noiseWithSpecials(int count, unsigned seed = 11)
+{
+    QList<float> out = noise(count, seed, 50.0);
+    const float specials[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, 1e-30f, -1e-40f};
+    std::mt19937 gen(seed);
+    for (qsizetype i = 0; i + 3 < out.size(); i += 97) {
+        const float v = specials[gen() % std::size(specials)];
+        out[i] = v;
+        if (gen() % 2)
+            out[i + 1] = out[i + 2] = v;
+    }
     return out;
 }
 

@@ -3,12 +3,43 @@
 #include "CAdaptiveFilter.h"
 #include "SignalFit.h"
 
+namespace {
+
+// The canceller step written out plainly: the reference for every bit of the
+// filter's results.
+struct PlainCanceller
+{
+    PlainCanceller(float fs, float f0)
+        : W(2.0 * std::cos(2.0 * M_PI * f0 / fs)), limit(2.0 * f0 / M_SQRT2 / 50.0)
+    {
+    }
+
+    float step(float in)
+    {
+        const double x = in;
+        const double e = (x - prediction) - (lastInput - lastEstimate);
+        lastInput = x;
+        const double step = std::min(limit, double(std::fabs(float(e)) / float(M_SQRT2)));
+        const double estimate = e >= 0.0 ? prediction + step : prediction - step;
+        prediction = W * estimate - lastEstimate;
+        lastEstimate = estimate;
+        return float(x - estimate);
+    }
+
+    double W, limit;
+    double lastInput = 0.0, prediction = 0.0, lastEstimate = 0.0;
+};
+
+} // namespace
+
 class tst_CAdaptiveFilter : public QObject
 {
     Q_OBJECT
 private slots:
     void stepLimitFollowsMainsFrequency();
     void firstOutputsOfAConstant();
+    void matchesPlainStep_data();
+    void matchesPlainStep();
     void settles_data();
     void settles();
     void slowSignalPasses();
@@ -35,6 +66,41 @@ void tst_CAdaptiveFilter::firstOutputsOfAConstant()
     const QList<float> expected{8.5858f, 8.7440f, 9.2987f};
     for (int i = 0; i < 3; ++i)
         QVERIFY2(std::fabs(out[i] - expected[i]) < 1e-4, qPrintable(QStringLiteral("%1: %2").arg(i).arg(out[i])));
+}
+
+void tst_CAdaptiveFilter::matchesPlainStep_data()
+{
+    QTest::addColumn<QList<float>>("input");
+    QTest::addColumn<float>("f0");
+    const QList<float> ecg = signalfit::mitdb100(200000, 20000);
+    QVERIFY(!ecg.isEmpty());
+    QTest::newRow("ecg, 60 Hz") << ecg << 60.0f;
+    // Mostly corrections below the limit, then mostly at it.
+    QTest::newRow("small noise, 50 Hz") << signalfit::noise(20000, 3, 1.5) << 50.0f;
+    QTest::newRow("large noise, 60 Hz") << signalfit::noise(20000, 4, 500.0) << 60.0f;
+    // Two infinities in a row give e = NaN, which takes the minus branch.
+    QTest::newRow("special values, 50 Hz") << signalfit::noiseWithSpecials(20000) << 50.0f;
+    QTest::newRow("above a quarter of the rate, 100 Hz") << signalfit::noise(5000, 6, 20.0) << 100.0f;
+}
+
+void tst_CAdaptiveFilter::matchesPlainStep()
+{
+    QFETCH(QList<float>, input);
+    QFETCH(float, f0);
+    constexpr float fs = 360.0f;
+    PlainCanceller plain(fs, f0);
+    QList<float> expected;
+    for (float x : std::as_const(input))
+        expected.append(plain.step(x));
+
+    CAdaptiveFilter block, perSample;
+    block.init(fs, f0);
+    perSample.init(fs, f0);
+    QList<float> stepped;
+    for (float x : std::as_const(input))
+        stepped.append(perSample.Process(x));
+    QVERIFY(signalfit::bitIdentical(block.Process(input), expected));
+    QVERIFY(signalfit::bitIdentical(stepped, expected));
 }
 
 void tst_CAdaptiveFilter::settles_data()
