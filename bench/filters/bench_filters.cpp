@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kRate = 360.0f;
 constexpr float kMains = 60.0f;
-constexpr int kRepeats = 3;
+constexpr int kRounds = 5;
 
 // A real ECG (lead MLII, 360 Hz, microvolts) repeated to the requested length,
 // so the adaptive canceller sees the residual changes it meets in practice.
@@ -62,27 +62,26 @@ double rmsOfSecondHalf(const std::vector<float> &y)
     return std::sqrt(sum / double(y.size() - from));
 }
 
-// Best of kRepeats runs over a fresh copy with freshly built filters, run the way
-// a live channel runs its chain; design and copy stay outside the timed part.
+// One run over a fresh copy with freshly built filters, run the way a live
+// channel runs its chain; design and copy stay outside the timed part.
 using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
 Result timeChain(const std::function<Chain()> &build, const std::vector<float> &x)
 {
-    Result r;
-    r.seconds = 1e300;
-    std::vector<float> y;
-    for (int rep = 0; rep < kRepeats; ++rep) {
-        Chain chain = build();
-        QList<AbstractFilter *> stages;
-        for (auto &f : chain)
-            stages.append(f.get());
-        y = x;
-        const auto start = std::chrono::steady_clock::now();
-        FilterChain::process(stages, y.data(), qsizetype(y.size()));
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        r.seconds = std::min(r.seconds, took.count());
-    }
-    r.rms = rmsOfSecondHalf(y);
-    return r;
+    Chain chain = build();
+    QList<AbstractFilter *> stages;
+    for (auto &f : chain)
+        stages.append(f.get());
+    std::vector<float> y = x;
+    const auto start = std::chrono::steady_clock::now();
+    FilterChain::process(stages, y.data(), qsizetype(y.size()));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), rmsOfSecondHalf(y)};
+}
+
+void keepBest(QMap<QString, Result> *best, const QString &name, const Result &r)
+{
+    if (!best->contains(name) || r.seconds < best->value(name).seconds)
+        best->insert(name, r);
 }
 
 Chain lowPass()
@@ -117,25 +116,26 @@ Chain liveChain()
     return c;
 }
 
-QMap<QString, Result> runSosfilt(const std::vector<float> &x, bool *ok)
+bool writeSamples(const std::vector<float> &x, const QString &path)
+{
+    QFile file(path);
+    const qint64 bytes = qint64(x.size() * sizeof(float));
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char *>(x.data()), bytes) != bytes) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// One run of every design through sosfilt on the samples in path.
+QMap<QString, Result> runSosfilt(const QString &path, bool *ok)
 {
     QMap<QString, Result> results;
     *ok = false;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("samples.f32"));
-    QFile file(path);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)
-        || file.write(reinterpret_cast<const char *>(x.data()), qint64(x.size() * sizeof(float)))
-               != qint64(x.size() * sizeof(float))) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return results;
-    }
-    file.close();
-
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(KAV_SOSFILT_SCRIPT), path, QString::number(kRate), QString::number(kMains),
-                  QString::number(kRepeats)});
+                  QStringLiteral("1")});
     if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         std::fprintf(stderr, "sosfilt run failed: %s\n", python.readAllStandardError().constData());
         return results;
@@ -166,16 +166,26 @@ int main(int argc, char **argv)
         Chain (*build)();
     };
     const Case cases[] = {{"lowpass", lowPass}, {"highpass", highPass}, {"notch", notch}, {"chain", liveChain}};
-    QMap<QString, Result> ours;
-    for (const Case &c : cases)
-        ours.insert(QString::fromLatin1(c.name), timeChain(c.build, x));
-
-    bool ok = false;
-    const QMap<QString, Result> scipy = runSosfilt(x, &ok);
-    if (!ok)
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("samples.f32"));
+    if (!dir.isValid() || !writeSamples(x, path))
         return 2;
 
-    std::printf("%lld samples at %.0f Hz, best of %d runs\n", static_cast<long long>(count), double(kRate), kRepeats);
+    // Rounds of ours then sosfilt, best of each side: on a shared machine both
+    // sides then meet much the same load.
+    QMap<QString, Result> ours, scipy;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Case &c : cases)
+            keepBest(&ours, QString::fromLatin1(c.name), timeChain(c.build, x));
+        bool ok = false;
+        const QMap<QString, Result> run = runSosfilt(path, &ok);
+        if (!ok)
+            return 2;
+        for (auto it = run.begin(); it != run.end(); ++it)
+            keepBest(&scipy, it.key(), it.value());
+    }
+
+    std::printf("%lld samples at %.0f Hz, best of %d rounds\n", static_cast<long long>(count), double(kRate), kRounds);
     std::printf("%-9s %14s %14s %8s %12s %12s\n", "design", "ours [MS/s]", "sosfilt [MS/s]", "ratio",
                 "ours RMS", "sosfilt RMS");
     bool allFaster = true;
