@@ -52,7 +52,8 @@ void CWT::initTransform(int n, int kind, double parameter, double rate)
     m_parameter = parameter;
     if (rate != 0.0)
         m_samplingRate = rate;
-    m_output.assign(m_sampleCount, 0.0);
+    m_initialised = true;
+    m_output.clear();
     m_real.clear();
     m_imaginary.clear();
     m_before.clear();
@@ -71,6 +72,7 @@ std::vector<double> CWT::takeOutput()
 
 void CWT::release()
 {
+    m_initialised = false;
     m_output = {};
     m_real = {};
     m_imaginary = {};
@@ -165,8 +167,21 @@ void CWT::sampleWavelet(double scale)
 const double *CWT::transform(const double *signal, double frequency, bool mirror,
                              double leftValue, double rightValue)
 {
-    if (m_output.empty() || !signal)
-        return m_output.empty() ? nullptr : m_output.data();
+    if (!m_initialised || m_sampleCount == 0)
+        return nullptr;
+    m_output.assign(m_sampleCount, 0.0);
+    if (!signal)
+        return m_output.data();
+    prepare(signal, frequency, mirror, leftValue, rightValue);
+    transformRange(0, m_sampleCount, m_output.data());
+    return m_output.data();
+}
+
+void CWT::prepare(const double *signal, double frequency, bool mirror, double leftValue,
+                  double rightValue)
+{
+    if (!m_initialised || m_sampleCount == 0 || !signal)
+        return;
     m_signal = signal;
     m_mirror = mirror;
     m_leftValue = leftValue;
@@ -183,18 +198,30 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
         m_before[k] = sampleAt(-1 - k);
         m_after[k] = sampleAt(n + k);
     }
+}
+
+void CWT::transformRange(int from, int count, double *out) const
+{
+    const int n = m_sampleCount;
+    if (!out || count <= 0)
+        return;
+    const int to = from + count;
+    if (!m_signal || from < 0 || to > n) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
     // Where the wavelet lies wholly inside the signal, several outputs are
     // summed side by side: each keeps its own order of additions, so the values
     // are those of convolveAt, but the chains of additions overlap.
     constexpr int kSideBySide = 8;
-    int a = 0;
+    int a = from;
     const int support = m_support;
     if (!isComplex(m_kind) && support > 0) {
         const int taps = 2 * support - 1;
         const double *re = m_real.data();
-        const int lastInside = n - support;
-        for (; a < support - 1 && a < n; ++a)
-            m_output[a] = convolveAt(a, m_scale);
+        const int lastInside = std::min(n - support, to - 1);
+        for (; a < support - 1 && a < to; ++a)
+            out[a - from] = convolveAt(a, m_scale);
         for (; a + kSideBySide - 1 <= lastInside; a += kSideBySide) {
             const double *x = m_signal + a - (support - 1);
             double sums[kSideBySide] = {};
@@ -204,12 +231,11 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
                     sums[u] += x[k + u] * w;
             }
             for (int u = 0; u < kSideBySide; ++u)
-                m_output[a + u] = normalise(sums[u], 0.0, m_scale);
+                out[a - from + u] = normalise(sums[u], 0.0, m_scale);
         }
     }
-    for (; a < n; ++a)
-        m_output[a] = convolveAt(a, m_scale);
-    return m_output.data();
+    for (; a < to; ++a)
+        out[a - from] = convolveAt(a, m_scale);
 }
 
 double CWT::normalise(double sumRe, double sumIm, double scale) const

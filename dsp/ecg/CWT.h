@@ -21,6 +21,8 @@ public:
     ~CWT() override;
 
     // Prepares a transform of n samples. A rate of 0 keeps the previous rate.
+    // The output buffer is allocated by transform, so an object used through
+    // prepare and transformRange never holds n outputs.
     void initTransform(int n, int kind, double parameter, double rate);
 
     // Transforms all n samples of signal at frequency (Hz). Outside the signal
@@ -30,6 +32,16 @@ public:
     // null before initTransform.
     const double *transform(const double *signal, double frequency, bool mirror,
                             double leftValue = 0.0, double rightValue = 0.0);
+
+    // The first step of transform alone: samples the wavelet at frequency and
+    // takes signal (n samples, as given to initTransform) with its ends, so
+    // that transformRange can then compute the outputs piece by piece. A long
+    // record then needs no buffer of its length.
+    void prepare(const double *signal, double frequency, bool mirror, double leftValue = 0.0,
+                 double rightValue = 0.0);
+    // Outputs from .. from + count - 1 of the prepared transform into out:
+    // the values transform gives at those indexes, bit for bit.
+    void transformRange(int from, int count, double *out) const;
 
     // One output value at index with the wavelet of the last transform.
     double convolveAt(int index, double scale) const;
@@ -57,6 +69,7 @@ private:
     int m_kind = 0;
     double m_parameter = 0.0;
     const double *m_signal = nullptr;
+    bool m_initialised = false;
     std::vector<double> m_output;
     // Wavelet samples for offsets -(m_support - 1) .. m_support - 1, centre at
     // index m_support - 1.

@@ -8,11 +8,62 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
 constexpr int kDerivativeOfGaussian = 6;
 constexpr int kGaussian = 5;
+
+// About a million samples per piece: each piece's buffers stay at a few
+// megabytes, and the margins around it are a small part of the work.
+constexpr int kDefaultSegmentLength = 1 << 20;
+
+// Least common multiple of a and b, or 0 when it exceeds limit.
+long long commonMultiple(long long a, long long b, long long limit)
+{
+    if (a <= 0 || b <= 0)
+        return 0;
+    const long long m = a / std::gcd(a, b) * b;
+    return m > limit ? 0 : m;
+}
+
+long long roundUp(long long value, long long step)
+{
+    return (value + step - 1) / step * step;
+}
+
+// Squaring with the sign kept lifts the steep QRS slopes above the rest.
+void squareKeepingSign(std::vector<double> &x)
+{
+    for (double &v : x)
+        v = v * std::fabs(v) / 2.0;
+}
+
+// The filter bank part of the QRS filtering, on the work buffer of fwt: the
+// detail levels thresholded block by block, the approximation dropped, the
+// signal rebuilt and 0 past the rebuilt length.
+void thresholdAndRebuild(FWT &fwt, int levels, double rate)
+{
+    const int n = fwt.length();
+    fwt.forward(levels);
+    const std::vector<int> lengths = fwt.levelLengths(levels, n);
+    int detailTotal = 0;
+    int approximationLength = 0;
+    FWT::detailAndApproximationSizes(levels, n, &detailTotal, &approximationLength);
+    double *work = fwt.data();
+    int position = n - detailTotal;
+    for (int level = levels; level >= 1; --level) {
+        const int length = lengths[levels - level];
+        Signal::denoiseBlocks(work + position, length, EcgAnnotation::qrsBlockLength(rate, level), 0,
+                              false);
+        position += length;
+    }
+    std::fill(work, work + approximationLength, 0.0);
+    fwt.inverse(levels);
+    const int rebuilt = std::min(fwt.currentLength(), n);
+    std::fill(work + rebuilt, work + n, 0.0);
+}
 
 // A wave found in one gap between two complexes.
 struct Wave
@@ -165,9 +216,7 @@ bool EcgAnnotation::filterQrs(const double *signal, int n, double rate, const QS
     }
     QString name = QStringLiteral("inter1.flt");
     if (m_params.qrsFilterMode == 1) {
-        // Squaring with the sign kept lifts the steep QRS slopes above the rest.
-        for (double &v : x)
-            v = v * std::fabs(v) / 2.0;
+        squareKeepingSign(x);
         name = QStringLiteral("bior13.flt");
     }
 
@@ -181,24 +230,79 @@ bool EcgAnnotation::filterQrs(const double *signal, int n, double rate, const QS
         out = fwt.takeData();
         return false;
     }
-    fwt.forward(levels);
-    const std::vector<int> lengths = fwt.levelLengths(levels, n);
-    int detailTotal = 0;
-    int approximationLength = 0;
-    FWT::detailAndApproximationSizes(levels, n, &detailTotal, &approximationLength);
-
-    double *work = fwt.data();
-    int position = n - detailTotal;
-    for (int level = levels; level >= 1; --level) {
-        const int length = lengths[levels - level];
-        Signal::denoiseBlocks(work + position, length, qrsBlockLength(rate, level), 0, false);
-        position += length;
-    }
-    std::fill(work, work + approximationLength, 0.0);
-    fwt.inverse(levels);
-    const int rebuilt = std::min(fwt.currentLength(), n);
+    thresholdAndRebuild(fwt, levels, rate);
     out = fwt.takeData();
-    std::fill(out.begin() + rebuilt, out.end(), 0.0);
+    return true;
+}
+
+void EcgAnnotation::setSegmentLength(int samples)
+{
+    m_segmentLength = std::max(samples, 0);
+}
+
+// A day-long record at a high rate is hundreds of megabytes per buffer, so the
+// filtering runs over windows of the record. Each window is one piece plus a
+// margin either side; every value the piece gets is the one the whole-record
+// filtering gives, bit for bit, because
+// - the wavelet transform of the window is read out of the transform of the
+//   whole record;
+// - windows start on multiples of 2^levels, so each level of the filter bank
+//   in the window is an exact slice of that level of the whole record, except
+//   for a few coefficients near the window's ends (mirrored there instead of
+//   read), and a window ending at the record's end ends its levels as the
+//   whole record does;
+// - windows start on the threshold-block grid of every level (block length x
+//   2^level samples), so each block is thresholded with the same statistics
+//   as in the whole record; the margin holds the block next to the piece whole
+//   and clear of the inexact ends, and the inverse transform's reach.
+bool EcgAnnotation::filterQrsMask(const double *signal, int n, double rate, const QString &folder,
+                                  std::vector<quint64> &mask)
+{
+    mask.assign((std::size_t(std::max(n, 0)) + 63) / 64, 0);
+    if (!signal || n <= 0 || rate <= 0.0)
+        return false;
+    const bool squared = m_params.qrsFilterMode == 1;
+    FWT fwt;
+    if (!fwt.loadFilters(folder + QLatin1Char('/')
+                         + (squared ? QStringLiteral("bior13.flt") : QStringLiteral("inter1.flt"))))
+        return false;
+    const int levels = qrsFilterLevels(rate);
+    if (levels < 0)
+        return false;
+
+    long long grid = levels < 31 ? 1LL << levels : 0;
+    for (int level = 1; level <= levels && grid > 0; ++level) {
+        const long long block = qrsBlockLength(rate, level);
+        if (block > 0)
+            grid = commonMultiple(grid, block << level, n);
+    }
+    long long piece = n;
+    long long margin = 0;
+    if (grid > 0 && levels < 28) {
+        piece = roundUp(m_segmentLength > 0 ? m_segmentLength : kDefaultSegmentLength, grid);
+        margin = roundUp(grid + fwt.filterReach() * (1LL << (levels + 3)), grid);
+    }
+
+    CWT cwt;
+    cwt.initTransform(n, kDerivativeOfGaussian, 0.0, rate);
+    cwt.prepare(signal, m_params.qrsFrequency, true);
+    std::vector<double> window;
+    for (long long from = 0; from < n; from += piece) {
+        const long long to = std::min<long long>(n, from + piece);
+        const int first = int(std::max(0LL, from - margin));
+        const int length = int(std::min<long long>(n, to + margin)) - first;
+        window.resize(length);
+        cwt.transformRange(first, length, window.data());
+        if (squared)
+            squareKeepingSign(window);
+        fwt.exchangeData(window);
+        thresholdAndRebuild(fwt, levels, rate);
+        const double *work = fwt.data();
+        for (int i = int(from); i < int(to); ++i) {
+            if (work[i - first] != 0.0)
+                mask[std::size_t(i) >> 6] |= quint64(1) << (i & 63);
+        }
+    }
     return true;
 }
 
@@ -213,12 +317,18 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
     m_samplingRate = rate;
     m_sampleCount = n;
 
-    std::vector<double> filtered;
-    if (folder.isEmpty())
-        filtered.assign(signal, signal + n);
-    else if (!filterQrs(signal, n, rate, folder, filtered))
+    // Only whether a filtered sample is 0 matters from here on: a bit each.
+    std::vector<quint64> mask;
+    if (folder.isEmpty()) {
+        mask.assign((std::size_t(n) + 63) / 64, 0);
+        for (int k = 0; k < n; ++k) {
+            if (signal[k] != 0.0)
+                mask[std::size_t(k) >> 6] |= quint64(1) << (k & 63);
+        }
+    } else if (!filterQrsMask(signal, n, rate, folder, mask)) {
         return nullptr;
-    const double *x = filtered.data();
+    }
+    auto active = [&mask](int k) { return ((mask[std::size_t(k) >> 6] >> (k & 63)) & 1) != 0; };
 
     // The small epsilon keeps the defaults' 60 / 200 - 0.2 = 0.0999... from
     // losing a sample of the 0.1 s gap, and 60 / 0.3 from giving 199.
@@ -234,7 +344,7 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
     const double minLength = rate * m_params.minQrsDuration;
     auto quietAt = [&](int j) {
         for (int k = j; k < j + quietLength; ++k) {
-            if (x[k] != 0.0)
+            if (active(k))
                 return false;
         }
         return true;
@@ -242,14 +352,14 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
 
     // Skip a complex cut by the start of the record, then find the first one.
     int i = 0;
-    if (x[0] != 0.0) {
+    if (active(0)) {
         const int step = std::max(1, int(0.1 * rate));
-        while (i < n && x[i] != 0.0)
+        while (i < n && active(i))
             i += step;
         if (i >= n)
             return nullptr;
     }
-    while (i < n && x[i] == 0.0)
+    while (i < n && !active(i))
         ++i;
     if (i >= n)
         return nullptr;
@@ -267,7 +377,7 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
         }
         if (quietAt(j)) {
             int z = 0;
-            while (j - z > onset && x[j - z] == 0.0)
+            while (j - z > onset && !active(j - z))
                 ++z;
             const int last = j - z;
             if (last - onset + 1 > minLength) {
@@ -279,7 +389,7 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
             j += quietLength;
             if (n - 1 - j < tail)
                 break;
-            while (j < n && x[j] == 0.0 && n - 1 - j >= tail)
+            while (j < n && !active(j) && n - 1 - j >= tail)
                 ++j;
             if (j >= n || n - 1 - j < tail)
                 break;
@@ -295,7 +405,7 @@ EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, doubl
                 j += quietLength;
             if (j >= n - quietLength)
                 break;
-            while (j < n && x[j] == 0.0)
+            while (j < n && !active(j))
                 ++j;
             if (j >= n)
                 break;
@@ -452,61 +562,74 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const double *signal, int n, d
     }
     cwt.release();
 
-    // q, r and s marks on a copy without baseline; complexes without any
-    // deflection are artefacts.
+    // q, r and s marks on a copy without baseline, worked out piece by piece;
+    // complexes without any deflection are artefacts.
     std::vector<Marks> marks(c);
     {
         EcgDenoise denoise;
-        denoise.initReadOnly(folder, signal, n, rate, true);
-        const bool baselineRemoved = denoise.removeBaseline();
-        const std::vector<double> v = denoise.takeResult();
-        if (baselineRemoved) {
-            const double minAmplitude = m_params.minWaveAmplitude;
-            for (int i = 0; i < c; ++i) {
-                const int o = onsetOf(i);
-                const int e = std::max(endOf(i), o);
-                int maxPos = o;
-                int minPos = o;
-                for (int p = o + 1; p <= e; ++p) {
-                    if (v[p] > v[maxPos])
-                        maxPos = p;
-                    if (v[p] < v[minPos])
-                        minPos = p;
-                }
-                const double top = v[maxPos];
-                const double bottom = v[minPos];
-                const bool rValid = !(top < 0.0 || top == v[o] || top == v[e] || top < minAmplitude);
-                const bool negativeValid =
-                    !(bottom > 0.0 || bottom == v[o] || bottom == v[e] || -bottom < minAmplitude);
-                Marks &m = marks[i];
-                const double *d = v.data();
-                if (!rValid && !negativeValid) {
-                    qrs[2 * i].code = EcgCode::Artefact;
-                    if (i > 0)
-                        pWaves[i - 1].present = false;
-                    if (i < c - 1)
-                        tWaves[i].present = false;
-                } else if (!rValid) {
-                    setMark(&m, 1, innerExtremum(d, o, minPos, true, o), d);
-                    setMark(&m, 2, minPos, d);
-                } else if (!negativeValid) {
-                    setMark(&m, 0, innerExtremum(d, o, maxPos, false, o), d);
+        denoise.initSegmented(folder, signal, n, rate, true);
+        const int piece = m_segmentLength > 0 ? m_segmentLength : kDefaultSegmentLength;
+        int from = 0;
+        int to = 0;
+        const double *values = nullptr;
+        const double minAmplitude = m_params.minWaveAmplitude;
+        for (int i = 0; i < c; ++i) {
+            const int o = onsetOf(i);
+            const int e = std::max(endOf(i), o);
+            if (!values || o < from || e >= to) {
+                from = o;
+                to = int(std::min<long long>(n, std::max<long long>(e + 1LL, (long long)o + piece)));
+                values = denoise.baselineFree(from, to);
+                if (!values)
+                    break; // no filter bank: no marks and no artefacts at all
+            }
+            // The complex's values, its onset at index 0.
+            const double *d = values + (o - from);
+            const int last = e - o;
+            int maxPos = 0;
+            int minPos = 0;
+            for (int p = 1; p <= last; ++p) {
+                if (d[p] > d[maxPos])
+                    maxPos = p;
+                if (d[p] < d[minPos])
+                    minPos = p;
+            }
+            const double top = d[maxPos];
+            const double bottom = d[minPos];
+            const bool rValid = !(top < 0.0 || top == d[0] || top == d[last] || top < minAmplitude);
+            const bool negativeValid =
+                !(bottom > 0.0 || bottom == d[0] || bottom == d[last] || -bottom < minAmplitude);
+            Marks &m = marks[i];
+            if (!rValid && !negativeValid) {
+                qrs[2 * i].code = EcgCode::Artefact;
+                if (i > 0)
+                    pWaves[i - 1].present = false;
+                if (i < c - 1)
+                    tWaves[i].present = false;
+            } else if (!rValid) {
+                setMark(&m, 1, innerExtremum(d, 0, minPos, true, 0), d);
+                setMark(&m, 2, minPos, d);
+            } else if (!negativeValid) {
+                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0), d);
+                setMark(&m, 1, maxPos, d);
+                setMark(&m, 2, innerExtremum(d, maxPos, last, false, last), d);
+            } else if (minPos < maxPos) {
+                if (top > -bottom) {
+                    setMark(&m, 0, minPos, d);
                     setMark(&m, 1, maxPos, d);
-                    setMark(&m, 2, innerExtremum(d, maxPos, e, false, e), d);
-                } else if (minPos < maxPos) {
-                    if (top > -bottom) {
-                        setMark(&m, 0, minPos, d);
-                        setMark(&m, 1, maxPos, d);
-                        setMark(&m, 2, innerExtremum(d, maxPos, e, false, e), d);
-                    } else {
-                        setMark(&m, 1, maxPos, d);
-                        setMark(&m, 2, minPos, d);
-                    }
+                    setMark(&m, 2, innerExtremum(d, maxPos, last, false, last), d);
                 } else {
-                    setMark(&m, 0, innerExtremum(d, o, maxPos, false, o), d);
                     setMark(&m, 1, maxPos, d);
                     setMark(&m, 2, minPos, d);
                 }
+            } else {
+                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0), d);
+                setMark(&m, 1, maxPos, d);
+                setMark(&m, 2, minPos, d);
+            }
+            for (int &position : m.position) {
+                if (position >= 0)
+                    position += o;
             }
         }
     }

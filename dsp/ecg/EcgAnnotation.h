@@ -5,6 +5,7 @@
 #include "Signal.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -59,15 +60,27 @@ public:
     static int qrsFilterLevels(double rate);
     static int qrsBlockLength(double rate, int level);
 
+    // Length in samples of the pieces the QRS filtering and the baseline
+    // removal of detectQrs and detectPTWaves are worked in (rounded up to the
+    // filters' own grid); 0 restores the default. The results do not depend
+    // on it; tests set short pieces to check that.
+    void setSegmentLength(int samples);
+
 private:
-    // The QRS filtering of signal into out (n values); on failure out holds
-    // what the steps before the failure made of it, or nothing.
+    // The QRS filtering of signal into out (n values) in one piece, as
+    // filterSignal hands it out; on failure out holds what the steps before
+    // the failure made of it, or nothing.
     bool filterQrs(const double *signal, int n, double rate, const QString &folder,
                    std::vector<double> &out);
+    // The same filtering piece by piece: which samples come out non-zero, as a
+    // bit per sample. False when filterQrs would fail.
+    bool filterQrsMask(const double *signal, int n, double rate, const QString &folder,
+                       std::vector<quint64> &mask);
 
     EcgAnnotationParams m_params;
     std::vector<EcgAnnotationRecord> m_qrs;
     int m_qrsCount = 0;
     std::vector<EcgAnnotationRecord> m_annotations;
     std::vector<int> m_noise;
+    int m_segmentLength = 0;
 };

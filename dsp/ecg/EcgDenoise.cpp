@@ -30,8 +30,8 @@ std::vector<double> EcgDenoise::takeResult()
     return std::move(m_result);
 }
 
-void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, double pad,
-                            bool mirror)
+int EcgDenoise::initPadding(const QString &folder, const double *signal, int n, double pad,
+                             bool mirror)
 {
     m_folder = folder;
     m_result = {};
@@ -39,31 +39,93 @@ void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, 
     m_sampleCount = n > 0 && signal ? n : 0;
     m_pad = pad > 0.0 ? int(pad) : 0;
     m_padded.clear();
+    m_source = signal;
+    m_filtersLoaded = false;
     n = m_sampleCount;
-    if (n == 0)
-        return;
-
-    const int p = m_pad;
+    // Mirroring p samples about an end needs p + 1 samples: a signal of exactly
+    // p samples (one second) repeats its end values instead.
+    m_mirrorEnds = mirror && m_pad < n;
     // The inverse transform rebuilds a multiple of 2^levels samples; the right
     // padding is stretched to such a length so that the whole signal is rebuilt.
-    int length = 2 * p + n;
+    int length = n == 0 ? 0 : 2 * m_pad + n;
     const int l = levels(pad);
-    if (l > 0 && l < 30) {
+    if (length > 0 && l > 0 && l < 30) {
         const int block = 1 << l;
         length = (length + block - 1) / block * block;
     }
+    m_paddedLength = length;
+    return length;
+}
+
+double EcgDenoise::paddedValue(int q) const
+{
+    const int p = m_pad;
+    const int n = m_sampleCount;
+    const double *signal = m_source;
+    if (q >= p && q < p + n)
+        return signal[q - p];
+    if (q < p)
+        return m_mirrorEnds ? signal[p - q] : signal[0];
+    // The stretched end repeats the last padding value.
+    const int t = std::min(q - (p + n - 1), p);
+    return m_mirrorEnds ? signal[n - 1 - t] : signal[n - 1];
+}
+
+void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, double pad,
+                            bool mirror)
+{
+    const int length = initPadding(folder, signal, n, pad, mirror);
     m_padded.resize(length);
-    for (int i = 0; i < n; ++i)
-        m_padded[p + i] = signal[i];
-    // Mirroring p samples about an end needs p + 1 samples: a signal of exactly
-    // p samples (one second) repeats its end values instead.
-    const bool mirrored = mirror && p < n;
-    for (int t = 1; t <= p; ++t) {
-        m_padded[p - t] = mirrored ? signal[t] : signal[0];
-        m_padded[p + n - 1 + t] = mirrored ? signal[n - 1 - t] : signal[n - 1];
+    for (int q = 0; q < length; ++q)
+        m_padded[q] = paddedValue(q);
+    m_source = nullptr;
+}
+
+void EcgDenoise::initSegmented(const QString &folder, const double *signal, int n, double pad,
+                               bool mirror)
+{
+    initPadding(folder, signal, n, pad, mirror);
+    m_signal = nullptr;
+}
+
+// The transform is linear and local: a sample of the result depends only on
+// the padded copy around it. A window starting and ending on multiples of
+// 2^levels is transformed exactly like that stretch of the whole padded copy,
+// except near its own ends, where the levels are mirrored instead of read; a
+// margin of a few filter lengths per level keeps those ends away from the
+// samples handed out.
+const double *EcgDenoise::baselineFree(int from, int to)
+{
+    const int n = m_sampleCount;
+    const int l = levels(m_samplingRate);
+    if (!m_source || l < 1 || from < 0 || to > n || from >= to)
+        return nullptr;
+    if (!m_filtersLoaded) {
+        if (!loadFilters(m_folder + QStringLiteral("/daub2.flt")))
+            return nullptr;
+        m_filtersLoaded = true;
     }
-    for (int i = 2 * p + n; i < length; ++i)
-        m_padded[i] = m_padded[2 * p + n - 1];
+    const long long total = m_paddedLength;
+    long long first = 0;
+    long long last = total;
+    if (l < 24) {
+        const long long block = 1LL << l;
+        const long long margin = 8LL * filterReach() * block;
+        first = std::max(0LL, (from + m_pad) / block * block - margin);
+        last = std::min(total, (to + m_pad + block - 1) / block * block + margin);
+    }
+    const int length = int(last - first);
+    m_window.resize(length);
+    for (int i = 0; i < length; ++i)
+        m_window[i] = paddedValue(int(first) + i);
+    exchangeData(m_window);
+    forward(l);
+    const std::vector<int> &lengths = levelLengths(l, length);
+    double *work = data();
+    std::fill(work, work + lengths[0], 0.0);
+    inverse(l);
+    m_sampleCount = n; // the transform counted the window's samples
+    return work + (from + m_pad - first);
 }
 
 bool EcgDenoise::removeBaseline()

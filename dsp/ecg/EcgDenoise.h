@@ -26,6 +26,17 @@ public:
     // signal.
     void initReadOnly(const QString &folder, const double *signal, int n, double pad, bool mirror);
 
+    // Like initReadOnly, without the padded copy: baselineFree then works the
+    // result out piece by piece, so that a long record needs no buffer of its
+    // length.
+    void initSegmented(const QString &folder, const double *signal, int n, double pad, bool mirror);
+
+    // After initSegmented: the baseline-free samples from .. to - 1, the values
+    // removeBaseline gives there, bit for bit; element 0 is sample from. Valid
+    // until the next call. Null when the filter file cannot be opened, the
+    // rate is too low for a level, or the range is empty or outside the signal.
+    const double *baselineFree(int from, int to);
+
     // False when the filter file cannot be opened (the signal is then untouched).
     bool removeBaseline();
 
@@ -37,10 +48,20 @@ public:
 
 private:
     void initPadded(const QString &folder, const double *signal, int n, double pad, bool mirror);
+    // Sets up the padding of signal; returns the padded length.
+    int initPadding(const QString &folder, const double *signal, int n, double pad, bool mirror);
+    // The value at position q of the padded copy.
+    double paddedValue(int q) const;
 
     QString m_folder;
     double *m_signal = nullptr;
     std::vector<double> m_padded;
     std::vector<double> m_result;
+    // The signal as given, when it is read piece by piece.
+    const double *m_source = nullptr;
+    std::vector<double> m_window;
+    int m_paddedLength = 0;
+    bool m_mirrorEnds = false;
+    bool m_filtersLoaded = false;
     int m_pad = 0;
 };

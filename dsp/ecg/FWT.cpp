@@ -68,13 +68,27 @@ bool FWT::initTransform(const QString &path, std::vector<double> &&signal)
         return false;
     m_work = std::move(signal);
     signal = {};
+    startTransform();
+    return true;
+}
+
+bool FWT::exchangeData(std::vector<double> &data)
+{
+    if (m_filters[AnalysisLow].length == 0)
+        return false;
+    m_work.swap(data);
+    startTransform();
+    return true;
+}
+
+void FWT::startTransform()
+{
     m_length = int(m_work.size());
     m_current = m_length;
     m_temp.assign((m_length + 1) / 2, 0.0);
     m_detailPosition = m_length;
     m_level = 0;
     m_sampleCount = m_length;
-    return true;
 }
 
 namespace {
@@ -209,6 +223,14 @@ void FWT::inverse(int levels)
         --m_level;
         m_current = 2 * m;
     }
+}
+
+int FWT::filterReach() const
+{
+    int reach = 0;
+    for (const Filter &f : m_filters)
+        reach = std::max(reach, f.length + std::abs(f.offset));
+    return reach;
 }
 
 const std::vector<int> &FWT::levelLengths(int levels, int n)

@@ -44,6 +44,12 @@ public:
     // (signal is left empty on success and untouched on failure).
     bool initTransform(const QString &path, std::vector<double> &&signal);
 
+    // Starts a new transform over data with the filters already loaded: data
+    // becomes the work buffer and receives the previous one, whose storage a
+    // caller transforming many windows can fill again. False, with nothing
+    // exchanged, when no filters are loaded.
+    bool exchangeData(std::vector<double> &data);
+
     void forward(int levels);
     // levelLengths() must have been called with the same number of levels.
     void inverse(int levels);
@@ -70,8 +76,14 @@ public:
     int currentLength() const { return m_current; }
     int level() const { return m_level; }
     const Filter &filter(int index) const { return m_filters[index]; }
+    // How far the loaded filters reach from the sample they are centred on:
+    // the largest tap count plus offset.
+    int filterReach() const;
 
 private:
+    // Lengths, positions and scratch space for the work buffer as it is now.
+    void startTransform();
+
     Filter m_filters[4];
     std::vector<int> m_levelLengths;
     std::vector<double> m_work;

@@ -205,7 +205,8 @@ void tst_CWT::transformEqualsConvolveAt_data()
 }
 
 // Outputs summed several at a time must equal, bit for bit, the one-at-a-time
-// convolution.
+// convolution, and any run of outputs worked out alone (without the whole
+// output buffer) must equal the same run of the whole transform.
 void tst_CWT::transformEqualsConvolveAt()
 {
     QFETCH(int, kind);
@@ -223,6 +224,19 @@ void tst_CWT::transformEqualsConvolveAt()
         const double single = cwt.convolveAt(a, cwt.scale());
         QVERIFY2(y[a] == single, qPrintable(QStringLiteral("%1: %2 instead of %3")
                                                 .arg(a).arg(y[a], 0, 'g', 17).arg(single, 0, 'g', 17)));
+    }
+
+    CWT pieces;
+    pieces.initTransform(n, kind, 0.0, 250.0);
+    pieces.prepare(x.data(), frequency, mirror);
+    const int third = n / 3;
+    const QList<QPair<int, int>> runs = {{0, n},         {0, 1},     {n - 1, 1},      {third, 9},
+                                         {3, third},     {third, n - third}, {n - 13, 13}};
+    for (const auto &[from, count] : runs) {
+        std::vector<double> out(count, -1.0);
+        pieces.transformRange(from, count, out.data());
+        for (int k = 0; k < count; ++k)
+            QVERIFY2(out[k] == y[from + k], qPrintable(QStringLiteral("%1 + %2").arg(from).arg(k)));
     }
 }
 

@@ -1,8 +1,11 @@
 #include "ECGAnnotationNames.h"
 #include "EcgAnnotation.h"
+#include "TestSupport.h"
 
+#include <QFile>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -98,6 +101,59 @@ EcgAnnotationRecord rec(int position, int code)
     return {position, code, -1};
 }
 
+// Everything the annotator finds in one signal, in comparable form.
+struct Findings
+{
+    QList<QPair<int, int>> qrs;
+    std::vector<int> noise;
+    QList<QPair<int, int>> annotations;
+    std::vector<int> peaks;
+    std::vector<double> heartRates;
+};
+
+QList<QPair<int, int>> pairsOf(const EcgAnnotationRecord *list, int count)
+{
+    QList<QPair<int, int>> pairs;
+    for (int i = 0; i < count && list; ++i)
+        pairs.append({list[i].position, list[i].code});
+    return pairs;
+}
+
+Findings annotate(const std::vector<double> &x, double rate, int filterMode, int segmentLength)
+{
+    EcgAnnotationParams params;
+    params.qrsFilterMode = filterMode;
+    EcgAnnotation annotation(&params);
+    annotation.setSegmentLength(segmentLength);
+    Findings found;
+    const int n = int(x.size());
+    EcgAnnotationRecord *qrs = annotation.detectQrs(x.data(), n, rate, kFolder);
+    found.noise = annotation.noisePositions();
+    if (!qrs)
+        return found;
+    const int complexes = annotation.qrsCount();
+    found.qrs = pairsOf(qrs, 2 * complexes);
+    annotation.markEctopicBeats(qrs, complexes, rate);
+    const EcgAnnotationRecord *list = annotation.detectPTWaves(x.data(), n, rate, kFolder, qrs, complexes);
+    found.annotations = pairsOf(list, annotation.annotationCount());
+    annotation.extractRPeaks(list, annotation.annotationCount(), rate, found.heartRates, found.peaks);
+    return found;
+}
+
+std::vector<double> referenceRecord()
+{
+    QFile raw(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.i16")));
+    if (!raw.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = raw.readAll();
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    std::vector<double> x;
+    x.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        x.push_back(double(qint16(data[i] | (data[i + 1] << 8))));
+    return x;
+}
+
 } // namespace
 
 class tst_EcgAnnotation : public QObject
@@ -123,6 +179,8 @@ private slots:
     void smallAndLargeR();
     void singleComplexHasNoGaps();
     void fastPairHasNoWaves();
+    void piecesMatchWholeRecord_data();
+    void piecesMatchWholeRecord();
 };
 
 void tst_EcgAnnotation::codeNames()
@@ -573,6 +631,81 @@ void tst_EcgAnnotation::fastPairHasNoWaves()
     std::vector<int> peaks;
     QVERIFY(annotation.extractRPeaks(list, count, rate, heartRates, peaks));
     QCOMPARE(peaks.size(), ecg.rPeaks.size() - 1);
+}
+
+void tst_EcgAnnotation::piecesMatchWholeRecord_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("filterMode");
+    QTest::addColumn<int>("segmentLength");
+
+    // The real record with its R waves down (as the ECG processor hands it
+    // over) and up; synthetic records whose length ends exactly on, just
+    // before and just after a piece edge (250 Hz: 2000-sample pieces), with
+    // the squared shaping, and at a rate whose threshold grid is longer than
+    // the record (one QRS piece, baseline still in pieces).
+    QTest::newRow("mitdb-100 negated") << "record-" << 360.0 << 0 << 0 << 5000;
+    QTest::newRow("mitdb-100") << "record+" << 360.0 << 0 << 0 << 20011;
+    QTest::newRow("250 Hz, on an edge") << "synthetic" << 250.0 << 40000 << 0 << 2000;
+    QTest::newRow("250 Hz, one short") << "synthetic" << 250.0 << 39999 << 0 << 2000;
+    QTest::newRow("250 Hz, one over") << "synthetic" << 250.0 << 40001 << 0 << 2000;
+    QTest::newRow("1000 Hz, squared") << "synthetic" << 1000.0 << 150017 << 1 << 4000;
+    QTest::newRow("333 Hz") << "synthetic" << 333.0 << 50000 << 0 << 3000;
+}
+
+// A long record is worked in pieces; every complex, mark, noise position and
+// R peak must be the one found over the whole record at once, and the QRS
+// search must equal the search over the signal filtered in one piece.
+void tst_EcgAnnotation::piecesMatchWholeRecord()
+{
+    QFETCH(QString, source);
+    QFETCH(double, rate);
+    QFETCH(int, samples);
+    QFETCH(int, filterMode);
+    QFETCH(int, segmentLength);
+
+    std::vector<double> x;
+    if (source.startsWith(QLatin1String("record"))) {
+        x = referenceRecord();
+        QVERIFY(!x.empty());
+        if (source.endsWith(QLatin1Char('-'))) {
+            for (double &v : x)
+                v = -v;
+        }
+    } else {
+        std::vector<double> rr;
+        for (double total = 0.0; total < samples / rate; total += rr.back())
+            rr.push_back(rr.size() % 23 == 22 ? 1.9 : 0.7 + 0.2 * std::sin(rr.size() * 0.3));
+        x = syntheticEcg(rate, rr).samples;
+        x.resize(samples, 0.0);
+        // A burst that no quiet gap ends: noise.
+        for (int i = samples / 2; i < samples / 2 + int(2.5 * rate); ++i)
+            x[i] += 1.5 * std::sin(2 * M_PI * 12.0 * i / rate);
+    }
+
+    const Findings whole = annotate(x, rate, filterMode, INT_MAX);
+    QVERIFY(whole.qrs.size() > 20);
+    QVERIFY(!whole.peaks.empty());
+    if (source == QLatin1String("synthetic"))
+        QVERIFY(!whole.noise.empty());
+    const Findings pieces = annotate(x, rate, filterMode, segmentLength);
+    QCOMPARE(pieces.qrs, whole.qrs);
+    QCOMPARE(pieces.noise, whole.noise);
+    QCOMPARE(pieces.annotations, whole.annotations);
+    QCOMPARE(pieces.peaks, whole.peaks);
+    QCOMPARE(pieces.heartRates, whole.heartRates);
+
+    // The signal filtered in one piece, searched as it is.
+    EcgAnnotationParams params;
+    params.qrsFilterMode = filterMode;
+    EcgAnnotation oneGo(&params);
+    std::vector<double> filtered = x;
+    QVERIFY(oneGo.filterSignal(filtered.data(), int(filtered.size()), rate, kFolder));
+    const EcgAnnotationRecord *qrs = oneGo.detectQrs(filtered.data(), int(filtered.size()), rate);
+    QCOMPARE(pairsOf(qrs, 2 * oneGo.qrsCount()), whole.qrs);
+    QCOMPARE(oneGo.noisePositions(), whole.noise);
 }
 
 QTEST_GUILESS_MAIN(tst_EcgAnnotation)

@@ -34,6 +34,8 @@ private slots:
     void missingFilterLeavesSignal();
     void readOnlyMatchesInPlace_data() { removesBaseline_data(); }
     void readOnlyMatchesInPlace();
+    void piecesMatchWholeSignal_data();
+    void piecesMatchWholeSignal();
 };
 
 void tst_EcgDenoise::removesBaseline_data()
@@ -141,6 +143,62 @@ void tst_EcgDenoise::readOnlyMatchesInPlace()
     missing.initReadOnly(QStringLiteral("/no/such/folder"), input.data(), n, rate, true);
     QVERIFY(!missing.removeBaseline());
     QVERIFY(missing.takeResult().empty());
+}
+
+void tst_EcgDenoise::piecesMatchWholeSignal_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("mirror");
+    // Lengths with and without a remainder after the 2^levels grid, long
+    // enough for windows that touch neither end, and shorter than the padding.
+    QTest::newRow("250 Hz, 2 min") << 250.0 << 30000 << true;
+    QTest::newRow("250 Hz, 2 min + 77, held ends") << 250.0 << 30077 << false;
+    QTest::newRow("360 Hz, 97 s") << 360.0 << 34927 << true;
+    QTest::newRow("1000 Hz, 70 s") << 1000.0 << 70001 << true;
+    QTest::newRow("1000 Hz, one second") << 1000.0 << 1000 << true;
+    QTest::newRow("250 Hz, shorter than a second") << 250.0 << 101 << true;
+}
+
+// The baseline worked out over windows must equal the whole-signal result bit
+// for bit, wherever the windows fall.
+void tst_EcgDenoise::piecesMatchWholeSignal()
+{
+    QFETCH(double, rate);
+    QFETCH(int, n);
+    QFETCH(bool, mirror);
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = slow(i, rate) + fast(i, rate) + 0.3 * std::sin(i * 0.37) * std::sin(i * 0.0011);
+
+    EcgDenoise whole;
+    whole.initReadOnly(kFolder, x.data(), n, rate, mirror);
+    QVERIFY(whole.removeBaseline());
+    const std::vector<double> expected = whole.takeResult();
+
+    EcgDenoise pieces;
+    pieces.initSegmented(kFolder, x.data(), n, rate, mirror);
+    QList<QPair<int, int>> ranges = {{0, n}, {0, 1}, {n - 1, n}, {n / 2, n / 2 + 1}};
+    for (int step : {997, 4096}) {
+        for (int from = 0; from < n; from += step)
+            ranges.append({from, std::min(n, from + step)});
+    }
+    for (const auto &[from, to] : ranges) {
+        const double *v = pieces.baselineFree(from, to);
+        QVERIFY2(v, qPrintable(QStringLiteral("[%1, %2)").arg(from).arg(to)));
+        for (int i = from; i < to; ++i) {
+            QVERIFY2(v[i - from] == expected[i],
+                     qPrintable(QStringLiteral("%1 in [%2, %3): %4 instead of %5")
+                                    .arg(i).arg(from).arg(to)
+                                    .arg(v[i - from], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
+        }
+    }
+    QVERIFY(!pieces.baselineFree(0, 0));
+    QVERIFY(!pieces.baselineFree(0, n + 1));
+
+    EcgDenoise missing;
+    missing.initSegmented(QStringLiteral("/no/such/folder"), x.data(), n, rate, mirror);
+    QVERIFY(!missing.baselineFree(0, n));
 }
 
 QTEST_GUILESS_MAIN(tst_EcgDenoise)
