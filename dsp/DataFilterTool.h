@@ -16,4 +16,7 @@ public:
     // forward pass, so the start of the result carries the filters' transient.
     // Returns as many samples as data holds; data itself is not changed.
     static QList<float> process(const QList<float> &data, double rate, float lp, float hp, float notch);
+    // The same, filtering data's own samples when it shares them with no other
+    // list: a caller that hands over a long channel needs no second copy.
+    static QList<float> process(QList<float> &&data, double rate, float lp, float hp, float notch);
 };

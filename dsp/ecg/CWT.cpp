@@ -61,6 +61,7 @@ void CWT::initTransform(int n, int kind, double parameter, double rate)
     m_support = 0;
     m_truncated = false;
     m_signal = nullptr;
+    m_floatSignal = nullptr;
 }
 
 std::vector<double> CWT::takeOutput()
@@ -81,6 +82,7 @@ void CWT::release()
     m_support = 0;
     m_truncated = false;
     m_signal = nullptr;
+    m_floatSignal = nullptr;
 }
 
 void CWT::waveletAt(double t, double *re, double *im) const
@@ -164,8 +166,9 @@ void CWT::sampleWavelet(double scale)
     }
 }
 
-const double *CWT::transform(const double *signal, double frequency, bool mirror,
-                             double leftValue, double rightValue)
+template <typename T>
+const double *CWT::transformOf(const T *signal, double frequency, bool mirror, double leftValue,
+                               double rightValue)
 {
     if (!m_initialised || m_sampleCount == 0)
         return nullptr;
@@ -177,12 +180,40 @@ const double *CWT::transform(const double *signal, double frequency, bool mirror
     return m_output.data();
 }
 
+const double *CWT::transform(const double *signal, double frequency, bool mirror,
+                             double leftValue, double rightValue)
+{
+    return transformOf(signal, frequency, mirror, leftValue, rightValue);
+}
+
+const double *CWT::transform(const float *signal, double frequency, bool mirror, double leftValue,
+                             double rightValue)
+{
+    return transformOf(signal, frequency, mirror, leftValue, rightValue);
+}
+
 void CWT::prepare(const double *signal, double frequency, bool mirror, double leftValue,
                   double rightValue)
 {
     if (!m_initialised || m_sampleCount == 0 || !signal)
         return;
     m_signal = signal;
+    m_floatSignal = nullptr;
+    prepareWavelet(frequency, mirror, leftValue, rightValue);
+}
+
+void CWT::prepare(const float *signal, double frequency, bool mirror, double leftValue,
+                  double rightValue)
+{
+    if (!m_initialised || m_sampleCount == 0 || !signal)
+        return;
+    m_signal = nullptr;
+    m_floatSignal = signal;
+    prepareWavelet(frequency, mirror, leftValue, rightValue);
+}
+
+void CWT::prepareWavelet(double frequency, bool mirror, double leftValue, double rightValue)
+{
     m_mirror = mirror;
     m_leftValue = leftValue;
     m_rightValue = rightValue;
@@ -202,14 +233,23 @@ void CWT::prepare(const double *signal, double frequency, bool mirror, double le
 
 void CWT::transformRange(int from, int count, double *out) const
 {
-    const int n = m_sampleCount;
     if (!out || count <= 0)
         return;
-    const int to = from + count;
-    if (!m_signal || from < 0 || to > n) {
+    if (!hasSignal() || from < 0 || from + count > m_sampleCount) {
         std::fill(out, out + count, 0.0);
         return;
     }
+    if (m_floatSignal)
+        transformRangeOf(m_floatSignal, from, count, out);
+    else
+        transformRangeOf(m_signal, from, count, out);
+}
+
+template <typename T>
+void CWT::transformRangeOf(const T *signal, int from, int count, double *out) const
+{
+    const int n = m_sampleCount;
+    const int to = from + count;
     // Where the wavelet lies wholly inside the signal, several outputs are
     // summed side by side: each keeps its own order of additions, so the values
     // are those of convolveAt, but the chains of additions overlap.
@@ -221,9 +261,9 @@ void CWT::transformRange(int from, int count, double *out) const
         const double *re = m_real.data();
         const int lastInside = std::min(n - support, to - 1);
         for (; a < support - 1 && a < to; ++a)
-            out[a - from] = convolveAt(a, m_scale);
+            out[a - from] = convolveAtOf(signal, a, m_scale);
         for (; a + kSideBySide - 1 <= lastInside; a += kSideBySide) {
-            const double *x = m_signal + a - (support - 1);
+            const T *x = signal + a - (support - 1);
             double sums[kSideBySide] = {};
             for (int k = 0; k < taps; ++k) {
                 const double w = re[k];
@@ -235,7 +275,7 @@ void CWT::transformRange(int from, int count, double *out) const
         }
     }
     for (; a < to; ++a)
-        out[a - from] = convolveAt(a, m_scale);
+        out[a - from] = convolveAtOf(signal, a, m_scale);
 }
 
 double CWT::normalise(double sumRe, double sumIm, double scale) const
@@ -253,22 +293,30 @@ double CWT::normalise(double sumRe, double sumIm, double scale) const
 double CWT::sampleAt(int position) const
 {
     const int n = m_sampleCount;
+    auto x = [this](int i) { return m_floatSignal ? double(m_floatSignal[i]) : m_signal[i]; };
     if (position < 0) {
         if (m_mirror)
-            return m_signal[-position];
-        return m_leftValue != 0.0 ? m_leftValue : m_signal[0];
+            return x(-position);
+        return m_leftValue != 0.0 ? m_leftValue : x(0);
     }
     if (m_mirror)
-        return m_signal[2 * (n - 1) - position];
-    return m_rightValue != 0.0 ? m_rightValue : m_signal[n - 1];
+        return x(2 * (n - 1) - position);
+    return m_rightValue != 0.0 ? m_rightValue : x(n - 1);
 }
 
 double CWT::convolveAt(int index, double scale) const
 {
+    if (!hasSignal() || m_support <= 0 || index < 0 || index >= m_sampleCount)
+        return 0.0;
+    return m_floatSignal ? convolveAtOf(m_floatSignal, index, scale)
+                         : convolveAtOf(m_signal, index, scale);
+}
+
+template <typename T>
+double CWT::convolveAtOf(const T *signal, int index, double scale) const
+{
     const int n = m_sampleCount;
     const int support = m_support;
-    if (!m_signal || support <= 0 || index < 0 || index >= n)
-        return 0.0;
     const bool complex = isComplex(m_kind);
     const int centre = support - 1;
     // The wavelet value for a sample at position p lies at base + p.
@@ -283,9 +331,9 @@ double CWT::convolveAt(int index, double scale) const
     const int from = first > 0 ? first : 0;
     const int to = last < n - 1 ? last : n - 1;
     for (int j = from; j <= to; ++j) {
-        sumRe += m_signal[j] * re[base + j];
+        sumRe += signal[j] * re[base + j];
         if (complex)
-            sumIm += m_signal[j] * im[base + j];
+            sumIm += signal[j] * im[base + j];
     }
     // Where the wavelet reaches past the ends of the signal.
     for (int p = first; p < 0; ++p) {

@@ -32,12 +32,18 @@ public:
     // null before initTransform.
     const double *transform(const double *signal, double frequency, bool mirror,
                             double leftValue = 0.0, double rightValue = 0.0);
+    // The same for a signal held as float: each sample is read as a double, so
+    // the outputs are those of the signal converted to double.
+    const double *transform(const float *signal, double frequency, bool mirror,
+                            double leftValue = 0.0, double rightValue = 0.0);
 
     // The first step of transform alone: samples the wavelet at frequency and
     // takes signal (n samples, as given to initTransform) with its ends, so
     // that transformRange can then compute the outputs piece by piece. A long
     // record then needs no buffer of its length.
     void prepare(const double *signal, double frequency, bool mirror, double leftValue = 0.0,
+                 double rightValue = 0.0);
+    void prepare(const float *signal, double frequency, bool mirror, double leftValue = 0.0,
                  double rightValue = 0.0);
     // Outputs from .. from + count - 1 of the prepared transform into out:
     // the values transform gives at those indexes, bit for bit.
@@ -60,6 +66,16 @@ public:
     bool supportTruncated() const { return m_truncated; }
 
 private:
+    // What prepare does once the signal is taken.
+    void prepareWavelet(double frequency, bool mirror, double leftValue, double rightValue);
+    bool hasSignal() const { return m_signal || m_floatSignal; }
+    template <typename T>
+    const double *transformOf(const T *signal, double frequency, bool mirror, double leftValue,
+                              double rightValue);
+    template <typename T>
+    void transformRangeOf(const T *signal, int from, int count, double *out) const;
+    template <typename T>
+    double convolveAtOf(const T *signal, int index, double scale) const;
     void sampleWavelet(double scale);
     void waveletAt(double t, double *re, double *im) const;
     double sampleAt(int position) const;
@@ -68,7 +84,9 @@ private:
 
     int m_kind = 0;
     double m_parameter = 0.0;
+    // The signal being transformed: one of the two, the other null.
     const double *m_signal = nullptr;
+    const float *m_floatSignal = nullptr;
     bool m_initialised = false;
     std::vector<double> m_output;
     // Wavelet samples for offsets -(m_support - 1) .. m_support - 1, centre at

@@ -75,27 +75,28 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     if (factor != 1.0f)
         multiplyVectorInplace(samples, factor);
     if (m_lowPassHz + m_highPassHz + m_notchHz > 0.0f) {
-        samples = DataFilterTool::process(samples, rate, m_lowPassHz / timeScale,
+        samples = DataFilterTool::process(std::move(samples), rate, m_lowPassHz / timeScale,
                                           m_highPassHz / timeScale, m_notchHz / timeScale);
     }
-    QList<double> x = convertVectorFloatToDouble(samples);
-    samples = QList<float>(); // the float copy is not needed any more
-    const int n = int(x.size());
+    // The annotator reads the floats as they are: a double copy of a day-long
+    // record at a high rate would be hundreds of megabytes.
+    const float *x = samples.constData();
+    const int n = int(samples.size());
 
     EcgAnnotation annotation;
-    EcgAnnotationRecord *qrs = annotation.detectQrs(x.constData(), n, rate, kFilterFolder);
+    EcgAnnotationRecord *qrs = annotation.detectQrs(x, n, rate, kFilterFolder);
     if (!qrs)
         return -1.0f;
     const int complexes = annotation.qrsCount();
     annotation.markEctopicBeats(qrs, complexes, rate);
     const EcgAnnotationRecord *list =
-        annotation.detectPTWaves(x.constData(), n, rate, kFilterFolder, qrs, complexes);
+        annotation.detectPTWaves(x, n, rate, kFilterFolder, qrs, complexes);
     int count = annotation.annotationCount();
     if (!list || count == 0) {
         list = qrs;
         count = 2 * complexes;
     }
-    x = QList<double>();
+    samples = QList<float>();
 
     for (int i = 0; i < count; ++i) {
         const int code = list[i].code;

@@ -255,7 +255,8 @@ void EcgAnnotation::setSegmentLength(int samples)
 //   2^level samples), so each block is thresholded with the same statistics
 //   as in the whole record; the margin holds the block next to the piece whole
 //   and clear of the inexact ends, and the inverse transform's reach.
-bool EcgAnnotation::filterQrsMask(const double *signal, int n, double rate, const QString &folder,
+template <typename T>
+bool EcgAnnotation::filterQrsMask(const T *signal, int n, double rate, const QString &folder,
                                   std::vector<quint64> &mask)
 {
     mask.assign((std::size_t(std::max(n, 0)) + 63) / 64, 0);
@@ -308,6 +309,19 @@ bool EcgAnnotation::filterQrsMask(const double *signal, int n, double rate, cons
 
 EcgAnnotationRecord *EcgAnnotation::detectQrs(const double *signal, int n, double rate,
                                               const QString &folder)
+{
+    return detectQrsOf(signal, n, rate, folder);
+}
+
+EcgAnnotationRecord *EcgAnnotation::detectQrs(const float *signal, int n, double rate,
+                                              const QString &folder)
+{
+    return detectQrsOf(signal, n, rate, folder);
+}
+
+template <typename T>
+EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double rate,
+                                                const QString &folder)
 {
     m_qrs.clear();
     m_qrsCount = 0;
@@ -470,6 +484,21 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const double *signal, int n, d
                                                   const QString &folder,
                                                   EcgAnnotationRecord *qrs, int complexes)
 {
+    return detectPTWavesOf(signal, n, rate, folder, qrs, complexes);
+}
+
+EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const float *signal, int n, double rate,
+                                                  const QString &folder,
+                                                  EcgAnnotationRecord *qrs, int complexes)
+{
+    return detectPTWavesOf(signal, n, rate, folder, qrs, complexes);
+}
+
+template <typename T>
+EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, double rate,
+                                                    const QString &folder,
+                                                    EcgAnnotationRecord *qrs, int complexes)
+{
     m_annotations.clear();
     if (!signal || n <= 0 || rate <= 0.0 || !qrs || complexes <= 0)
         return nullptr;
@@ -521,7 +550,7 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWaves(const double *signal, int n, d
                 && qtEnd >= rate * m_params.minQtInterval && qtEnd <= rate * m_params.maxQtInterval) {
                 const int z = zeroCrossing(y, a, b);
                 if (symmetric(a, z, b)) {
-                    const double *s = signal + e;
+                    const T *s = signal + e;
                     int maxPos = a;
                     int minPos = a;
                     for (int i = a + 1; i < b; ++i) {

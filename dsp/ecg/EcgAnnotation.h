@@ -33,6 +33,10 @@ public:
     // modified. The list stays valid until the next detectQrs or destruction.
     EcgAnnotationRecord *detectQrs(const double *signal, int n, double rate,
                                    const QString &folder = QString());
+    // The same for a signal held as float: each sample is read as a double, so
+    // a caller holding floats needs no double copy of a long record.
+    EcgAnnotationRecord *detectQrs(const float *signal, int n, double rate,
+                                   const QString &folder = QString());
     // Number of complexes of the last detectQrs.
     int qrsCount() const { return m_qrsCount; }
     // Onsets of over-long non-zero stretches found by detectQrs, ascending.
@@ -46,6 +50,9 @@ public:
     // the onset records of qrs) and noise. Null when there is no complex. The
     // list stays valid until the next call or destruction.
     EcgAnnotationRecord *detectPTWaves(const double *signal, int n, double rate,
+                                       const QString &folder, EcgAnnotationRecord *qrs,
+                                       int complexes);
+    EcgAnnotationRecord *detectPTWaves(const float *signal, int n, double rate,
                                        const QString &folder, EcgAnnotationRecord *qrs,
                                        int complexes);
     int annotationCount() const { return int(m_annotations.size()); }
@@ -74,8 +81,14 @@ private:
                    std::vector<double> &out);
     // The same filtering piece by piece: which samples come out non-zero, as a
     // bit per sample. False when filterQrs would fail.
-    bool filterQrsMask(const double *signal, int n, double rate, const QString &folder,
+    template <typename T>
+    bool filterQrsMask(const T *signal, int n, double rate, const QString &folder,
                        std::vector<quint64> &mask);
+    template <typename T>
+    EcgAnnotationRecord *detectQrsOf(const T *signal, int n, double rate, const QString &folder);
+    template <typename T>
+    EcgAnnotationRecord *detectPTWavesOf(const T *signal, int n, double rate, const QString &folder,
+                                         EcgAnnotationRecord *qrs, int complexes);
 
     EcgAnnotationParams m_params;
     std::vector<EcgAnnotationRecord> m_qrs;

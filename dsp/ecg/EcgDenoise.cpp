@@ -30,16 +30,17 @@ std::vector<double> EcgDenoise::takeResult()
     return std::move(m_result);
 }
 
-int EcgDenoise::initPadding(const QString &folder, const double *signal, int n, double pad,
-                             bool mirror)
+int EcgDenoise::initPadding(const QString &folder, const double *signal, const float *floatSignal,
+                             int n, double pad, bool mirror)
 {
     m_folder = folder;
     m_result = {};
     m_samplingRate = pad;
-    m_sampleCount = n > 0 && signal ? n : 0;
+    m_sampleCount = n > 0 && (signal || floatSignal) ? n : 0;
     m_pad = pad > 0.0 ? int(pad) : 0;
     m_padded.clear();
     m_source = signal;
+    m_floatSource = signal ? nullptr : floatSignal;
     m_filtersLoaded = false;
     n = m_sampleCount;
     // Mirroring p samples about an end needs p + 1 samples: a signal of exactly
@@ -61,20 +62,20 @@ double EcgDenoise::paddedValue(int q) const
 {
     const int p = m_pad;
     const int n = m_sampleCount;
-    const double *signal = m_source;
+    auto signal = [this](int i) { return m_floatSource ? double(m_floatSource[i]) : m_source[i]; };
     if (q >= p && q < p + n)
-        return signal[q - p];
+        return signal(q - p);
     if (q < p)
-        return m_mirrorEnds ? signal[p - q] : signal[0];
+        return m_mirrorEnds ? signal(p - q) : signal(0);
     // The stretched end repeats the last padding value.
     const int t = std::min(q - (p + n - 1), p);
-    return m_mirrorEnds ? signal[n - 1 - t] : signal[n - 1];
+    return m_mirrorEnds ? signal(n - 1 - t) : signal(n - 1);
 }
 
 void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, double pad,
                             bool mirror)
 {
-    const int length = initPadding(folder, signal, n, pad, mirror);
+    const int length = initPadding(folder, signal, nullptr, n, pad, mirror);
     m_padded.resize(length);
     for (int q = 0; q < length; ++q)
         m_padded[q] = paddedValue(q);
@@ -84,7 +85,14 @@ void EcgDenoise::initPadded(const QString &folder, const double *signal, int n, 
 void EcgDenoise::initSegmented(const QString &folder, const double *signal, int n, double pad,
                                bool mirror)
 {
-    initPadding(folder, signal, n, pad, mirror);
+    initPadding(folder, signal, nullptr, n, pad, mirror);
+    m_signal = nullptr;
+}
+
+void EcgDenoise::initSegmented(const QString &folder, const float *signal, int n, double pad,
+                               bool mirror)
+{
+    initPadding(folder, nullptr, signal, n, pad, mirror);
     m_signal = nullptr;
 }
 
@@ -98,7 +106,7 @@ const double *EcgDenoise::baselineFree(int from, int to)
 {
     const int n = m_sampleCount;
     const int l = levels(m_samplingRate);
-    if (!m_source || l < 1 || from < 0 || to > n || from >= to)
+    if ((!m_source && !m_floatSource) || l < 1 || from < 0 || to > n || from >= to)
         return nullptr;
     if (!m_filtersLoaded) {
         if (!loadFilters(m_folder + QStringLiteral("/daub2.flt")))
@@ -111,8 +119,8 @@ const double *EcgDenoise::baselineFree(int from, int to)
     if (l < 24) {
         const long long block = 1LL << l;
         const long long margin = 8LL * filterReach() * block;
-        first = std::max(0LL, (from + m_pad) / block * block - margin);
-        last = std::min(total, (to + m_pad + block - 1) / block * block + margin);
+        first = std::max(0LL, (from + 0LL + m_pad) / block * block - margin);
+        last = std::min(total, (to + 0LL + m_pad + block - 1) / block * block + margin);
     }
     const int length = int(last - first);
     m_window.resize(length);

@@ -30,6 +30,8 @@ public:
     // result out piece by piece, so that a long record needs no buffer of its
     // length.
     void initSegmented(const QString &folder, const double *signal, int n, double pad, bool mirror);
+    // The same for a signal held as float; each sample is read as a double.
+    void initSegmented(const QString &folder, const float *signal, int n, double pad, bool mirror);
 
     // After initSegmented: the baseline-free samples from .. to - 1, the values
     // removeBaseline gives there, bit for bit; element 0 is sample from. Valid
@@ -49,7 +51,8 @@ public:
 private:
     void initPadded(const QString &folder, const double *signal, int n, double pad, bool mirror);
     // Sets up the padding of signal; returns the padded length.
-    int initPadding(const QString &folder, const double *signal, int n, double pad, bool mirror);
+    int initPadding(const QString &folder, const double *signal, const float *floatSignal, int n,
+                    double pad, bool mirror);
     // The value at position q of the padded copy.
     double paddedValue(int q) const;
 
@@ -59,6 +62,7 @@ private:
     std::vector<double> m_result;
     // The signal as given, when it is read piece by piece.
     const double *m_source = nullptr;
+    const float *m_floatSource = nullptr;
     std::vector<double> m_window;
     int m_paddedLength = 0;
     bool m_mirrorEnds = false;

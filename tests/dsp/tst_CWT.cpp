@@ -230,14 +230,23 @@ void tst_CWT::transformEqualsConvolveAt()
     pieces.initTransform(n, kind, 0.0, 250.0);
     pieces.prepare(x.data(), frequency, mirror);
     const int third = n / 3;
-    const QList<QPair<int, int>> runs = {{0, n},         {0, 1},     {n - 1, 1},      {third, 9},
-                                         {3, third},     {third, n - third}, {n - 13, 13}};
+    const QList<QPair<int, int>> runs = {{0, n},     {0, 1},     {n - 1, 1},        {third, 9},
+                                         {3, third}, {n / 2, 1}, {third, n - third}, {n - 13, 13}};
     for (const auto &[from, count] : runs) {
         std::vector<double> out(count, -1.0);
         pieces.transformRange(from, count, out.data());
         for (int k = 0; k < count; ++k)
             QVERIFY2(out[k] == y[from + k], qPrintable(QStringLiteral("%1 + %2").arg(from).arg(k)));
     }
+
+    // Floats are read as the doubles they convert to.
+    const std::vector<float> floats(x.begin(), x.end());
+    const std::vector<double> widened(floats.begin(), floats.end());
+    const std::vector<double> expected(cwt.transform(widened.data(), frequency, mirror),
+                                       cwt.transform(widened.data(), frequency, mirror) + n);
+    const double *fromFloats = cwt.transform(floats.data(), frequency, mirror);
+    for (int a = 0; a < n; ++a)
+        QVERIFY2(fromFloats[a] == expected[a], qPrintable(QString::number(a)));
 }
 
 QTEST_APPLESS_MAIN(tst_CWT)

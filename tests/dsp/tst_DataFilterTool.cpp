@@ -53,6 +53,19 @@ void tst_DataFilterTool::chainOrderIsNotchLowPassHighPass()
     ButterworthFilter high(AbstractFilter::HighPass, 4, 360.0f, 0.7f, 0.7f);
     const QList<float> expected = high.Process(low.Process(notch.Process(data)));
     QVERIFY(signalfit::bitIdentical(result, expected));
+
+    // A list handed over is filtered in its own storage, to the same values;
+    // one still shared with another list leaves that list alone.
+    QList<float> own = before;
+    own.detach();
+    const float *storage = own.constData();
+    const QList<float> inPlace = DataFilterTool::process(std::move(own), 360.0, 35.0f, 0.7f, 60.0f);
+    QCOMPARE(inPlace.constData(), storage);
+    QVERIFY(signalfit::bitIdentical(inPlace, expected));
+    QList<float> shared = data;
+    QVERIFY(signalfit::bitIdentical(
+        DataFilterTool::process(std::move(shared), 360.0, 35.0f, 0.7f, 60.0f), expected));
+    QVERIFY(signalfit::bitIdentical(data, before));
 }
 
 void tst_DataFilterTool::highPassRemovesBaseline()

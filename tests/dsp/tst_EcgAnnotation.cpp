@@ -119,7 +119,8 @@ QList<QPair<int, int>> pairsOf(const EcgAnnotationRecord *list, int count)
     return pairs;
 }
 
-Findings annotate(const std::vector<double> &x, double rate, int filterMode, int segmentLength)
+template <typename T>
+Findings annotate(const std::vector<T> &x, double rate, int filterMode, int segmentLength)
 {
     EcgAnnotationParams params;
     params.qrsFilterMode = filterMode;
@@ -656,8 +657,9 @@ void tst_EcgAnnotation::piecesMatchWholeRecord_data()
 }
 
 // A long record is worked in pieces; every complex, mark, noise position and
-// R peak must be the one found over the whole record at once, and the QRS
-// search must equal the search over the signal filtered in one piece.
+// R peak must be the one found over the whole record at once, also when the
+// samples are floats, and the QRS search must equal the search over the signal
+// filtered in one piece.
 void tst_EcgAnnotation::piecesMatchWholeRecord()
 {
     QFETCH(QString, source);
@@ -696,6 +698,18 @@ void tst_EcgAnnotation::piecesMatchWholeRecord()
     QCOMPARE(pieces.annotations, whole.annotations);
     QCOMPARE(pieces.peaks, whole.peaks);
     QCOMPARE(pieces.heartRates, whole.heartRates);
+
+    // Samples held as float are read as the doubles they convert to.
+    const std::vector<float> floats(x.begin(), x.end());
+    const std::vector<double> widened(floats.begin(), floats.end());
+    const Findings wideWhole = annotate(widened, rate, filterMode, INT_MAX);
+    const Findings floatPieces = annotate(floats, rate, filterMode, segmentLength);
+    QVERIFY(!wideWhole.peaks.empty());
+    QCOMPARE(floatPieces.qrs, wideWhole.qrs);
+    QCOMPARE(floatPieces.noise, wideWhole.noise);
+    QCOMPARE(floatPieces.annotations, wideWhole.annotations);
+    QCOMPARE(floatPieces.peaks, wideWhole.peaks);
+    QCOMPARE(floatPieces.heartRates, wideWhole.heartRates);
 
     // The signal filtered in one piece, searched as it is.
     EcgAnnotationParams params;

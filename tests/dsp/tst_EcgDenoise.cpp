@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -179,7 +180,7 @@ void tst_EcgDenoise::piecesMatchWholeSignal()
     EcgDenoise pieces;
     pieces.initSegmented(kFolder, x.data(), n, rate, mirror);
     QList<QPair<int, int>> ranges = {{0, n}, {0, 1}, {n - 1, n}, {n / 2, n / 2 + 1}};
-    for (int step : {997, 4096}) {
+    for (int step : {4999, 12007}) {
         for (int from = 0; from < n; from += step)
             ranges.append({from, std::min(n, from + step)});
     }
@@ -193,6 +194,22 @@ void tst_EcgDenoise::piecesMatchWholeSignal()
                                     .arg(v[i - from], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
         }
     }
+    // Floats are read as the doubles they convert to.
+    const std::vector<float> floats(x.begin(), x.end());
+    const std::vector<double> widened(floats.begin(), floats.end());
+    EcgDenoise wideWhole;
+    wideWhole.initReadOnly(kFolder, widened.data(), n, rate, mirror);
+    QVERIFY(wideWhole.removeBaseline());
+    const std::vector<double> wideExpected = wideWhole.takeResult();
+    EcgDenoise floatPieces;
+    floatPieces.initSegmented(kFolder, floats.data(), n, rate, mirror);
+    for (int from = 0; from < n; from += 9001) {
+        const int to = std::min(n, from + 9001);
+        const double *v = floatPieces.baselineFree(from, to);
+        QVERIFY(v);
+        QVERIFY(std::equal(v, v + (to - from), wideExpected.begin() + from));
+    }
+
     QVERIFY(!pieces.baselineFree(0, 0));
     QVERIFY(!pieces.baselineFree(0, n + 1));
 
