@@ -195,7 +195,9 @@ void FilterChain::runAhead(Sections &sections, CAdaptiveFilter &canceller, float
     w.x1 = _mm_load_ps(v[6]), w.x2 = _mm_load_ps(v[7]), w.y1 = _mm_load_ps(v[8]), w.y2 = _mm_load_ps(v[9]);
 
     // Sample j leaves the last lane at step j + behind; the canceller takes it
-    // kLead steps later. Outputs overwrite inputs that were already read.
+    // kLead steps later. Outputs overwrite inputs that were already read. The
+    // canceller's step comes first in the loop: the oldest waiting operations
+    // go first, so its chain does not queue behind the sections' work.
     constexpr qsizetype behind = 2 * (Count - 1);
     const qsizetype steps = n + behind;
     CAdaptiveFilter::Kernel kernel(canceller);
@@ -204,11 +206,11 @@ void FilterChain::runAhead(Sections &sections, CAdaptiveFilter &canceller, float
     for (const qsizetype fill = std::min(behind, n); t < fill; ++t)
         w.step<true>(data[t], activeLanes<Count>(t, n));
     for (; t < n; ++t) {
-        data[t - behind] = lane<Count - 1>(w.step<false>(data[t], __m128()));
         if (t - behind >= kLead) {
             data[next] = kernel.step(data[next]);
             ++next;
         }
+        data[t - behind] = lane<Count - 1>(w.step<false>(data[t], __m128()));
     }
     for (; t < steps; ++t) {
         const float out = lane<Count - 1>(w.step<true>(0.0f, activeLanes<Count>(t, n)));
