@@ -3,35 +3,16 @@
 // Prints the resident set of the input alone and the peak of each step above it.
 
 #include "EcgAnnotation.h"
+#include "ProcStatus.h"
 
 #include <QElapsedTimer>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-long residentKiB(const char *key)
-{
-    // /proc files report size 0, so read them line by line with stdio.
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    const std::size_t keyLength = std::strlen(key);
-    char line[256];
-    long value = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') {
-            value = std::atol(line + keyLength + 1);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
 
 // Lets the next VmHWM reading show the peak of the following step only.
 void resetPeak()
@@ -78,7 +59,7 @@ int main(int argc, char **argv)
     for (long long i = 0; i < n; ++i)
         x[i] += 100 * std::sin(2 * M_PI * 0.2 * i / rate);
 
-    const long inputKiB = residentKiB("VmRSS");
+    const long inputKiB = procStatusKiB("VmRSS");
     std::printf("%.1f h at %.0f Hz: %lld samples, %lld beats, input resident %.0f MB\n", hours, rate,
                 n, beat, inputKiB / 1024.0);
 
@@ -91,7 +72,7 @@ int main(int argc, char **argv)
     EcgAnnotationRecord *qrs = annotation.detectQrs(x.data(), int(n), rate, folder);
     std::printf("detectQrs: %d complexes, %.1f s, peak %.0f MB above the input\n",
                 annotation.qrsCount(), timer.elapsed() / 1000.0,
-                (residentKiB("VmHWM") - inputKiB) / 1024.0);
+                (procStatusKiB("VmHWM") - inputKiB) / 1024.0);
     if (!qrs)
         return 1;
     annotation.markEctopicBeats(qrs, annotation.qrsCount(), rate);
@@ -102,7 +83,7 @@ int main(int argc, char **argv)
         annotation.detectPTWaves(x.data(), int(n), rate, folder, qrs, annotation.qrsCount());
     std::printf("detectPTWaves: %d records, %.1f s, peak %.0f MB above the input\n",
                 annotation.annotationCount(), timer.elapsed() / 1000.0,
-                (residentKiB("VmHWM") - inputKiB) / 1024.0);
+                (procStatusKiB("VmHWM") - inputKiB) / 1024.0);
 
     std::vector<double> heartRates;
     std::vector<int> peaks;

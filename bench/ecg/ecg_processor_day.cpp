@@ -5,35 +5,13 @@
 //   /usr/bin/time -v bench_ecg_processor_day [rate = 250] [hours = 24]
 
 #include "ECGProcessor.h"
+#include "ProcStatus.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-long statusKiB(const char *key)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    const std::size_t keyLength = std::strlen(key);
-    char line[256];
-    long value = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') {
-            value = std::atol(line + keyLength + 1);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -67,7 +45,7 @@ int main(int argc, char **argv)
         samples[i] = -float(a + (b - a) * fraction);
     }
     source = QList<float>();
-    const long inputKiB = statusKiB("VmRSS");
+    const long inputKiB = procStatusKiB("VmRSS");
 
     ECGProcessor processor;
     QElapsedTimer timer;
@@ -79,6 +57,6 @@ int main(int argc, char **argv)
                 "input %ld MiB, peak resident %ld MiB\n",
                 rate, hours, static_cast<long long>(count), ms / 1000.0, heartRate,
                 static_cast<long long>(processor.rPeakTimes().size()), inputKiB / 1024,
-                statusKiB("VmHWM") / 1024);
+                procStatusKiB("VmHWM") / 1024);
     return heartRate > 0.0f ? 0 : 2;
 }
