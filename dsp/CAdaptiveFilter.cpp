@@ -31,6 +31,8 @@ void CAdaptiveFilter::init(float fs, float f0)
     if (!m_active) {
         m_W = 0.0;
         m_stepLimit = 0.0;
+        m_fullStepFrom = 0.0f;
+        m_belowFrom = 0.0;
         return;
     }
     m_W = 2.0 * std::cos(2.0 * M_PI * f0 / fs);
@@ -43,6 +45,7 @@ void CAdaptiveFilter::init(float fs, float f0)
     while (scaledStep(from, m_stepLimit) < m_stepLimit)
         from = std::nextafter(from, INFINITY);
     m_fullStepFrom = from;
+    m_belowFrom = FilterDesign::singleBelowBound(from);
 }
 
 void CAdaptiveFilter::Reset()
@@ -59,6 +62,19 @@ float CAdaptiveFilter::InternalProcess(float x)
     return y;
 }
 
+KAV_INLINE_BODY void CAdaptiveFilter::runBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
+{
+    Kernel k(*this);
+    for (qsizetype i = 0; i < n; ++i)
+        dst[i * stride] = k.step(src[i * stride]);
+    k.save(*this);
+}
+
+void CAdaptiveFilter::runBlockAvx(const float *src, float *dst, qsizetype n, qsizetype stride)
+{
+    runBlock(src, dst, n, stride);
+}
+
 void CAdaptiveFilter::InternalProcessBlock(const float *src, float *dst, qsizetype n, qsizetype stride)
 {
     if (!m_active) {
@@ -66,8 +82,8 @@ void CAdaptiveFilter::InternalProcessBlock(const float *src, float *dst, qsizety
             dst[i * stride] = src[i * stride];
         return;
     }
-    Kernel k(*this);
-    for (qsizetype i = 0; i < n; ++i)
-        dst[i * stride] = k.step(src[i * stride]);
-    k.save(*this);
+    if (CpuFeatures::avx())
+        runBlockAvx(src, dst, n, stride);
+    else
+        runBlock(src, dst, n, stride);
 }

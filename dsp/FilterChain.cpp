@@ -104,41 +104,6 @@ struct FilterChain::Sections
     }
 };
 
-void FilterChain::process(const QList<AbstractFilter *> &stages, QList<float> *data)
-{
-    if (!data->isEmpty())
-        process(stages, data->data(), data->size());
-}
-
-void FilterChain::process(const QList<AbstractFilter *> &stages, float *data, qsizetype n)
-{
-    if (n <= 0)
-        return;
-    for (qsizetype i = 0; i < stages.size();) {
-#ifdef KAV_ADAPTIVE_SSE2
-        Sections sections;
-        qsizetype j = i;
-        while (j < stages.size() && gather(stages[j], &sections))
-            ++j;
-        AbstractFilter *next = j < stages.size() ? stages[j] : nullptr;
-        if (sections.count > 0 && next && typeid(*next) == typeid(CAdaptiveFilter)
-            && static_cast<CAdaptiveFilter *>(next)->m_active) {
-            auto &canceller = *static_cast<CAdaptiveFilter *>(next);
-            switch (sections.count) {
-            case 1: runAhead<1>(sections, canceller, data, n); break;
-            case 2: runAhead<2>(sections, canceller, data, n); break;
-            case 3: runAhead<3>(sections, canceller, data, n); break;
-            default: runAhead<4>(sections, canceller, data, n); break;
-            }
-            i = j + 1;
-            continue;
-        }
-#endif
-        stages[i]->InternalProcessBlock(data, data, n, 1);
-        ++i;
-    }
-}
-
 // Adds the stage's sections to those gathered; false, leaving them as they
 // were, when the stage is no plain chain of second-order sections or they do
 // not fit. The exact type is checked: a subclass may filter differently.
@@ -179,7 +144,7 @@ bool FilterChain::gatherIir(IIRFilter *iir, Sections *sections)
 }
 
 template<int Count>
-void FilterChain::runAhead(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n)
+KAV_INLINE_BODY void FilterChain::runAhead(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n)
 {
 #ifdef KAV_ADAPTIVE_SSE2
     alignas(16) float v[10][4] = {};
@@ -232,4 +197,54 @@ void FilterChain::runAhead(Sections &sections, CAdaptiveFilter &canceller, float
     Q_UNUSED(data);
     Q_UNUSED(n);
 #endif
+}
+
+template<int Count>
+void FilterChain::runAheadAvx(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n)
+{
+    runAhead<Count>(sections, canceller, data, n);
+}
+
+template<int Count>
+void FilterChain::runAheadOn(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n)
+{
+    if (CpuFeatures::avx())
+        runAheadAvx<Count>(sections, canceller, data, n);
+    else
+        runAhead<Count>(sections, canceller, data, n);
+}
+
+void FilterChain::process(const QList<AbstractFilter *> &stages, QList<float> *data)
+{
+    if (!data->isEmpty())
+        process(stages, data->data(), data->size());
+}
+
+void FilterChain::process(const QList<AbstractFilter *> &stages, float *data, qsizetype n)
+{
+    if (n <= 0)
+        return;
+    for (qsizetype i = 0; i < stages.size();) {
+#ifdef KAV_ADAPTIVE_SSE2
+        Sections sections;
+        qsizetype j = i;
+        while (j < stages.size() && gather(stages[j], &sections))
+            ++j;
+        AbstractFilter *next = j < stages.size() ? stages[j] : nullptr;
+        if (sections.count > 0 && next && typeid(*next) == typeid(CAdaptiveFilter)
+            && static_cast<CAdaptiveFilter *>(next)->m_active) {
+            auto &canceller = *static_cast<CAdaptiveFilter *>(next);
+            switch (sections.count) {
+            case 1: runAheadOn<1>(sections, canceller, data, n); break;
+            case 2: runAheadOn<2>(sections, canceller, data, n); break;
+            case 3: runAheadOn<3>(sections, canceller, data, n); break;
+            default: runAheadOn<4>(sections, canceller, data, n); break;
+            }
+            i = j + 1;
+            continue;
+        }
+#endif
+        stages[i]->InternalProcessBlock(data, data, n, 1);
+        ++i;
+    }
 }

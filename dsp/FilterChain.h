@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CpuFeatures.h"
+
 #include <QList>
 
 class AbstractFilter;
@@ -34,4 +36,9 @@ private:
     static bool gatherIir(IIRFilter *iir, Sections *sections);
     template<int Count>
     static void runAhead(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n);
+    template<int Count>
+    KAV_TARGET_AVX static void runAheadAvx(Sections &sections, CAdaptiveFilter &canceller, float *data,
+                                               qsizetype n);
+    template<int Count>
+    static void runAheadOn(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n);
 };

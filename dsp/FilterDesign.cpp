@@ -45,6 +45,22 @@ bool allFinite(const float *values, int count)
     return true;
 }
 
+double singleBelowBound(float limit)
+{
+    if (!(limit > 0.0f))
+        return 0.0;
+    // Doubles round to limit from halfway between it and the next float below
+    // on; infinity takes over from halfway above FLT_MAX (2^128 as a double).
+    // The sum of two neighbouring floats is exact in double.
+    const double upper = std::isinf(limit) ? std::ldexp(1.0, 128) : double(limit);
+    const double halfway = (double(std::nextafter(limit, 0.0f)) + upper) / 2.0;
+    // Exactly halfway, the tie goes to the neighbour with an even last bit;
+    // FLT_MAX ends in an odd one, so there the tie already overflows.
+    if (std::isinf(limit))
+        return halfway;
+    return float(halfway) >= limit ? halfway : std::nextafter(halfway, HUGE_VAL);
+}
+
 CompactSection butterworthCompactSection(double t, int i, int sectionCount)
 {
     const double t2 = t * t;

@@ -21,6 +21,11 @@ bool denominatorStable(const float *a, int count);
 // True when every value is finite.
 bool allFinite(const float *values, int count);
 
+// The bound b for which a double d has |d| < b exactly when its single-precision
+// rounding has |float(d)| < limit (limit >= 0, may be infinite; 0 or NaN give 0,
+// which nothing is below). Lets a loop test the magnitude before rounding it.
+double singleBelowBound(float limit);
+
 // One second-order Butterworth low-pass section in the compact form used by the
 // double-precision cascades: {b0, b1, b2, d1, d2} for
 // y = b0*x + b1*x1 + b2*x2 + d1*y1 + d2*y2 (feedback terms already negated).

@@ -2,6 +2,7 @@
 // samples and designs. Run by hand:  build/bench/filters/bench_filters [samples]
 #include "ButterworthFilter.h"
 #include "CAdaptiveFilter.h"
+#include "CpuFeatures.h"
 #include "FilterChain.h"
 #include "NotchFilter.h"
 
@@ -184,6 +185,18 @@ int main(int argc, char **argv)
         for (auto it = run.begin(); it != run.end(); ++it)
             keepBest(&scipy, it.key(), it.value());
     }
+    // The live chain once more on the baseline instruction set, for machines
+    // without the optional one (not part of the verdict below).
+    const bool optional = CpuFeatures::avx();
+    Result baselineChain;
+    if (optional) {
+        CpuFeatures::allowOptional(false);
+        QMap<QString, Result> baseline;
+        for (int round = 0; round < kRounds; ++round)
+            keepBest(&baseline, QStringLiteral("chain"), timeChain(liveChain, x));
+        CpuFeatures::allowOptional(true);
+        baselineChain = baseline.value(QStringLiteral("chain"));
+    }
 
     std::printf("%lld samples at %.0f Hz, best of %d rounds\n", static_cast<long long>(count), double(kRate), kRounds);
     std::printf("%-9s %14s %14s %8s %12s %12s\n", "design", "ours [MS/s]", "sosfilt [MS/s]", "ratio",
@@ -197,6 +210,13 @@ int main(int argc, char **argv)
         std::printf("%-9s %14.1f %14.1f %8.2f %12.4f %12.4f\n", c.name, count / o.seconds / 1e6,
                     count / s.seconds / 1e6, ratio, o.rms, s.rms);
     }
+    if (optional) {
+        const Result s = scipy.value(QStringLiteral("chain"));
+        std::printf("%-9s %14.1f %14.1f %8.2f %12.4f %12.4f  (baseline instructions, for information)\n", "chain",
+                    count / baselineChain.seconds / 1e6, count / s.seconds / 1e6, s.seconds / baselineChain.seconds,
+                    baselineChain.rms, s.rms);
+    }
+    std::printf("sample loops use %s\n", optional ? "AVX" : "the baseline instructions (no AVX)");
     std::printf("chain: ours ends in the adaptive canceller, sosfilt in the notch (RMS differ by design)\n");
     std::printf(allFaster ? "ours at least as fast per sample in every design\n"
                           : "SLOWER than sosfilt in at least one design\n");

@@ -1,7 +1,12 @@
 #include <QtTest>
 
 #include "CAdaptiveFilter.h"
+#include "CpuFeatures.h"
+#include "FilterDesign.h"
 #include "SignalFit.h"
+
+#include <cfloat>
+#include <random>
 
 namespace {
 
@@ -38,8 +43,11 @@ class tst_CAdaptiveFilter : public QObject
 private slots:
     void stepLimitFollowsMainsFrequency();
     void firstOutputsOfAConstant();
+    void cleanup();
     void matchesPlainStep_data();
     void matchesPlainStep();
+    void belowBoundSplitsLikeSingleRounding_data();
+    void belowBoundSplitsLikeSingleRounding();
     void settles_data();
     void settles();
     void slowSignalPasses();
@@ -68,25 +76,39 @@ void tst_CAdaptiveFilter::firstOutputsOfAConstant()
         QVERIFY2(std::fabs(out[i] - expected[i]) < 1e-4, qPrintable(QStringLiteral("%1: %2").arg(i).arg(out[i])));
 }
 
+void tst_CAdaptiveFilter::cleanup()
+{
+    CpuFeatures::allowOptional(true);
+}
+
 void tst_CAdaptiveFilter::matchesPlainStep_data()
 {
     QTest::addColumn<QList<float>>("input");
     QTest::addColumn<float>("f0");
+    QTest::addColumn<bool>("optionalInstructions");
     const QList<float> ecg = signalfit::mitdb100(200000, 20000);
     QVERIFY(!ecg.isEmpty());
-    QTest::newRow("ecg, 60 Hz") << ecg << 60.0f;
-    // Mostly corrections below the limit, then mostly at it.
-    QTest::newRow("small noise, 50 Hz") << signalfit::noise(20000, 3, 1.5) << 50.0f;
-    QTest::newRow("large noise, 60 Hz") << signalfit::noise(20000, 4, 500.0) << 60.0f;
-    // Two infinities in a row give e = NaN, which takes the minus branch.
-    QTest::newRow("special values, 50 Hz") << signalfit::noiseWithSpecials(20000) << 50.0f;
-    QTest::newRow("above a quarter of the rate, 100 Hz") << signalfit::noise(5000, 6, 20.0) << 100.0f;
+    const QList<std::tuple<QByteArray, QList<float>, float>> cases{
+        {"ecg, 60 Hz", ecg, 60.0f},
+        // Mostly corrections below the limit, then mostly at it.
+        {"small noise, 50 Hz", signalfit::noise(20000, 3, 1.5), 50.0f},
+        {"large noise, 60 Hz", signalfit::noise(20000, 4, 500.0), 60.0f},
+        // Two infinities in a row give e = NaN, which takes the minus branch.
+        {"special values, 50 Hz", signalfit::noiseWithSpecials(20000), 50.0f},
+        {"above a quarter of the rate, 100 Hz", signalfit::noise(5000, 6, 20.0), 100.0f},
+    };
+    for (const auto &[name, input, f0] : cases) {
+        QTest::newRow(name.constData()) << input << f0 << true;
+        QTest::newRow((name + ", baseline instructions").constData()) << input << f0 << false;
+    }
 }
 
 void tst_CAdaptiveFilter::matchesPlainStep()
 {
     QFETCH(QList<float>, input);
     QFETCH(float, f0);
+    QFETCH(bool, optionalInstructions);
+    CpuFeatures::allowOptional(optionalInstructions);
     constexpr float fs = 360.0f;
     PlainCanceller plain(fs, f0);
     QList<float> expected;
@@ -101,6 +123,48 @@ void tst_CAdaptiveFilter::matchesPlainStep()
         stepped.append(perSample.Process(x));
     QVERIFY(signalfit::bitIdentical(block.Process(input), expected));
     QVERIFY(signalfit::bitIdentical(stepped, expected));
+}
+
+void tst_CAdaptiveFilter::belowBoundSplitsLikeSingleRounding_data()
+{
+    QTest::addColumn<float>("limit");
+    QTest::newRow("smallest subnormal") << std::numeric_limits<float>::denorm_min();
+    QTest::newRow("smallest normal") << FLT_MIN;
+    QTest::newRow("one (even last bit)") << 1.0f;
+    QTest::newRow("odd last bit") << std::nextafter(1.0f, 2.0f);
+    QTest::newRow("threshold of 60 Hz at 360 Hz") << 2.4f;
+    QTest::newRow("largest") << FLT_MAX;
+    QTest::newRow("infinity") << INFINITY;
+    QTest::newRow("zero") << 0.0f;
+    QTest::newRow("not a number") << NAN;
+}
+
+// The loop tests |e| against the bound in double precision where the step is
+// defined on |float(e)|: both must agree for every double, above all at the
+// halfway points where the rounding turns.
+void tst_CAdaptiveFilter::belowBoundSplitsLikeSingleRounding()
+{
+    QFETCH(float, limit);
+    const double bound = FilterDesign::singleBelowBound(limit);
+    QList<double> probes{0.0, bound, std::nextafter(bound, 0.0), std::nextafter(bound, HUGE_VAL), DBL_MAX, HUGE_VAL};
+    if (std::isfinite(limit) && limit > 0.0f) {
+        const double below = std::nextafter(limit, 0.0f), above = std::nextafter(limit, HUGE_VALF);
+        for (double halfway : {(below + limit) / 2.0, (double(limit) + above) / 2.0})
+            probes << halfway << std::nextafter(halfway, 0.0) << std::nextafter(halfway, HUGE_VAL);
+        probes << below << double(limit);
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> around(0.0, 2.0 * double(limit));
+        for (int i = 0; i < 2000; ++i)
+            probes << around(random);
+    }
+    for (double d : std::as_const(probes)) {
+        for (double signedD : {d, -d}) {
+            const bool roundedBelow = std::fabs(float(signedD)) < limit;
+            QVERIFY2((std::fabs(signedD) < bound) == roundedBelow,
+                     qPrintable(QStringLiteral("%1 against bound %2").arg(signedD, 0, 'g', 17).arg(bound, 0, 'g', 17)));
+        }
+    }
+    QVERIFY(!(std::fabs(std::nan("")) < bound));
 }
 
 void tst_CAdaptiveFilter::settles_data()

@@ -2,11 +2,13 @@
 
 #include "ButterworthFilter.h"
 #include "CAdaptiveFilter.h"
+#include "CpuFeatures.h"
 #include "FilterChain.h"
 #include "IIRFilter.h"
 #include "NotchFilter.h"
 #include "SignalFit.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,10 +67,12 @@ QList<float> runChain(Chain &chain, const QList<float> &in, const QList<int> &pi
     return data;
 }
 
+// Bit for bit, except that any NaN matches any NaN: which NaN an operation
+// on two of them returns depends on the operand order the compiler picked.
 qsizetype firstDifference(const QList<float> &a, const QList<float> &b)
 {
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
             return i;
     return a.size() == b.size() ? -1 : std::min(a.size(), b.size());
 }
@@ -81,6 +85,7 @@ class tst_FilterChain : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup();
     void sameAsStageByStage_data();
     void sameAsStageByStage();
     void emptyBlockAndEmptyChain();
@@ -157,15 +162,25 @@ void tst_FilterChain::sameAsStageByStage_data()
     QTest::addColumn<ChainFactory>("build");
     QTest::addColumn<QList<float>>("input");
     QTest::addColumn<QList<int>>("pieces");
-    for (const auto &chain : chains) {
-        for (const auto &input : inputs) {
-            QTest::newRow(chain.first + ", " + input.first + ", one block") << chain.second << input.second << QList<int>{1 << 30};
-            // Blocks shorter than the sections' lag and the canceller's lead,
-            // and longer ones, in an uneven mix.
-            QTest::newRow(chain.first + ", " + input.first + ", uneven blocks")
-                << chain.second << input.second << QList<int>{1, 2, 3, 5, 7, 13, 17, 64, 777, 4};
+    QTest::addColumn<bool>("optionalInstructions");
+    for (const bool optional : {true, false}) {
+        const QByteArray instructions = optional ? QByteArray() : QByteArray(", baseline instructions");
+        for (const auto &chain : chains) {
+            for (const auto &input : inputs) {
+                QTest::newRow(chain.first + ", " + input.first + ", one block" + instructions)
+                    << chain.second << input.second << QList<int>{1 << 30} << optional;
+                // Blocks shorter than the sections' lag and the canceller's lead,
+                // and longer ones, in an uneven mix.
+                QTest::newRow(chain.first + ", " + input.first + ", uneven blocks" + instructions)
+                    << chain.second << input.second << QList<int>{1, 2, 3, 5, 7, 13, 17, 64, 777, 4} << optional;
+            }
         }
     }
+}
+
+void tst_FilterChain::cleanup()
+{
+    CpuFeatures::allowOptional(true);
 }
 
 void tst_FilterChain::sameAsStageByStage()
@@ -173,6 +188,8 @@ void tst_FilterChain::sameAsStageByStage()
     QFETCH(ChainFactory, build);
     QFETCH(QList<float>, input);
     QFETCH(QList<int>, pieces);
+    QFETCH(bool, optionalInstructions);
+    CpuFeatures::allowOptional(optionalInstructions);
 
     Chain reference, chain;
     build(&reference);
