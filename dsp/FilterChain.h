@@ -34,6 +34,8 @@ private:
     struct Sections;
     static bool gather(AbstractFilter *stage, Sections *sections);
     static bool gatherIir(IIRFilter *iir, Sections *sections);
+    // The sections' and the canceller's shared loop; built once for the
+    // baseline and once for AVX, runAheadOn picks one for this processor.
     template<int Count>
     static void runAhead(Sections &sections, CAdaptiveFilter &canceller, float *data, qsizetype n);
     template<int Count>
