@@ -47,6 +47,7 @@ private:
     };
     class Kernel;
 
+    // The block loop, built for the baseline and for AVX (see CpuFeatures).
     void runBlock(const float *src, float *dst, qsizetype n, qsizetype stride);
     KAV_TARGET_AVX void runBlockAvx(const float *src, float *dst, qsizetype n, qsizetype stride);
 
