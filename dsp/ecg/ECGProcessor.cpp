@@ -17,6 +17,7 @@ constexpr int kRefractorySamples = 30;
 constexpr double kBandLow = 0.6;
 constexpr double kBandHigh = 1.4;
 constexpr float kHighestHeartRate = 1000.0f;
+constexpr double kMicrovoltsPerMillivolt = 1000.0;
 
 } // namespace
 
@@ -83,7 +84,12 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     const float *x = samples.constData();
     const int n = int(samples.size());
 
-    EcgAnnotation annotation;
+    // Channels reach the processor in microvolts, while the annotator's
+    // amplitude limits default to millivolts: in microvolts every wiggle would
+    // pass them as an R wave and no complex would ever be an artefact.
+    EcgAnnotationParams params;
+    params.minWaveAmplitude *= kMicrovoltsPerMillivolt;
+    EcgAnnotation annotation(&params);
     EcgAnnotationRecord *qrs = annotation.detectQrs(x, n, rate, kFilterFolder);
     if (!qrs)
         return -1.0f;

@@ -120,10 +120,17 @@ bool symmetric(int a, int z, int b)
     return longer > 0 && double(std::min(left, right)) / longer >= 0.4;
 }
 
+// The depth a q, r or s deflection needs and the height above which its mark
+// is the large one, as parts of the smallest R height: the three limits are
+// amplitudes in the unit of the signal and move together with it (0.05, 0.2
+// and 0.5 for a signal in millivolts).
+constexpr double kDeflectionDepth = 0.25;
+constexpr double kLargeWave = 2.5;
+
 // Searches [lo, hi] of v for a deflection: the minimum (or the maximum) must
 // not have the wrong sign, must differ from both end values and from v[ref] by
-// at least 0.05; the mark is its first position strictly inside. -1 if none.
-int innerExtremum(const double *v, int lo, int hi, bool maximum, int ref)
+// at least depth; the mark is its first position strictly inside. -1 if none.
+int innerExtremum(const double *v, int lo, int hi, bool maximum, int ref, double depth)
 {
     if (hi - lo < 2)
         return -1;
@@ -132,7 +139,7 @@ int innerExtremum(const double *v, int lo, int hi, bool maximum, int ref)
         value = maximum ? std::max(value, v[i]) : std::min(value, v[i]);
     if (maximum ? value < 0.0 : value > 0.0)
         return -1;
-    if (value == v[lo] || value == v[hi] || std::fabs(value - v[ref]) < 0.05)
+    if (value == v[lo] || value == v[hi] || std::fabs(value - v[ref]) < depth)
         return -1;
     for (int i = lo + 1; i < hi; ++i) {
         if (v[i] == value)
@@ -141,14 +148,14 @@ int innerExtremum(const double *v, int lo, int hi, bool maximum, int ref)
     return -1;
 }
 
-void setMark(Marks *marks, int slot, int position, const double *v)
+void setMark(Marks *marks, int slot, int position, const double *v, double largeWave)
 {
     static const int small[3] = {EcgCode::SmallQ, EcgCode::SmallR, EcgCode::SmallS};
-    static const int large[3] = {EcgCode::LargeQ, EcgCode::LargeR, EcgCode::LargeS};
+    static const int largeCodes[3] = {EcgCode::LargeQ, EcgCode::LargeR, EcgCode::LargeS};
     if (position < 0)
         return;
     marks->position[slot] = position;
-    marks->code[slot] = std::fabs(v[position]) > 0.5 ? large[slot] : small[slot];
+    marks->code[slot] = std::fabs(v[position]) > largeWave ? largeCodes[slot] : small[slot];
 }
 
 bool isBeat(int code)
@@ -363,6 +370,17 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
         }
         return true;
     };
+    // Start of the first run of quietLength zero samples at or after j; n
+    // when there is none.
+    auto firstQuietFrom = [&](int j) {
+        int zeros = 0;
+        for (int k = j; k < n; ++k) {
+            zeros = active(k) ? 0 : zeros + 1;
+            if (zeros == quietLength)
+                return k - quietLength + 1;
+        }
+        return n;
+    };
 
     // Skip a complex cut by the start of the record, then find the first one.
     int i = 0;
@@ -415,8 +433,10 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
                 noiseSinceComplex = true;
             }
             positions.pop_back();
-            while (j < n - quietLength && !quietAt(j))
-                j += quietLength;
+            // The first quiet window after the stretch, sample by sample:
+            // stepping a whole gap at a time overshot a short pause after
+            // noise and ran on through the complex behind it, losing it.
+            j = firstQuietFrom(j);
             if (j >= n - quietLength)
                 break;
             while (j < n && !active(j))
@@ -602,6 +622,8 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
         int to = 0;
         const double *values = nullptr;
         const double minAmplitude = m_params.minWaveAmplitude;
+        const double depth = kDeflectionDepth * minAmplitude;
+        const double large = kLargeWave * minAmplitude;
         for (int i = 0; i < c; ++i) {
             const int o = onsetOf(i);
             const int e = std::max(endOf(i), o);
@@ -636,25 +658,25 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
                 if (i < c - 1)
                     tWaves[i].present = false;
             } else if (!rValid) {
-                setMark(&m, 1, innerExtremum(d, 0, minPos, true, 0), d);
-                setMark(&m, 2, minPos, d);
+                setMark(&m, 1, innerExtremum(d, 0, minPos, true, 0, depth), d, large);
+                setMark(&m, 2, minPos, d, large);
             } else if (!negativeValid) {
-                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0), d);
-                setMark(&m, 1, maxPos, d);
-                setMark(&m, 2, innerExtremum(d, maxPos, last, false, last), d);
+                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0, depth), d, large);
+                setMark(&m, 1, maxPos, d, large);
+                setMark(&m, 2, innerExtremum(d, maxPos, last, false, last, depth), d, large);
             } else if (minPos < maxPos) {
                 if (top > -bottom) {
-                    setMark(&m, 0, minPos, d);
-                    setMark(&m, 1, maxPos, d);
-                    setMark(&m, 2, innerExtremum(d, maxPos, last, false, last), d);
+                    setMark(&m, 0, minPos, d, large);
+                    setMark(&m, 1, maxPos, d, large);
+                    setMark(&m, 2, innerExtremum(d, maxPos, last, false, last, depth), d, large);
                 } else {
-                    setMark(&m, 1, maxPos, d);
-                    setMark(&m, 2, minPos, d);
+                    setMark(&m, 1, maxPos, d, large);
+                    setMark(&m, 2, minPos, d, large);
                 }
             } else {
-                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0), d);
-                setMark(&m, 1, maxPos, d);
-                setMark(&m, 2, minPos, d);
+                setMark(&m, 0, innerExtremum(d, 0, maxPos, false, 0, depth), d, large);
+                setMark(&m, 1, maxPos, d, large);
+                setMark(&m, 2, minPos, d, large);
             }
             for (int &position : m.position) {
                 if (position >= 0)
@@ -760,7 +782,13 @@ bool EcgAnnotation::extractRPeaks(const EcgAnnotationRecord *list, int count, do
                 const double heartRate = 60.0 / ((f - p) / rate);
                 if (heartRate >= m_params.minHeartRate && heartRate <= m_params.maxHeartRate) {
                     heartRates.push_back(heartRate);
-                    peaks.push_back(p);
+                    // Both beats of the pair are beats: reporting only the
+                    // earlier one lost the last beat before every noise mark,
+                    // artefact or gap, which in a noisy record is a beat in
+                    // every few.
+                    if (peaks.empty() || peaks.back() != p)
+                        peaks.push_back(p);
+                    peaks.push_back(f);
                 }
             }
         }

@@ -57,9 +57,10 @@ public:
                                        int complexes);
     int annotationCount() const { return int(m_annotations.size()); }
 
-    // R-peak positions (of each beat that is followed, without noise or
-    // artefact between, by a beat at an accepted rate) and the heart rate of
-    // each such pair. Both outputs are cleared first; false when none.
+    // R-peak positions of every beat that forms, with the beat before or after
+    // it and without noise or artefact between, a pair at an accepted rate
+    // (ascending, each once), and the heart rate of each such pair. Both
+    // outputs are cleared first; false when none.
     bool extractRPeaks(const EcgAnnotationRecord *list, int count, double rate,
                        std::vector<double> &heartRates, std::vector<int> &peaks) const;
 

@@ -175,6 +175,7 @@ private slots:
     void findsRPeaksOfSyntheticEcg_data();
     void findsRPeaksOfSyntheticEcg();
     void delineatesWaves();
+    void flatComplexIsArtefact_data();
     void flatComplexIsArtefact();
     void smallAndLargeR_data();
     void smallAndLargeR();
@@ -293,6 +294,8 @@ void tst_EcgAnnotation::detectsStretchesOfFilteredSignal()
     stretch(1100, 125); // over-long: noise
     stretch(1300, 125); // over-long again, no complex since: no second noise mark
     stretch(1600, 30);  // complex
+    stretch(1800, 110); // over-long: noise
+    stretch(1940, 20);  // complex after a pause of 30 samples, just over the 25 of the quiet gap
     stretch(2400, 20);  // in the last half second: not looked at
 
     EcgAnnotation annotation;
@@ -300,13 +303,14 @@ void tst_EcgAnnotation::detectsStretchesOfFilteredSignal()
     QVERIFY(qrs);
     Records found(qrs, qrs + 2 * annotation.qrsCount());
     const Records expected = {rec(249, 1), rec(271, 40), rec(499, 1), rec(521, 40),
-                              rec(799, 1), rec(821, 40), rec(1599, 1), rec(1631, 40)};
+                              rec(799, 1), rec(821, 40), rec(1599, 1), rec(1631, 40),
+                              rec(1939, 1), rec(1961, 40)};
     QCOMPARE(found.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(found[i].position, expected[i].position);
         QCOMPARE(found[i].code, expected[i].code);
     }
-    QCOMPARE(annotation.noisePositions(), std::vector<int>{1099});
+    QCOMPARE(annotation.noisePositions(), (std::vector<int>{1099, 1799}));
 
     const std::vector<double> silent(1000, 0.0);
     QVERIFY(!annotation.detectQrs(silent.data(), 1000, rate));
@@ -366,18 +370,24 @@ void tst_EcgAnnotation::extractRPeaks_data()
     QTest::newRow("R marks after onsets")
         << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(250, 1), rec(260, 47), rec(270, 40),
                    rec(500, 1), rec(510, 48), rec(520, 40)}
-        << QList<int>{10, 260} << QList<double>{60, 60};
+        << QList<int>{10, 260, 510} << QList<double>{60, 60};
     QTest::newRow("R after a q mark")
         << Records{rec(0, 1), rec(5, 15), rec(10, 48), rec(20, 40), rec(300, 1), rec(305, 17),
                    rec(310, 48), rec(320, 40)}
-        << QList<int>{10} << QList<double>{50};
+        << QList<int>{10, 310} << QList<double>{50};
     QTest::newRow("no marks: onsets")
         << Records{rec(0, 1), rec(20, 40), rec(250, 46), rec(270, 40), rec(500, 1), rec(520, 40)}
-        << QList<int>{0, 250} << QList<double>{60, 60};
+        << QList<int>{0, 250, 500} << QList<double>{60, 60};
     QTest::newRow("noise between beats")
         << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(100, 14), rec(250, 1), rec(260, 48),
                    rec(270, 40), rec(500, 1), rec(510, 48), rec(520, 40)}
-        << QList<int>{260} << QList<double>{60};
+        << QList<int>{260, 510} << QList<double>{60};
+    // Each run reports its last beat too, the one before the noise mark.
+    QTest::newRow("two runs around noise")
+        << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(250, 1), rec(260, 48), rec(270, 40),
+                   rec(400, 14), rec(500, 1), rec(510, 48), rec(520, 40), rec(750, 1), rec(760, 48),
+                   rec(770, 40)}
+        << QList<int>{10, 260, 510, 760} << QList<double>{60, 60};
     QTest::newRow("artefact breaks the run")
         << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(250, 16), rec(260, 48), rec(270, 40),
                    rec(500, 1), rec(510, 48), rec(520, 40)}
@@ -385,28 +395,28 @@ void tst_EcgAnnotation::extractRPeaks_data()
     QTest::newRow("pair at 250 per minute left out")
         << Records{rec(0, 1), rec(5, 48), rec(20, 40), rec(60, 1), rec(65, 48), rec(80, 40),
                    rec(310, 1), rec(315, 48), rec(330, 40)}
-        << QList<int>{65} << QList<double>{60};
+        << QList<int>{65, 315} << QList<double>{60};
     QTest::newRow("waves are passed over")
         << Records{rec(0, 1), rec(10, 48), rec(20, 40), rec(80, 44), rec(100, 27), rec(130, 45),
                    rec(200, 42), rec(215, 24), rec(230, 43), rec(250, 1), rec(260, 48), rec(270, 40),
                    rec(500, 1), rec(510, 48), rec(520, 40)}
-        << QList<int>{10, 260} << QList<double>{60, 60};
+        << QList<int>{10, 260, 510} << QList<double>{60, 60};
     QTest::newRow("S-dominant")
         << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(262, 49), rec(270, 40),
                    rec(500, 1), rec(512, 50), rec(520, 40)}
-        << QList<int>{12, 262} << QList<double>{60, 60};
+        << QList<int>{12, 262, 512} << QList<double>{60, 60};
     QTest::newRow("S-dominant, r before s")
         << Records{rec(0, 1), rec(6, 47), rec(12, 50), rec(20, 40), rec(250, 1), rec(256, 47),
                    rec(262, 50), rec(270, 40), rec(500, 1), rec(512, 50), rec(520, 40)}
-        << QList<int>{12, 262} << QList<double>{60, 60};
+        << QList<int>{12, 262, 512} << QList<double>{60, 60};
     QTest::newRow("S-dominant complex without s or r is skipped")
         << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(255, 15), rec(270, 40),
                    rec(500, 1), rec(512, 50), rec(520, 40), rec(750, 1), rec(762, 50), rec(770, 40)}
-        << QList<int>{512} << QList<double>{60};
+        << QList<int>{512, 762} << QList<double>{60};
     QTest::newRow("S-dominant list ending in a q mark")
         << Records{rec(0, 1), rec(12, 50), rec(20, 40), rec(250, 1), rec(262, 50), rec(270, 40),
                    rec(500, 1), rec(505, 15)}
-        << QList<int>{12} << QList<double>{60};
+        << QList<int>{12, 262} << QList<double>{60};
     QTest::newRow("empty") << Records{} << QList<int>{} << QList<double>{};
 }
 
@@ -467,13 +477,16 @@ void tst_EcgAnnotation::findsRPeaksOfSyntheticEcg()
     std::vector<double> heartRates;
     std::vector<int> peaks;
     QVERIFY(annotation.extractRPeaks(list, annotation.annotationCount(), rate, heartRates, peaks));
-    // Every beat but the last is reported, within 10 ms of its R wave, with the
-    // rate of the interval that follows it.
-    QCOMPARE(peaks.size(), ecg.rPeaks.size() - 1);
+    // Every beat is reported, the last one too, within 10 ms of its R wave;
+    // each interval with its rate.
+    QCOMPARE(peaks.size(), ecg.rPeaks.size());
+    QCOMPARE(heartRates.size(), ecg.rPeaks.size() - 1);
     const int tolerance = int(std::ceil(0.01 * rate));
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         QVERIFY2(std::abs(peaks[k] - ecg.rPeaks[k]) <= tolerance,
                  qPrintable(QStringLiteral("beat %1: %2 vs %3").arg(k).arg(peaks[k]).arg(ecg.rPeaks[k])));
+        if (k == heartRates.size())
+            break;
         const double expected = 60.0 / rr[k];
         QVERIFY2(std::fabs(heartRates[k] - expected) < 0.03 * expected,
                  qPrintable(QStringLiteral("beat %1: %2 vs %3").arg(k).arg(heartRates[k]).arg(expected)));
@@ -523,8 +536,16 @@ void tst_EcgAnnotation::delineatesWaves()
     QCOMPARE(rMarks, complexes);
 }
 
+void tst_EcgAnnotation::flatComplexIsArtefact_data()
+{
+    QTest::addColumn<double>("unit"); // size of a millivolt in the signal
+    QTest::newRow("millivolts") << 1.0;
+    QTest::newRow("microvolts") << 1000.0;
+}
+
 void tst_EcgAnnotation::flatComplexIsArtefact()
 {
+    QFETCH(double, unit);
     const double rate = 360.0;
     SyntheticEcg ecg = syntheticEcg(rate, std::vector<double>(6, 0.9), 1.2, 0.0);
     // Beat 3 loses its QRS deflections.
@@ -532,10 +553,14 @@ void tst_EcgAnnotation::flatComplexIsArtefact()
     const SyntheticEcg quiet = syntheticEcg(rate, std::vector<double>(6, 0.9), 0.0, 0.0);
     for (int i = r - int(0.1 * rate); i <= r + int(0.1 * rate); ++i)
         ecg.samples[i] = quiet.samples[i] * 0.2;
+    for (double &v : ecg.samples)
+        v *= unit;
     std::vector<EcgAnnotationRecord> qrs = qrsAround(ecg.rPeaks, rate);
     const int complexes = int(ecg.rPeaks.size());
 
-    EcgAnnotation annotation;
+    EcgAnnotationParams params;
+    params.minWaveAmplitude *= unit;
+    EcgAnnotation annotation(&params);
     const EcgAnnotationRecord *list = annotation.detectPTWaves(
         ecg.samples.data(), int(ecg.samples.size()), rate, kFolder, qrs.data(), complexes);
     QVERIFY(list);
@@ -554,21 +579,29 @@ void tst_EcgAnnotation::flatComplexIsArtefact()
     std::vector<int> peaks;
     QVERIFY(annotation.extractRPeaks(list, count, rate, heartRates, peaks));
     // Beats 0-1, 1-2 pair up, then the artefact breaks the run; 4-5 pair up.
-    QCOMPARE(peaks.size(), std::size_t(3));
+    QCOMPARE(peaks.size(), std::size_t(5));
+    QCOMPARE(heartRates.size(), std::size_t(3));
 }
 
 void tst_EcgAnnotation::smallAndLargeR_data()
 {
     QTest::addColumn<double>("amplitude");
+    QTest::addColumn<double>("minWaveAmplitude");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("0.4: r") << 0.4 << int(EcgCode::SmallR);
-    QTest::newRow("0.6: R") << 0.6 << int(EcgCode::LargeR);
+    // The limits are amplitudes in the signal's unit: the same wave in
+    // microvolts, with the smallest R height given in microvolts, gets the
+    // same mark.
+    QTest::newRow("0.4 mV: r") << 0.4 << 0.2 << int(EcgCode::SmallR);
+    QTest::newRow("0.6 mV: R") << 0.6 << 0.2 << int(EcgCode::LargeR);
+    QTest::newRow("400 uV: r") << 400.0 << 200.0 << int(EcgCode::SmallR);
+    QTest::newRow("600 uV: R") << 600.0 << 200.0 << int(EcgCode::LargeR);
 }
 
 void tst_EcgAnnotation::smallAndLargeR()
 {
     QFETCH(double, amplitude);
+    QFETCH(double, minWaveAmplitude);
     QFETCH(int, code);
 
     // An R wave alone on a flat line.
@@ -580,7 +613,9 @@ void tst_EcgAnnotation::smallAndLargeR()
             x[i] += amplitude * gauss(i, r, 3.0);
     }
     std::vector<EcgAnnotationRecord> qrs = qrsAround(rPeaks, rate);
-    EcgAnnotation annotation;
+    EcgAnnotationParams params;
+    params.minWaveAmplitude = minWaveAmplitude;
+    EcgAnnotation annotation(&params);
     const EcgAnnotationRecord *list =
         annotation.detectPTWaves(x.data(), int(x.size()), rate, kFolder, qrs.data(), 2);
     QVERIFY(list);
@@ -631,7 +666,7 @@ void tst_EcgAnnotation::fastPairHasNoWaves()
     std::vector<double> heartRates;
     std::vector<int> peaks;
     QVERIFY(annotation.extractRPeaks(list, count, rate, heartRates, peaks));
-    QCOMPARE(peaks.size(), ecg.rPeaks.size() - 1);
+    QCOMPARE(peaks.size(), ecg.rPeaks.size());
 }
 
 void tst_EcgAnnotation::piecesMatchWholeRecord_data()
