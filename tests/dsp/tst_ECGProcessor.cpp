@@ -1,9 +1,10 @@
 #include "ECGAnnotationNames.h"
 #include "ECGProcessor.h"
+#include "NoiseStress.h"
 #include "PulseTrain.h"
 #include "TestSupport.h"
 
-#include <QFile>
+#include <QMap>
 #include <QTest>
 
 #include <algorithm>
@@ -12,76 +13,26 @@
 
 namespace {
 
-// A record of the shared data: samples in µV at 360 Hz and the reference
-// beat times in ms.
+// The shared record in µV at 360 Hz and its reference beat times in ms.
 struct ReferenceRecord
 {
-    QList<float> samples;
+    noisestress::Record record;
     QList<float> beatTimes;
 };
-
-bool loadRecord(ReferenceRecord *record, QString *error)
-{
-    QFile raw(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.i16")));
-    QFile beats(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.beats.csv")));
-    if (!raw.open(QIODevice::ReadOnly) || !beats.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = raw.errorString() + QLatin1Char(' ') + beats.errorString();
-        return false;
-    }
-    const QByteArray bytes = raw.readAll();
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        record->samples.append(float(qint16(data[i] | (data[i + 1] << 8))));
-    while (!beats.atEnd()) {
-        const QList<QByteArray> fields = beats.readLine().trimmed().split(';');
-        bool ok = false;
-        const float time = fields.value(1).toFloat(&ok);
-        if (ok) // the header line has no number
-            record->beatTimes.append(time);
-    }
-    return true;
-}
-
-struct Match
-{
-    int truePositives = 0;
-    int falsePositives = 0;
-    int falseNegatives = 0;
-    QList<float> distances; // ms between each matched pair
-};
-
-// Pairs each reference beat with the nearest unused detection within the
-// tolerance; both lists ascending.
-Match matchBeats(const QList<float> &detected, const QList<float> &reference, float toleranceMs)
-{
-    Match m;
-    QList<bool> used(detected.size(), false);
-    qsizetype start = 0;
-    for (float r : reference) {
-        while (start < detected.size() && detected[start] < r - toleranceMs)
-            ++start;
-        qsizetype best = -1;
-        for (qsizetype i = start; i < detected.size() && detected[i] <= r + toleranceMs; ++i) {
-            if (!used[i] && (best < 0 || std::fabs(detected[i] - r) < std::fabs(detected[best] - r)))
-                best = i;
-        }
-        if (best >= 0) {
-            used[best] = true;
-            ++m.truePositives;
-            m.distances.append(std::fabs(detected[best] - r));
-        } else {
-            ++m.falseNegatives;
-        }
-    }
-    m.falsePositives = int(used.count(false));
-    return m;
-}
 
 QList<float> negated(QList<float> samples)
 {
     for (float &v : samples)
         v = -v;
     return samples;
+}
+
+QByteArray summaryOf(const noisestress::Score &m)
+{
+    return QStringLiteral("TP %1 FN %2 FP %3, Se %4 %, +P %5 %")
+        .arg(m.truePositives).arg(m.falseNegatives).arg(m.falsePositives)
+        .arg(m.sensitivity(), 0, 'f', 2).arg(m.predictivity(), 0, 'f', 2)
+        .toLatin1();
 }
 
 } // namespace
@@ -100,19 +51,24 @@ private slots:
     void waveletPathWithoutBeats();
     void waveletAccuracyOnReferenceRecord_data();
     void waveletAccuracyOnReferenceRecord();
+    void waveletAccuracyInNoise_data();
+    void waveletAccuracyInNoise();
     void markRROutliers_data();
     void markRROutliers();
 
 private:
     ReferenceRecord m_record;
+    QMap<int, QList<float>> m_noisy; // the record with noise, by SNR in dB
 };
 
 void tst_ECGProcessor::initTestCase()
 {
-    QString error;
-    QVERIFY2(loadRecord(&m_record, &error), qPrintable(error));
-    QCOMPARE(m_record.samples.size(), 649800);
-    QCOMPARE(m_record.beatTimes.size(), 2272);
+    const QString folder = kavtest::sharedDataPath(QStringLiteral("ecg"));
+    QVERIFY2(noisestress::loadRecord(folder, &m_record.record), qPrintable(folder));
+    QCOMPARE(m_record.record.samples.size(), 649800);
+    QCOMPARE(m_record.record.beats.size(), 2272);
+    for (int b : std::as_const(m_record.record.beats))
+        m_record.beatTimes.append(float(b * 1000.0 / noisestress::kRate));
 }
 
 void tst_ECGProcessor::rejectsRate_data()
@@ -252,22 +208,18 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
 {
     QFETCH(bool, negate);
     QFETCH(float, closeMs);
-    const QList<float> samples = negate ? negated(m_record.samples) : m_record.samples;
+    const QList<float> &source = m_record.record.samples;
+    const QList<float> samples = negate ? negated(source) : source;
     ECGProcessor processor;
     const float heartRate = processor.analyze(true, samples, 360.0f, 1.0f, 1.0f);
 
-    const Match m = matchBeats(processor.rPeakTimes(), m_record.beatTimes, 150.0f);
-    const double sensitivity = 100.0 * m.truePositives / (m.truePositives + m.falseNegatives);
-    const double predictivity = 100.0 * m.truePositives / std::max(1, m.truePositives + m.falsePositives);
-    const QByteArray summary = QStringLiteral("TP %1 FN %2 FP %3, Se %4 %, +P %5 %")
-                                   .arg(m.truePositives).arg(m.falseNegatives).arg(m.falsePositives)
-                                   .arg(sensitivity, 0, 'f', 2).arg(predictivity, 0, 'f', 2)
-                                   .toLatin1();
+    const noisestress::Score m = noisestress::score(processor.rPeakTimes(), m_record.beatTimes, 150.0);
+    const QByteArray summary = summaryOf(m);
     qInfo("%s", summary.constData());
-    QVERIFY2(sensitivity >= 99.5, summary.constData());
-    QVERIFY2(predictivity >= 99.5, summary.constData());
+    QVERIFY2(m.sensitivity() >= 99.5, summary.constData());
+    QVERIFY2(m.predictivity() >= 99.5, summary.constData());
     if (closeMs > 0.0f) {
-        QList<float> distances = m.distances;
+        std::vector<double> distances = m.distances;
         std::sort(distances.begin(), distances.end());
         const float p95 = distances[distances.size() * 95 / 100];
         QVERIFY2(p95 <= closeMs, QByteArray::number(p95).constData());
@@ -285,6 +237,58 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
         QVERIFY2(annotations.contains(index), qPrintable(QString::number(index)));
         QVERIFY(ECGAnnotationNames.contains(annotations.value(index)));
     }
+}
+
+void tst_ECGProcessor::waveletAccuracyInNoise_data()
+{
+    QTest::addColumn<bool>("negate");
+    QTest::addColumn<int>("snr");                  // dB
+    QTest::addColumn<double>("sensitivityGoal");   // %
+    QTest::addColumn<double>("predictivityGoal");  // %
+    QTest::addColumn<double>("sensitivityFloor");  // % the path reaches now
+    QTest::addColumn<double>("predictivityFloor"); // %
+
+    // The goals hold down to 18 dB. Below, the wavelet filter's block
+    // threshold (a fixed multiple of each block's own spread) lets part of the
+    // noise through, and a complex followed by any of it within the quiet
+    // gap is taken for noise, so the goals are expected to fail there; the
+    // floors hold the path to what it reaches.
+    for (bool negate : {true, false}) {
+        const char *way = negate ? "record analysis" : "live";
+        QTest::addRow("%s, 18 dB", way) << negate << 18 << 99.5 << 99.5 << 99.5 << 99.5;
+        QTest::addRow("%s, 12 dB", way) << negate << 12 << 99.5 << 99.5 << 98.5 << 99.5;
+        QTest::addRow("%s, 6 dB", way) << negate << 6 << 95.0 << 90.0 << 55.0 << 86.0;
+    }
+}
+
+void tst_ECGProcessor::waveletAccuracyInNoise()
+{
+    QFETCH(bool, negate);
+    QFETCH(int, snr);
+    QFETCH(double, sensitivityGoal);
+    QFETCH(double, predictivityGoal);
+    QFETCH(double, sensitivityFloor);
+    QFETCH(double, predictivityFloor);
+
+    if (!m_noisy.contains(snr)) {
+        m_noisy.insert(snr, noisestress::noisy(m_record.record.samples, m_record.record.beats,
+                                               noisestress::kRate, snr));
+    }
+    const QList<float> &source = m_noisy[snr];
+    ECGProcessor processor;
+    processor.analyze(true, negate ? negated(source) : source, 360.0f, 1.0f, 1.0f);
+
+    const noisestress::Score m = noisestress::score(processor.rPeakTimes(), m_record.beatTimes, 150.0);
+    const QByteArray summary = summaryOf(m);
+    qInfo("%s", summary.constData());
+    QVERIFY2(m.sensitivity() >= sensitivityFloor, summary.constData());
+    QVERIFY2(m.predictivity() >= predictivityFloor, summary.constData());
+    if (sensitivityFloor < sensitivityGoal)
+        QEXPECT_FAIL("", "complexes in noise are taken for noise", Continue);
+    QVERIFY2(m.sensitivity() >= sensitivityGoal, summary.constData());
+    if (predictivityFloor < predictivityGoal)
+        QEXPECT_FAIL("", "noise passing the filter is taken for complexes", Continue);
+    QVERIFY2(m.predictivity() >= predictivityGoal, summary.constData());
 }
 
 void tst_ECGProcessor::markRROutliers_data()
