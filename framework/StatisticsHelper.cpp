@@ -249,6 +249,17 @@ std::vector<float> stdVectorDoubleToFloat(const std::vector<double> &list)
     return result;
 }
 
+int truncateToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (x <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(x);
+}
+
 int cropToMinMax(int x, int min, int max) { return clamp(x, min, max); }
 double cropToMinMax(double x, double min, double max) { return clamp(x, min, max); }
 int limit(int x, int min, int max) { return clamp(x, min, max); }

@@ -63,6 +63,10 @@ QList<double> convertVectorFloatToDouble(const QList<float> &list);
 QList<float> convertVectorDoubleToFloat(const QList<double> &list);
 std::vector<float> stdVectorDoubleToFloat(const std::vector<double> &list);
 
+// x truncated toward zero, saturating at the int range; NaN gives 0. For
+// values from files or arithmetic that a plain int() would make undefined.
+int truncateToInt(double x);
+
 // x clamped to [min, max].
 int cropToMinMax(int x, int min, int max);
 double cropToMinMax(double x, double min, double max);

@@ -1,11 +1,10 @@
 #include "SettingsValueText.h"
 
+#include "StatisticsHelper.h"
+
 #include <QPoint>
 #include <QPointF>
 #include <QSize>
-
-#include <cmath>
-#include <limits>
 
 namespace SettingsValueText {
 
@@ -16,17 +15,6 @@ bool isPointOrSize(const QString &typeName)
             return true;
     }
     return false;
-}
-
-int truncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
 }
 
 QVariant pointOrSize(const QString &typeName, double a, double b)

@@ -14,7 +14,4 @@ bool isPointOrSize(const QString &typeName);
 // An invalid variant for any other type name.
 QVariant pointOrSize(const QString &typeName, double a, double b);
 
-// Truncates toward zero, saturating at the int range; NaN gives 0.
-int truncateToInt(double value);
-
 } // namespace SettingsValueText

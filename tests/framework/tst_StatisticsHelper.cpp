@@ -205,6 +205,16 @@ void tst_StatisticsHelper::clamping()
     QCOMPARE(limit(-1.0f, 0.0f, 1.0f), 0.0f);
     QCOMPARE(limit(7, 0, 5), 5);
     QCOMPARE(limit(2.0, 0.0, 5.0), 2.0);
+
+    // Truncation that stays defined for any double.
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    QCOMPARE(truncateToInt(800.9), 800);
+    QCOMPARE(truncateToInt(-800.9), -800);
+    QCOMPARE(truncateToInt(3e9), intMax);
+    QCOMPARE(truncateToInt(-3e9), intMin);
+    QCOMPARE(truncateToInt(std::numeric_limits<double>::infinity()), intMax);
+    QCOMPARE(truncateToInt(std::nan("")), 0);
 }
 
 void tst_StatisticsHelper::limitAngle_data()
