@@ -1,0 +1,80 @@
+#include "RRSeries.h"
+
+#include "ECGProcessor.h"
+#include "StatisticsHelper.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+RRSeries RRSeries::fromPeaks(const QList<float> &peaksMs, KavrolinthCommon::DimensionRR unit)
+{
+    RRSeries series;
+    series.unit = unit;
+    series.rrIntervals = intervalsFromPeaks(peaksMs);
+    series.rrMarked = ECGProcessor::markRROutliers(series.rrIntervals);
+    // The marking negates what it rejects, so an interval that was negative
+    // already (peaks out of order, say from a damaged peak list) would come
+    // back positive and pass for a beat. It stays rejected.
+    for (qsizetype i = 0; i < series.rrIntervals.size(); ++i) {
+        if (series.rrIntervals.at(i) < 0)
+            series.rrMarked[i] = series.rrIntervals.at(i);
+    }
+    series.rrValid = validIntervals(series.rrMarked);
+    if (series.rrValid.isEmpty()) {
+        if (!series.rrMarked.isEmpty())
+            qDebug() << "Filtered values is empty!";
+        return series;
+    }
+    series.rrValidInUnit = inUnit(series.rrValid, unit);
+    series.rrMarkedInUnit = inUnit(series.rrMarked, unit);
+    series.rhythmogram.reserve(series.rrMarkedInUnit.size());
+    for (int value : std::as_const(series.rrMarkedInUnit))
+        series.rhythmogram.append(float(value));
+    return series;
+}
+
+QList<int> RRSeries::intervalsFromPeaks(const QList<float> &peaksMs)
+{
+    QList<int> intervals;
+    if (peaksMs.size() < 2)
+        return intervals;
+    intervals.reserve(peaksMs.size() - 1);
+    // In double, so that peaks far apart (or read from a damaged file) give
+    // a defined, saturated interval instead of an overflowing conversion.
+    for (qsizetype i = 1; i < peaksMs.size(); ++i)
+        intervals.append(truncateToInt(double(peaksMs.at(i)) - double(peaksMs.at(i - 1))));
+    return intervals;
+}
+
+QList<int> RRSeries::validIntervals(const QList<int> &marked)
+{
+    QList<int> valid;
+    valid.reserve(marked.size());
+    for (int value : marked) {
+        if (value > 0)
+            valid.append(value);
+    }
+    return valid;
+}
+
+QList<int> RRSeries::inUnit(const QList<int> &ms, KavrolinthCommon::DimensionRR unit)
+{
+    // Milliseconds stay as they are; a trip through float would round
+    // intervals of several hours.
+    if (unit != KavrolinthCommon::BPM)
+        return ms;
+    QList<int> converted;
+    converted.reserve(ms.size());
+    for (int value : ms)
+        converted.append(truncateToInt(KavrolinthCommon::toDimension(float(value), unit)));
+    return converted;
+}
+
+QList<int> RRSeries::window(const QList<int> &values, int offset)
+{
+    const qsizetype start = std::max(0, offset);
+    if (start >= values.size())
+        return {};
+    return values.mid(start, WindowLength);
+}

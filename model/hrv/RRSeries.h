@@ -1,0 +1,42 @@
+#pragma once
+
+#include "KavrolinthCommon.h"
+
+#include <QList>
+
+// The RR-interval series derived from R-peak times. Intervals are whole
+// milliseconds; the "InUnit" lists hold the same intervals in a display unit,
+// truncated toward zero. A rejected interval is stored negated.
+struct RRSeries
+{
+    // The analysis window holds at most this many accepted intervals.
+    static constexpr int WindowLength = 300;
+
+    QList<int> rrIntervals;    // differences of successive peaks
+    QList<int> rrMarked;       // rrIntervals, rejected ones negated; a negative
+                               // interval (peaks out of order) is always rejected
+    QList<int> rrValid;        // the accepted intervals, in order: the analysed series
+    QList<int> rrMarkedInUnit; // rrMarked in `unit`; empty when nothing was accepted
+    QList<int> rrValidInUnit;  // rrValid in `unit`; empty when nothing was accepted
+    QList<float> rhythmogram;  // rrMarkedInUnit as floats, rejected ones included
+    KavrolinthCommon::DimensionRR unit = KavrolinthCommon::BPM;
+
+    // Every series from peak times in ms (kept in the order given). Fewer
+    // than two peaks give empty series.
+    static RRSeries fromPeaks(const QList<float> &peaksMs, KavrolinthCommon::DimensionRR unit);
+
+    // (int)(peaks[i] - peaks[i - 1]) for i >= 1, truncated toward zero and
+    // held inside the int range.
+    static QList<int> intervalsFromPeaks(const QList<float> &peaksMs);
+    // The intervals the marking accepted: the positive entries. An interval
+    // of 0 ms (two peaks at one time) is never a beat, whatever the marking
+    // made of it.
+    static QList<int> validIntervals(const QList<int> &marked);
+    // Each value through KavrolinthCommon::toDimension, truncated toward zero.
+    static QList<int> inUnit(const QList<int> &ms, KavrolinthCommon::DimensionRR unit);
+
+    // The analysis window of a series: the entries from `offset` (a negative
+    // offset counts as 0), at most WindowLength of them; empty when the
+    // offset is at or past the end.
+    static QList<int> window(const QList<int> &values, int offset);
+};
