@@ -257,6 +257,80 @@ QString translit(QString text)
     return result;
 }
 
+// Letters that carry no separable mark, spelled as they usually are in ASCII.
+static QString asciiSpelling(QChar c)
+{
+    switch (c.unicode()) {
+    case u'ß': return QStringLiteral("ss");
+    case u'æ': return QStringLiteral("ae");
+    case u'Æ': return QStringLiteral("AE");
+    case u'œ': return QStringLiteral("oe");
+    case u'Œ': return QStringLiteral("OE");
+    case u'ø': return QStringLiteral("o");
+    case u'Ø': return QStringLiteral("O");
+    case u'đ': case u'ð': return QStringLiteral("d");
+    case u'Đ': case u'Ð': return QStringLiteral("D");
+    case u'ł': return QStringLiteral("l");
+    case u'Ł': return QStringLiteral("L");
+    case u'þ': return QStringLiteral("th");
+    case u'Þ': return QStringLiteral("Th");
+    case u'ı': return QStringLiteral("i");
+    case u'µ': case u'μ': return QStringLiteral("u"); // micro, as in "uV"
+    // Cyrillic letters of other alphabets than the Russian one.
+    case u'і': case u'ї': return QStringLiteral("i");
+    case u'І': case u'Ї': return QStringLiteral("I");
+    case u'є': return QStringLiteral("e");
+    case u'Є': return QStringLiteral("E");
+    case u'ґ': return QStringLiteral("g");
+    case u'Ґ': return QStringLiteral("G");
+    case u'ў': return QStringLiteral("u");
+    case u'Ў': return QStringLiteral("U");
+    default: return QString();
+    }
+}
+
+static bool isPrintableAscii(QChar c)
+{
+    return c.unicode() >= 32 && c.unicode() <= 126;
+}
+
+QString toPrintableAscii(const QString &text)
+{
+    const QString latin = translit(text);
+    QString result;
+    result.reserve(latin.size());
+    for (qsizetype i = 0; i < latin.size(); ++i) {
+        const QChar c = latin.at(i);
+        if (isPrintableAscii(c)) {
+            result += c;
+            continue;
+        }
+        if (c.unicode() < 32 || c.unicode() == 127) {
+            result += QLatin1Char(' ');
+            continue;
+        }
+        if (const QString spelled = asciiSpelling(c); !spelled.isEmpty()) {
+            result += spelled;
+            continue;
+        }
+        // A pair of surrogates is one character.
+        const qsizetype length = c.isHighSurrogate() && i + 1 < latin.size() ? 2 : 1;
+        const QString decomposed = latin.mid(i, length).normalized(QString::NormalizationForm_KD);
+        i += length - 1;
+        QString kept;
+        bool usable = true;
+        for (const QChar part : decomposed) {
+            if (isPrintableAscii(part))
+                kept += part;
+            else if (!part.isMark())
+                usable = false;
+        }
+        // A mark on its own belongs to the letter before it and goes.
+        result += usable ? kept : QStringLiteral("?");
+    }
+    return result;
+}
+
 int LevenshteinDistance(QString a, QString b)
 {
     if (a.isEmpty() || b.isEmpty())

@@ -91,6 +91,13 @@ QString trim(QString text, QString marker);
 // Russian letters replaced by their Latin spelling; everything else stays.
 QString translit(QString text);
 
+// The text in printable ASCII (32 to 126) for fields that allow nothing else:
+// Russian letters as translit() spells them, accented letters without their
+// marks ("Jörg" gives "Jorg"), a few letters by their usual spelling ("ß"
+// gives "ss", "æ" gives "ae"), other characters by their compatibility form
+// where that is ASCII, control characters as a space, and anything else as "?".
+QString toPrintableAscii(const QString &text);
+
 // Edit distance with unit costs over UTF-16 code units. When neither text is
 // empty only the first 99 characters of each take part.
 int LevenshteinDistance(QString a, QString b);

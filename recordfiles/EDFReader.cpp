@@ -38,7 +38,7 @@ const char *openErrorText(int code)
     case EDF_ERR_TOO_MANY_FILES:
         return "EDFReader: to many files opened";
     case EDF_ERR_FORMAT:
-        return "EDFReader: the file is not EDF(+) or BDF(+) compliant\r\n(it contains format errors)";
+        return "EDFReader: the file is not EDF(+) or BDF(+) compliant";
     case EDF_ERR_CANNOT_OPEN:
         return "EDFReader: can not open file, no such file or directory";
     case EDF_ERROR:
@@ -92,7 +92,11 @@ bool EDFReader::internalOpen()
     m_layerResult = edf_open_for_reading(m_path.toLocal8Bit().constData(), info.get(),
                                          EDF_ANNOTATIONS_ALL);
     if (m_layerResult < 0) {
-        qDebug("%s", openErrorText(info->file_type));
+        // A format error says which field or record failed, and with what.
+        if (info->file_type == EDF_ERR_FORMAT && info->error_text[0] != 0)
+            qDebug("%s: %s", openErrorText(info->file_type), info->error_text);
+        else
+            qDebug("%s", openErrorText(info->file_type));
         return false;
     }
 
@@ -121,8 +125,15 @@ bool EDFReader::internalOpen()
             channel->setChannelName(QString::fromUtf8(info->signal_info[i].label));
             m_montage->push_back(channel);
         }
-        takeCurrentAnnotations();
     }
+    // A file of annotations only has them too.
+    takeCurrentAnnotations();
+    m_cut = info->file_cut != 0;
+    if (m_cut)
+        qDebug().noquote() << QStringLiteral("EDFReader: \"%1\" was cut short (its writer stopped early); "
+                                             "its %2 complete data records are read")
+                                  .arg(m_path)
+                                  .arg(info->data_records);
     return true;
 }
 

@@ -79,6 +79,9 @@ public:
     QMap<QString, float> getFilters() const { return m_prefilters; }
     QString getPath() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
+    // True when the open file ends before its last declared record (its
+    // writer died): only its complete records are read, and open() said so.
+    bool isFileCut() const { return m_cut; }
 
     // Decodes an EDF+ birth date, "05 mar 1980" or "5.3.1980", into the three
     // fields; other texts leave them as they are.
@@ -116,4 +119,5 @@ private:
     QSharedPointer<Montage> m_montage;
     QList<edf_annotation_struct> m_annotations;
     QList<double> m_readBuffer;
+    bool m_cut = false;
 };

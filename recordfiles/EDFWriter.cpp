@@ -3,6 +3,7 @@
 #include "EdfFileLayer.h"
 #include "GlobalConsole.h"
 #include "Montage.h"
+#include "TextHelper.h"
 #include "VorbexCommon.h"
 
 #include <QDateTime>
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr int kAnnotationSignals = 2;
+// Each annotation signal holds two annotations of the longest text (and the
+// record's time keeping), so the burst of annotations at the start of a
+// recording is on disk within its first records.
+constexpr int kAnnotationSignalBytes = 240;
 constexpr int kLabelBytes = 15;
 constexpr int kDigitalMin = -32768;
 constexpr int kDigitalMax = 32767;
@@ -25,6 +30,13 @@ constexpr double kBdfPhysicalMax = 65535;
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Header fields hold printable ASCII only; the layer would read any other
+// byte as a Windows-1252 letter.
+QByteArray headerText(const QString &text)
+{
+    return TextHelper::toPrintableAscii(text).toLatin1();
 }
 
 } // namespace
@@ -94,6 +106,7 @@ bool EDFWriter::open()
         return false;
     m_handle = handle;
     edf_set_annotation_signal_count(m_handle, kAnnotationSignals);
+    edf_set_annotation_signal_bytes(m_handle, kAnnotationSignalBytes);
     m_open = true;
     m_writeFailed = false;
     initCurrentFile(m_channelCount);
@@ -107,10 +120,9 @@ void EDFWriter::initCurrentFile(int n)
     for (int i = 0; i < n; ++i) {
         const ChannelDim &channel = m_channels.at(i);
         const QString &label = m_labels.at(i);
-        const QByteArray labelBytes = label.toUtf8().left(std::min<qsizetype>(kLabelBytes, label.size()));
-        edf_set_signal_label(m_handle, i, labelBytes.constData());
+        edf_set_signal_label(m_handle, i, headerText(label).left(kLabelBytes).constData());
         edf_set_signal_prefilter(m_handle, i, prefilterHeader(channel.prefilters).constData());
-        edf_set_signal_unit(m_handle, i, channel.unit.toUtf8().constData());
+        edf_set_signal_unit(m_handle, i, headerText(channel.unit).constData());
         double physicalMin = channel.physicalMin;
         double physicalMax = channel.physicalMax;
         if (m_bdf) {
@@ -133,7 +145,7 @@ QByteArray EDFWriter::prefilterHeader(const QMap<QString, float> &prefilters)
     for (auto it = prefilters.cbegin(); it != prefilters.cend(); ++it)
         text += it.key() + QLatin1Char(':') + QString::number(double(it.value()), 'f', 1)
                 + QStringLiteral("Hz ");
-    return text.toLatin1();
+    return headerText(text);
 }
 
 bool EDFWriter::writeData(const QList<QList<float>> &channels)
@@ -218,11 +230,15 @@ bool EDFWriter::writeRecord()
 void EDFWriter::reportWriteFailure(int code)
 {
     m_writeFailed = true;
-    const QString text = QStringLiteral("EDFWriter: cannot write to \"%1\" (error %2) after %3 s; "
-                                        "later samples are dropped")
-                             .arg(m_path)
-                             .arg(code)
-                             .arg(m_secondsWritten);
+    report(QStringLiteral("EDFWriter: cannot write to \"%1\" (error %2) after %3 s; "
+                          "later samples are dropped")
+               .arg(m_path)
+               .arg(code)
+               .arg(m_secondsWritten));
+}
+
+void EDFWriter::report(const QString &text)
+{
     qDebug().noquote() << text;
     GlobalConsole::writeItem(text);
 }
@@ -256,8 +272,13 @@ bool EDFWriter::close(bool writeRemainder)
     m_open = false;
     bool closed = false;
     if (m_handle >= 0) {
-        closed = edf_close_handle(m_handle) == 0;
+        long long unwritten = 0;
+        closed = edf_close_writing(m_handle, &unwritten) == 0;
         m_handle = -1;
+        if (unwritten > 0)
+            report(QStringLiteral("EDFWriter: %1 annotations of \"%2\" could not be written")
+                       .arg(unwritten)
+                       .arg(m_path));
     }
     emit recordStopped(m_path);
     return closed && !m_writeFailed;
@@ -330,17 +351,17 @@ void EDFWriter::setPatientInfo(const PatientInfo &info)
 void EDFWriter::writePatientInfo()
 {
     const PatientInfo &p = m_patient;
-    edf_set_equipment_text(m_handle, p.equipment.toLocal8Bit().constData());
+    edf_set_equipment_text(m_handle, headerText(p.equipment).constData());
     edf_set_start_date_time(m_handle, p.startYear, p.startMonth, p.startDay, p.startHour,
                             p.startMinute, p.startSecond);
-    edf_set_patient_name_text(m_handle, p.patientName.toLocal8Bit().constData());
-    edf_set_patient_code_text(m_handle, p.patientCode.toLocal8Bit().constData());
-    edf_set_patient_extra_text(m_handle, p.patientAdditional.toLocal8Bit().constData());
+    edf_set_patient_name_text(m_handle, headerText(p.patientName).constData());
+    edf_set_patient_code_text(m_handle, headerText(p.patientCode).constData());
+    edf_set_patient_extra_text(m_handle, headerText(p.patientAdditional).constData());
     edf_set_birth_date(m_handle, p.birthYear, p.birthMonth, p.birthDay);
     if (p.gender == 0 || p.gender == 1)
         edf_set_patient_sex(m_handle, p.gender);
-    edf_set_recording_extra_text(m_handle, p.recordingAdditional.toLocal8Bit().constData());
-    edf_set_admin_code_text(m_handle, p.adminCode.toLocal8Bit().constData());
+    edf_set_recording_extra_text(m_handle, headerText(p.recordingAdditional).constData());
+    edf_set_admin_code_text(m_handle, headerText(p.adminCode).constData());
 }
 
 void EDFWriter::setInternalBuffSize(int sampleRate, unsigned channels)

@@ -75,8 +75,10 @@ public:
     QString getPatientName() const { return m_patient.patientName; }
 
     // With writeRemainder the partly filled record is completed with zeros and
-    // written (a record of zeros when nothing is pending). True when the file
-    // was completed and no record write ever failed.
+    // written. A file closed before its first record gets one record of zeros
+    // (no reader opens a file without records). True when the file was
+    // completed, no record write ever failed and every annotation was written;
+    // annotations that found no room are reported with their count.
     bool close(bool writeRemainder = true);
     // Writes the remainder record and starts counting seconds anew.
     void clearShift();
@@ -119,6 +121,8 @@ protected:
 private:
     bool writeRecord();
     void reportWriteFailure(int code);
+    // To the debug output and the application console.
+    static void report(const QString &text);
     qint64 recordingPosition() const;
 
     QString m_path;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -17,9 +18,15 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr long long kFixedHeaderBytes = 256;
+// Bytes of each annotation signal in a record unless the writer asks for more:
+// the record's time keeping and one annotation of the longest text fit.
 constexpr int kAnnotationSignalBytes = 120;
 constexpr long long kMaxEdfRecordBytes = 10485760;
 constexpr long long kMaxBdfRecordBytes = 15728640;
@@ -120,7 +127,8 @@ struct edf_handle_block
     long long recordsWritten = 0;
     int nextSignal = 0;
     std::vector<unsigned char> sampleBuffer;
-    std::vector<edf_queued_annotation> queue;
+    int annotationBytes = kAnnotationSignalBytes; // of each annotation signal in a record
+    std::deque<edf_queued_annotation> queue;       // waiting for a record to carry them
 
     // Reading.
     long long headerBytes = 0;
@@ -550,7 +558,7 @@ int edf_emit_header(edf_handle_block &b)
     const int totalSignals = b.signalCount + b.annotationSignalCount;
     if (b.signalCount > EDF_MAX_SIGNALS || totalSignals > EDF_MAX_SIGNALS)
         return EDF_ERR_TOO_MANY_SIGNALS;
-    long long recordBytes = kAnnotationSignalBytes * static_cast<long long>(b.annotationSignalCount);
+    long long recordBytes = static_cast<long long>(b.annotationBytes) * b.annotationSignalCount;
     for (const SignalBlock &s : b.signals) {
         if (s.samplesPerRecord < 1)
             return EDF_ERR_SAMPLES_PER_RECORD;
@@ -606,7 +614,7 @@ int edf_emit_header(edf_handle_block &b)
     const std::string annotationLabel = b.bdf ? "BDF Annotations" : "EDF Annotations";
     const std::string annotationDigitalMin = b.bdf ? "-8388608" : "-32768";
     const std::string annotationDigitalMax = b.bdf ? "8388607" : "32767";
-    const std::string annotationSamples = b.bdf ? "40" : "60";
+    const std::string annotationSamples = integerText(b.annotationBytes / b.sampleBytes());
     std::size_t at = kFixedHeaderBytes;
     auto column = [&](int width, auto ordinary, const std::string &annotation) {
         for (const SignalBlock &s : b.signals) {
@@ -639,14 +647,122 @@ int edf_emit_header(edf_handle_block &b)
     return 0;
 }
 
-int edf_emit_timekeeping_tal(edf_handle_block &b)
+long long ordinaryRecordBytes(const edf_handle_block &b)
 {
-    std::vector<char> bytes(std::size_t(kAnnotationSignalBytes) * std::size_t(b.annotationSignalCount), 0);
-    const std::string tal = '+' + integerText(b.recordsWritten) + "\x14\x14";
-    std::memcpy(bytes.data(), tal.data(), tal.size());
-    if (std::fwrite(bytes.data(), 1, bytes.size(), b.file) != bytes.size())
+    long long bytes = 0;
+    for (const SignalBlock &s : b.signals)
+        bytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
+    return bytes;
+}
+
+long long annotationRecordBytes(const edf_handle_block &b)
+{
+    return static_cast<long long>(b.annotationBytes) * b.annotationSignalCount;
+}
+
+long long writtenHeaderBytes(const edf_handle_block &b)
+{
+    return kFixedHeaderBytes * (b.signalCount + b.annotationSignalCount + 1);
+}
+
+// Where the annotation signals of a record begin in the file.
+long long annotationsAt(const edf_handle_block &b, long long record)
+{
+    return writtenHeaderBytes(b) + record * (ordinaryRecordBytes(b) + annotationRecordBytes(b))
+           + ordinaryRecordBytes(b);
+}
+
+// One annotation as a time-stamped annotation list, with the NUL that ends it.
+std::string annotationTal(const edf_queued_annotation &a)
+{
+    std::string tal = '+' + formatMicroseconds(a.onset);
+    if (a.duration >= 0)
+        tal += '\x15' + formatMicroseconds(a.duration);
+    tal += '\x14';
+    tal += a.text;
+    tal += '\x14';
+    tal += '\0';
+    return tal;
+}
+
+// Bytes in use at the start of one annotation signal: its lists end with a
+// NUL each, and a NUL where the next list would begin ends them all.
+int usedAnnotationBytes(const char *signal, int size)
+{
+    int used = 0;
+    while (used < size && signal[used] != 0) {
+        const void *end = std::memchr(signal + used, 0, std::size_t(size - used));
+        if (!end)
+            return size;
+        used = int(static_cast<const char *>(end) - signal) + 1;
+    }
+    return used;
+}
+
+// Moves waiting annotations, in the order they came, into the free room of
+// a record's annotation signals (used[i] bytes taken in signal i), each list
+// wholly inside one signal. The first that does not fit waits with all after
+// it, so the order on disk follows the order of the calls. Returns how many moved.
+std::size_t placeWaitingAnnotations(edf_handle_block &b, char *signals, std::vector<int> &used)
+{
+    std::size_t placed = 0;
+    std::size_t signal = 0;
+    while (placed < b.queue.size() && signal < used.size()) {
+        const std::string tal = annotationTal(b.queue[placed]);
+        if (used[signal] + static_cast<long long>(tal.size()) > b.annotationBytes) {
+            ++signal;
+            continue;
+        }
+        std::memcpy(signals + signal * std::size_t(b.annotationBytes) + std::size_t(used[signal]),
+                    tal.data(), tal.size());
+        used[signal] += int(tal.size());
+        ++placed;
+    }
+    return placed;
+}
+
+// The header's record count. Written after every record, so that a file
+// whose writer dies (a crash, a kill) still declares the records it holds;
+// 100,000,000 records and more do not fit the field and stay "unknown".
+bool writeRecordCount(edf_handle_block &b)
+{
+    std::string count = b.recordsWritten < 100000000 ? integerText(b.recordsWritten) : "-1";
+    count.resize(kNumberWidth, ' ');
+    // The stream stays where the next record goes: the count is written
+    // beside it (the stream's buffer is empty after each record's flush).
+#ifdef _WIN32
+    const long long end = _ftelli64(b.file);
+    return end >= 0 && seekTo(b.file, kRecordCountAt) == 0
+           && std::fwrite(count.data(), 1, count.size(), b.file) == count.size()
+           && seekTo(b.file, end) == 0 && std::fflush(b.file) == 0;
+#else
+    return pwrite(fileno(b.file), count.data(), count.size(), kRecordCountAt)
+           == static_cast<ssize_t>(count.size());
+#endif
+}
+
+// Ends a record whose ordinary signals are written: its annotation signals
+// carry the time keeping and as many waiting annotations as fit, so every
+// annotation is on disk with the first record written after it was queued.
+int edf_emit_annotation_signals(edf_handle_block &b)
+{
+    std::vector<char> bytes;
+    std::vector<int> used(std::size_t(b.annotationSignalCount), 0);
+    try {
+        bytes.assign(std::size_t(annotationRecordBytes(b)), 0);
+    } catch (const std::bad_alloc &) {
         return EDF_ERROR;
-    return 0;
+    }
+    const std::string timekeeping = '+' + integerText(b.recordsWritten) + std::string("\x14\x14\0", 3);
+    std::memcpy(bytes.data(), timekeeping.data(), timekeeping.size());
+    used[0] = int(timekeeping.size());
+    const std::size_t placed = placeWaitingAnnotations(b, bytes.data(), used);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), b.file) != bytes.size() || std::fflush(b.file) != 0)
+        return EDF_ERROR;
+    // Only a record that reached the file takes its annotations along.
+    b.queue.erase(b.queue.begin(), b.queue.begin() + std::ptrdiff_t(placed));
+    ++b.recordsWritten;
+    return writeRecordCount(b) ? 0 : EDF_ERROR;
 }
 
 int toDigital(const SignalBlock &s, double value)
@@ -686,10 +802,21 @@ int writeSignalSamples(edf_handle_block &b, const double *samples)
     if (++b.nextSignal < b.signalCount)
         return 0;
     b.nextSignal = 0;
-    if (edf_emit_timekeeping_tal(b) != 0)
-        return EDF_ERROR;
-    ++b.recordsWritten;
-    return std::fflush(b.file) == 0 ? 0 : EDF_ERROR;
+    return edf_emit_annotation_signals(b);
+}
+
+// Completes a record left half-written with zeros, or writes a whole record
+// of zeros (only its annotation signals for a file without ordinary signals).
+int writeZeroRecord(edf_handle_block &b)
+{
+    if (b.signalCount == 0)
+        return edf_emit_annotation_signals(b);
+    do {
+        const int result = writeSignalSamples(b, nullptr);
+        if (result != 0)
+            return result;
+    } while (b.nextSignal != 0);
+    return 0;
 }
 
 bool writeAt(std::FILE *file, long long offset, const void *bytes, std::size_t size)
@@ -697,62 +824,59 @@ bool writeAt(std::FILE *file, long long offset, const void *bytes, std::size_t s
     return seekTo(file, offset) == 0 && std::fwrite(bytes, 1, size, file) == size;
 }
 
-// Writes the record count and the queued annotations. Returns false at the
-// first failed write.
+bool readAt(std::FILE *file, long long offset, void *bytes, std::size_t size)
+{
+    return seekTo(file, offset) == 0 && std::fread(bytes, 1, size, file) == size;
+}
+
+// Annotations still waiting when the file closes (queued after its last
+// record, or more than the records could carry) go into the free room of the
+// records already written, from the last one backwards. Returns false at
+// the first failed read or write.
+bool placeLeftoverAnnotations(edf_handle_block &b)
+{
+    std::vector<char> bytes;
+    try {
+        bytes.resize(std::size_t(annotationRecordBytes(b)));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    std::vector<int> used(std::size_t(b.annotationSignalCount));
+    for (long long record = b.recordsWritten - 1; record >= 0 && !b.queue.empty(); --record) {
+        const long long at = annotationsAt(b, record);
+        if (!readAt(b.file, at, bytes.data(), bytes.size()))
+            return false;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            used[i] = usedAnnotationBytes(bytes.data() + i * std::size_t(b.annotationBytes), b.annotationBytes);
+        const std::size_t placed = placeWaitingAnnotations(b, bytes.data(), used);
+        if (placed == 0)
+            continue;
+        if (!writeAt(b.file, at, bytes.data(), bytes.size()))
+            return false;
+        b.queue.erase(b.queue.begin(), b.queue.begin() + std::ptrdiff_t(placed));
+    }
+    return true;
+}
+
+// Writes the record count and finds a place for the annotations still
+// waiting. Returns false at the first failed write.
 bool completeWrittenFile(edf_handle_block &b)
 {
-    if (b.recordsWritten < 100000000) {
-        std::string count = integerText(b.recordsWritten);
-        if (count.size() == 1)
-            count += ' ';
-        if (!writeAt(b.file, kRecordCountAt, count.data(), count.size()))
-            return false;
-    }
-    const long long annotationSignals = b.annotationSignalCount;
-    long long signalBytes = 0;
-    for (const SignalBlock &s : b.signals)
-        signalBytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
-    const long long recordBytes = signalBytes + kAnnotationSignalBytes * annotationSignals;
-    const long long headerBytes = kFixedHeaderBytes * (b.signalCount + annotationSignals + 1);
-    const long long capacity = b.recordsWritten * annotationSignals;
-    const long long count = std::min(static_cast<long long>(b.queue.size()), capacity);
-    for (long long k = 0; k < count; ++k) {
-        const edf_queued_annotation &a = b.queue[std::size_t(k)];
-        const long long record = k / annotationSignals;
-        const long long signal = k % annotationSignals;
-        std::string tal;
-        if (signal == 0)
-            tal = '+' + integerText(record) + std::string("\x14\x14\0", 3);
-        tal += '+' + formatMicroseconds(a.onset);
-        if (a.duration >= 0)
-            tal += '\x15' + formatMicroseconds(a.duration);
-        tal += '\x14';
-        tal += a.text;
-        tal += '\x14';
-        char bytes[kAnnotationSignalBytes] = {};
-        std::memcpy(bytes, tal.data(), std::min(tal.size(), std::size_t(kAnnotationSignalBytes - 1)));
-        const long long at = headerBytes + record * recordBytes + signalBytes
-                             + signal * kAnnotationSignalBytes;
-        if (!writeAt(b.file, at, bytes, sizeof bytes))
-            return false;
-    }
-    return std::fflush(b.file) == 0;
+    return placeLeftoverAnnotations(b) && writeRecordCount(b) && std::fflush(b.file) == 0;
 }
 
 // After a failed write (disk full, size limit) the file may end inside a
 // record, or hold fewer records than were counted; either way its size would
-// no longer match its header and no reader would accept it. Cuts it back to
-// the complete records on disk and writes their count and annotations, so what
-// was written stays readable. The stream must be closed.
+// no longer match its header. Cuts it back to the complete records on disk
+// and writes their count and annotations, so what was written stays
+// readable. The stream must be closed.
 void salvageWrittenFile(edf_handle_block &b)
 {
     std::error_code error;
     const std::filesystem::path path(b.path);
     const auto size = static_cast<long long>(std::filesystem::file_size(path, error));
-    const long long headerBytes = kFixedHeaderBytes * (b.signalCount + b.annotationSignalCount + 1);
-    long long recordBytes = kAnnotationSignalBytes * static_cast<long long>(b.annotationSignalCount);
-    for (const SignalBlock &s : b.signals)
-        recordBytes += static_cast<long long>(s.samplesPerRecord) * b.sampleBytes();
+    const long long headerBytes = writtenHeaderBytes(b);
+    const long long recordBytes = ordinaryRecordBytes(b) + annotationRecordBytes(b);
     if (error || !b.headerWritten || size < headerBytes || recordBytes <= 0)
         return;
     const long long complete = std::min(b.recordsWritten, (size - headerBytes) / recordBytes);
@@ -769,11 +893,13 @@ void salvageWrittenFile(edf_handle_block &b)
     b.file = nullptr;
 }
 
-int closeWriting(int handle, edf_handle_block &b)
+int closeWriting(int handle, edf_handle_block &b, long long *unwrittenAnnotations)
 {
     if (!b.headerWritten) {
         const int result = edf_emit_header(b);
         if (result != 0) {
+            if (unwrittenAnnotations)
+                *unwrittenAnnotations = static_cast<long long>(b.queue.size());
             releaseSlot(handle);
             return result;
         }
@@ -781,16 +907,23 @@ int closeWriting(int handle, edf_handle_block &b)
     bool ok = !b.writeFailed;
     // A record cut short by the caller would leave the file a few bytes off
     // its declared size, unreadable as a whole: fill it with zeros instead.
-    while (ok && b.nextSignal != 0)
-        ok = writeSignalSamples(b, nullptr) == 0;
+    // A file needs one record to be read at all (and to carry annotations):
+    // one closed before its first record gets one of zeros.
+    if (ok && (b.nextSignal != 0 || b.recordsWritten == 0))
+        ok = writeZeroRecord(b) == 0;
     ok = ok && completeWrittenFile(b);
     std::FILE *file = b.file;
     b.file = nullptr;
     ok = (std::fclose(file) == 0) && ok;
     if (!ok)
         salvageWrittenFile(b);
+    const auto unwritten = static_cast<long long>(b.queue.size());
+    if (unwrittenAnnotations)
+        *unwrittenAnnotations = unwritten;
     releaseSlot(handle);
-    return ok ? 0 : EDF_ERROR;
+    if (!ok)
+        return EDF_ERROR;
+    return unwritten > 0 ? EDF_ERR_ANNOTATIONS_NOT_WRITTEN : 0;
 }
 
 // ---- reading: header ----------------------------------------------------------
@@ -1084,7 +1217,27 @@ bool parseClock(const unsigned char *p, int *a, int *b, int *c)
 struct ParsedHeader
 {
     bool discontinuous = false;
+    bool cut = false;   // the file ends before its last declared record
+    std::string why;    // what made the file unreadable
 };
+
+// A header field as a message shows it: up to its trailing spaces, every
+// byte outside 32 to 126 as '?', in double quotes.
+std::string fieldText(const unsigned char *p, int length)
+{
+    while (length > 0 && p[length - 1] == ' ')
+        --length;
+    std::string text = "\"";
+    for (int i = 0; i < length; ++i)
+        text += p[i] >= 32 && p[i] <= 126 ? char(p[i]) : '?';
+    return text + '"';
+}
+
+int refuse(ParsedHeader *parsed, std::string why)
+{
+    parsed->why = std::move(why);
+    return EDF_ERR_FORMAT;
+}
 
 // Checks and parses the header into the block and the info struct.
 int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHeader *parsed)
@@ -1097,7 +1250,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     bool bdf = false;
     if (fixed[0] == 0xFF) {
         if (!isPrintable(fixed + 1, 7) || std::memcmp(fixed + 1, "BIOSEMI", 7) != 0)
-            return EDF_ERR_FORMAT;
+            return refuse(parsed, "version: " + fieldText(fixed + 1, 7) + " after the byte 0xFF is not \"BIOSEMI\"");
         bdf = true;
     } else {
         reportUnprintable(fixed, 8, "EDF HEADER ERROR: FILE 2");
@@ -1111,26 +1264,27 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     int day = 0, month = 0, year = 0;
     if (!parseClock(fixed + kStartDateAt, &day, &month, &year) || day < 1 || day > 31 || month < 1
         || month > 12)
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "start date: " + fieldText(fixed + kStartDateAt, 8) + " is not a date dd.mm.yy");
     int hour = 0, minute = 0, second = 0;
     if (!isPrintable(fixed + kStartTimeAt, 8)
         || !parseClock(fixed + kStartTimeAt, &hour, &minute, &second) || hour > 23 || minute > 59
         || second > 59)
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "start time: " + fieldText(fixed + kStartTimeAt, 8) + " is not a time hh.mm.ss");
 
     long long totalSignals = 0;
     if (!isPrintable(fixed + kSignalCountAt, 4)
         || !parseIntegerField(fixed + kSignalCountAt, 4, &totalSignals) || totalSignals < 1
         || totalSignals > EDF_MAX_SIGNALS)
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "number of signals: " + fieldText(fixed + kSignalCountAt, 4) + " is not 1 to 640");
     long long headerBytes = 0;
     if (!isPrintable(fixed + kHeaderBytesAt, 8) || !parseIntegerField(fixed + kHeaderBytesAt, 8, &headerBytes)
         || headerBytes != kFixedHeaderBytes * (totalSignals + 1))
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "header size: " + fieldText(fixed + kHeaderBytesAt, 8) + " is not 256 x (signals + 1) = "
+                                  + integerText(kFixedHeaderBytes * (totalSignals + 1)));
 
     const unsigned char *reserved = fixed + kReservedAt;
     if (!isPrintable(reserved, 44))
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "reserved field: " + fieldText(reserved, 44) + " holds bytes outside printable ASCII");
     bool plus = false;
     bool discontinuous = false;
     const char *tag = bdf ? "BDF+" : "EDF+";
@@ -1139,20 +1293,22 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         plus = true;
         discontinuous = reserved[4] == 'D';
     } else if (!bdf && !allSpaces(reserved, 44)) {
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "reserved field: " + fieldText(reserved, 44) + " is neither EDF+C, EDF+D nor empty");
     }
 
     long long records = 0;
     if (!isPrintable(fixed + kRecordCountAt, 8) || !parseIntegerField(fixed + kRecordCountAt, 8, &records)
         || (records < 1 && records != -1))
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "number of data records: " + fieldText(fixed + kRecordCountAt, 8)
+                                  + " is neither 1 or more nor -1");
     double durationValue = 0.0;
     std::string durationText;
     long long recordDuration = 0;
     if (!isPrintable(fixed + kRecordDurationAt, 8)
         || !parseDecimalField(fixed + kRecordDurationAt, 8, &durationValue, &durationText)
         || !decimalToTimeUnits(durationText, &recordDuration) || recordDuration < -10)
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "duration of a data record: " + fieldText(fixed + kRecordDurationAt, 8)
+                                  + " is not a number of seconds");
 
     const int ns = int(totalSignals);
     std::vector<unsigned char> header;
@@ -1185,7 +1341,8 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     for (int i = 0; i < ns; ++i) {
         const unsigned char *label = labels + i * kLabelWidth;
         if (!isPrintable(label, kLabelWidth))
-            return EDF_ERR_FORMAT;
+            return refuse(parsed, "signal " + integerText(i + 1) + ": label " + fieldText(label, kLabelWidth)
+                                      + " holds bytes outside printable ASCII");
         labelTexts[std::size_t(i)].assign(reinterpret_cast<const char *>(label), kLabelWidth);
         if (std::memcmp(label, annotationLabel, kLabelWidth) == 0) {
             if (plus) {
@@ -1197,10 +1354,12 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         }
     }
     if (plus && annotationSignals == 0)
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "no signal is labelled \"" + std::string(annotationLabel, 15) + "\", which every "
+                                  + (bdf ? "BDF+" : "EDF+") + " file has");
     const int ordinarySignals = ns - annotationSignals;
     if (recordDuration < 1 && !(plus && ordinarySignals == 0))
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "duration of a data record: " + fieldText(fixed + kRecordDurationAt, 8)
+                                  + " is no time, and the file has ordinary signals");
 
     const long long minDigital = bdf ? -8388608 : -32768;
     const long long maxDigital = bdf ? 8388607 : 32767;
@@ -1219,39 +1378,64 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         const unsigned char *transducer = transducers + i * kTransducerWidth;
         const unsigned char *unit = units + i * kUnitWidth;
         const unsigned char *prefilter = prefilters + i * kPrefilterWidth;
-        if (!isPrintable(transducer, kTransducerWidth) || (annotation && !allSpaces(transducer, kTransducerWidth)))
-            return EDF_ERR_FORMAT;
+        const std::string signal = "signal " + integerText(i + 1) + " (" + fieldText(labels + i * kLabelWidth, kLabelWidth)
+                                   + "): ";
+        if (!isPrintable(transducer, kTransducerWidth))
+            return refuse(parsed, signal + "transducer " + fieldText(transducer, kTransducerWidth)
+                                      + " holds bytes outside printable ASCII");
+        if (annotation && !allSpaces(transducer, kTransducerWidth))
+            return refuse(parsed, signal + "transducer " + fieldText(transducer, kTransducerWidth)
+                                      + " is not empty, as an annotation signal's must be");
         // A unit is not checked for printable bytes: foreign writers put a
         // Latin-1 degree sign there, and a unit is no reason to refuse a recording.
         double physMin = 0.0, physMax = 0.0;
         std::string ignored;
-        if (!isPrintable(physMins + i * kNumberWidth, kNumberWidth)
-            || !isPrintable(physMaxs + i * kNumberWidth, kNumberWidth)
-            || !parseDecimalField(physMins + i * kNumberWidth, kNumberWidth, &physMin, &ignored)
-            || !parseDecimalField(physMaxs + i * kNumberWidth, kNumberWidth, &physMax, &ignored)
-            || physMin == physMax)
-            return EDF_ERR_FORMAT;
+        const unsigned char *physMinText = physMins + i * kNumberWidth;
+        const unsigned char *physMaxText = physMaxs + i * kNumberWidth;
+        if (!isPrintable(physMinText, kNumberWidth) || !parseDecimalField(physMinText, kNumberWidth, &physMin, &ignored))
+            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth) + " is not a number");
+        if (!isPrintable(physMaxText, kNumberWidth) || !parseDecimalField(physMaxText, kNumberWidth, &physMax, &ignored))
+            return refuse(parsed, signal + "physical maximum " + fieldText(physMaxText, kNumberWidth) + " is not a number");
+        if (physMin == physMax)
+            return refuse(parsed, signal + "physical maximum equals physical minimum ("
+                                      + fieldText(physMaxText, kNumberWidth) + ")");
         long long digMin = 0, digMax = 0;
-        if (!isPrintable(digMins + i * kNumberWidth, kNumberWidth)
-            || !isPrintable(digMaxs + i * kNumberWidth, kNumberWidth)
-            || !parseIntegerField(digMins + i * kNumberWidth, kNumberWidth, &digMin)
-            || !parseIntegerField(digMaxs + i * kNumberWidth, kNumberWidth, &digMax)
-            || digMin < minDigital || digMin > maxDigital || digMax < minDigital || digMax > maxDigital
-            || (annotation && (digMin != minDigital || digMax != maxDigital)) || digMax <= digMin)
-            return EDF_ERR_FORMAT;
-        if (!isPrintable(prefilter, kPrefilterWidth) || (annotation && !allSpaces(prefilter, kPrefilterWidth)))
-            return EDF_ERR_FORMAT;
+        const unsigned char *digMinText = digMins + i * kNumberWidth;
+        const unsigned char *digMaxText = digMaxs + i * kNumberWidth;
+        const std::string range = " is not an integer of " + integerText(minDigital) + " to " + integerText(maxDigital);
+        if (!isPrintable(digMinText, kNumberWidth) || !parseIntegerField(digMinText, kNumberWidth, &digMin)
+            || digMin < minDigital || digMin > maxDigital)
+            return refuse(parsed, signal + "digital minimum " + fieldText(digMinText, kNumberWidth) + range);
+        if (!isPrintable(digMaxText, kNumberWidth) || !parseIntegerField(digMaxText, kNumberWidth, &digMax)
+            || digMax < minDigital || digMax > maxDigital)
+            return refuse(parsed, signal + "digital maximum " + fieldText(digMaxText, kNumberWidth) + range);
+        if (annotation && (digMin != minDigital || digMax != maxDigital))
+            return refuse(parsed, signal + "digital range " + integerText(digMin) + " to " + integerText(digMax)
+                                      + " is not the full range an annotation signal must have");
+        if (digMax <= digMin)
+            return refuse(parsed, signal + "digital maximum " + integerText(digMax) + " is not above digital minimum "
+                                      + integerText(digMin));
+        if (!isPrintable(prefilter, kPrefilterWidth))
+            return refuse(parsed, signal + "prefiltering " + fieldText(prefilter, kPrefilterWidth)
+                                      + " holds bytes outside printable ASCII");
+        if (annotation && !allSpaces(prefilter, kPrefilterWidth))
+            return refuse(parsed, signal + "prefiltering " + fieldText(prefilter, kPrefilterWidth)
+                                      + " is not empty, as an annotation signal's must be");
         long long perRecord = 0;
-        if (!isPrintable(samples + i * kNumberWidth, kNumberWidth)
-            || !parseIntegerField(samples + i * kNumberWidth, kNumberWidth, &perRecord) || perRecord < 1)
-            return EDF_ERR_FORMAT;
+        const unsigned char *perRecordText = samples + i * kNumberWidth;
+        if (!isPrintable(perRecordText, kNumberWidth) || !parseIntegerField(perRecordText, kNumberWidth, &perRecord)
+            || perRecord < 1)
+            return refuse(parsed, signal + "samples per data record " + fieldText(perRecordText, kNumberWidth)
+                                      + " is not 1 or more");
         const unsigned char *spare = signalReserved + i * kSignalReservedWidth;
         if ((bdf && !plus) ? !isPrintable(spare, kSignalReservedWidth) : !allSpaces(spare, kSignalReservedWidth))
-            return EDF_ERR_FORMAT;
+            return refuse(parsed, signal + "reserved field " + fieldText(spare, kSignalReservedWidth) + " is not empty");
         const long long offsetInRecord = recordBytes;
         recordBytes += perRecord * width;
-        if (recordBytes > (bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes))
-            return EDF_ERR_FORMAT;
+        const long long maxRecordBytes = bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes;
+        if (recordBytes > maxRecordBytes)
+            return refuse(parsed, signal + "a data record grows beyond the " + integerText(maxRecordBytes)
+                                      + " bytes allowed");
         if (annotation) {
             annotationOffsets.push_back(offsetInRecord);
             annotationSizes.push_back(int(perRecord * width));
@@ -1280,9 +1464,13 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     info->start_minute = minute;
     info->start_second = second;
     if (plus) {
-        if (!parsePatientSubfields(fixed + kPatientAt, info)
-            || !parseRecordingSubfields(fixed + kRecordingAt, info))
-            return EDF_ERR_FORMAT;
+        if (!parsePatientSubfields(fixed + kPatientAt, info))
+            return refuse(parsed, "patient field: " + fieldText(fixed + kPatientAt, 80)
+                                      + " is not code, sex, birth date and name separated by spaces");
+        if (!parseRecordingSubfields(fixed + kRecordingAt, info))
+            return refuse(parsed, "recording field: " + fieldText(fixed + kRecordingAt, 80)
+                                      + " is not \"Startdate\", the start date, admin code, technician and "
+                                        "equipment separated by spaces");
     } else {
         copyText(info->patient, sizeof info->patient, fixed + kPatientAt, 80);
         copyText(info->recording, sizeof info->recording, fixed + kRecordingAt, 80);
@@ -1290,13 +1478,14 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
 
     const long long size = fileSize(b.file);
     if (size < 0)
-        return EDF_ERR_FORMAT;
-    if (records == -1) {
-        // A writer that never finished: every complete record counts, a
-        // partly written last one is left out.
-        records = recordBytes > 0 && size > headerBytes ? (size - headerBytes) / recordBytes : 0;
-    } else if (size != headerBytes + records * recordBytes) {
-        return EDF_ERR_FORMAT;
+        return refuse(parsed, "the size of the file cannot be read");
+    if (records == -1 || size != headerBytes + records * recordBytes) {
+        // A writer that never finished (no count, or a last record cut
+        // short): the complete records are read, a partly written last one
+        // is left out. Bytes beyond the declared records are not read.
+        const long long complete = recordBytes > 0 && size > headerBytes ? (size - headerBytes) / recordBytes : 0;
+        records = records == -1 ? complete : std::min(records, complete);
+        parsed->cut = true;
     }
 
     b.bdf = bdf;
@@ -1424,13 +1613,18 @@ public:
     AnnotationScanner(edf_handle_block &b, int mode) : m_block(b), m_mode(mode) {}
 
     long long subsecond() const { return m_subsecond; }
+    // Where and why the scan failed.
+    const std::string &fault() const { return m_fault; }
 
     bool scanRecord(long long record, const unsigned char *span, long long spanStart)
     {
         for (std::size_t j = 0; j < m_block.annotationOffsets.size(); ++j) {
             const unsigned char *bytes = span + (m_block.annotationOffsets[j] - spanStart);
-            if (!scanSignal(record, j == 0, bytes, m_block.annotationSizes[j]))
+            if (!scanSignal(record, j == 0, bytes, m_block.annotationSizes[j])) {
+                m_fault = "data record " + integerText(record + 1) + ", annotation signal " + integerText(static_cast<long long>(j) + 1)
+                          + ": " + (m_fault.empty() ? "not a list of time-stamped annotations" : m_fault);
                 return false;
+            }
             if (m_mode == EDF_ANNOTATIONS_NONE)
                 return true;
         }
@@ -1440,8 +1634,10 @@ public:
 private:
     bool scanSignal(long long record, bool timekeeping, const unsigned char *p, int n)
     {
-        if (p[n - 1] != 0)
+        if (p[n - 1] != 0) {
+            m_fault = "its last byte is not 0";
             return false;
+        }
         int pos = 0;
         bool firstTal = timekeeping;
         while (pos < n && p[pos] != 0) {
@@ -1507,10 +1703,13 @@ private:
     bool checkTimekeeping(long long record, long long value)
     {
         if (record == 0) {
-            if (value >= EDF_TIME_UNITS_PER_SECOND)
+            if (value >= EDF_TIME_UNITS_PER_SECOND) {
+                m_fault = "the first record starts 1 s or more after the file";
                 return false;
+            }
             m_subsecond = value;
         } else if (value != m_previous + m_block.recordDuration) {
+            m_fault = "the record does not start one record duration after the one before it";
             return false;
         }
         m_previous = value;
@@ -1541,12 +1740,13 @@ private:
 
     edf_handle_block &m_block;
     int m_mode;
+    std::string m_fault;
     long long m_subsecond = 0;
     long long m_previous = 0;
 };
 
-// Returns 0, EDF_ERR_FORMAT or EDF_ERROR (memory).
-int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond)
+// Returns 0, EDF_ERR_FORMAT (with its reason in why) or EDF_ERROR (memory).
+int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond, std::string *why)
 {
     *subsecond = 0;
     if (b.annotationOffsets.empty() || b.records == 0)
@@ -1560,8 +1760,10 @@ int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond)
                                           [&](long long record, const unsigned char *span) {
                                               return scanner.scanRecord(record, span, spanStart);
                                           });
-        if (!ok)
+        if (!ok) {
+            *why = scanner.fault().empty() ? std::string("the data records cannot be read") : scanner.fault();
             return EDF_ERR_FORMAT;
+        }
     } catch (const std::bad_alloc &) {
         return EDF_ERROR;
     }
@@ -1624,7 +1826,9 @@ int edf_open_for_writing(const char *path, int kind, int signalCount)
     const int handle = freeSlot();
     if (handle < 0)
         return EDF_ERR_TOO_MANY_FILES;
-    block->file = std::fopen(path, "wb");
+    // Read access too: annotations left over at close are fitted into the
+    // records already written.
+    block->file = std::fopen(path, "w+b");
     if (!block->file)
         return EDF_ERR_CANNOT_OPEN;
     block->writing = true;
@@ -1643,6 +1847,16 @@ int edf_set_annotation_signal_count(int handle, int count)
     if (!block || count < 1 || count > EDF_MAX_ANNOTATION_SIGNALS)
         return EDF_ERROR;
     block->annotationSignalCount = count;
+    return 0;
+}
+
+int edf_set_annotation_signal_bytes(int handle, int bytes)
+{
+    edf_handle_block *block = settableBlock(handle);
+    if (!block || bytes < kAnnotationSignalBytes || bytes > kMaxEdfRecordBytes
+        || bytes % block->sampleBytes() != 0)
+        return EDF_ERROR;
+    block->annotationBytes = bytes;
     return 0;
 }
 
@@ -1817,8 +2031,6 @@ int edf_queue_annotation(int handle, long long onset, long long duration, const 
         }
     }
     try {
-        if (block->queue.size() == block->queue.capacity())
-            block->queue.reserve(block->queue.size() + kQueueGrowth);
         block->queue.push_back(a);
     } catch (const std::bad_alloc &) {
         return EDF_ERROR;
@@ -1828,11 +2040,18 @@ int edf_queue_annotation(int handle, long long onset, long long duration, const 
 
 int edf_close_handle(int handle)
 {
+    return edf_close_writing(handle, nullptr);
+}
+
+int edf_close_writing(int handle, long long *unwrittenAnnotations)
+{
+    if (unwrittenAnnotations)
+        *unwrittenAnnotations = 0;
     edf_handle_block *block = blockFor(handle);
     if (!block)
         return EDF_ERROR;
     if (block->writing)
-        return closeWriting(handle, *block);
+        return closeWriting(handle, *block, unwrittenAnnotations);
     releaseSlot(handle);
     return 0;
 }
@@ -1874,10 +2093,12 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
         result = EDF_ERR_DISCONTINUOUS;
     long long subsecond = 0;
     if (result == 0 && block->plus)
-        result = edf_scan_annotations(*block, annotationMode, &subsecond);
+        result = edf_scan_annotations(*block, annotationMode, &subsecond, &parsed.why);
     if (result != 0) {
         std::memset(static_cast<void *>(info), 0, sizeof *info);
         info->handle = -1;
+        if (result == EDF_ERR_FORMAT)
+            std::snprintf(info->error_text, sizeof info->error_text, "%s", parsed.why.c_str());
         return failOpen(info, result);
     }
 
@@ -1890,6 +2111,7 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     info->file_duration = block->recordDuration * block->records;
     info->start_subsecond = subsecond;
     info->annotation_count = static_cast<long long>(block->annotations.size());
+    info->file_cut = parsed.cut ? 1 : 0;
     fillSignalInfo(*block, info);
     table.slots[handle] = std::move(block);
     ++table.openCount;

@@ -52,6 +52,7 @@
 #define EDF_ERR_DIGITAL_ORDER (-24)         // digital maximum below digital minimum
 #define EDF_ERR_PHYSICAL_EQUAL (-25)
 #define EDF_ERR_RECORD_TOO_LARGE (-26)      // above 10,485,760 bytes (EDF) or 15,728,640 bytes (BDF)
+#define EDF_ERR_ANNOTATIONS_NOT_WRITTEN (-27) // closed complete, but some annotations found no room
 
 // One ordinary signal of a file open for reading. Texts are NUL-terminated
 // and keep the spaces of the header.
@@ -101,6 +102,9 @@ struct edf_file_info_struct
     long long record_duration;          // 100 ns
     long long data_records;
     long long annotation_count;
+    int file_cut;                       // 1 when the file ends before its last declared record or
+                                        // its writer never finished: its complete records are read
+    char error_text[200];               // why a file was refused for a format error, else empty
     edf_signal_info_struct signal_info[EDF_MAX_SIGNALS];
 };
 
@@ -117,8 +121,9 @@ struct edf_annotation_struct
 // Open a file, set the header fields, then write records: one
 // edf_write_signal_record call per ordinary signal, in signal order, each with
 // that signal's samples per record. Every setter is refused (-1) once the first
-// record has been started. Records last 1 second. Annotations are queued and
-// reach the file at edf_close_handle.
+// record has been started. Records last 1 second. Each record is flushed with
+// its annotations and the header's record count, so a file whose writer dies
+// holds every complete record and the annotations they carry.
 
 // Creates or truncates path. Returns the handle, or EDF_ERR_FILE_KIND,
 // EDF_ERR_TOO_MANY_FILES, EDF_ERR_ALREADY_OPEN, EDF_ERR_SIGNAL_COUNT, EDF_ERROR
@@ -126,6 +131,10 @@ struct edf_annotation_struct
 int edf_open_for_writing(const char *path, int kind, int signalCount);
 
 int edf_set_annotation_signal_count(int handle, int count);        // 1 to 64, default 1
+// Bytes of each annotation signal in every record: at least 120 (the default,
+// room for the time keeping and one annotation of the longest text) and a
+// whole number of samples (2 bytes EDF+, 3 bytes BDF+).
+int edf_set_annotation_signal_bytes(int handle, int bytes);
 
 // Texts in the caller's 8-bit encoding; bytes 127 to 255 reach the header as
 // ASCII look-alikes of Windows-1252 letters. Kept up to 80 bytes, trimmed.
@@ -157,13 +166,21 @@ int edf_write_signal_record(int handle, const double *samples);
 
 // onset and duration in units of 0.1 ms; a negative duration means the
 // annotation has none. The text is kept up to 40 bytes (whole UTF-8 characters).
+// Onsets count from the start of the file, so any record may carry the
+// annotation: it goes into the next record written with room for it, in the
+// order of the calls, or at close into the free room of the records written.
 int edf_queue_annotation(int handle, long long onset, long long duration, const char *text);
 
 // Completes a written file (a record left half-written is filled with zeros,
-// then the record count and the queued annotations are written) or closes a
-// file open for reading. Returns 0, EDF_ERROR, or a header error code when no
-// record had been written and the header fields are unusable.
+// a file without records gets one record of zeros, then the record count and
+// the annotations still waiting are written) or closes a file open for
+// reading. Returns 0, EDF_ERROR (a write failed: the complete records are
+// kept), EDF_ERR_ANNOTATIONS_NOT_WRITTEN (complete, but annotations found no
+// room), or a header error code when no record had been written and the
+// header fields are unusable.
 int edf_close_handle(int handle);
+// The same, telling how many annotations could not be written.
+int edf_close_writing(int handle, long long *unwrittenAnnotations);
 
 // ---- Reading ---------------------------------------------------------------
 
@@ -171,8 +188,9 @@ int edf_close_handle(int handle);
 // the error code (EDF_ERROR, EDF_ERR_CANNOT_OPEN, EDF_ERR_FORMAT,
 // EDF_ERR_TOO_MANY_FILES, EDF_ERR_READ, EDF_ERR_ALREADY_OPEN,
 // EDF_ERR_DISCONTINUOUS, EDF_ERR_ANNOTATION_MODE) in info->file_type.
-// A file whose writer never finished (record count -1) opens with every
-// complete record.
+// A file whose writer never finished (record count -1, or a last record cut
+// short) opens with every complete record and file_cut set. A format error
+// is explained in error_text (the field or record and the value that failed).
 int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annotationMode);
 
 // Reads count physical samples of an ordinary signal from its read position

@@ -29,6 +29,8 @@ private slots:
     void trimMarker();
     void translit_data();
     void translit();
+    void toPrintableAscii_data();
+    void toPrintableAscii();
     void levenshtein_data();
     void levenshtein();
     void levenshteinOnLongTexts();
@@ -267,6 +269,31 @@ void tst_TextHelper::translit()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(TextHelper::translit(text), expected);
+}
+
+void tst_TextHelper::toPrintableAscii_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ascii stays") << "Az~ 09!" << "Az~ 09!";
+    QTest::newRow("umlauts lose their marks") << "Jörg Müller" << "Jorg Muller";
+    QTest::newRow("accents") << "Élodie Çelik Ångström" << "Elodie Celik Angstrom";
+    QTest::newRow("mark given apart") << QStringLiteral("e\u0301t\u00e9") << "ete";
+    QTest::newRow("letters without marks") << "Straße Æsir Øre Łódź" << "Strasse AEsir Ore Lodz";
+    QTest::newRow("Russian") << "Иванов Пётр" << "Ivanov Petr";
+    QTest::newRow("other Cyrillic") << "Ґалина Їжак" << "Galina Izhak";
+    QTest::newRow("micro") << "µV" << "uV";
+    QTest::newRow("compatibility forms") << "m² ｆｉ" << "m2 fi";
+    QTest::newRow("control characters") << "a\tb\nc" << "a b c";
+    QTest::newRow("no ASCII form") << "心電図 ok" << "??? ok";
+    QTest::newRow("outside the basic plane") << "a😀b" << "a?b";
+}
+
+void tst_TextHelper::toPrintableAscii()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(TextHelper::toPrintableAscii(text), expected);
 }
 
 void tst_TextHelper::levenshtein_data()

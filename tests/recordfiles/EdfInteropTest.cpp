@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "EDFReader.h"
 #include "EdfFileLayer.h"
 #include "EdfTestFiles.h"
 #include "TestSupport.h"
@@ -124,6 +125,20 @@ QString firstDifference(const QStringList &ours, const QStringList &theirs)
     return QString();
 }
 
+// Reads a file with both readers: true when they open it and see the same
+// header, annotations and samples (what the other reader saw in *theirs).
+bool bothReadAlike(const QString &path, const QString &samplesPath, Reading *theirs, QString *error)
+{
+    Reading ours;
+    if (!readWithOtherReader(path, samplesPath, theirs, error) || !readWithOurLayer(path, &ours, error))
+        return false;
+    if (ours.lines != theirs->lines) {
+        *error = firstDifference(ours.lines, theirs->lines);
+        return false;
+    }
+    return sameSamples(ours.samples, theirs->samples, error);
+}
+
 } // namespace
 
 class tst_EdfInterop : public QObject
@@ -209,13 +224,10 @@ private slots:
         QCOMPARE(edf_queue_annotation(handle, 40000, 0, "Device reconnect"), 0);
         QCOMPARE(edf_close_handle(handle), 0);
 
-        Reading theirs, ours;
+        Reading theirs;
         QString error;
-        QVERIFY2(readWithOtherReader(path, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
+        QVERIFY2(bothReadAlike(path, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
                  qPrintable(error));
-        QVERIFY2(readWithOurLayer(path, &ours, &error), qPrintable(error));
-        QVERIFY2(ours.lines == theirs.lines, qPrintable(firstDifference(ours.lines, theirs.lines)));
-        QVERIFY2(sameSamples(ours.samples, theirs.samples, &error), qPrintable(error));
 
         QVERIFY(theirs.lines.contains(QStringLiteral("patient_name\tJane Roe")));
         QVERIFY(theirs.lines.contains(QStringLiteral("patient_code\tID 42")));
@@ -242,9 +254,10 @@ private slots:
         }
     }
 
-    // A recording cut short by a crash: the other reader refuses the "-1"
-    // count; ours opens every complete record, and they hold what the other
-    // reader sees once the count is repaired by hand.
+    // A recording cut short in the middle of a record: the other reader
+    // refuses a file whose size differs from its header; ours opens every
+    // complete record, and they hold what the other reader sees in the file
+    // as it was before the half record.
     void interruptedRecordingKeepsCompleteRecords()
     {
         const QString path = m_dir.filePath(QStringLiteral("crash.edf"));
@@ -265,13 +278,47 @@ private slots:
         QVERIFY2(readWithOurLayer(crashed, &ours, &error), qPrintable(error));
         QVERIFY(ours.lines.contains(QStringLiteral("records\t4")));
 
-        const QString repaired = m_dir.filePath(QStringLiteral("repaired.edf"));
-        QByteArray bytes = complete;
-        bytes.replace(236, 8, "4       ");
-        QVERIFY(edftest::writeAll(repaired, bytes));
-        QVERIFY2(readWithOtherReader(repaired, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
+        const QString whole = m_dir.filePath(QStringLiteral("whole.edf"));
+        QVERIFY(edftest::writeAll(whole, complete));
+        QVERIFY2(readWithOtherReader(whole, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
                  qPrintable(error));
         QVERIFY2(sameSamples(ours.samples, theirs.samples, &error), qPrintable(error));
+    }
+
+    // A recording process killed (kill -9) after its third record: the file
+    // declares the records it holds, and both readers find every sample of
+    // them and every annotation that was given before them. The one given
+    // after the last record had no record to reach the disk with.
+    void killedRecordingKeepsRecordsAndAnnotations()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("killed.edf"));
+        QProcess recorder;
+        recorder.start(QStringLiteral(EDFRECORDER_PATH), {path});
+        QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
+        QVERIFY2(recorder.waitForReadyRead(60000), qPrintable(recorder.readAllStandardError()));
+        QCOMPARE(recorder.readAllStandardOutput(), QByteArray("recorded\n"));
+        recorder.kill(); // SIGKILL: no destructor, no close
+        QVERIFY(recorder.waitForFinished(60000));
+        QCOMPARE(recorder.exitStatus(), QProcess::CrashExit);
+
+        Reading theirs;
+        QString error;
+        QVERIFY2(bothReadAlike(path, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
+                 qPrintable(error));
+        QVERIFY(theirs.lines.contains(QStringLiteral("records\t3")));
+        const QStringList annotations = theirs.lines.filter(QRegularExpression("^annotation\t"));
+        QCOMPARE(annotations, (QStringList{"annotation\t2500000|0|0|second 0", "annotation\t12500000|0|0|second 1",
+                                           "annotation\t22500000|0|0|second 2"}));
+
+        EDFReader reader(path);
+        QVERIFY(reader.open());
+        QVERIFY(!reader.isFileCut());
+        QCOMPARE(reader.lengthSamples(), qint64(150));
+        const QList<float> c3 = reader.getChannelDataFloat(0, 0, 150);
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(std::fabs(c3.at(i) - float(i)) <= 4000.0 / 65535.0);
+        QCOMPARE(reader.getAnnotations(),
+                 (QMap<qint64, QString>{{250, "second 0"}, {1250, "second 1"}, {2250, "second 2"}}));
     }
 
 private:

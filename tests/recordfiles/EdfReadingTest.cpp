@@ -166,12 +166,14 @@ private slots:
         edf_close_handle(writing);
     }
 
-    // One field of a valid file changed at a time.
+    // One field of a valid file changed at a time. A refused file says which
+    // field failed and with what value.
     void headerChecks_data()
     {
         QTest::addColumn<int>("offset");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("why");
         const int ns = 3;
         const int transducer = 256 + ns * 16;
         const int physMin = 256 + ns * (16 + 80 + 8);
@@ -181,83 +183,132 @@ private slots:
         const int prefilter = digMax + ns * 8;
         const int samples = prefilter + ns * 80;
         const int reserved = samples + ns * 8;
-        QTest::newRow("valid") << 0 << QByteArray("0") << 0;
-        QTest::newRow("start day 32") << 168 << QByteArray("32.01.20") << EDF_ERR_FORMAT;
-        QTest::newRow("start date dashes") << 168 << QByteArray("05-03.20") << EDF_ERR_FORMAT;
-        QTest::newRow("start month 13") << 168 << QByteArray("05.13.20") << EDF_ERR_FORMAT;
-        QTest::newRow("start hour 24") << 176 << QByteArray("24.00.00") << EDF_ERR_FORMAT;
-        QTest::newRow("start second 60") << 176 << QByteArray("10.00.60") << EDF_ERR_FORMAT;
-        QTest::newRow("header size") << 184 << QByteArray("1025    ") << EDF_ERR_FORMAT;
-        QTest::newRow("signal count 0") << 252 << QByteArray("0   ") << EDF_ERR_FORMAT;
-        QTest::newRow("signal count with space inside") << 252 << QByteArray("3 1 ") << EDF_ERR_FORMAT;
-        QTest::newRow("signal count 641") << 252 << QByteArray("641 ") << EDF_ERR_FORMAT;
-        QTest::newRow("discontinuous") << 192 << QByteArray("EDF+D") << EDF_ERR_DISCONTINUOUS;
-        QTest::newRow("unknown reserved") << 192 << QByteArray("EDF+X") << EDF_ERR_FORMAT;
-        QTest::newRow("zero records") << 236 << QByteArray("0       ") << EDF_ERR_FORMAT;
-        QTest::newRow("more records than the file holds") << 236 << QByteArray("11      ") << EDF_ERR_FORMAT;
-        QTest::newRow("fewer records than the file holds") << 236 << QByteArray("9       ") << EDF_ERR_FORMAT;
-        QTest::newRow("record duration text") << 244 << QByteArray("one     ") << EDF_ERR_FORMAT;
-        QTest::newRow("record duration negative") << 244 << QByteArray("-1      ") << EDF_ERR_FORMAT;
-        QTest::newRow("record duration zero") << 244 << QByteArray("0       ") << EDF_ERR_FORMAT;
-        QTest::newRow("record duration with exponent") << 244 << QByteArray("1E0     ") << 0;
-        QTest::newRow("record duration two points") << 244 << QByteArray("1..0    ") << EDF_ERR_FORMAT;
-        QTest::newRow("label with tab") << 256 << QByteArray("Fp\t1") << EDF_ERR_FORMAT;
-        QTest::newRow("no annotation signal") << 256 + 32 << QByteArray("EDF Notes") << EDF_ERR_FORMAT;
-        QTest::newRow("annotation transducer") << transducer + 2 * 80 << QByteArray("x") << EDF_ERR_FORMAT;
-        QTest::newRow("physical minimum text") << physMin << QByteArray("low     ") << EDF_ERR_FORMAT;
-        QTest::newRow("physical limits equal") << physMin << QByteArray("2000    ") << EDF_ERR_FORMAT;
-        QTest::newRow("digital minimum beyond 16 bits") << digMin << QByteArray("-32769  ") << EDF_ERR_FORMAT;
-        QTest::newRow("digital limits reversed") << digMax << QByteArray("-32768  ") << EDF_ERR_FORMAT;
-        QTest::newRow("annotation digital range") << digMin + 16 << QByteArray("-32767  ") << EDF_ERR_FORMAT;
-        QTest::newRow("annotation prefilter") << prefilter + 160 << QByteArray("HP") << EDF_ERR_FORMAT;
-        QTest::newRow("no samples") << samples << QByteArray("0       ") << EDF_ERR_FORMAT;
-        QTest::newRow("signal reserved") << reserved << QByteArray("x") << EDF_ERR_FORMAT;
-        QTest::newRow("patient field double space") << 8 << QByteArray("X  X X X") << EDF_ERR_FORMAT;
-        QTest::newRow("patient sex") << 8 << QByteArray("X Q X X") << EDF_ERR_FORMAT;
-        QTest::newRow("patient birth month") << 8 << QByteArray("X F 05-Mar-1980 X") << EDF_ERR_FORMAT;
-        QTest::newRow("patient birth date") << 8 << QByteArray("X F 05-MAR-1980 X") << 0;
-        QTest::newRow("patient without name") << 8 << QByteArray("X F X  ") << EDF_ERR_FORMAT;
-        QTest::newRow("recording prefix") << 88 << QByteArray("StartDate") << EDF_ERR_FORMAT;
-        QTest::newRow("recording all unknown") << 88 << QByteArray("Startdate X X X X          ") << 0;
-        QTest::newRow("recording other date") << 88 << QByteArray("Startdate 06-MAR-2020 X X X") << EDF_ERR_FORMAT;
-        QTest::newRow("recording missing subfield") << 88 << QByteArray("Startdate X X X            ") << EDF_ERR_FORMAT;
+        const int F = EDF_ERR_FORMAT;
+        QTest::newRow("valid") << 0 << QByteArray("0") << 0 << QByteArray();
+        QTest::newRow("start day 32") << 168 << QByteArray("32.01.20") << F
+                                      << QByteArray("start date: \"32.01.20\" is not a date dd.mm.yy");
+        QTest::newRow("start date dashes") << 168 << QByteArray("05-03.20") << F << QByteArray("start date: \"05-03.20\"");
+        QTest::newRow("start month 13") << 168 << QByteArray("05.13.20") << F << QByteArray("start date: \"05.13.20\"");
+        QTest::newRow("start hour 24") << 176 << QByteArray("24.00.00") << F
+                                       << QByteArray("start time: \"24.00.00\" is not a time hh.mm.ss");
+        QTest::newRow("start second 60") << 176 << QByteArray("10.00.60") << F << QByteArray("start time: \"10.00.60\"");
+        QTest::newRow("header size") << 184 << QByteArray("1025    ") << F
+                                     << QByteArray("header size: \"1025\" is not 256 x (signals + 1) = 1024");
+        QTest::newRow("signal count 0") << 252 << QByteArray("0   ") << F
+                                        << QByteArray("number of signals: \"0\" is not 1 to 640");
+        QTest::newRow("signal count with space inside") << 252 << QByteArray("3 1 ") << F
+                                                        << QByteArray("number of signals: \"3 1\"");
+        QTest::newRow("signal count 641") << 252 << QByteArray("641 ") << F << QByteArray("number of signals: \"641\"");
+        QTest::newRow("discontinuous") << 192 << QByteArray("EDF+D") << EDF_ERR_DISCONTINUOUS << QByteArray();
+        QTest::newRow("unknown reserved") << 192 << QByteArray("EDF+X") << F
+                                          << QByteArray("reserved field: \"EDF+X\" is neither EDF+C, EDF+D nor empty");
+        QTest::newRow("zero records") << 236 << QByteArray("0       ") << F
+                                      << QByteArray("number of data records: \"0\" is neither 1 or more nor -1");
+        QTest::newRow("record duration text") << 244 << QByteArray("one     ") << F
+                                              << QByteArray("duration of a data record: \"one\" is not a number");
+        QTest::newRow("record duration negative") << 244 << QByteArray("-1      ") << F
+                                                  << QByteArray("duration of a data record: \"-1\"");
+        QTest::newRow("record duration zero") << 244 << QByteArray("0       ") << F
+                                              << QByteArray("duration of a data record: \"0\" is no time");
+        QTest::newRow("record duration with exponent") << 244 << QByteArray("1E0     ") << 0 << QByteArray();
+        QTest::newRow("record duration two points") << 244 << QByteArray("1..0    ") << F
+                                                    << QByteArray("duration of a data record: \"1..0\"");
+        QTest::newRow("label with tab") << 256 << QByteArray("Fp\t1") << F
+                                        << QByteArray("signal 1: label \"Fp?1\" holds bytes outside printable ASCII");
+        QTest::newRow("no annotation signal") << 256 + 32 << QByteArray("EDF Notes") << F
+                                              << QByteArray("no signal is labelled \"EDF Annotations\", which every EDF+ file has");
+        QTest::newRow("annotation transducer") << transducer + 2 * 80 << QByteArray("x") << F
+                                               << QByteArray("signal 3 (\"EDF Annotations\"): transducer \"x\" is not empty");
+        QTest::newRow("physical minimum text") << physMin << QByteArray("low     ") << F
+                                               << QByteArray("signal 1 (\"Fp1\"): physical minimum \"low\" is not a number");
+        QTest::newRow("physical limits equal") << physMin + 8 << QByteArray("2000    ") << F
+                                               << QByteArray("signal 2 (\"Fp2\"): physical maximum equals physical minimum (\"2000\")");
+        QTest::newRow("digital minimum beyond 16 bits") << digMin << QByteArray("-32769  ") << F
+                                                        << QByteArray("signal 1 (\"Fp1\"): digital minimum \"-32769\" is not an integer of -32768 to 32767");
+        QTest::newRow("digital limits reversed") << digMax << QByteArray("-32768  ") << F
+                                                 << QByteArray("signal 1 (\"Fp1\"): digital maximum -32768 is not above digital minimum -32768");
+        QTest::newRow("annotation digital range") << digMin + 16 << QByteArray("-32767  ") << F
+                                                  << QByteArray("signal 3 (\"EDF Annotations\"): digital range -32767 to 32767");
+        QTest::newRow("annotation prefilter") << prefilter + 160 << QByteArray("HP") << F
+                                              << QByteArray("signal 3 (\"EDF Annotations\"): prefiltering \"HP\" is not empty");
+        QTest::newRow("no samples") << samples << QByteArray("0       ") << F
+                                    << QByteArray("signal 1 (\"Fp1\"): samples per data record \"0\" is not 1 or more");
+        QTest::newRow("signal reserved") << reserved << QByteArray("x") << F
+                                         << QByteArray("signal 1 (\"Fp1\"): reserved field \"x\" is not empty");
+        QTest::newRow("patient field double space") << 8 << QByteArray("X  X X X") << F
+                                                     << QByteArray("patient field: \"X  X X X\" is not code, sex");
+        QTest::newRow("patient sex") << 8 << QByteArray("X Q X X") << F << QByteArray("patient field: \"X Q X X\"");
+        QTest::newRow("patient birth month") << 8 << QByteArray("X F 05-Mar-1980 X") << F
+                                             << QByteArray("patient field: \"X F 05-Mar-1980 X\"");
+        QTest::newRow("patient birth date") << 8 << QByteArray("X F 05-MAR-1980 X") << 0 << QByteArray();
+        QTest::newRow("patient without name") << 8 << QByteArray("X F X  ") << F << QByteArray("patient field: ");
+        QTest::newRow("recording prefix") << 88 << QByteArray("StartDate") << F
+                                          << QByteArray("recording field: \"StartDate");
+        QTest::newRow("recording all unknown") << 88 << QByteArray("Startdate X X X X          ") << 0 << QByteArray();
+        QTest::newRow("recording other date") << 88 << QByteArray("Startdate 06-MAR-2020 X X X") << F
+                                              << QByteArray("recording field: \"Startdate 06-MAR-2020 X X X");
+        QTest::newRow("recording missing subfield") << 88 << QByteArray("Startdate X X X            ") << F
+                                                    << QByteArray("recording field: \"Startdate X X X\"");
+        // The annotation list of record 3 (100 + 40 samples of 2 bytes before it).
+        QTest::newRow("annotation list") << 1024 + 2 * 400 + 280 << QByteArray("x") << F
+                                         << QByteArray("data record 3, annotation signal 1: not a list of time-stamped annotations");
     }
     void headerChecks()
     {
         QFETCH(int, offset);
         QFETCH(QByteArray, bytes);
         QFETCH(int, result);
+        QFETCH(QByteArray, why);
         const QString file = copyOfReference(QStringLiteral("patched.edf"));
         QVERIFY(edftest::patch(file, offset, bytes));
         Opened f;
         openFile(file, &f);
         QCOMPARE(f.result == 0 ? 0 : f.info->file_type, result);
+        QVERIFY2(QByteArray(f.info->error_text).startsWith(why), f.info->error_text);
         if (result != 0) {
             QCOMPARE(f.info->handle, -1);
             QCOMPARE(f.info->signal_count, 0);
         }
     }
 
-    // The layer reads the file as it is, never trusting the header's sizes.
-    void fileSizeMustMatch_data()
+    // A file that does not end where its header says (a writer that died in
+    // the middle of a record) opens with the complete records it declares,
+    // and says it was cut.
+    void fileSizeDifferentFromHeader_data()
     {
         QTest::addColumn<int>("change");
-        QTest::addColumn<int>("result");
-        QTest::newRow("one byte more") << 1 << EDF_ERR_FORMAT;
-        QTest::newRow("one byte less") << -1 << EDF_ERR_FORMAT;
-        QTest::newRow("header only") << -3000 << EDF_ERR_FORMAT;
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("as declared") << 0 << QByteArray("10") << 10 << 0;
+        QTest::newRow("one byte more") << 1 << QByteArray("10") << 10 << 1;
+        QTest::newRow("one record more") << 400 << QByteArray("10") << 10 << 1;
+        QTest::newRow("one byte less") << -1 << QByteArray("10") << 9 << 1;
+        QTest::newRow("more records declared") << 0 << QByteArray("11") << 10 << 1;
+        QTest::newRow("fewer records declared") << 0 << QByteArray("9") << 9 << 1;
+        QTest::newRow("header only") << -4000 << QByteArray("10") << 0 << 1;
     }
-    void fileSizeMustMatch()
+    void fileSizeDifferentFromHeader()
     {
         QFETCH(int, change);
-        QFETCH(int, result);
+        QFETCH(QByteArray, count);
+        QFETCH(int, records);
+        QFETCH(int, cut);
         const QString file = copyOfReference(QStringLiteral("size.edf"));
         QByteArray bytes = edftest::readAll(file);
-        bytes = change > 0 ? bytes + QByteArray(change, '\0') : bytes.left(bytes.size() + change);
+        bytes.replace(236, 8, count.leftJustified(8, ' '));
+        bytes = change > 0 ? bytes + bytes.mid(1024, change) : bytes.left(bytes.size() + change);
         QVERIFY(edftest::writeAll(file, bytes));
         Opened f;
         openFile(file, &f);
-        QCOMPARE(f.info->file_type, result);
+        QCOMPARE(f.result, 0);
+        QCOMPARE(f.info->data_records, records);
+        QCOMPARE(f.info->file_cut, cut);
+        QCOMPARE(f.info->annotation_count, 0);
+        std::vector<double> values(1100);
+        QCOMPARE(edf_read_signal_physical(f.info->handle, 0, 1100, values.data()), 100 * records);
+        if (records > 0)
+            QVERIFY(qAbs(values[size_t(100 * records - 1)] - reference(0, 100 * records - 1)) < 0.1);
     }
 
     // A writer that never closed its file leaves "-1" records and maybe half a
@@ -283,6 +334,7 @@ private slots:
         openFile(file, &f);
         QCOMPARE(f.result, 0);
         QCOMPARE(f.info->data_records, records);
+        QCOMPARE(f.info->file_cut, 1);
         QCOMPARE(f.info->signal_info[1].samples_in_file, 40 * records);
         std::vector<double> values(1000);
         QCOMPARE(edf_read_signal_physical(f.info->handle, 0, 1000, values.data()), 100 * records);

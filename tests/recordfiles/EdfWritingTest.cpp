@@ -401,14 +401,17 @@ private slots:
     void recordCountAtClose_data()
     {
         QTest::addColumn<int>("records");
+        QTest::addColumn<int>("onDisk");
         QTest::addColumn<QByteArray>("field");
-        QTest::newRow("none") << 0 << QByteArray("0       ");
-        QTest::newRow("single digit") << 7 << QByteArray("7       ");
-        QTest::newRow("two digits") << 12 << QByteArray("12      ");
+        // No reader opens a file without records: one of zeros is added.
+        QTest::newRow("none") << 0 << 1 << QByteArray("1       ");
+        QTest::newRow("single digit") << 7 << 7 << QByteArray("7       ");
+        QTest::newRow("two digits") << 12 << 12 << QByteArray("12      ");
     }
     void recordCountAtClose()
     {
         QFETCH(int, records);
+        QFETCH(int, onDisk);
         QFETCH(QByteArray, field);
         const QString file = path(QStringLiteral("count.edf"));
         const QList<edftest::Signal> channels = {plain("A", 2)};
@@ -417,42 +420,170 @@ private slots:
         QCOMPARE(edf_close_handle(handle), 0);
         const QByteArray bytes = edftest::readAll(file);
         QCOMPARE(bytes.mid(236, 8), field);
-        QCOMPARE(bytes.size(), 768 + records * (4 + 120));
+        QCOMPARE(bytes.size(), 768 + onDisk * (4 + 120));
     }
 
-    // Annotation k goes to record k / A, annotation signal k mod A, whatever its onset.
-    void annotationsWrittenAtClose()
+    // A writer that dies leaves a file that declares the records it holds.
+    void recordCountKeptWhileWriting()
+    {
+        const QString file = path(QStringLiteral("counted.edf"));
+        const QList<edftest::Signal> channels = {plain("A", 2), plain("B", 3)};
+        const int handle = edftest::openWriter(file, EDF_KIND_EDFPLUS, channels);
+        QCOMPARE(edftest::writeRecords(handle, channels, 1, [](int, long long) { return 0.0; }), 0);
+        QCOMPARE(edftest::readAll(file).mid(236, 8), QByteArray("1       "));
+        QCOMPARE(edftest::writeRecords(handle, channels, 11, [](int, long long) { return 0.0; }), 0);
+        const double half[2] = {1.0, 2.0};
+        QCOMPARE(edf_write_signal_record(handle, half), 0);
+        const QByteArray bytes = edftest::readAll(file);
+        QCOMPARE(bytes.mid(236, 8), QByteArray("12      "));
+        // Each record reaches the file whole with its count; the half record
+        // is still on its way.
+        QCOMPARE(bytes.size(), 256 * 4 + 12 * (10 + 120));
+        QCOMPARE(edf_close_handle(handle), 0);
+    }
+
+    // An annotation goes with the next record written, behind the record's
+    // time keeping; what is queued after the last record goes into the free
+    // room of the records written.
+    void annotationsWrittenWithTheRecords()
     {
         const QString file = path(QStringLiteral("annotations.edf"));
         const QList<edftest::Signal> channels = {plain("A", 2)};
         const int handle = edftest::openWriter(file, EDF_KIND_EDFPLUS, channels);
         QCOMPARE(edf_set_annotation_signal_count(handle, 2), 0);
         QCOMPARE(edf_queue_annotation(handle, 15000, 0, "tab\there"), 0);
-        QCOMPARE(edftest::writeRecords(handle, channels, 2, [](int, long long) { return 0.0; }), 0);
+        QCOMPARE(edftest::writeRecords(handle, channels, 1, [](int, long long) { return 0.0; }), 0);
+
+        const qint64 header = 256 * 4;
+        const qint64 record = 4 + 240;
+        auto signal = [&](int r, int a) {
+            return edftest::readAll(file).mid(header + r * record + 4 + a * 120, 120);
+        };
+        auto filled = [](QByteArray text) { return text + QByteArray(120 - text.size(), '\0'); };
+        // On disk with its record, before the file is closed.
+        QCOMPARE(signal(0, 0), filled(QByteArray("+0\x14\x14\0+1.500000\x15" "0\x14tab.here\x14", 27)));
+        QCOMPARE(signal(0, 1), filled({}));
+
         QCOMPARE(edf_queue_annotation(handle, 20001, 12345, "del\x7f and \xc3\xa4"), 0);
         QCOMPARE(edf_queue_annotation(handle, 0, -1, "no duration"), 0);
+        QCOMPARE(edftest::writeRecords(handle, channels, 1, [](int, long long) { return 0.0; }), 0);
+        QCOMPARE(signal(1, 0), filled(QByteArray("+1\x14\x14\0+2.000100\x15" "1.234500\x14" "del. and \xc3\xa4\x14\0"
+                                                 "+0\x14no duration\x14",
+                                                 52)));
         // 39 bytes and a 2-byte character: kept out whole rather than split at 40.
         const QByteArray longText = QByteArray(39, 'x') + "\xc3\xa4";
         QCOMPARE(edf_queue_annotation(handle, 600000, 10, longText.constData()), 0);
-        QCOMPARE(edf_queue_annotation(handle, 5, 0, "beyond the records"), 0);
+        QCOMPARE(edf_queue_annotation(handle, 5, 0, "after the last record"), 0);
         QCOMPARE(edf_queue_annotation(handle, -1, 0, "refused"), EDF_ERROR);
-        QCOMPARE(edf_close_handle(handle), 0);
+        long long unwritten = -1;
+        QCOMPARE(edf_close_writing(handle, &unwritten), 0);
+        QCOMPARE(unwritten, 0);
 
-        const QByteArray bytes = edftest::readAll(file);
-        const qint64 header = 256 * 4;
-        const qint64 record = 4 + 240;
-        auto signal = [&](int r, int a) { return bytes.mid(header + r * record + 4 + a * 120, 120); };
-        auto filled = [](QByteArray text) { return text + QByteArray(120 - text.size(), '\0'); };
-        QCOMPARE(signal(0, 0), filled(QByteArray("+0\x14\x14\0+1.500000\x15" "0\x14tab.here\x14", 27)));
-        QCOMPARE(signal(0, 1), filled("+2.000100\x15" "1.234500\x14" "del. and \xc3\xa4\x14"));
-        QCOMPARE(signal(1, 0), filled(QByteArray("+1\x14\x14\0+0\x14no duration\x14", 21)));
-        QCOMPARE(signal(1, 1), filled("+60\x15" "0.001000\x14" + QByteArray(39, 'x') + "\x14"));
-        QCOMPARE(bytes.size(), header + 2 * record);
+        // The last record's first signal has room for the first of them; the
+        // second does not fit behind it and goes to the next signal.
+        QCOMPARE(signal(1, 0),
+                 filled(QByteArray("+1\x14\x14\0+2.000100\x15" "1.234500\x14" "del. and \xc3\xa4\x14\0"
+                                   "+0\x14no duration\x14\0+60\x15" "0.001000\x14",
+                                   66)
+                        + QByteArray(39, 'x') + QByteArray("\x14", 1)));
+        QCOMPARE(signal(1, 1), filled(QByteArray("+0.000500\x15" "0\x14" "after the last record\x14", 34)));
+        QCOMPARE(edftest::readAll(file).size(), header + 2 * record);
 
-        // What we wrote reads back as annotations.
+        // What we wrote reads back as annotations, in file order.
         auto info = std::make_unique<edf_file_info_struct>();
         QCOMPARE(edf_open_for_reading(QFile::encodeName(file).constData(), info.get(), 2), 0);
-        QCOMPARE(info->annotation_count, 4);
+        QCOMPARE(info->annotation_count, 5);
+        const char *texts[] = {"tab.here", "del. and \xc3\xa4", "no duration", nullptr, "after the last record"};
+        for (int i = 0; i < 5; ++i) {
+            edf_annotation_struct a;
+            QCOMPARE(edf_read_annotation_entry(info->handle, i, &a), 0);
+            if (texts[i])
+                QCOMPARE(a.annotation, texts[i]);
+        }
+        edf_close_handle(info->handle);
+    }
+
+    // A burst of annotations larger than a record holds spreads over the
+    // following records in the order queued; only what no record has room
+    // for at close is lost, and the close says how many.
+    void annotationsSpillIntoFollowingRecords_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<long long>("unwritten");
+        // "+N.500000\x15" "0\x14note NN\x14\0" is 21 bytes: five fit each
+        // 120-byte signal (also behind a time keeping), ten each record.
+        QTest::newRow("one record holds them") << 3 << 9 << 0LL;
+        QTest::newRow("three records full") << 3 << 30 << 0LL;
+        QTest::newRow("more than three records hold") << 3 << 33 << 3LL;
+    }
+    void annotationsSpillIntoFollowingRecords()
+    {
+        QFETCH(int, records);
+        QFETCH(int, queued);
+        QFETCH(long long, unwritten);
+        const QString file = path(QStringLiteral("burst.edf"));
+        const QList<edftest::Signal> channels = {plain("A", 2)};
+        const int handle = edftest::openWriter(file, EDF_KIND_EDFPLUS, channels);
+        QCOMPARE(edf_set_annotation_signal_count(handle, 2), 0);
+        for (int i = 0; i < queued; ++i) {
+            const QByteArray text = "note " + QByteArray::number(10 + i);
+            QCOMPARE(edf_queue_annotation(handle, 5000 + 10000LL * (i % 10), 0, text.constData()), 0);
+        }
+        QCOMPARE(edftest::writeRecords(handle, channels, records, [](int, long long) { return 0.0; }), 0);
+        long long lost = -1;
+        QCOMPARE(edf_close_writing(handle, &lost), unwritten ? EDF_ERR_ANNOTATIONS_NOT_WRITTEN : 0);
+        QCOMPARE(lost, unwritten);
+
+        auto info = std::make_unique<edf_file_info_struct>();
+        QCOMPARE(edf_open_for_reading(QFile::encodeName(file).constData(), info.get(), 2), 0);
+        QCOMPARE(info->data_records, records);
+        QCOMPARE(info->annotation_count, queued - unwritten);
+        for (int i = 0; i < info->annotation_count; ++i) {
+            edf_annotation_struct a;
+            QCOMPARE(edf_read_annotation_entry(info->handle, i, &a), 0);
+            QCOMPARE(a.annotation, "note " + QByteArray::number(10 + i));
+            QCOMPARE(a.onset, 5000000LL + 10000000LL * (i % 10));
+        }
+        edf_close_handle(info->handle);
+    }
+
+    void annotationSignalBytes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("samples");
+        QTest::newRow("EDF+ default") << EDF_KIND_EDFPLUS << 0 << 0 << QByteArray("60      ");
+        QTest::newRow("BDF+ default") << EDF_KIND_BDFPLUS << 0 << 0 << QByteArray("40      ");
+        QTest::newRow("EDF+ larger") << EDF_KIND_EDFPLUS << 240 << 0 << QByteArray("120     ");
+        QTest::newRow("BDF+ larger") << EDF_KIND_BDFPLUS << 243 << 0 << QByteArray("81      ");
+        QTest::newRow("below one annotation") << EDF_KIND_EDFPLUS << 118 << EDF_ERROR << QByteArray("60      ");
+        QTest::newRow("half an EDF sample") << EDF_KIND_EDFPLUS << 241 << EDF_ERROR << QByteArray("60      ");
+        QTest::newRow("part of a BDF sample") << EDF_KIND_BDFPLUS << 242 << EDF_ERROR << QByteArray("40      ");
+    }
+    void annotationSignalBytes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, bytes);
+        QFETCH(int, result);
+        QFETCH(QByteArray, samples);
+        const QString file = path(QStringLiteral("sized.edf"));
+        const QList<edftest::Signal> channels = {plain("A", 2)};
+        const int handle = edftest::openWriter(file, kind, channels);
+        if (bytes)
+            QCOMPARE(edf_set_annotation_signal_bytes(handle, bytes), result);
+        QCOMPARE(edf_queue_annotation(handle, 0, 0, "x"), 0);
+        QCOMPARE(edftest::writeRecords(handle, channels, 2, [](int, long long) { return 0.0; }), 0);
+        QCOMPARE(edf_set_annotation_signal_bytes(handle, 240), EDF_ERROR); // after the first record
+        QCOMPARE(edf_close_handle(handle), 0);
+        const QByteArray written = edftest::readAll(file);
+        QCOMPARE(written.mid(256 + 2 * 216 + 8, 8), samples);
+        const int sampleBytes = kind == EDF_KIND_BDFPLUS ? 3 : 2;
+        QCOMPARE(written.size(), 768 + 2 * (2 * sampleBytes + samples.trimmed().toInt() * sampleBytes));
+        auto info = std::make_unique<edf_file_info_struct>();
+        QCOMPARE(edf_open_for_reading(QFile::encodeName(file).constData(), info.get(), 2), 0);
+        QCOMPARE(info->annotation_count, 1);
         edf_close_handle(info->handle);
     }
 
@@ -487,9 +618,15 @@ private slots:
         const int handle = edf_open_for_writing(QFile::encodeName(file).constData(), EDF_KIND_EDFPLUS, 0);
         QVERIFY(handle >= 0);
         QCOMPARE(edf_write_signal_record(handle, &sample), EDF_ERROR);
-        QCOMPARE(edf_queue_annotation(handle, 0, 0, "kept nowhere"), 0);
+        QCOMPARE(edf_queue_annotation(handle, 0, 0, "only annotations"), 0);
         QCOMPARE(edf_close_handle(handle), 0);
-        QCOMPARE(edftest::readAll(file).size(), 512);
+        // One record of annotation signals, which carries the annotation.
+        QCOMPARE(edftest::readAll(file).size(), 512 + 120);
+        auto info = std::make_unique<edf_file_info_struct>();
+        QCOMPARE(edf_open_for_reading(QFile::encodeName(file).constData(), info.get(), 2), 0);
+        QCOMPARE(info->signal_count, 0);
+        QCOMPARE(info->annotation_count, 1);
+        edf_close_handle(info->handle);
     }
 
 private:

@@ -78,6 +78,9 @@ private slots:
     void referenceRecording();
     void foreignFile();
     void openFailures();
+    void refusalNamesTheField();
+    void cutFileOpensWithCompleteRecords();
+    void annotationsOnlyFile();
     void closedReaderReportsClosed();
     void readsOutsideTheSignal();
     void bufferReads();
@@ -159,6 +162,57 @@ void tst_EDFReader::openFailures()
     QVERIFY(!second.open());
     QVERIFY(first.close());
     QVERIFY(second.open()); // a failed open is tried again
+}
+
+void tst_EDFReader::refusalNamesTheField()
+{
+    const QString file = path("limits.edf");
+    QVERIFY(writeRecord(file, 10, 1));
+    // Signal 1's physical minimum (the signal header holds three signals,
+    // the two annotation signals included) set to its maximum.
+    QVERIFY(patch(file, 256 + 3 * (16 + 80 + 8), field("2000", 8)));
+    EDFReader reader(file);
+    QTest::ignoreMessage(QtDebugMsg, "EDFReader: the file is not EDF(+) or BDF(+) compliant: signal 1 "
+                                     "(\"EEG Fpz-Cz\"): physical maximum equals physical minimum (\"2000\")");
+    QVERIFY(!reader.open());
+}
+
+// A recording whose writer died in the middle of a record: the complete
+// records are read and the reader says the file was cut.
+void tst_EDFReader::cutFileOpensWithCompleteRecords()
+{
+    const QString file = path("cut.edf");
+    QVERIFY(writeRecord(file, 10, 3, {{1500, "kept"}}));
+    QFile bytes(file);
+    QVERIFY(bytes.resize(bytes.size() - 7));
+    EDFReader reader(file);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: \".*cut.edf\" was cut short .* 2 complete "
+                                                        "data records are read$"));
+    QVERIFY(reader.open());
+    QVERIFY(reader.isFileCut());
+    QCOMPARE(reader.lengthSamples(), qint64(20));
+    QCOMPARE(reader.getSeconds(), 2.0);
+    QVERIFY(near(reader.getChannelDataFloat(0, 18, 2), {18, 19}));
+    QCOMPARE(reader.getAnnotations().value(1500), QStringLiteral("kept"));
+
+    EDFReader whole(path("whole.edf"));
+    QVERIFY(writeRecord(whole.getPath(), 10, 1));
+    QVERIFY(whole.open());
+    QVERIFY(!whole.isFileCut());
+}
+
+void tst_EDFReader::annotationsOnlyFile()
+{
+    const QString file = path("notes.edf");
+    const int handle = edf_open_for_writing(QFile::encodeName(file).constData(), EDF_KIND_EDFPLUS, 0);
+    QVERIFY(handle >= 0);
+    QCOMPARE(edf_queue_annotation(handle, 25000, 0, "lights off"), 0);
+    QCOMPARE(edf_close_handle(handle), 0);
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.channelAmount(), 0);
+    QCOMPARE(reader.getAnnotations(), (QMap<qint64, QString>{{2500, "lights off"}}));
 }
 
 void tst_EDFReader::closedReaderReportsClosed()

@@ -1,10 +1,8 @@
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "EDFReader.h"
 #include "EDFWriter.h"
+#include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "TestSupport.h"
 
@@ -39,32 +37,6 @@ public:
     using EDFWriter::prefilterHeader;
 };
 
-// Lowers the file size limit of this process for one scope, so that writes
-// past it fail the way they do on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 } // namespace
 
 class tst_EDFWriter : public QObject
@@ -90,6 +62,9 @@ private slots:
     void failedOpen();
     void failedWriteIsReportedAndKeepsEarlierRecords();
     void destroyedWriterLeavesAReadableFile();
+    void headerTextIsAscii();
+    void closedBeforeAnySample();
+    void annotationsWithoutRoomAreReported();
 
 private:
     QTemporaryDir m_dir;
@@ -385,8 +360,8 @@ void tst_EDFWriter::failedWriteIsReportedAndKeepsEarlierRecords()
     bool closed = true;
     {
         // Room for the first record and a part of the next one only.
-        FileSizeLimit limit(rlim_t(firstRecordEnd + 1500));
-        QVERIFY(limit.ok());
+        kavtest::FileSizeLimit limit(rlim_t(firstRecordEnd + 1500));
+        QVERIFY(limit.active());
         for (int s = 1; s < 5 && !failed; ++s)
             failed = !writer.writeData(block(2, rate, qint64(s) * rate, ramp));
         QVERIFY(!writer.writeData(block(2, rate, 0, ramp))); // later data is dropped
@@ -419,6 +394,80 @@ void tst_EDFWriter::destroyedWriterLeavesAReadableFile()
     QVERIFY(reader.open()); // the layer's slot for the path was released
     QCOMPARE(reader.lengthSamples(), qint64(20));
     QCOMPARE(reader.getAnnotations().value(100), QStringLiteral("note"));
+}
+
+// Header fields hold printable ASCII: letters are spelled without their
+// marks and Russian letters in Latin, never folded byte by byte.
+void tst_EDFWriter::headerTextIsAscii()
+{
+    const QString file = path("names.edf");
+    EDFWriter writer(file, QList<QString>{QStringLiteral("Сердце"), QStringLiteral("Über")}, 10,
+                     Prefilters{{QStringLiteral("HPé"), 0.5f}}, {});
+    PatientInfo info;
+    info.patientName = QStringLiteral("Jörg Müller");
+    info.patientCode = QStringLiteral("Zoë 7");
+    info.patientAdditional = QStringLiteral("Пётр Иванов");
+    info.equipment = QStringLiteral("Gerät");
+    info.adminCode = QStringLiteral("Étude");
+    info.recordingAdditional = QStringLiteral("naïve");
+    writer.setPatientInfo(info);
+    QVERIFY(writer.writeData(block(2, 10, 0, ramp)));
+    QVERIFY(writer.close(true));
+
+    const QByteArray header = kavtest::fileContent(file).left(256 * 5);
+    for (const char c : header)
+        QVERIFY2(c >= 32 && c <= 126, qPrintable(QString("byte %1").arg(int(uchar(c)))));
+    QVERIFY2(header.mid(8, 80).startsWith("Zoe_7 X X Jorg_Muller Petr Ivanov "), header.mid(8, 80).constData());
+    QVERIFY2(header.mid(88, 80).contains(" Etude X Gerat naive "), header.mid(88, 80).constData());
+    QCOMPARE(header.mid(256, 32), QByteArray("Serdtse         Uber            "));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.patientInfo().patientName, QStringLiteral("Jorg Muller"));
+    QCOMPARE(reader.getChannelNames(), (QList<QString>{"Serdtse", "Uber"}));
+}
+
+// No reader opens a file without records: a writer closed before its first
+// sample still leaves one record, with the annotations it was given.
+void tst_EDFWriter::closedBeforeAnySample()
+{
+    const QString file = path("empty.edf");
+    EDFWriter writer(file, QList<QString>{"A", "B"}, 25, {}, {});
+    writer.addAnnotation("started", 0);
+    QVERIFY(writer.close(true));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.lengthSamples(), qint64(25));
+    for (const float sample : reader.getChannelDataFloat(1, 0, 25))
+        QVERIFY(qAbs(sample) <= kEdfStep);
+    QCOMPARE(reader.getAnnotations(), (QMap<qint64, QString>{{0, "started"}}));
+}
+
+// Annotations go with the records written after them, and those that no
+// record has room for by the close are counted and reported.
+void tst_EDFWriter::annotationsWithoutRoomAreReported()
+{
+    const QString file = path("crowded.edf");
+    EDFWriter writer(file, QList<QString>{"A"}, 4, {}, {});
+    // 17 bytes each ("+0.1NN000\x15" "0\x14nNN\x14\0"): 13 fit behind the time
+    // keeping of a record's first 240-byte signal, 14 into its second.
+    for (int i = 0; i < 70; ++i)
+        writer.addAnnotation(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')), 100 + i);
+    QVERIFY(writer.writeData(block(1, 8, 0, ramp)));
+    GlobalConsole::ClearText();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFWriter: 16 annotations of \".*crowded.edf\" "
+                                                        "could not be written$"));
+    QVERIFY(!writer.close(true));
+    QVERIFY(GlobalConsole::currentText().contains("could not be written"));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    const QMap<qint64, QString> annotations = reader.getAnnotations();
+    QCOMPARE(annotations.size(), 2 * 27);
+    // The first ones came first and are all there.
+    for (int i = 0; i < annotations.size(); ++i)
+        QCOMPARE(annotations.value(100 + i), QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
 }
 
 QTEST_GUILESS_MAIN(tst_EDFWriter)

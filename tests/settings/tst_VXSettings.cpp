@@ -1,10 +1,8 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "SettingsFixture.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -22,31 +20,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
-
-// Limits the size of any file this process writes, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_previousHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 } // namespace
 
@@ -330,7 +303,7 @@ private slots:
         GlobalConsole::ClearText();
         {
             // The limit stays below the document's size, so the write breaks off.
-            FileSizeLimit limit(failure == "size limit" ? 64 : RLIM_INFINITY);
+            kavtest::FileSizeLimit limit(failure == "size limit" ? 64 : RLIM_INFINITY);
             QVERIFY(limit.active());
             settings.setRate(80); // auto-save
             QCOMPARE(settings.getRate(), 80.0);
