@@ -1,7 +1,8 @@
 #include "MontageList.h"
 
+#include "FileUtilities.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -151,11 +152,7 @@ QString MontageList::saveAsString() const
 
 bool MontageList::saveAs(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(saveAsString().toUtf8());
-    return file.commit();
+    return FileUtilities::replaceFile(path, saveAsString().toUtf8());
 }
 
 bool MontageList::save(const QString &path)

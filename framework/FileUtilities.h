@@ -44,6 +44,13 @@ public:
     // removal failed.
     static bool clearFolder(QString folder, bool removeFolderItself);
 
+    // Replaces the file with the bytes through a temporary file beside it,
+    // renamed over it only once every byte and the flush succeeded, so a
+    // crash or a full disk leaves the previous file whole. False, with the
+    // reason in *error (when given), when the file could not be written
+    // completely. Every whole-file save goes through here.
+    static bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
     // Makes the file writable for its owner and removes it. False when it does
     // not exist or cannot be removed.
     static bool removeFile(QString path);

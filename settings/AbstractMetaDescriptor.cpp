@@ -1,7 +1,6 @@
 #include "AbstractMetaDescriptor.h"
 
 #include "FileUtilities.h"
-#include "SettingsFiles.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
 
@@ -300,7 +299,7 @@ void AbstractMetaDescriptor::loadXmlContent(QString name, QXmlStreamReader &read
 
 bool AbstractMetaDescriptor::writeFile(const QString &file, const QByteArray &bytes)
 {
-    return SettingsFiles::replaceFile(file, bytes, &lastError);
+    return FileUtilities::replaceFile(file, bytes, &lastError);
 }
 
 bool AbstractMetaDescriptor::readFile(const QString &file, QByteArray &bytes)

@@ -3,7 +3,6 @@
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
 #include "MetaDescriptor.h"
-#include "SettingsFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -446,5 +445,5 @@ void VXSettings::writeComponentsToFile(QIODevice &device, QList<VXSettings *> &l
 
 bool VXSettings::saveListFromString(QList<VXSettings *> &list, QString path)
 {
-    return SettingsFiles::replaceFile(path, writeComponentsToString(list).toUtf8());
+    return FileUtilities::replaceFile(path, writeComponentsToString(list).toUtf8());
 }

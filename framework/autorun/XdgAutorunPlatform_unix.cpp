@@ -1,10 +1,11 @@
 #include "XdgAutorunPlatform.h"
 
+#include "FileUtilities.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -125,13 +126,9 @@ bool XdgAutorunPlatform::writeEntry(const QString &name, const QString &command)
     const QString path = entryFile(name);
     if (path.isEmpty() || !QDir().mkpath(autostartFolder()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString content = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + escapeValue(name)
                             + QStringLiteral("\nExec=") + escapeValue(command) + QLatin1Char('\n');
-    file.write(content.toUtf8());
-    return file.commit();
+    return FileUtilities::replaceFile(path, content.toUtf8());
 }
 
 bool XdgAutorunPlatform::removeEntry(const QString &name)

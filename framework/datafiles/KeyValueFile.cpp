@@ -1,9 +1,9 @@
 #include "KeyValueFile.h"
 
+#include "FileUtilities.h"
 #include "GlobalConsole.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -175,29 +175,23 @@ bool KeyValueFile::save()
 
 bool KeyValueFile::saveAs(const QString &path)
 {
-    // Written beside the old file and swapped in on success, so a failed save
-    // leaves the previous file whole.
-    QSaveFile file(path);
-    bool saved = file.open(QIODevice::WriteOnly);
-    if (saved) {
-        QXmlStreamWriter writer(&file);
-        writer.setAutoFormatting(true);
-        writer.writeStartDocument();
-        writer.writeStartElement(ItemsTag);
-        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-            writer.writeStartElement(ItemTag);
-            writer.writeTextElement(KeyTag, it.key());
-            writer.writeTextElement(ValueTag, it.value().trimmed());
-            writer.writeEndElement();
-        }
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(ItemsTag);
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        writer.writeStartElement(ItemTag);
+        writer.writeTextElement(KeyTag, it.key());
+        writer.writeTextElement(ValueTag, it.value().trimmed());
         writer.writeEndElement();
-        writer.writeEndDocument();
-        saved = !writer.hasError() && file.commit();
     }
-    if (!saved) {
-        GlobalConsole::writeItem(QStringLiteral("Cannot save the key-value file \"%1\": %2")
-                                     .arg(path, file.errorString()),
-                                 QStringLiteral("KeyValueFile"));
-    }
-    return saved;
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    QString error;
+    if (FileUtilities::replaceFile(path, bytes, &error))
+        return true;
+    GlobalConsole::writeItem(QStringLiteral("Cannot save the key-value file \"%1\": %2").arg(path, error),
+                             QStringLiteral("KeyValueFile"));
+    return false;
 }

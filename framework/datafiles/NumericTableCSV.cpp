@@ -3,6 +3,7 @@
 #include "FileUtilities.h"
 #include "TextHelper.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -304,19 +305,17 @@ bool NumericTableCSV::save(const QString &path, bool asText)
     if (headers.isEmpty() || rows.isEmpty())
         return false;
     createFolderOf(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    writeHeaders(&file, asText);
-    bool written = file.error() == QFileDevice::NoError;
-    for (int row = 0; row < count() && written; ++row)
-        written = writeDataLine(&file, row, asText);
-    written = file.flush() && written;
-    file.close();
-    return written;
+    // Made whole in memory and then put in place of the old file, which a
+    // failed save leaves as it was.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeHeaders(&buffer, asText);
+    for (int row = 0; row < count(); ++row)
+        writeDataLine(&buffer, row, asText);
+    return FileUtilities::replaceFile(path, buffer.data());
 }
 
-void NumericTableCSV::writeHeaders(QFile *file, bool asText)
+void NumericTableCSV::writeHeaders(QIODevice *file, bool asText)
 {
     if (!file || !file->isOpen())
         return;
@@ -341,7 +340,7 @@ void NumericTableCSV::writeHeaders(QFile *file, bool asText)
     file->write(text.toUtf8());
 }
 
-bool NumericTableCSV::writeDataLine(QFile *file, int row, bool asText)
+bool NumericTableCSV::writeDataLine(QIODevice *file, int row, bool asText)
 {
     if (row < 0 || row >= count() || !file || !file->isOpen())
         return false;

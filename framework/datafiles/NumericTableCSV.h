@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class QFile;
+class QIODevice;
 
 // A table of named columns and rows of values, with a file form in two
 // flavours:
@@ -108,9 +109,9 @@ public:
 protected:
     // The header block, and capture of the column formats that the data lines
     // use from then on. Does nothing for a null or closed file.
-    void writeHeaders(QFile *file, bool asText);
+    void writeHeaders(QIODevice *file, bool asText);
     // One row; false for a row out of range, a null or closed file, or a failed write.
-    bool writeDataLine(QFile *file, int row, bool asText);
+    bool writeDataLine(QIODevice *file, int row, bool asText);
 
 private:
     bool loadText(QFile &file);

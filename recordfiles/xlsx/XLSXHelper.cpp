@@ -1,14 +1,13 @@
 #include "XLSXHelper.h"
 
+#include "FileUtilities.h"
 #include "TextHelper.h"
 #include "XlsxDocument.h"
 #include "XlsxWorksheet.h"
 
-#include <QFile>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableWidget>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -23,15 +22,7 @@ QString headerText(const QTableWidgetItem *item)
 // text as UTF-8.
 bool writeTextWithBom(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream.setGenerateByteOrderMark(true);
-    stream << text;
-    stream.flush();
-    return stream.status() == QTextStream::Ok;
+    return FileUtilities::replaceFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "XlsxFileWriter.h"
 
+#include "FileUtilities.h"
 #include "XlsxChart.h"
 #include "XlsxWorksheet.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -256,10 +256,10 @@ bool XlsxFileWriter::save(const std::vector<const XlsxWorksheet *> &sheets, cons
         m_errorString = builtFile.errorString();
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(builtFile.readAll()) != builtFile.size()
-        || !file.commit()) {
-        m_errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    const QByteArray bytes = builtFile.readAll();
+    QString reason = builtFile.errorString();
+    if (bytes.size() != builtFile.size() || !FileUtilities::replaceFile(path, bytes, &reason)) {
+        m_errorString = QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
         return false;
     }
     return true;

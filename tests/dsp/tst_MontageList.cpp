@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "FileSizeLimit.h"
 #include "MontageList.h"
 
 namespace {
@@ -58,6 +59,7 @@ private slots:
     void readingAppendsAndKeepsUnsetValues();
     void unreadableFile();
     void saving();
+    void fullDiskKeepsTheOldFile();
     void reload();
     void editing_data();
     void editing();
@@ -269,6 +271,27 @@ void tst_MontageList::saving()
     list.addChannel(channel(QStringLiteral("two")));
     QVERIFY(!list.saveAs(m_dir.path())); // a folder, not a file
     QCOMPARE(names(MontageList(path)), QStringList{QStringLiteral("one")});
+}
+
+// A save that cannot write every byte reports it and leaves the old file
+// whole instead of replacing it with a cut-off one.
+void tst_MontageList::fullDiskKeepsTheOldFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("full.xml"));
+    MontageList list(path, false);
+    list.addChannel(channel(QStringLiteral("one")));
+    QVERIFY(list.save());
+    const QString old = list.saveAsString();
+    for (int i = 0; i < 40; ++i)
+        list.addChannel(channel(QStringLiteral("channel %1").arg(i)));
+    {
+        kavtest::FileSizeLimit limit(rlim_t(old.toUtf8().size() + 100));
+        QVERIFY(limit.active());
+        QVERIFY(!list.save());
+    }
+    QCOMPARE(names(MontageList(path)), QStringList{QStringLiteral("one")});
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.xml*")}, QDir::Files),
+             QStringList{QStringLiteral("full.xml")});
 }
 
 // Re-reading replaces the channels instead of doubling them.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AutorunHelper.h"
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "XdgAutorunPlatform.h"
 
@@ -70,6 +71,7 @@ private slots:
     void xdgEntryRoundTrip();
     void xdgEntryFile();
     void xdgHiddenOrForeignEntries();
+    void xdgEntryOnAFullDisk();
     void xdgRegistrationProgramIsMissing();
 
 private:
@@ -300,6 +302,24 @@ void tst_AutorunHelper::xdgHiddenOrForeignEntries()
     QVERIFY(!helper.isValid());
     QVERIFY(helper.setInAutorun(true));
     QVERIFY(helper.isInAutoRun());
+}
+
+// The entry is replaced whole or not at all: a disk that fills up leaves
+// the previous entry as it was and the write reports the failure.
+void tst_AutorunHelper::xdgEntryOnAFullDisk()
+{
+    XdgAutorunPlatform xdg;
+    QVERIFY(xdg.writeEntry("Kavrolinth", xdg.commandFor("/opt/kavrolinth")));
+    const QString file = XdgAutorunPlatform::autostartFolder() + "Kavrolinth.desktop";
+    const QByteArray old = kavtest::fileContent(file);
+    {
+        kavtest::FileSizeLimit limit(rlim_t(old.size() + 10));
+        QVERIFY(limit.active());
+        QVERIFY(!xdg.writeEntry("Kavrolinth", xdg.commandFor("/opt/" + QString(200, 'k'))));
+    }
+    QCOMPARE(kavtest::fileContent(file), old);
+    QCOMPARE(QDir(XdgAutorunPlatform::autostartFolder()).entryList(QDir::Files),
+             QStringList{"Kavrolinth.desktop"});
 }
 
 void tst_AutorunHelper::xdgRegistrationProgramIsMissing()

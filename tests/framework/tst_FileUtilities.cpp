@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "FileUtilities.h"
 #include "TestSupport.h"
 
@@ -57,6 +58,7 @@ private slots:
     void copyFolderStructure();
     void clearFolder();
     void removeFile();
+    void replaceFile();
 };
 
 void tst_FileUtilities::folderSlash_data()
@@ -369,6 +371,31 @@ void tst_FileUtilities::removeFile()
     QVERIFY(FileUtilities::removeFile(path));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!FileUtilities::removeFile(path));
+}
+
+// The file holds its old bytes or all of the new ones, never a part.
+void tst_FileUtilities::replaceFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("data.txt");
+    QString error = "stale";
+    QVERIFY(FileUtilities::replaceFile(path, "first", &error));
+    QCOMPARE(error, QString());
+    QVERIFY(FileUtilities::replaceFile(path, "second"));
+    QCOMPARE(readAll(path), QByteArray("second"));
+
+    {
+        kavtest::FileSizeLimit limit(100);
+        QVERIFY(limit.active());
+        QVERIFY(!FileUtilities::replaceFile(path, QByteArray(5000, 'x'), &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(readAll(path), QByteArray("second"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});
+
+    QVERIFY(!FileUtilities::replaceFile(dir.filePath("no/folder.txt"), "x", &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_FileUtilities)

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "KeyValueFile.h"
 #include "TestSupport.h"
@@ -239,6 +240,22 @@ private slots:
         QVERIFY(other.setFilename(good, true));
         QVERIFY(!other.setFilename(unwritable, true));
         QCOMPARE(kavtest::fileContent(good), TwoPairs);
+    }
+
+    // A disk that fills up during the save: reported, and the old file stays
+    // whole instead of being replaced by a cut-off one.
+    void fullDiskKeepsTheOldFile()
+    {
+        const QString file = path("full.xml");
+        QVERIFY(kavtest::writeFileContent(file, TwoPairs));
+        KeyValueFile pairs(file, true, false);
+        pairs.setValue("long", QString(2000, 'x'));
+        kavtest::FileSizeLimit limit(rlim_t(TwoPairs.size() + 100));
+        QVERIFY(limit.active());
+        QVERIFY(!pairs.save());
+        QVERIFY(!pairs.removeKey("Alpha"));
+        QCOMPARE(kavtest::fileContent(file), TwoPairs);
+        QCOMPARE(QDir(dir.path()).entryList({"full.xml*"}, QDir::Files), QStringList{"full.xml"});
     }
 };
 

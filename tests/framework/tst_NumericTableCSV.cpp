@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "NumericTableCSV.h"
 #include "TestSupport.h"
 
@@ -311,6 +312,34 @@ private slots:
         const QString blocker = path("blocker-save");
         QVERIFY(kavtest::writeFileContent(blocker, "x"));
         QVERIFY(!table.save(blocker + "/table.csv", true));
+    }
+
+    // A save is written beside the old file and put in its place only when
+    // complete: a disk that fills up leaves the old table whole.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::newRow("text") << true;
+        QTest::newRow("binary") << false;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(bool, asText);
+        Table table;
+        table.setHeaders({"a", "b"});
+        table.setValue(0, 0, 1);
+        const QString file = path("full.csv");
+        QVERIFY(table.save(file, asText));
+        const QByteArray old = kavtest::fileContent(file);
+        for (int row = 1; row < 500; ++row)
+            table.setValue(row, 1, row);
+        {
+            kavtest::FileSizeLimit limit(rlim_t(old.size() + 64));
+            QVERIFY(limit.active());
+            QVERIFY(!table.save(file, asText));
+        }
+        QCOMPARE(kavtest::fileContent(file), old);
+        QCOMPARE(QDir(dir.path()).entryList({"full.csv*"}, QDir::Files), QStringList{"full.csv"});
     }
 
     void loadFiles_data()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "XLSXHelper.h"
 #include "XlsxDocument.h"
@@ -296,6 +297,43 @@ private slots:
         QCOMPARE(doc.currentWorksheet()->name(), QStringLiteral("Empty"));
         QVERIFY(!XLSXHelper::saveXLSXtoCSV(nullptr, path, ";", "\n"));
         QVERIFY(!XLSXHelper::saveXLSXtoCSV(&doc, dir.filePath("book.csv/below.csv"), ";", "\n"));
+    }
+
+    // Every save is written beside its file and put in its place only when
+    // complete: a disk that fills up leaves the previous file whole.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("rows as CSV") << "rows.csv";
+        QTest::newRow("workbook as CSV") << "book.csv";
+        QTest::newRow("rows as workbook") << "rows.xlsx";
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        const QString path = dir.filePath("full/" + name);
+        QVERIFY(QDir().mkpath(dir.filePath("full")));
+        const QByteArray old = "old content";
+        QVERIFY(kavtest::writeFileContent(path, old));
+        XLSXHelper::Rows rows;
+        for (int i = 0; i < 2000; ++i)
+            rows.append({i, QString("row %1").arg(i), i * 0.5});
+        XlsxDocument doc;
+        doc.addSheet("Rows");
+        for (int i = 0; i < 2000; ++i)
+            doc.write(i + 1, 1, QString("row %1").arg(i));
+        {
+            kavtest::FileSizeLimit limit(rlim_t(old.size() + 200));
+            QVERIFY(limit.active());
+            if (name == "rows.csv")
+                QVERIFY(!XLSXHelper::dataToCSV(rows, path, "Rows", ";", "\n"));
+            else if (name == "book.csv")
+                QVERIFY(!XLSXHelper::saveXLSXtoCSV(&doc, path, ";", "\n"));
+            else
+                QVERIFY(!XLSXHelper::dataToXLSX(rows, path, "Rows"));
+        }
+        QCOMPARE(kavtest::fileContent(path), old);
+        QCOMPARE(QDir(dir.filePath("full")).entryList({name + "*"}, QDir::Files), QStringList{name});
     }
 };
 
