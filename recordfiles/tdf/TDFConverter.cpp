@@ -129,10 +129,7 @@ bool TDFConverter::TDFtoEDF(const QString &tdfPath, const QString &edfPath, doub
         const qint64 end = rows / rate * rate;
         for (qint64 position = 0; written && position < end; position += rate) {
             const QList<QList<float>> block = tdf.readChannelWise(int(position), int(position + rate), scale);
-            // A header may announce more rows than the file holds.
-            if (block.first().size() < rate)
-                break;
-            written = writer.writeData(block);
+            written = block.first().size() == rate && writer.writeData(block);
         }
         written = writer.close(true) && written;
     }

@@ -53,7 +53,9 @@ bool TextDataFile::openForWrite(const QList<QString> &channels, double frequency
     m_writeFailed = false;
     m_file = std::make_unique<QFile>(m_path);
     // Read access too: close() reads the header back to patch the count.
-    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    // Unbuffered, so that a write that fails (a full disk) fails in the call
+    // that made it rather than in some later one that flushes a buffer.
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_file.reset();
         return false;
     }
@@ -79,6 +81,8 @@ bool TextDataFile::writeLn(const QString &line)
 
 bool TextDataFile::writeMultiSamples(const QList<QList<float>> &channelWise)
 {
+    if (!m_file)
+        return false;
     QList<QList<QString>> rows;
     for (const QList<float> &channel : channelWise) {
         if (rows.size() < channel.size())
@@ -86,12 +90,25 @@ bool TextDataFile::writeMultiSamples(const QList<QList<float>> &channelWise)
         for (qsizetype j = 0; j < channel.size(); ++j)
             rows[j].append(valueText(channel.at(j)));
     }
+    // One write for the whole block; where it stops short, the rows that
+    // reached the file whole are counted.
+    QByteArray bytes;
+    QList<qsizetype> rowEnds;
+    rowEnds.reserve(rows.size());
     for (const QList<QString> &row : std::as_const(rows)) {
-        if (!writeLn(row.join(kSeparator)))
-            return false;
+        bytes += (row.join(kSeparator) + kLineEnd).toUtf8();
+        rowEnds.append(bytes.size());
+    }
+    const qint64 written = bytes.isEmpty() ? 0 : m_file->write(bytes);
+    for (const qsizetype end : std::as_const(rowEnds)) {
+        if (end > written)
+            break;
         ++m_sampleCount;
     }
-    return true;
+    if (written == bytes.size())
+        return true;
+    m_writeFailed = true;
+    return false;
 }
 
 bool TextDataFile::writeSamples(const QList<float> &values)
@@ -167,12 +184,15 @@ bool TextDataFile::openForRead()
     if (frequency == 0 || !std::isfinite(frequency))
         return false;
 
-    // Every line ends with "\r\n", so the part after the last one is no row.
-    if (parts.last().isEmpty())
-        parts.removeLast();
+    // Every line ends with "\r\n", so the part after the last one is no row:
+    // it is empty, or a row that a writer stopped in the middle of.
+    parts.removeLast();
     const QList<QString> rows = parts.mid(2);
-    if (count == 0)
-        count = int(std::min<qsizetype>(rows.size(), std::numeric_limits<int>::max()));
+    // The header may announce more rows than the file holds (a writer that
+    // stopped early): the rows there are count.
+    const int rowCount = int(std::min<qsizetype>(rows.size(), std::numeric_limits<int>::max()));
+    if (count == 0 || count > rowCount)
+        count = rowCount;
     if (count <= 0)
         return false;
 

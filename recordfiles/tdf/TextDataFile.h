@@ -39,8 +39,9 @@ public:
     bool openForWrite(const QList<QString> &channels, double frequency,
                       const QMap<QString, QVariant> &extra = {});
     // One list of samples (uV) per channel; row j holds sample j of every
-    // channel that has one, in channel order. False at the first row that
-    // cannot be written; the rows before it are counted.
+    // channel that has one, in channel order. False when not every row could
+    // be written (reported by this call, not a later one); the rows that
+    // reached the file whole are counted.
     bool writeMultiSamples(const QList<QList<float>> &channelWise);
     // One row, one value per channel.
     bool writeSamples(const QList<float> &values);
@@ -52,7 +53,10 @@ public:
     bool isOpenForWrite() const { return m_file != nullptr; }
 
     // False for a missing file, fewer than four line parts, a frequency that
-    // is missing, zero or not finite, no rows, or no channel names.
+    // is missing, zero or not finite, no rows, or no channel names. A last row
+    // without its line end (its writer stopped in the middle of it) is not
+    // read, and a header that announces more rows than there are counts the
+    // rows there are.
     bool openForRead();
     // Rows first .. last - 1 (limited to the rows there are), one list per
     // channel, values negated back and multiplied by scale. A row with fewer

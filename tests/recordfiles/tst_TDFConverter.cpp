@@ -194,6 +194,7 @@ void tst_TDFConverter::wholeSecondsOnly_data()
     QTest::newRow("unclosed file") << tdfText(250, 0, 500, 2) << true << qint64(500);
     QTest::newRow("count announced beyond the rows") << tdfText(100, 99999999, 250, 1) << true << qint64(200);
     QTest::newRow("less than a second") << tdfText(250, 249, 249, 2) << false << qint64(0);
+    QTest::newRow("a second announced, less written") << tdfText(250, 1000, 100, 2) << false << qint64(0);
     QTest::newRow("rate beyond any record") << tdfText(9000000, 9000000, 2, 1) << false << qint64(0);
     QTest::newRow("not a text data file") << QByteArray("Frequency;0;Samples;1\r\nA\r\n1\r\n") << false << qint64(0);
 }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "TextDataFile.h"
 
@@ -142,14 +143,38 @@ void tst_TextDataFile::writesWithoutAFile()
     QVERIFY(!QFile::exists(path("missing-folder/x.tdf")));
 }
 
+// A failed write is reported by the call that made it, and the rows that
+// reached the file whole are the ones counted and read back.
 void tst_TextDataFile::failedWritesAreReported()
 {
-    if (!QFileInfo::exists("/dev/full"))
-        QSKIP("needs /dev/full to simulate a full disk");
-    TextDataFile tdf("/dev/full");
-    QVERIFY(tdf.openForWrite({"A", "B"}, 250)); // buffered: the failure shows later
-    tdf.writeMultiSamples({QList<float>(100, 1.0f), QList<float>(100, 2.0f)});
-    QVERIFY(!tdf.close());
+    if (QFileInfo::exists("/dev/full")) {
+        TextDataFile full("/dev/full");
+        QVERIFY(!full.openForWrite({"A", "B"}, 250));
+        QVERIFY(!full.writeSamples({1, 2}));
+        QCOMPARE(full.sampleCount(), 0);
+        QVERIFY(!full.close());
+    }
+
+    const QString file = path("limited.tdf");
+    TextDataFile tdf(file);
+    QVERIFY(tdf.openForWrite({"A", "B"}, 250));
+    QVERIFY(tdf.writeMultiSamples({{1, 2}, {3, 4}}));
+    const qint64 before = QFileInfo(file).size();
+    {
+        // Room for the rows written and 30 bytes more: the next block of
+        // ten rows of 13 bytes ("-1.00;-2.00\r\n") stops in its third row.
+        kavtest::FileSizeLimit limit(rlim_t(before + 30));
+        QVERIFY(limit.active());
+        QVERIFY(!tdf.writeMultiSamples({QList<float>(10, 1.0f), QList<float>(10, 2.0f)}));
+        QCOMPARE(tdf.sampleCount(), 4);
+        QVERIFY(!tdf.writeSamples({5, 6}));
+        QVERIFY(!tdf.close());
+    }
+    QCOMPARE(QFileInfo(file).size(), before + 30);
+    TextDataFile reader(file);
+    QVERIFY(reader.openForRead());
+    QCOMPARE(reader.sampleCount(), 4);
+    QCOMPARE(reader.readChannel(1, 0, 10), QList<float>({3, 4, 2, 2}));
 }
 
 void tst_TextDataFile::readBack()
@@ -189,13 +214,18 @@ void tst_TextDataFile::openForRead_data()
     QTest::newRow("unclosed file counts its rows")
         << QByteArray("Frequency;250.00;Samples;00000000\r\nA;B\r\n1;2\r\n3;4\r\n5;6\r\n")
         << true << 250.0 << 3 << ab;
-    QTest::newRow("no count, last line unended")
-        << QByteArray("Frequency;8;x;y\r\nA;B\r\n1;2\r\n3;4") << true << 8.0 << 2 << ab;
+    // A writer stopped in the middle of its last row: that row is not read.
+    QTest::newRow("no count, last row unended")
+        << QByteArray("Frequency;8;x;y\r\nA;B\r\n1;2\r\n3;4") << true << 8.0 << 1 << ab;
+    QTest::newRow("last row cut in a value")
+        << QByteArray("Frequency;250.00;Samples;00000000\r\nA;B\r\n1;2\r\n3;4\r\n-5.") << true << 250.0 << 2 << ab;
     QTest::newRow("keys in any order, frequency truncated")
         << QByteArray("Samples;00000001;Note;Frequency;99.9\r\n A ;;B \r\n1;2\r\n")
         << true << 99.0 << 1 << ab;
-    QTest::newRow("count as announced") << QByteArray("Frequency;1;Samples;7\r\nA\r\n1\r\n")
-                                        << true << 1.0 << 7 << QList<QString>{"A"};
+    QTest::newRow("count beyond the rows") << QByteArray("Frequency;1;Samples;7\r\nA\r\n1\r\n")
+                                           << true << 1.0 << 1 << QList<QString>{"A"};
+    QTest::newRow("count below the rows") << QByteArray("Frequency;1;Samples;1\r\nA\r\n1\r\n2\r\n")
+                                          << true << 1.0 << 1 << QList<QString>{"A"};
     QTest::newRow("missing frequency") << QByteArray("Samples;00000001\r\nA\r\n1\r\n")
                                        << false << 0.0 << 0 << QList<QString>();
     QTest::newRow("zero frequency") << QByteArray("Frequency;0.5;Samples;1\r\nA\r\n1\r\n")
