@@ -1,5 +1,7 @@
 #include "TextHelper.h"
 
+#include "NClock.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -77,7 +79,7 @@ QString TimeToText(double seconds, bool withMilliseconds)
 
 QString DateTimeFileString(const QDateTime &dateTime, bool withMilliseconds)
 {
-    const QDateTime stamp = dateTime.isValid() ? dateTime : QDateTime::currentDateTime();
+    const QDateTime stamp = dateTime.isValid() ? dateTime : NClock::currentDateTime();
     return stamp.toString(withMilliseconds ? QStringLiteral("yyyy.MM.dd-hh.mm.ss.zzz")
                                            : QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
 }

@@ -3,6 +3,7 @@
 #include "EdfFileLayer.h"
 #include "GlobalConsole.h"
 #include "Montage.h"
+#include "NClock.h"
 #include "TextHelper.h"
 #include "VorbexCommon.h"
 
@@ -29,7 +30,7 @@ constexpr double kBdfPhysicalMax = 65535;
 
 qint64 nowMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return NClock::currentMSecsSinceEpoch();
 }
 
 // Header fields hold printable ASCII only; the layer would read any other

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FakeClock.h"
 #include "TextHelper.h"
 
 using namespace TextHelper;
@@ -116,6 +117,10 @@ void tst_TextHelper::dateTimeFileString()
     const QDateTime parsed = QDateTime::fromString(now, QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
     QVERIFY2(parsed.isValid(), qPrintable(now));
     QVERIFY(parsed >= before.addSecs(-1) && parsed <= QDateTime::currentDateTime().addSecs(1));
+
+    // Now as the shared clock has it, so names follow a stepped clock.
+    FakeClock clock(stamp.toMSecsSinceEpoch());
+    QCOMPARE(DateTimeFileString(QDateTime(), true), QStringLiteral("2024.03.05-07.08.09.123"));
 }
 
 void tst_TextHelper::padding_data()

@@ -2,6 +2,7 @@
 
 #include "EDFReader.h"
 #include "EDFWriter.h"
+#include "FakeClock.h"
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "TestSupport.h"
@@ -65,6 +66,7 @@ private slots:
     void headerTextIsAscii();
     void closedBeforeAnySample();
     void annotationsWithoutRoomAreReported();
+    void recordClockLeavesOutPauses();
 
 private:
     QTemporaryDir m_dir;
@@ -468,6 +470,23 @@ void tst_EDFWriter::annotationsWithoutRoomAreReported()
     // The first ones came first and are all there.
     for (int i = 0; i < annotations.size(); ++i)
         QCOMPARE(annotations.value(100 + i), QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
+}
+
+void tst_EDFWriter::recordClockLeavesOutPauses()
+{
+    // The record clock reads the shared wall clock, so a stepped clock gives
+    // exact positions: 10 s recorded, 12.345 s paused, 2 s more.
+    FakeClock clock;
+    EDFWriter writer;
+    writer.takeStartTime(clock.now());
+    clock.advance(10000);
+    QCOMPARE(writer.addAnnotation("before pause"), 10000);
+    writer.pauseRecord();
+    clock.advance(12345);
+    writer.continueRecord();
+    QCOMPARE(writer.addAnnotation("right after"), 10000);
+    clock.advance(2000);
+    QCOMPARE(writer.addAnnotation("later"), 12000);
 }
 
 QTEST_GUILESS_MAIN(tst_EDFWriter)
