@@ -1,0 +1,90 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Generic</name>
+    <message>
+        <source>6.VirtualDevices</source>
+        <translation>Виртуальные устройства</translation>
+    </message>
+    <message>
+        <source>SignalType</source>
+        <translation>Тип сигнала генератора</translation>
+    </message>
+    <message>
+        <source>GeneratorECGbpm</source>
+        <translation>Частота пульса</translation>
+    </message>
+    <message>
+        <source>GeneratorECGHRV</source>
+        <translation>ВСР</translation>
+    </message>
+    <message>
+        <source>GeneratorSamplingRate</source>
+        <translation>Частота дискретизации генератора</translation>
+    </message>
+    <message>
+        <source>GeneratorBaseFrequency</source>
+        <translation>Несущая частота генератора</translation>
+    </message>
+    <message>
+        <source>GeneratorSecondFrequency</source>
+        <translation>Вторичная частота генератора</translation>
+    </message>
+    <message>
+        <source>GeneratorAmplitude</source>
+        <translation>Амплитуда сигнала генератора</translation>
+    </message>
+    <message>
+        <source>GeneratorFrequencyIncrement</source>
+        <translation>Инкремент частоты генератора</translation>
+    </message>
+    <message>
+        <source>WhiteNoiseAmplitude</source>
+        <translation>Амплитуда белого шума</translation>
+    </message>
+    <message>
+        <source>GeneratorChannelNames</source>
+        <translation>Названия каналов генератора</translation>
+    </message>
+    <message>
+        <source>EDFPath</source>
+        <translation>Файл виртуального EDF-устройства</translation>
+    </message>
+    <message>
+        <source>bpm</source>
+        <translation>уд/мин</translation>
+    </message>
+</context>
+<context>
+    <name>GeneratorType</name>
+    <message>
+        <source>Sine</source>
+        <translation>Синус</translation>
+    </message>
+    <message>
+        <source>Saw</source>
+        <translation>Пила</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Шум</translation>
+    </message>
+    <message>
+        <source>Meander</source>
+        <translation>Меандр</translation>
+    </message>
+    <message>
+        <source>DoubleSine</source>
+        <translation>Сумма двух синусов</translation>
+    </message>
+    <message>
+        <source>ModulatedSine</source>
+        <translation>Модулированный синус</translation>
+    </message>
+    <message>
+        <source>ECG</source>
+        <translation>ЭКГ</translation>
+    </message>
+</context>
+</TS>
