@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -46,6 +51,29 @@ const char *openErrorText(int code)
     default:
         return "EDFReader: unknown error";
     }
+}
+
+// A list of count zeros. A whole channel of a day-long recording runs to
+// hundreds of MB, and faulting fresh memory in page by page can take longer
+// than reading the samples; where the system allows it, such a list is mapped
+// in 2 MB pages.
+template <typename T>
+QList<T> zeroedSamples(qint64 count)
+{
+    QList<T> samples;
+#ifdef __linux__
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    if (quintptr(count) * sizeof(T) >= 4 * kHugePage) {
+        samples.reserve(count);
+        const auto first = reinterpret_cast<quintptr>(samples.data());
+        const quintptr begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+        const quintptr end = (first + quintptr(count) * sizeof(T)) & ~(kHugePage - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    samples.resize(count);
+    return samples;
 }
 
 } // namespace
@@ -233,28 +261,41 @@ bool EDFReader::reportIfNotOpen(const char *operation) const
     return true;
 }
 
-int EDFReader::readInto(uint channel, qint64 start, qint64 count, double *out)
+template <typename T>
+int EDFReader::readInto(uint channel, qint64 start, qint64 count, T *out)
 {
     if (m_state != State::Open || channel >= uint(m_channelCount))
         return -2;
     if (count <= 0)
         return 0;
     const int signal = int(channel);
-    long long delivered = 0;
     if (edf_seek_signal(m_handle, signal, start, 0) < 0)
         return -1;
+    // Doubles go straight into the caller's memory; floats pass through a
+    // small reused buffer, so a whole channel never costs a second copy of
+    // itself in doubles. Either way each value is the layer's double negated,
+    // then narrowed: the same float as a whole-block read would give.
+    constexpr qint64 kChunk = std::is_same_v<T, double> ? qint64(1) << 24 : qint64(1) << 16;
+    if constexpr (!std::is_same_v<T, double>)
+        m_readBuffer.resize(std::min(count, kChunk));
+    qint64 delivered = 0;
     while (delivered < count) {
-        const int chunk = int(std::min<qint64>(count - delivered, 1 << 24));
-        const int read = edf_read_signal_physical(m_handle, signal, chunk, out + delivered);
+        const int chunk = int(std::min(count - delivered, kChunk));
+        double *to;
+        if constexpr (std::is_same_v<T, double>)
+            to = out + delivered;
+        else
+            to = m_readBuffer.data();
+        const int read = edf_read_signal_physical(m_handle, signal, chunk, to);
         if (read < 0)
             return -1;
+        for (int i = 0; i < read; ++i)
+            out[delivered + i] = T(-to[i]);
         delivered += read;
         if (read < chunk)
             break;
     }
-    for (qint64 i = 0; i < delivered; ++i)
-        out[i] = -out[i];
-    std::fill(out + delivered, out + count, 0.0);
+    std::fill(out + delivered, out + count, T(0));
     return 0;
 }
 
@@ -265,14 +306,11 @@ QList<T> EDFReader::readChannel(uint channel, qint64 start, qint64 count)
         return {};
     if (count <= 0)
         return {};
-    QList<T> result(count, T(0));
+    QList<T> result = zeroedSamples<T>(count);
     if (channel >= uint(m_channelCount))
         return result;
-    m_readBuffer.resize(count);
-    if (readInto(channel, start, count, m_readBuffer.data()) != 0)
-        return result;
-    for (qint64 i = 0; i < count; ++i)
-        result[i] = T(m_readBuffer.at(i));
+    if (readInto(channel, start, count, result.data()) != 0)
+        std::fill(result.begin(), result.end(), T(0));
     return result;
 }
 

@@ -98,8 +98,9 @@ private:
 
     template <typename T>
     QList<T> readChannel(uint channel, qint64 start, qint64 count);
-    // Reads into out and negates; the part past the end of the signal becomes 0.
-    int readInto(uint channel, qint64 start, qint64 count, double *out);
+    // Reads into out, negated; the part past the end of the signal becomes 0.
+    template <typename T>
+    int readInto(uint channel, qint64 start, qint64 count, T *out);
     void readPatientFields(const edf_file_info_struct &info);
     bool reportIfNotOpen(const char *operation) const;
 
@@ -118,6 +119,6 @@ private:
     QMap<QString, float> m_prefilters;
     QSharedPointer<Montage> m_montage;
     QList<edf_annotation_struct> m_annotations;
-    QList<double> m_readBuffer;
+    QList<double> m_readBuffer; // one chunk of a float read
     bool m_cut = false;
 };

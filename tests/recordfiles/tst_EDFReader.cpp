@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <bit>
+
 using Prefilters = QMap<QString, float>;
 
 namespace {
@@ -84,6 +87,8 @@ private slots:
     void closedReaderReportsClosed();
     void readsOutsideTheSignal();
     void bufferReads();
+    void samplesExactlyAsStored_data();
+    void samplesExactlyAsStored();
     void annotationKeysStayApart();
     void samplingRateOfShortRecords_data();
     void samplingRateOfShortRecords();
@@ -267,6 +272,98 @@ void tst_EDFReader::bufferReads()
     QCOMPARE(reader.getChannelBuffData(1, 3, 2, out), 0);
     QVERIFY(near(QList<double>(out, out + 2), {40, 0}));
     QCOMPARE(reader.getChannelBuffData(2, 0, 2, out), -2);
+}
+
+void tst_EDFReader::samplesExactlyAsStored_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("physicalMin");
+    QTest::addColumn<double>("physicalMax");
+    QTest::addColumn<int>("digitalMin");
+    QTest::addColumn<int>("digitalMax");
+    QTest::newRow("EDF+ of the writer") << EDF_KIND_EDFPLUS << -2000.0 << 2000.0 << -32768 << 32767;
+    QTest::newRow("EDF+ with codes beyond its range") << EDF_KIND_EDFPLUS << -0.5 << 12.25 << -100 << 2000;
+    QTest::newRow("BDF+ of the writer") << EDF_KIND_BDFPLUS << -65536.0 << 65535.0 << -32768 << 32767;
+    QTest::newRow("BDF+ full width") << EDF_KIND_BDFPLUS << -3.3e5 << 3.3e5 << -8388608 << 8388607;
+}
+
+// Each stored code reads back as exactly the negated (code + offset) x bit
+// value of the header, the code first clipped to the digital range, and a
+// float read as that double narrowed once: whole-channel reads must not
+// drift from short ones by a single bit. The reads run longer than the
+// reader's internal pieces and start inside a record.
+void tst_EDFReader::samplesExactlyAsStored()
+{
+    QFETCH(int, kind);
+    QFETCH(double, physicalMin);
+    QFETCH(double, physicalMax);
+    QFETCH(int, digitalMin);
+    QFETCH(int, digitalMax);
+    constexpr int kPerRecord = 4096;
+    constexpr int kRecords = 17;
+    constexpr qint64 kTotal = qint64(kPerRecord) * kRecords;
+    const bool bdf = kind == EDF_KIND_BDFPLUS;
+    const int width = bdf ? 3 : 2;
+
+    // Zeros through the layer, then every 16-bit code (BDF: codes across the
+    // 24-bit span) patched into the records.
+    const QString file = path(bdf ? "codes.bdf" : "codes.edf");
+    const int handle = edf_open_for_writing(QFile::encodeName(file).constData(), kind, 1);
+    QVERIFY(handle >= 0);
+    QCOMPARE(edf_set_signal_label(handle, 0, "codes"), 0);
+    QCOMPARE(edf_set_signal_physical_min(handle, 0, physicalMin), 0);
+    QCOMPARE(edf_set_signal_physical_max(handle, 0, physicalMax), 0);
+    QCOMPARE(edf_set_signal_digital_min(handle, 0, digitalMin), 0);
+    QCOMPARE(edf_set_signal_digital_max(handle, 0, digitalMax), 0);
+    QCOMPARE(edf_set_signal_sample_rate(handle, 0, kPerRecord), 0);
+    const QList<double> zeros(kPerRecord, 0.0);
+    for (int r = 0; r < kRecords; ++r)
+        QCOMPARE(edf_write_signal_record(handle, zeros.constData()), 0);
+    QCOMPARE(edf_close_handle(handle), 0);
+
+    auto code = [bdf](qint64 k) {
+        return bdf ? int(std::min<qint64>(-8388608 + k * 241, 8388607)) : int(qint16(quint16(k)));
+    };
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::ReadWrite));
+    QByteArray bytes = out.readAll();
+    const qint64 header = 256 * 3;
+    const qint64 recordBytes = qint64(kPerRecord) * width + 120;
+    QCOMPARE(qint64(bytes.size()), header + kRecords * recordBytes);
+    for (qint64 k = 0; k < kTotal; ++k) {
+        char *at = bytes.data() + header + (k / kPerRecord) * recordBytes + (k % kPerRecord) * width;
+        const quint32 c = quint32(code(k));
+        for (int b = 0; b < width; ++b)
+            at[b] = char((c >> (8 * b)) & 0xFF);
+    }
+    QVERIFY(out.seek(0) && out.write(bytes) == bytes.size());
+    out.close();
+
+    const double bitValue = (physicalMax - physicalMin) / double(digitalMax - digitalMin);
+    const double offset = physicalMax / bitValue - digitalMax;
+    auto expected = [&](qint64 k) {
+        return k < kTotal ? -((std::clamp(code(k), digitalMin, digitalMax) + offset) * bitValue) : 0.0;
+    };
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    const QList<float> floats = reader.getChannelDataFloat(0, 0, kTotal);
+    const qint64 start = kPerRecord - 3;
+    const QList<double> doubles = reader.getChannelData(0, start, kTotal - start + 5); // 5 past the end
+    QList<double> buffer(kTotal - 1, 42.0);
+    QCOMPARE(reader.getChannelBuffData(0, 1, buffer.size(), buffer.data()), 0);
+    for (qint64 k = 0; k < kTotal; ++k) {
+        if (std::bit_cast<quint32>(floats.at(k)) != std::bit_cast<quint32>(float(expected(k))))
+            QFAIL(qPrintable(QString("float %1: %2, not %3").arg(k).arg(floats.at(k)).arg(expected(k), 0, 'g', 17)));
+    }
+    for (qint64 i = 0; i < doubles.size(); ++i) {
+        if (std::bit_cast<quint64>(doubles.at(i)) != std::bit_cast<quint64>(expected(start + i)))
+            QFAIL(qPrintable(QString("double %1: %2").arg(start + i).arg(doubles.at(i), 0, 'g', 17)));
+    }
+    for (qint64 i = 0; i < buffer.size(); ++i) {
+        if (std::bit_cast<quint64>(buffer.at(i)) != std::bit_cast<quint64>(expected(1 + i)))
+            QFAIL(qPrintable(QString("buffer %1: %2").arg(1 + i).arg(buffer.at(i), 0, 'g', 17)));
+    }
 }
 
 void tst_EDFReader::annotationKeysStayApart()
