@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -167,6 +168,32 @@ bool AbstractMetaDescriptor::setValue(QString name, QVariant value)
             return record->setValue(value);
     }
     return false;
+}
+
+bool AbstractMetaDescriptor::visibleBoundHolds(const AbstractMetaDescription *record) const
+{
+    for (auto it = record->visibleBound.cbegin(); it != record->visibleBound.cend(); ++it) {
+        AbstractMetaDescription *other = propertyByName(it.key());
+        if (other && !conditionHolds(it.value(), other->getValue().toString()))
+            return false;
+    }
+    return true;
+}
+
+bool AbstractMetaDescriptor::conditionHolds(const QString &condition, const QString &value)
+{
+    static const QRegularExpression separators(QStringLiteral("\\||&&"));
+    const bool anyOne = condition.lastIndexOf(QLatin1Char('|')) > 0;
+    const QStringList parts = condition.split(separators, Qt::SkipEmptyParts);
+    auto holds = [&value](const QString &part) {
+        if (part.startsWith(QLatin1Char('!')))
+            return value != part.mid(1);
+        if (part == QLatin1String("''"))
+            return value.isEmpty();
+        return value == part;
+    };
+    return anyOne ? std::any_of(parts.cbegin(), parts.cend(), holds)
+                  : std::all_of(parts.cbegin(), parts.cend(), holds);
 }
 
 AbstractMetaDescription *AbstractMetaDescriptor::editableRecord(const QString &elementName) const

@@ -46,6 +46,19 @@ public:
     bool setTextValue(QString name, QString text);
     bool setValue(QString name, QVariant value);
 
+    // Whether the record's visibility conditions (visibleBound) hold for the
+    // current values of the properties they name, each value read as text
+    // (booleans "true"/"false", enumerations their key). A condition on a
+    // property the object lacks counts as met. NotVisible and Editable are
+    // the caller's to check; the property editor writes the answer into
+    // currentlyShown.
+    bool visibleBoundHolds(const AbstractMetaDescription *record) const;
+    // One condition against one value text. The condition is split at "|"
+    // and "&&": a part "!x" holds when the value is not x, "''" when the value
+    // is empty, any other part when the value is exactly that part. With a
+    // "|" anywhere but at its start one part suffices, otherwise all must hold.
+    static bool conditionHolds(const QString &condition, const QString &value);
+
     Q_INVOKABLE QString saveAsXmlString();
     // Replaces the file atomically: on failure the previous file stays whole.
     // Returns false (see errorString()) when the file could not be written.

@@ -22,6 +22,12 @@
 // header must be reachable on the target's include path (it is, for every
 // library that links the settings library).
 //
+// KAV_SETTING_DEFAULT_FROM is KAV_SETTING for a default that is worked out
+// when the object is made (it depends on the machine, say): `def` is the C++
+// expression, `source` the Default entry, naming an invokable member that
+// gives the same default as text ("languageKey()"), so that the metadata
+// reports what resetName() really sets.
+//
 // The setter clamps a range to m_NameMinimum/m_NameMaximum (the lower bound
 // wins when they cross, NaN gives the lower bound), returns at once when the
 // value is unchanged, else stores it, emits changedName and calls
@@ -39,10 +45,10 @@ T kavClampSetting(T value, T lower, T upper)
     return std::max(lower, std::min(value, upper));
 }
 
-#define KAV_SETTING_IMPL_(Type, Name, def, clamp)                                              \
+#define KAV_SETTING_IMPL_(Type, Name, def, defText, clamp)                                     \
     Q_PROPERTY(Type Name READ get##Name WRITE set##Name RESET reset##Name NOTIFY changed##Name) \
     Q_CLASSINFO(#Name "Editable", "true")                                                       \
-    Q_CLASSINFO(#Name "Default", #def)                                                          \
+    Q_CLASSINFO(#Name "Default", defText)                                                       \
 public:                                                                                         \
     Type get##Name() const { return m_##Name; }                                                 \
     void set##Name(Type value)                                                                  \
@@ -62,7 +68,10 @@ protected:                                                                      
     Type m_##Name = def;                                                                        \
 public:
 
-#define KAV_SETTING(Type, Name, def) KAV_SETTING_IMPL_(Type, Name, def, )
+#define KAV_SETTING(Type, Name, def) KAV_SETTING_IMPL_(Type, Name, def, #def, )
+
+#define KAV_SETTING_DEFAULT_FROM(Type, Name, def, source) \
+    KAV_SETTING_IMPL_(Type, Name, def, source, )
 
 #define KAV_SETTING_RANGE(Type, Name, def, lower, upper)                                      \
     Q_CLASSINFO(#Name "Minimum", #lower)                                                      \
@@ -70,5 +79,5 @@ public:
 protected:                                                                                    \
     Type m_##Name##Minimum = lower;                                                           \
     Type m_##Name##Maximum = upper;                                                           \
-    KAV_SETTING_IMPL_(Type, Name, def,                                                        \
+    KAV_SETTING_IMPL_(Type, Name, def, #def,                                                  \
                       value = kavClampSetting<Type>(value, m_##Name##Minimum, m_##Name##Maximum);)

@@ -280,6 +280,51 @@ private slots:
         QCOMPARE(settings.getRate(), 60.0);
         QCOMPARE(settings.getCount(), json.contains("Count") ? 20 : 125);
     }
+    void conditionHolds_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("holds");
+
+        QTest::newRow("equal") << "ECG" << "ECG" << true;
+        QTest::newRow("case matters") << "ECG" << "ecg" << false;
+        QTest::newRow("not") << "!Random" << "Sine" << true;
+        QTest::newRow("not, same value") << "!Random" << "Random" << false;
+        QTest::newRow("and of nots") << "!Random&&!ECG" << "Sine" << true;
+        QTest::newRow("and of nots, one fails") << "!Random&&!ECG" << "ECG" << false;
+        QTest::newRow("or, second") << "DoubleSine|ModulatedSine" << "ModulatedSine" << true;
+        QTest::newRow("or, none") << "DoubleSine|ModulatedSine" << "Sine" << false;
+        QTest::newRow("empty marker, empty") << "''" << "" << true;
+        QTest::newRow("empty marker, text") << "''" << "x" << false;
+        QTest::newRow("or with empty marker") << "''|none" << "" << true;
+        // A "|" only at the start leaves every part required.
+        QTest::newRow("leading bar is no or") << "|A&&!B" << "A" << true;
+        QTest::newRow("leading bar, fails") << "|A&&!B" << "C" << false;
+        QTest::newRow("bool") << "true" << "false" << false;
+    }
+
+    void conditionHolds()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, value);
+        QFETCH(bool, holds);
+        QCOMPARE(AbstractMetaDescriptor::conditionHolds(condition, value), holds);
+    }
+
+    // Conditions are read against the other properties' current values, as
+    // the property editor reads them; a named property that does not exist
+    // never hides anything.
+    void visibleBoundFollowsTheValues()
+    {
+        SettingsFixture settings;
+        AbstractMetaDescriptor *d = settings.metaDescriptor();
+        AbstractMetaDescription *rate = d->propertyByName("Rate");
+        QVERIFY(!d->visibleBoundHolds(rate));
+        settings.setSignal(SettingsFixture::Mode::ECG);
+        QVERIFY(d->visibleBoundHolds(rate));
+        QVERIFY(d->visibleBoundHolds(d->propertyByName("Count")));
+        QVERIFY(d->visibleBoundHolds(d->propertyByName("Gain")));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_MetaDescriptor)
