@@ -1,0 +1,55 @@
+#include "WidgetTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace kavtest {
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int execThen(QDialog &dialog, std::function<void()> act, bool *guardFired, int guardMs)
+{
+    bool fired = false;
+    QPointer<QDialog> target(&dialog);
+    QTimer::singleShot(0, &dialog, [act] { act(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&fired, target] {
+        fired = true;
+        if (target)
+            target->done(-1);
+    });
+    guard.start(guardMs);
+    const int result = dialog.exec();
+    if (guardFired)
+        *guardFired = fired;
+    return result;
+}
+
+QImage render(QWidget *widget)
+{
+    // Not grab(): it paints the palette's window colour under the widget.
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor colourAt(const QImage &image, QPoint point, bool keepAlpha)
+{
+    QColor colour = image.pixelColor(point * image.devicePixelRatio());
+    if (!keepAlpha)
+        colour.setAlpha(255);
+    return colour;
+}
+
+} // namespace kavtest

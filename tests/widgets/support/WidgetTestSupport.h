@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace kavtest {
+
+// Deletes every object whose deleteLater() is pending, as the event loop
+// would on its return: for checking what a deferred deletion removed.
+void flushDeferredDeletes();
+
+// Runs dialog.exec() and, once its event loop runs, calls act (which should
+// end the dialog). A guard ends the dialog with -1 after guardMs, so a dialog
+// that act failed to close cannot hang the test; *guardFired says whether it
+// had to. Returns exec()'s result.
+int execThen(QDialog &dialog, std::function<void()> act, bool *guardFired, int guardMs = 5000);
+
+// The widget and its children painted on transparency, without the window
+// background grab() would put under it; colourAt reads one logical pixel
+// (alpha dropped unless keepAlpha), whatever the device pixel ratio.
+QImage render(QWidget *widget);
+QColor colourAt(const QImage &image, QPoint point, bool keepAlpha = false);
+
+} // namespace kavtest
