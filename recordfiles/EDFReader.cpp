@@ -102,6 +102,10 @@ bool EDFReader::open()
 bool EDFReader::close()
 {
     m_montage->clearChannel();
+    // A spent reader may be kept for a while by whoever still points to it:
+    // it keeps nothing of the file's size.
+    m_readBuffer = QList<double>();
+    m_annotations = QList<edf_annotation_struct>();
     const bool wasOpen = m_state == State::Open;
     m_state = State::Closed;
     if (!wasOpen)

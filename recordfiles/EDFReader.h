@@ -32,7 +32,8 @@ public:
     // Opens the file unless already open; a reader whose open failed tries
     // again on the next call, a closed one does not.
     bool open();
-    // True when an open file was closed without error.
+    // True when an open file was closed without error. Frees the read buffer
+    // and the annotations.
     bool close();
     bool isFileOpened() const { return m_state == State::Open; }
     bool isClosed() const { return m_state == State::Closed; }

@@ -34,10 +34,10 @@ void EDFReaderDepo::close(const QString &path, const QString &owner)
             return;
     }
     EDFReader *reader = found.value();
-    close(reader);
     m_readers.remove(path);
     m_owners.remove(path);
-    m_dropped.append(reader);
+    close(reader);
+    delete reader;
 }
 
 void EDFReaderDepo::closeEvery(const QString &path)

@@ -12,8 +12,12 @@ class EDFReader;
 // open handle per path. Users take the reader under an owner key and hand it
 // back with the same key; every reader() call counts, so several users under
 // one key (every record data provider uses "prov") keep the reader open until
-// the last of them hands it back. The reader is then closed and dropped from
-// the depot; a user still holding the pointer finds it closed.
+// the last of them hands it back. The reader is then closed, dropped from the
+// depot and destroyed, so a spent reader keeps no samples or annotations in
+// memory. A user whose take may outlive the reader (closeEvery() ends every
+// take at once) keeps it in a QPointer: a null pointer tells that the take
+// is over and must not be handed back, since the path's next reader belongs
+// to others.
 //
 // A process-wide object created on first use, GUI thread only.
 class EDFReaderDepo : public QObject
@@ -24,12 +28,13 @@ public:
 
     // The path's reader, created (not opened) when the path has none.
     EDFReader *reader(const QString &path, const QString &owner);
-    // Hands back one take of the owner; the last one closes the reader.
-    // Unknown paths and owners are ignored.
+    // Hands back one take of the owner; the last one closes and destroys the
+    // reader. Unknown paths and owners are ignored.
     void close(const QString &path, const QString &owner);
-    // Closes the path's reader whoever holds it (before the file is moved or deleted).
+    // Ends every take of the path and destroys its reader (before the file is
+    // moved or deleted).
     void closeEvery(const QString &path);
-    // Closes every reader but keeps paths and owners registered.
+    // Closes every reader but keeps readers, paths and owners registered.
     void closeAll();
     // Paths that have a reader, in key order, open or not.
     QList<QString> openedFiles() const;
@@ -43,6 +48,4 @@ private:
 
     QMap<QString, EDFReader *> m_readers;
     QMap<QString, QStringList> m_owners; // one entry per take
-    // Dropped readers stay alive: users may still hold their pointers.
-    QList<EDFReader *> m_dropped;
 };

@@ -3,6 +3,7 @@
 #include "GeneralDataProvider.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 class EDFReader;
@@ -17,8 +18,11 @@ class EDFReader;
 // itself; the copy keeps its annotations, patient and recording fields and
 // start time, so a saved copy is the same record, filtered.
 //
-// Readers come from EDFReaderDepo under the owner key "prov". The record file
-// is never deleted: saving replaces it in one step, and only once the copy is
+// Readers come from EDFReaderDepo under the owner key "prov". A reader that
+// the depot drops meanwhile (closeEvery before the record is moved) ends the
+// provider's take: it reads nothing more and hands nothing back, so a newer
+// provider of the same record keeps its reader. The record file is never
+// deleted: saving replaces it in one step, and only once the copy is
 // complete. GUI thread only.
 class EDFDataProvider : public GeneralDataProvider
 {
@@ -82,8 +86,9 @@ private:
     QString copyPathFor(const QString &recordPath) const;
     EDFReader *source() const;
 
-    EDFReader *m_reader = nullptr;
-    EDFReader *m_filteredReader = nullptr;
+    // Null once handed back or dropped by the depot.
+    QPointer<EDFReader> m_reader;
+    QPointer<EDFReader> m_filteredReader;
     bool m_valid = false;
     QString m_path;
     QString m_tempPath;

@@ -6,7 +6,10 @@
 #include "EDFWriter.h"
 #include "TestSupport.h"
 
+#include <QPointer>
+
 #include <cmath>
+#include <memory>
 
 using kavtest::fileContent;
 
@@ -147,6 +150,8 @@ private slots:
     void gainOnlyCopy();
     void filteredCopyLifecycle();
     void twoProvidersFilterOneRecord();
+    void takeEndedByCloseEvery();
+    void replacedCopyReaderIsReleased();
     void copyThatCannotBeWritten();
     void wholeReadsMatchTheDuration();
 
@@ -320,6 +325,41 @@ void tst_EDFDataProvider::twoProvidersFilterOneRecord()
     QVERIFY(nearRamp(second.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
     QVERIFY(first.applyFilters(0, 0, 0, 1));
     QVERIFY(nearRamp(second.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
+}
+
+// The records page lets every reader of a record go before it moves the file;
+// a provider made before that must not take the reader of one made after.
+void tst_EDFDataProvider::takeEndedByCloseEvery()
+{
+    const QString path = freshRecord("moved.edf");
+    auto older = std::make_unique<EDFDataProvider>(path);
+    QVERIFY(nearRamp(older->getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+    EDFReaderDepo::Instance()->closeEvery(path);
+    QVERIFY(older->getSingleChannelDataSamples(0, 0, -1).isEmpty());
+
+    EDFDataProvider newer(path);
+    QVERIFY(newer.isValid());
+    older.reset();
+    QVERIFY(nearRamp(newer.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+    QVERIFY(nearRamp(newer.getSingleChannelDataSamples(1, 0, -1), 1, 0, kLength));
+}
+
+// A replaced copy's reader is destroyed with its samples, not kept aside.
+void tst_EDFDataProvider::replacedCopyReaderIsReleased()
+{
+    const QString path = freshRecord("refilter.edf");
+    const QString copy = path + ".temp.edf";
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(0, 0, 0, 2));
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+    // The depot hands out the copy's reader, the one the provider reads from.
+    QPointer<EDFReader> copyReader = EDFReaderDepo::Instance()->reader(copy, "probe");
+    EDFReaderDepo::Instance()->close(copy, "probe");
+    QVERIFY(copyReader && copyReader->isFileOpened());
+
+    QVERIFY(provider.applyFilters(0, 0, 0, 3));
+    QVERIFY(copyReader.isNull());
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
 }
 
 void tst_EDFDataProvider::copyThatCannotBeWritten()

@@ -223,15 +223,22 @@ void tst_EDFReader::annotationsOnlyFile()
 void tst_EDFReader::closedReaderReportsClosed()
 {
     const QString file = path("closed.edf");
-    QVERIFY(writeRecord(file, 10, 2));
+    QVERIFY(writeRecord(file, 10, 2, {{500, "a"}}));
     EDFReader reader(file);
     QVERIFY(reader.open());
     QVERIFY(near(reader.getChannelDataFloat(0, 0, 3), {0, 1, 2}));
+    QList<edf_annotation_struct> annotations;
+    reader.getAnnotationList(annotations);
+    QCOMPARE(annotations.size(), 1);
     QVERIFY(reader.close());
 
     QVERIFY(!reader.isFileOpened());
     QVERIFY(reader.isClosed());
     QVERIFY(reader.getFileMontage()->empty());
+    // A spent reader holds nothing of the file.
+    reader.getAnnotationList(annotations);
+    QVERIFY(annotations.isEmpty());
+    QVERIFY(reader.getAnnotations().isEmpty());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: read on a file that is closed.*"));
     QVERIFY(reader.getChannelDataFloat(0, 0, 3).isEmpty());
     double buffer[3] = {7, 7, 7};

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QPointer>
+
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
 #include "EDFWriter.h"
@@ -36,9 +38,9 @@ void tst_EDFReaderDepo::readerSharedByTwoOwnersOfOneKey()
 {
     const QString file = record("shared.edf");
     // Two record data providers on one record, both under "prov".
-    EDFReader *first = depo()->reader(file, "prov");
+    QPointer<EDFReader> first = depo()->reader(file, "prov");
     QVERIFY(first->open());
-    EDFReader *second = depo()->reader(file, "prov");
+    QPointer<EDFReader> second = depo()->reader(file, "prov");
     QCOMPARE(second, first);
     QVERIFY(second->open());
 
@@ -49,15 +51,13 @@ void tst_EDFReaderDepo::readerSharedByTwoOwnersOfOneKey()
     QVERIFY(qAbs(samples.at(0) - 1.0) < 0.1);
     QVERIFY(depo()->openedFiles().contains(file));
 
+    // The last take goes: the reader is closed and destroyed.
     depo()->close(file, "prov");
     QVERIFY(!depo()->openedFiles().contains(file));
-    QVERIFY(!second->isFileOpened());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: read on a file that is closed.*"));
-    QVERIFY(second->getChannelData(0, 0, 2).isEmpty());
+    QVERIFY(second.isNull());
 
     // The file is free again: a new reader opens it.
     EDFReader *again = depo()->reader(file, "prov");
-    QVERIFY(again != first);
     QVERIFY(!again->isFileOpened());
     QVERIFY(again->open());
     depo()->closeEvery(file);
@@ -66,7 +66,7 @@ void tst_EDFReaderDepo::readerSharedByTwoOwnersOfOneKey()
 void tst_EDFReaderDepo::differentKeys()
 {
     const QString file = record("keys.edf");
-    EDFReader *reader = depo()->reader(file, "prov");
+    QPointer<EDFReader> reader = depo()->reader(file, "prov");
     QVERIFY(reader->open());
     QCOMPARE(depo()->reader(file, "tdf"), reader);
     depo()->reader(file, "prov");
@@ -75,7 +75,7 @@ void tst_EDFReaderDepo::differentKeys()
     QVERIFY(reader->isFileOpened());
 
     depo()->closeEvery(file); // both takes of "prov" go with it
-    QVERIFY(!reader->isFileOpened());
+    QVERIFY(reader.isNull());
     QVERIFY(!depo()->openedFiles().contains(file));
 
     EDFReader plain(file);
@@ -85,7 +85,7 @@ void tst_EDFReaderDepo::differentKeys()
 void tst_EDFReaderDepo::unknownOwnersAndPaths()
 {
     const QString file = record("unknown.edf");
-    EDFReader *reader = depo()->reader(file, "prov");
+    QPointer<EDFReader> reader = depo()->reader(file, "prov");
     QVERIFY(reader->open());
     depo()->reader(file, "tdf");
     depo()->close(file, "x");
@@ -100,15 +100,15 @@ void tst_EDFReaderDepo::unknownOwnersAndPaths()
     depo()->close(file, "tdf");
     QVERIFY(reader->isFileOpened());
     depo()->close(file, "prov");
-    QVERIFY(!reader->isFileOpened());
+    QVERIFY(reader.isNull());
 }
 
 void tst_EDFReaderDepo::closeAllKeepsPaths()
 {
     const QString a = record("all-a.edf");
     const QString b = record("all-b.edf");
-    EDFReader *readerA = depo()->reader(a, "prov");
-    EDFReader *readerB = depo()->reader(b, "tdf");
+    QPointer<EDFReader> readerA = depo()->reader(a, "prov");
+    QPointer<EDFReader> readerB = depo()->reader(b, "tdf");
     QVERIFY(readerA->open());
     QVERIFY(readerB->open());
 
@@ -123,6 +123,7 @@ void tst_EDFReaderDepo::closeAllKeepsPaths()
     depo()->closeEvery(a);
     depo()->closeEvery(b);
     QVERIFY(depo()->openedFiles().isEmpty());
+    QVERIFY(readerA.isNull() && readerB.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_EDFReaderDepo)
