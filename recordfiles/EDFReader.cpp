@@ -136,6 +136,7 @@ bool EDFReader::internalOpen()
     m_channelCount = info->signal_count;
     m_duration = double(info->file_duration / EDF_TIME_UNITS_PER_SECOND);
     m_samplesPerRecord = info->signal_info[0].samples_per_record;
+    m_recordDuration = info->record_duration;
     readPatientFields(*info);
     m_start = QDateTime(QDate(info->start_year, info->start_month, info->start_day),
                         QTime(info->start_hour, info->start_minute, info->start_second, 0));

@@ -74,6 +74,10 @@ public:
     double getSeconds() const { return m_duration; }
     // Samples of signal 0.
     qint64 lengthSamples() const { return m_lengthSamples; }
+    // Samples of signal 0 per data record, and the record's duration in
+    // units of 100 ns: the rate exactly, where samplingRate() rounds.
+    qint64 samplesPerRecord() const { return m_samplesPerRecord; }
+    qint64 recordDuration() const { return m_recordDuration; }
     QString dimension() const { return m_unit; }
     QDateTime startDate() const { return m_start; }
     // Filter name (two letters) -> Hz, from signal 0's prefilter text.
@@ -113,6 +117,7 @@ private:
     float m_samplingRate = 0;
     double m_duration = 0;
     qint64 m_samplesPerRecord = 0;
+    qint64 m_recordDuration = 0;
     qint64 m_lengthSamples = 0;
     QString m_unit;
     QDateTime m_start;

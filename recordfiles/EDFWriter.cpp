@@ -365,14 +365,32 @@ void EDFWriter::writePatientInfo()
     edf_set_admin_code_text(m_handle, headerText(p.adminCode).constData());
 }
 
-void EDFWriter::setInternalBuffSize(int sampleRate, unsigned channels)
+bool EDFWriter::setInternalBuffSize(int sampleRate, unsigned channels)
 {
-    // The buffer layout follows the rate: keeping an older rate would let
-    // records overrun the buffer.
+    // The layer takes each record at the rate and signal count of the header:
+    // a buffer of another shape would be read past its end.
+    if (m_open) {
+        qDebug() << "EDFWriter: the record buffer cannot change while" << m_path << "is open";
+        return false;
+    }
     m_sampleRate = sampleRate;
     m_channelCount = int(channels);
     m_buffer = QList<double>(qsizetype(std::max(sampleRate, 0)) * qsizetype(channels), 0.0);
     m_fill = 0;
+    return true;
+}
+
+bool EDFWriter::setRecordDuration(qint64 units)
+{
+    if (!m_open || edf_set_datarecord_duration(m_handle, units) != 0)
+        return false;
+    m_recordUnits = units;
+    return true;
+}
+
+float EDFWriter::getDurationSeconds() const
+{
+    return float(double(m_secondsWritten) * double(m_recordUnits) / double(EDF_TIME_UNITS_PER_SECOND));
 }
 
 void EDFWriter::setChannelPhysicalDimensions(const QList<double> &ranges)

@@ -83,8 +83,14 @@ public:
     // Writes the remainder record and starts counting seconds anew.
     void clearShift();
 
-    // Whole seconds written by writeData.
-    float getDurationSeconds() const { return float(m_secondsWritten); }
+    // Records of sampleRate samples per channel last one second unless set
+    // here (units of 100 ns), before the first record: a copy of a record
+    // written at 100 samples per 0.3 s keeps its 333.33 Hz. False when the
+    // file is not open, its first record is written or the layer refuses it.
+    bool setRecordDuration(qint64 units);
+
+    // Seconds written by writeData in complete records.
+    float getDurationSeconds() const;
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
     bool isFileOpen() const { return m_open; }
@@ -92,8 +98,9 @@ public:
     bool hasWriteFailed() const { return m_writeFailed; }
 
     // Sets the rate (samples per channel and record) and channel count of the
-    // record buffer, which starts empty again.
-    void setInternalBuffSize(int sampleRate, unsigned channels);
+    // record buffer, which starts empty again. Refused (false) once the file
+    // is open: its header already fixes both.
+    bool setInternalBuffSize(int sampleRate, unsigned channels);
     // Channel i spans -ranges[i] .. ranges[i].
     void setChannelPhysicalDimensions(const QList<double> &ranges);
     void setChannelPhysicalDimensions(const QList<std::pair<double, double>> &ranges);
@@ -136,7 +143,8 @@ private:
     bool m_writeFailed = false;
     QList<double> m_buffer; // channel-major: channel i at i * rate
     int m_fill = 0;
-    int m_secondsWritten = 0;
+    int m_secondsWritten = 0; // complete records
+    qint64 m_recordUnits = 10000000; // duration of a record, 100 ns
     qint64 m_startTime = 0;     // ms since the epoch; 0 = none
     qint64 m_recordedTime = 0;  // ms before the last pause
     qint64 m_lastRelative = 0;  // ms

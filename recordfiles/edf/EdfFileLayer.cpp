@@ -124,6 +124,7 @@ struct edf_handle_block
         startSecond = 0;
     bool headerWritten = false;
     bool writeFailed = false; // a write to the file failed: close() salvages what is complete
+    long long recordUnits = EDF_TIME_UNITS_PER_SECOND; // duration of a data record, 100 ns
     long long recordsWritten = 0;
     int nextSignal = 0;
     std::vector<unsigned char> sampleBuffer;
@@ -352,6 +353,25 @@ std::string formatMicroseconds(long long micros)
     else
         std::snprintf(text, sizeof text, "%lld", seconds);
     return text;
+}
+
+// Seconds given in units of 100 ns as the shortest decimal text: "2", "0.3".
+std::string formatTimeUnits(long long seconds, long long fraction)
+{
+    char text[48];
+    if (fraction == 0) {
+        std::snprintf(text, sizeof text, "%lld", seconds);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%lld.%07lld", seconds, fraction);
+    std::string t = text;
+    t.erase(t.find_last_not_of('0') + 1);
+    return t;
+}
+
+std::string formatTimeUnits(long long units)
+{
+    return formatTimeUnits(units / EDF_TIME_UNITS_PER_SECOND, units % EDF_TIME_UNITS_PER_SECOND);
 }
 
 edf_handle_block *blockFor(int handle)
@@ -608,7 +628,7 @@ int edf_emit_header(edf_handle_block &b)
     h.put(kHeaderBytesAt, integerText(static_cast<long long>(headerBytes)), 8);
     h.put(kReservedAt, b.bdf ? "BDF+C" : "EDF+C", 44);
     h.put(kRecordCountAt, "-1", 8);
-    h.put(kRecordDurationAt, "1", 8);
+    h.put(kRecordDurationAt, formatTimeUnits(b.recordUnits), 8);
     h.put(kSignalCountAt, integerText(totalSignals), 4);
 
     const std::string annotationLabel = b.bdf ? "BDF Annotations" : "EDF Annotations";
@@ -645,6 +665,17 @@ int edf_emit_header(edf_handle_block &b)
         return EDF_ERROR;
     b.headerWritten = true;
     return 0;
+}
+
+// The onset of a data record as the time-keeping TAL states it. Worked out
+// in whole seconds and the rest apart, so long files of long records cannot
+// overflow.
+std::string recordOnsetText(const edf_handle_block &b, long long record)
+{
+    const long long wholeSeconds = b.recordUnits / EDF_TIME_UNITS_PER_SECOND;
+    const long long partUnits = record * (b.recordUnits % EDF_TIME_UNITS_PER_SECOND);
+    return formatTimeUnits(record * wholeSeconds + partUnits / EDF_TIME_UNITS_PER_SECOND,
+                           partUnits % EDF_TIME_UNITS_PER_SECOND);
 }
 
 long long ordinaryRecordBytes(const edf_handle_block &b)
@@ -753,7 +784,7 @@ int edf_emit_annotation_signals(edf_handle_block &b)
     } catch (const std::bad_alloc &) {
         return EDF_ERROR;
     }
-    const std::string timekeeping = '+' + integerText(b.recordsWritten) + std::string("\x14\x14\0", 3);
+    const std::string timekeeping = '+' + recordOnsetText(b, b.recordsWritten) + std::string("\x14\x14\0", 3);
     std::memcpy(bytes.data(), timekeeping.data(), timekeeping.size());
     used[0] = int(timekeeping.size());
     const std::size_t placed = placeWaitingAnnotations(b, bytes.data(), used);
@@ -1857,6 +1888,16 @@ int edf_set_annotation_signal_bytes(int handle, int bytes)
         || bytes % block->sampleBytes() != 0)
         return EDF_ERROR;
     block->annotationBytes = bytes;
+    return 0;
+}
+
+int edf_set_datarecord_duration(int handle, long long duration)
+{
+    edf_handle_block *block = settableBlock(handle);
+    // The header field holds 8 characters.
+    if (!block || duration < 1 || formatTimeUnits(duration).size() > 8)
+        return EDF_ERROR;
+    block->recordUnits = duration;
     return 0;
 }
 

@@ -121,9 +121,9 @@ struct edf_annotation_struct
 // Open a file, set the header fields, then write records: one
 // edf_write_signal_record call per ordinary signal, in signal order, each with
 // that signal's samples per record. Every setter is refused (-1) once the first
-// record has been started. Records last 1 second. Each record is flushed with
-// its annotations and the header's record count, so a file whose writer dies
-// holds every complete record and the annotations they carry.
+// record has been started. Records last 1 second unless set otherwise. Each
+// record is flushed with its annotations and the header's record count, so a
+// file whose writer dies holds every complete record and the annotations they carry.
 
 // Creates or truncates path. Returns the handle, or EDF_ERR_FILE_KIND,
 // EDF_ERR_TOO_MANY_FILES, EDF_ERR_ALREADY_OPEN, EDF_ERR_SIGNAL_COUNT, EDF_ERROR
@@ -135,6 +135,10 @@ int edf_set_annotation_signal_count(int handle, int count);        // 1 to 64, d
 // room for the time keeping and one annotation of the longest text) and a
 // whole number of samples (2 bytes EDF+, 3 bytes BDF+).
 int edf_set_annotation_signal_bytes(int handle, int bytes);
+// Duration of a data record in units of 100 ns, default 1 s; refused when
+// its decimal text in seconds ("0.3") does not fit the header's 8 characters.
+// Files of the program keep 1 s; copies of foreign files keep their records.
+int edf_set_datarecord_duration(int handle, long long duration);
 
 // Texts in the caller's 8-bit encoding; bytes 127 to 255 reach the header as
 // ASCII look-alikes of Windows-1252 letters. Kept up to 80 bytes, trimmed.

@@ -216,8 +216,10 @@ bool EDFDataProvider::writeCopy()
         || !std::isfinite(m_gain))
         return reportFailure(QStringLiteral("filter values of \"%1\" are not numbers").arg(m_path));
     const float rate = m_reader->samplingRate();
-    const int blockSize = int(rate);
-    if (blockSize < 1)
+    // The copy is written in records of the record's own shape, so that a
+    // rate such as 333.33 Hz (100 samples in 0.3 s) or 62.5 Hz stays exact.
+    const qint64 blockSize = m_reader->samplesPerRecord();
+    if (blockSize < 1 || !(rate > 0) || blockSize > std::numeric_limits<int>::max())
         return reportFailure(QStringLiteral("cannot filter \"%1\": sampling rate %2 Hz")
                                  .arg(m_path)
                                  .arg(double(rate)));
@@ -235,8 +237,8 @@ bool EDFDataProvider::writeCopy()
     const qint64 length = m_reader->lengthSamples();
     bool written = false;
     {
-        EDFWriter writer(copyPath, names, blockSize, prefilters, {});
-        if (writer.isFileOpen()) {
+        EDFWriter writer(copyPath, names, int(blockSize), prefilters, {});
+        if (writer.isFileOpen() && writer.setRecordDuration(m_reader->recordDuration())) {
             writer.setPatientInfo(m_reader->patientInfo());
             QList<edf_annotation_struct> annotations;
             m_reader->getAnnotationList(annotations);
@@ -266,9 +268,10 @@ bool EDFDataProvider::writeCopy()
                 }
                 written = written && writer.writeData(block);
             }
-            // A last partial second is filled up with zeros, which reads never reach.
+            // A last partial record is filled up with zeros, which reads never reach.
             written = writer.close(true) && written;
         }
+
     }
     if (written) {
         m_tempPath = copyPath;

@@ -55,8 +55,9 @@ public:
 
     // Hz, 0 = off; gain multiplies every sample, 1 = off. Note the order:
     // high-pass first. Replaces any earlier copy; with no filter set, reads go
-    // to the record again. Runs through the whole record (one second at a
-    // time, HP -> LP -> 1 Hz notch, 4th-order Butterworth). False when the
+    // to the record again. Runs through the whole record (one data record at
+    // a time, HP -> LP -> 1 Hz notch, 4th-order Butterworth); the copy keeps
+    // the record's rate and record duration. False when the
     // copy could not be written or opened: no copy is kept, reads stay on the
     // unfiltered record and errorString() says why.
     bool applyFilters(double highPass, double lowPass, double notch, double gain);

@@ -587,6 +587,59 @@ private slots:
         edf_close_handle(info->handle);
     }
 
+    void recordDuration_data()
+    {
+        QTest::addColumn<qint64>("units");   // 100 ns
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("thirdOnset");
+        QTest::newRow("default") << qint64(0) << QByteArray("1       ") << QByteArray("+2");
+        QTest::newRow("0.3 s") << qint64(3000000) << QByteArray("0.3     ") << QByteArray("+0.6");
+        QTest::newRow("2 s") << qint64(20000000) << QByteArray("2       ") << QByteArray("+4");
+        QTest::newRow("8 digits") << qint64(1234560) << QByteArray("0.123456") << QByteArray("+0.246912");
+    }
+    // A copy of a record keeps its records: the duration reaches the header
+    // and every record's time keeping, and reads back exactly.
+    void recordDuration()
+    {
+        QFETCH(qint64, units);
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, thirdOnset);
+        const QString file = path(QStringLiteral("duration.edf"));
+        const QList<edftest::Signal> channels = {plain("A", 2)};
+        const int handle = edftest::openWriter(file, EDF_KIND_EDFPLUS, channels);
+        if (units > 0)
+            QCOMPARE(edf_set_datarecord_duration(handle, units), 0);
+        QCOMPARE(edftest::writeRecords(handle, channels, 3, [](int, long long) { return 0.0; }), 0);
+        QCOMPARE(edf_set_datarecord_duration(handle, 10000000), EDF_ERROR); // header written
+        QCOMPARE(edf_close_handle(handle), 0);
+
+        const QByteArray bytes = edftest::readAll(file);
+        QCOMPARE(bytes.mid(244, 8), field);
+        const qint64 header = 256 * 3;
+        const qint64 record = 4 + 120;
+        QVERIFY(bytes.mid(header + 2 * record + 4).startsWith(thirdOnset + "\x14\x14"));
+
+        auto info = std::make_unique<edf_file_info_struct>();
+        QCOMPARE(edf_open_for_reading(QFile::encodeName(file).constData(), info.get(), 2), 0);
+        QCOMPARE(info->record_duration, units > 0 ? units : qint64(10000000));
+        QCOMPARE(info->data_records, 3);
+        edf_close_handle(info->handle);
+    }
+
+    void recordDurationRefused()
+    {
+        const QString file = path(QStringLiteral("duration-refused.edf"));
+        const int h = edf_open_for_writing(QFile::encodeName(file).constData(), EDF_KIND_EDFPLUS, 1);
+        QVERIFY(h >= 0);
+        QCOMPARE(edf_set_datarecord_duration(h, 0), EDF_ERROR);
+        QCOMPARE(edf_set_datarecord_duration(h, -3000000), EDF_ERROR);
+        // "0.0000001" and "0.1234567" do not fit the 8-character field.
+        QCOMPARE(edf_set_datarecord_duration(h, 1), EDF_ERROR);
+        QCOMPARE(edf_set_datarecord_duration(h, 1234567), EDF_ERROR);
+        QCOMPARE(edf_set_datarecord_duration(h + 1, 3000000), EDF_ERROR);
+        edf_close_handle(h);
+    }
+
     // A caller that stops in the middle of a record would leave a file a few
     // bytes off its size: the record is completed with zeros instead.
     void halfRecordCompletedAtClose()

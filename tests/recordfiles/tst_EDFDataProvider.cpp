@@ -1,15 +1,18 @@
 #include <QtTest>
 
+#include "ButterworthFilter.h"
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
 #include "EDFWriter.h"
+#include "NotchFilter.h"
 #include "TestSupport.h"
 
 #include <QPointer>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using kavtest::fileContent;
 
@@ -63,17 +66,19 @@ bool writeRecord(const QString &path)
     return writer.close(true) && written;
 }
 
-// A plain EDF file of one signal in records of 0.3 s (100 samples, so
-// 333.33 Hz): ten records, 1000 samples, sample i stored as i / 10 uV.
-bool writeShortRecordFile(const QString &path)
+// A plain EDF file of one signal in records of `duration` seconds and
+// `samplesPerRecord` samples, 1000 samples in all, sample i stored as i / 10 uV.
+bool writeShortRecordFile(const QString &path, const QByteArray &duration = "0.3",
+                          int samplesPerRecord = 100)
 {
     auto field = [](const QByteArray &text, int width) { return text.leftJustified(width, ' ', true); };
     QByteArray bytes = field("0", 8) + field("X", 80) + field("X", 80) + field("05.03.20", 8)
-                       + field("10.20.30", 8) + field("512", 8) + field("", 44) + field("10", 8)
-                       + field("0.3", 8) + field("1", 4);
+                       + field("10.20.30", 8) + field("512", 8) + field("", 44)
+                       + field(QByteArray::number(1000 / samplesPerRecord), 8) + field(duration, 8)
+                       + field("1", 4);
     bytes += field("ECG", 16) + field("", 80) + field("uV", 8) + field("-3276.8", 8)
              + field("3276.7", 8) + field("-32768", 8) + field("32767", 8) + field("HP:0.5Hz", 80)
-             + field("100", 8) + field("", 32);
+             + field(QByteArray::number(samplesPerRecord), 8) + field("", 32);
     for (int i = 0; i < 1000; ++i) {
         const qint16 value = qint16(i);
         bytes.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
@@ -148,11 +153,14 @@ private slots:
     void invalidRecord();
 
     void gainOnlyCopy();
+    void copyEqualsTheChainOverTheWholeRecord_data();
+    void copyEqualsTheChainOverTheWholeRecord();
     void filteredCopyLifecycle();
     void twoProvidersFilterOneRecord();
     void takeEndedByCloseEvery();
     void replacedCopyReaderIsReleased();
     void copyThatCannotBeWritten();
+    void wholeReadsMatchTheDuration_data();
     void wholeReadsMatchTheDuration();
 
     void saveInPlaceKeepsTheRecordsFields();
@@ -277,6 +285,73 @@ void tst_EDFDataProvider::gainOnlyCopy()
     QVERIFY(!header.contains("HP2") && !header.contains("LP2") && !header.contains("BS2"));
 }
 
+void tst_EDFDataProvider::copyEqualsTheChainOverTheWholeRecord_data()
+{
+    QTest::addColumn<double>("highPass");
+    QTest::addColumn<double>("lowPass");
+    QTest::addColumn<double>("notch");
+    QTest::addColumn<double>("gain");
+    QTest::newRow("high-pass, low-pass and notch") << 0.5 << 40.0 << 50.0 << 1.0;
+    QTest::newRow("high-pass and gain") << 1.0 << 0.0 << 0.0 << -2.0;
+    QTest::newRow("low-pass") << 0.0 << 20.0 << 0.0 << 1.0;
+    QTest::newRow("notch and gain") << 0.0 << 0.0 << 50.0 << 0.5;
+}
+
+// The copy is filtered one record at a time; its samples must be those of
+// the same chain run sample by sample over the whole record, the state of
+// every filter carried across the record boundaries.
+void tst_EDFDataProvider::copyEqualsTheChainOverTheWholeRecord()
+{
+    QFETCH(double, highPass);
+    QFETCH(double, lowPass);
+    QFETCH(double, notch);
+    QFETCH(double, gain);
+    const QString path = m_dir->filePath("chain.edf");
+    {
+        // A slow wave, mains hum and a drift, 7 s: a transient that outlasts a record.
+        constexpr int kSamples = kRate * 7;
+        EDFWriter writer(path, QList<QString>{"ECG", "Resp"}, kRate, {}, {});
+        QList<QList<float>> data(2);
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = double(i) / kRate;
+            data[0].append(float(300 * std::sin(2 * M_PI * 1.3 * t) + 100 * std::sin(2 * M_PI * 50 * t)
+                                 + 20 * t));
+            data[1].append(float(-500 + 150 * std::sin(2 * M_PI * 0.2 * t)));
+        }
+        QVERIFY(writer.writeData(data));
+        QVERIFY(writer.close(true));
+    }
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QList<QList<float>> record;
+    for (uint c = 0; c < 2; ++c)
+        record.append(provider.getSingleChannelDataSamples(c, 0, -1));
+    QVERIFY(provider.applyFilters(highPass, lowPass, notch, gain));
+
+    for (uint c = 0; c < 2; ++c) {
+        std::vector<std::unique_ptr<AbstractFilter>> chain;
+        if (highPass > 0)
+            chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, 4, float(kRate),
+                                                                float(highPass), float(highPass)));
+        if (lowPass > 0)
+            chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, 4, float(kRate),
+                                                                float(lowPass), float(lowPass)));
+        if (notch > 0)
+            chain.push_back(std::make_unique<NotchFilter>(float(kRate), float(notch), 1.0f));
+        QList<float> expected;
+        for (float x : std::as_const(record[c])) {
+            float y = float(double(x) * gain);
+            for (const auto &filter : chain)
+                y = filter->Process(y);
+            expected.append(y);
+        }
+        // One quantisation step of the copy, and a little for the rounding of
+        // the filters' block and sample paths.
+        QVERIFY2(samplesNear(provider.getSingleChannelDataSamples(c, 0, -1), expected, 1.5f * kStep),
+                 qPrintable(QStringLiteral("channel %1").arg(c)));
+    }
+}
+
 void tst_EDFDataProvider::filteredCopyLifecycle()
 {
     const QString path = freshRecord("a.edf");
@@ -378,14 +453,31 @@ void tst_EDFDataProvider::copyThatCannotBeWritten()
     QVERIFY(QFileInfo(path + ".temp.edf").isDir());
 }
 
+void tst_EDFDataProvider::wholeReadsMatchTheDuration_data()
+{
+    QTest::addColumn<QByteArray>("duration");
+    QTest::addColumn<int>("samplesPerRecord");
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<qint64>("copyLength");
+    QTest::newRow("records of 0.3 s, 333.33 Hz") << QByteArray("0.3") << 100 << float(1000.0 / 3.0)
+                                                 << qint64(1000);
+    QTest::newRow("records of 2 s, 62.5 Hz") << QByteArray("2") << 125 << 62.5f << qint64(1000);
+    QTest::newRow("records of 1 s, 250 Hz") << QByteArray("1") << 250 << 250.0f << qint64(1000);
+}
+
+// The copy keeps the record's rate, even one that is not a whole number, and
+// reads never run past the record's own length.
 void tst_EDFDataProvider::wholeReadsMatchTheDuration()
 {
-    // Records of 0.3 s: the copy is written in whole seconds at 333 Hz and
-    // runs past the record's last sample.
+    QFETCH(QByteArray, duration);
+    QFETCH(int, samplesPerRecord);
+    QFETCH(float, rate);
+    QFETCH(qint64, copyLength);
     const QString path = m_dir->filePath("short-records.edf");
-    QVERIFY(writeShortRecordFile(path));
+    QVERIFY(writeShortRecordFile(path, duration, samplesPerRecord));
     EDFDataProvider provider(path);
     QVERIFY(provider.isValid());
+    QCOMPARE(provider.getSamplingRate(), rate);
     QCOMPARE(provider.getDurationSamples(), 1000);
     QCOMPARE(provider.getSingleChannelDataSamples(0, 0, -1).size(), 1000);
     QVERIFY(provider.applyFilters(0, 0, 0, 2));
@@ -396,6 +488,15 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration()
     for (int i = 0; i < 1000; ++i)
         expected.append(-0.2f * float(i));
     QVERIFY(samplesNear(doubled, expected, 0.1f));
+
+    // The provider holds the copy open; the depot shares its reader.
+    const QString copyPath = path + ".temp.edf";
+    EDFReader *copy = EDFReaderDepo::Instance()->reader(copyPath, "probe");
+    QVERIFY(copy->open());
+    QCOMPARE(copy->samplingRate(), rate);
+    QCOMPARE(copy->samplesPerRecord(), qint64(samplesPerRecord));
+    QCOMPARE(copy->lengthSamples(), copyLength);
+    EDFReaderDepo::Instance()->close(copyPath, "probe");
 }
 
 void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()

@@ -59,6 +59,7 @@ private slots:
     void prefilterText_data();
     void prefilterText();
     void malformedBlocksAreRefused();
+    void bufferShapeIsFixedOnceOpen();
     void annotationPositionsWithoutFile();
     void failedOpen();
     void failedWriteIsReportedAndKeepsEarlierRecords();
@@ -320,6 +321,35 @@ void tst_EDFWriter::malformedBlocksAreRefused()
     QVERIFY(reader.open());
     for (double s : reader.getChannelData(1, 0, 10))
         QVERIFY(qAbs(s - 2.0) <= kEdfStep);
+}
+
+// The header fixes rate and channels: a buffer resized behind it would have
+// records read past its end.
+void tst_EDFWriter::bufferShapeIsFixedOnceOpen()
+{
+    const QString file = path("shape-fixed.edf");
+    EDFWriter writer(file, QList<QString>{"A", "B"}, 10, {}, {});
+    QVERIFY(writer.isFileOpen());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFWriter: the record buffer cannot change"));
+    QVERIFY(!writer.setInternalBuffSize(4, 1));
+    QVERIFY(writer.writeData(block(2, 25, 0, ramp)));
+    QCOMPARE(writer.getDurationSeconds(), 2.0f);
+    QVERIFY(writer.close(true));
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.channelAmount(), 2);
+    QCOMPARE(reader.lengthSamples(), qint64(30));
+    for (int c = 0; c < 2; ++c) {
+        const QList<double> samples = reader.getChannelData(uint(c), 0, 25);
+        for (int i = 0; i < 25; ++i)
+            QVERIFY2(qAbs(samples.at(i) - ramp(c, i)) <= kEdfStep,
+                     qPrintable(QString("channel %1 sample %2").arg(c).arg(i)));
+    }
+
+    // Before a file is open the buffer may take any shape.
+    EDFWriter unopened;
+    QVERIFY(unopened.setInternalBuffSize(4, 1));
 }
 
 void tst_EDFWriter::annotationPositionsWithoutFile()
