@@ -14,11 +14,23 @@ void UpdateTimer::init()
 {
     if (!m_timer) {
         m_timer = new QTimer(this);
-        // Queued, so that update() is emitted from the event loop even when
-        // the tick and a start() meet.
-        connect(m_timer, &QTimer::timeout, this, &UpdateTimer::timerTimeout, Qt::QueuedConnection);
+        // The tick reaches timerTimeout() through the event queue, so that
+        // update() is emitted from the event loop even when the tick and a
+        // start() meet. It carries the arming it belongs to: a cancel() or a
+        // re-arming start() in between makes it stale.
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            const quint64 arming = m_arming;
+            QMetaObject::invokeMethod(
+                this,
+                [this, arming] {
+                    if (arming == m_arming)
+                        timerTimeout();
+                },
+                Qt::QueuedConnection);
+        });
     }
     m_timer->stop();
+    ++m_arming;
     m_count = 0;
     m_timer->setInterval(m_timeout);
 }
@@ -44,15 +56,14 @@ void UpdateTimer::start()
 void UpdateTimer::cancel()
 {
     m_timer->stop();
+    ++m_arming;
     m_count = 0;
 }
 
 void UpdateTimer::timerTimeout()
 {
-    // A tick already queued before a cancel() must not become an update.
-    if (!m_timer->isActive())
-        return;
     m_timer->stop();
+    ++m_arming; // further ticks of this arming, already queued, are spent
     m_count = 0;
     emit update();
 }
@@ -60,5 +71,6 @@ void UpdateTimer::timerTimeout()
 void UpdateTimer::restartTimer()
 {
     m_timer->stop();
+    ++m_arming;
     m_timer->start();
 }

@@ -47,4 +47,7 @@ private:
     quint8 m_timeout = 100;
     int m_infoValue = 0;
     QObject *m_infoObject = nullptr;
+    // Counts every arming, cancel and update; a queued tick of an earlier
+    // count is dropped.
+    quint64 m_arming = 0;
 };

@@ -116,6 +116,35 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // A tick queued before cancel() and start() in the same turn belongs to
+    // the cancelled request: the new one waits its full quiet time.
+    void cancelThenStartWaitsTheQuietTime_data()
+    {
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::newRow("cancel, then start") << true;
+        QTest::newRow("start re-arms") << false;
+    }
+    void cancelThenStartWaitsTheQuietTime()
+    {
+        QFETCH(bool, cancelFirst);
+        UpdateTimer debouncer(30, 8);
+        QSignalSpy spy(&debouncer, &UpdateTimer::update);
+        debouncer.start();
+        QVERIFY(QMetaObject::invokeMethod(internalTimer(debouncer), "timeout", Qt::DirectConnection));
+        if (cancelFirst)
+            debouncer.cancel();
+        QElapsedTimer clock;
+        clock.start();
+        debouncer.start();
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(spy.wait(2000));
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 28, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 1);
+    }
+
     void setTimeoutDropsThePendingUpdate()
     {
         UpdateTimer debouncer(10, 8);
