@@ -70,7 +70,24 @@ double operandValue(const QByteArray &text)
     return plainValue(text);
 }
 
-double apply(const QByteArray &op, double l, double r)
+// A formula's operand that begins like a number ("2", "-1.5", "!3") must be
+// one number as a whole, within the double range; words ("true", "abc",
+// "nan") are read as they are.
+QByteArray checkedOperand(const QByteArray &operand)
+{
+    QByteArray number = operand.startsWith('!') ? operand.mid(1) : operand;
+    if (number.startsWith('-'))
+        number.remove(0, 1);
+    if (number.isEmpty() || !isDigit(number.at(0)))
+        return operand;
+    if (!ExpressionNumbers::isWholeNumber(number))
+        Grammar.fail("addValue malformed number");
+    if (std::isinf(ExpressionNumbers::leadingNumber(number)))
+        Grammar.fail("addValue number out of range");
+    return operand;
+}
+
+double applyOperator(const QByteArray &op, double l, double r)
 {
     if (op == "+") return l + r;
     if (op == "-") return l - r;
@@ -91,6 +108,16 @@ double apply(const QByteArray &op, double l, double r)
     if (op == "^") return std::pow(l, r);
     Grammar.fail("isZnak unknown symbols");
     return 0.0;
+}
+
+double apply(const QByteArray &op, double l, double r)
+{
+    const double result = applyOperator(op, l, r);
+    // Words such as "inf" may stand for infinity; finite numbers may not
+    // become it.
+    if (ExpressionNumbers::overflowed(result, l, r))
+        Grammar.fail("calc result out of range");
+    return result;
 }
 
 double evaluatePostfix(const QList<PostfixElement> &output)
@@ -120,7 +147,7 @@ double evaluatePostfix(const QList<PostfixElement> &output)
 double calculate(const QByteArray &text)
 {
     ExpressionParser parser(text, Grammar);
-    return evaluatePostfix(parser.toPostfix([](const QByteArray &operand) { return operand; }));
+    return evaluatePostfix(parser.toPostfix(checkedOperand));
 }
 
 } // namespace

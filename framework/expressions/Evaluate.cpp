@@ -37,7 +37,8 @@ int level(const QByteArray &op)
 
 const ExpressionGrammar Grammar{"Evaluate", symbolLength, level, false, raise};
 
-// An optional leading '-' followed by digits and points only.
+// An optional leading '-' followed by digits and points only: a number, or
+// a malformed one, but never a variable.
 bool isNumberText(const QByteArray &text)
 {
     for (int i = 0; i < text.size(); ++i) {
@@ -46,6 +47,15 @@ bool isNumberText(const QByteArray &text)
             return false;
     }
     return true;
+}
+
+// Every value of a calculation must stay a number: an infinite or undefined
+// one would be reported as a result.
+double checkedValue(double value)
+{
+    if (!std::isfinite(value))
+        Grammar.fail("calc result out of range");
+    return value;
 }
 
 QByteArray prepare(const QString &formula)
@@ -79,14 +89,15 @@ double evaluatePostfix(const QList<PostfixElement> &output)
         if (element.isOperator) {
             const double right = ExpressionNumbers::leadingNumber(takeLastValue(stack, Grammar));
             const double left = ExpressionNumbers::leadingNumber(takeLastValue(stack, Grammar));
-            stack.append(ExpressionNumbers::shortText(apply(element.text.at(0), left, right)));
+            const double value = checkedValue(apply(element.text.at(0), left, right));
+            stack.append(ExpressionNumbers::shortText(value));
             continue;
         }
         if (element.text.size() == 1 && !isDigit(element.text.at(0)))
             Grammar.fail("isZnak unknown symbols");
         stack.append(element.text);
     }
-    return ExpressionNumbers::leadingNumber(takeLastValue(stack, Grammar));
+    return checkedValue(ExpressionNumbers::leadingNumber(takeLastValue(stack, Grammar)));
 }
 
 } // namespace
@@ -104,6 +115,11 @@ QByteArray Evaluate::operandValue(const QByteArray &operand) const
     }
     if (!isNumberText(operand))
         Grammar.fail("addValue Unknown variable");
+    // A lone '.' or '-' is left to the evaluation, which refuses it.
+    if (operand.count('.') > 1)
+        Grammar.fail("addValue malformed number");
+    if (std::isinf(ExpressionNumbers::leadingNumber(operand)))
+        Grammar.fail("addValue number out of range");
     return operand;
 }
 

@@ -64,6 +64,11 @@ private slots:
         QTest::newRow("not-a-number is true") << "nan*2" << true;
         QTest::newRow("spaces ignored") << " 1 <= 2 && 3 >= 3 " << true;
         QTest::newRow("juxtaposed bracket") << "(0)(1)" << true;
+        QTest::newRow("infinity by name") << "inf>1e300" << true;
+        QTest::newRow("exponent form") << "1e3==1000" << true;
+        // Below the smallest double: 0.
+        QTest::newRow("decimal too small")
+            << QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1<0.5") << true;
     }
     void conditions()
     {
@@ -94,6 +99,10 @@ private slots:
         QTest::newRow("leading plus") << "+1>0" << "BooleanEvaluate::parce incorrect data";
         QTest::newRow("missing operand") << "1<>2" << "BooleanEvaluate::takeLastValue stack is empty";
         QTest::newRow("empty") << "" << "BooleanEvaluate::takeLastValue stack is empty";
+        QTest::newRow("two points") << "1.1.1>0" << "BooleanEvaluate::addValue malformed number";
+        QTest::newRow("number then letters") << "!2x" << "BooleanEvaluate::addValue malformed number";
+        QTest::newRow("number too large") << "1e999>0" << "BooleanEvaluate::addValue number out of range";
+        QTest::newRow("product too large") << "1e300*1e300>0" << "BooleanEvaluate::calc result out of range";
     }
     void failures()
     {

@@ -29,6 +29,10 @@ private slots:
         QTest::newRow("third of one") << "1/3*3" << 0.999999;
         // Values that no operator joins stay below the top.
         QTest::newRow("juxtaposed bracket") << "2(3)" << 3.0;
+        // Below the smallest double: 0, as the C library reads it.
+        const QString tiny = QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QLatin1Char('1');
+        QTest::newRow("decimal too small") << tiny << 0.0;
+        QTest::newRow("decimal too small, in a product") << tiny + QStringLiteral("*5+1") << 1.0;
     }
     void values()
     {
@@ -61,6 +65,13 @@ private slots:
         QTest::newRow("exponent form") << "1e5" << "Evaluate::addValue Unknown variable";
         QTest::newRow("empty") << "" << "Evaluate::takeLastValue stack is empty";
         QTest::newRow("empty brackets") << "()" << "Evaluate::takeLastValue stack is empty";
+        QTest::newRow("two points") << "1.1.1" << "Evaluate::addValue malformed number";
+        QTest::newRow("two points after an operator") << "2*1.2.3" << "Evaluate::addValue malformed number";
+        const QString huge = QString(400, QLatin1Char('9'));
+        QTest::newRow("number too large") << huge << "Evaluate::addValue number out of range";
+        const QString large = QStringLiteral("1") + QString(300, QLatin1Char('0'));
+        QTest::newRow("product too large") << large + QLatin1Char('*') + large
+                                           << "Evaluate::calc result out of range";
     }
     void failures()
     {
