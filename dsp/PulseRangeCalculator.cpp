@@ -69,8 +69,10 @@ PulseRangeSample PulseRangeCalculator::currentRange() const
         highest += kBloodPressureHighOffset;
         lowest += kBloodPressureLowOffset;
     }
-    range.max = int(highest);
-    range.min = int(lowest);
+    // An absurdly short interval (a glitch of the detector, a hand-made
+    // value) gives a rate beyond int, which stops at the largest int.
+    range.max = truncateToInt(double(highest));
+    range.min = truncateToInt(double(lowest));
     return range;
 }
 

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 class tst_PulseRangeCalculator : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,10 @@ void tst_PulseRangeCalculator::range_data()
     QTest::newRow("one interval, blood pressure") << QList<float>{800} << true << 76 << 125;
     QTest::newRow("non-positive values left out") << QList<float>{0, 1000, -600, 800} << false << 60 << 75;
     QTest::newRow("only non-positive values") << QList<float>{0, -600} << false << 0 << 0;
+    const int most = std::numeric_limits<int>::max();
+    QTest::newRow("absurdly short interval") << QList<float>{1e-6f, 1000} << false << 60 << most;
+    QTest::newRow("absurdly short, blood pressure") << QList<float>{1e-6f, 1000} << true << 61 << most;
+    QTest::newRow("shortest float") << QList<float>{1e-45f, 1000} << false << 60 << most;
 }
 
 void tst_PulseRangeCalculator::range()
