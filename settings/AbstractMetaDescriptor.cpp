@@ -32,15 +32,23 @@ bool isElementName(const QString &key)
     return pattern.match(key).hasMatch();
 }
 
+// A key that is no element name ("two words", "9lives", "") is written as
+// <item key="two words">, and read back from that attribute.
+const QString MapItemElement = QStringLiteral("item");
+const QString MapKeyAttribute = QStringLiteral("key");
+
 void writeStringMap(QXmlStreamWriter &writer, const QVariant &value)
 {
     const StringMap map = value.value<StringMap>();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!isElementName(it.key())) {
-            qWarning() << "Settings: map key is not a valid element name, not written:" << it.key();
+        if (isElementName(it.key())) {
+            writer.writeTextElement(it.key(), it.value());
             continue;
         }
-        writer.writeTextElement(it.key(), it.value());
+        writer.writeStartElement(MapItemElement);
+        writer.writeAttribute(MapKeyAttribute, it.key());
+        writer.writeCharacters(it.value());
+        writer.writeEndElement();
     }
 }
 
@@ -261,7 +269,10 @@ void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlSt
     if (typeIs(record, "StringMap")) {
         StringMap map;
         while (reader.readNextStartElement()) {
-            const QString key = reader.name().toString();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString key = reader.name() == MapItemElement && attributes.hasAttribute(MapKeyAttribute)
+                ? attributes.value(MapKeyAttribute).toString()
+                : reader.name().toString();
             map.insert(key, reader.readElementText(QXmlStreamReader::SkipChildElements));
         }
         if (!reader.hasError())

@@ -265,7 +265,10 @@ bool MetaDescription::setValue(const QVariant &value)
     const QMetaProperty property = metaprop();
     if (!owner || !property.isWritable())
         return false;
-    return property.write(owner, value);
+    QVariant fitted = value;
+    if (!SettingsValueText::fitToPropertyType(property.metaType(), fitted))
+        return false;
+    return property.write(owner, fitted);
 }
 
 bool MetaDescription::setTextValue(QString value)

@@ -29,7 +29,9 @@
 // reports what resetName() really sets.
 //
 // The setter clamps a range to m_NameMinimum/m_NameMaximum (the lower bound
-// wins when they cross, NaN gives the lower bound), returns at once when the
+// wins when they cross, NaN gives the lower bound), refuses a NaN of a
+// floating-point setting without range (it would never equal itself, so
+// every set would count as a change and save), returns at once when the
 // value is unchanged, else stores it, emits changedName and calls
 // changedProperty("Name"), which auto-saves.
 //
@@ -37,12 +39,23 @@
 // a comma need an alias first (see StringMap).
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 template <typename T>
 T kavClampSetting(T value, T lower, T upper)
 {
     // std::min keeps a NaN on the left, std::max then replaces it by lower.
     return std::max(lower, std::min(value, upper));
+}
+
+template <typename T>
+bool kavSettingIsNaN(const T &value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isnan(value);
+    else
+        return false;
 }
 
 #define KAV_SETTING_IMPL_(Type, Name, def, defText, clamp)                                     \
@@ -54,7 +67,7 @@ public:                                                                         
     void set##Name(Type value)                                                                  \
     {                                                                                           \
         clamp                                                                                   \
-        if (value == m_##Name)                                                                  \
+        if (kavSettingIsNaN(value) || value == m_##Name)                                        \
             return;                                                                             \
         m_##Name = value;                                                                       \
         Q_EMIT changed##Name(value);                                                            \

@@ -14,4 +14,12 @@ bool isPointOrSize(const QString &typeName);
 // An invalid variant for any other type name.
 QVariant pointOrSize(const QString &typeName, double a, double b);
 
+// Prepares a value for a property of the given type, where the library's own
+// conversion would do harm: a number for an integer type narrower than 64
+// bits is clamped to that type's range ("300" gives 255 for an unsigned
+// char, not 44), a NaN for such a type is refused, and so is a size with a
+// negative side. False when the value is refused; any other value is left
+// to the library.
+bool fitToPropertyType(QMetaType type, QVariant &value);
+
 } // namespace SettingsValueText

@@ -216,8 +216,9 @@ private slots:
         QTest::newRow("integer point truncates") << "Origin" << "1.9,-2.7" << true << QVariant(QPoint(1, -2));
         QTest::newRow("size") << "Area" << "QSize(3,4)" << true << QVariant(QSize(3, 4));
         QTest::newRow("huge size saturates")
-            << "Area" << "1e30,-1e30" << true
-            << QVariant(QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+            << "Area" << "1e30,1e30" << true
+            << QVariant(QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
+        QTest::newRow("negative size refused") << "Area" << "1e30,-1e30" << false << QVariant(QSize(640, 480));
         QTest::newRow("number") << "Rate" << "72.5" << true << QVariant(72.5);
         QTest::newRow("number with comma fails") << "Rate" << "72,5" << false << QVariant(60.0);
         QTest::newRow("bool") << "Enabled" << "true" << true << QVariant(true);

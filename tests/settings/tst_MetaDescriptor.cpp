@@ -190,13 +190,20 @@ private slots:
         QCOMPARE(settings.getScratch(), 0);
     }
 
-    void mapKeysThatAreNoElementNamesAreLeftOut()
+    // Keys that cannot be element names still come back, and a key "item"
+    // is not taken for one of them.
+    void mapKeysThatAreNoElementNamesRoundTrip()
     {
         SettingsFixture source;
-        source.setLabels(StringMap({{"good", "1"}, {"two words", "2"}, {"9lives", "3"}}));
+        const StringMap labels({{"good", "1"}, {"two words", "2"}, {"9lives", "3"}, {"", "4"},
+                                {"item", "5"}, {"<&\"'>", "6"}});
+        source.setLabels(labels);
+        const QString xml = source.saveToString();
+        QVERIFY(xml.contains("<good>1</good>"));
         SettingsFixture target;
-        QVERIFY(target.loadFromXMLString(source.saveToString()));
-        QCOMPARE(target.getLabels(), StringMap({{"good", "1"}}));
+        QVERIFY(target.loadFromXMLString(xml));
+        QCOMPARE(target.getLabels(), labels);
+        QCOMPARE(target.getCount(), source.getCount());
     }
 
     void embeddedClassElements()

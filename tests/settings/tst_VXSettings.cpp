@@ -385,6 +385,70 @@ private slots:
         QCOMPARE(settings.getClassName(), QString("SettingsFixture"));
     }
 
+    // A NaN never equals itself: taken as a change, every identical set
+    // would emit and save again.
+    void notANumberWithoutRangeChangesNothing()
+    {
+        const QString file = path("nan.xml");
+        SettingsFixture settings(file, true);
+        QSignalSpy saved(&settings, &VXSettings::saved);
+        QSignalSpy changed(&settings, &SettingsFixture::changedTolerance);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        settings.setTolerance(nan);
+        settings.setTolerance(nan);
+        QVERIFY(settings.setValue("Tolerance", nan));
+        settings.setTextValue("Tolerance", "nan");
+        QCOMPARE(settings.getTolerance(), 1e-6);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // Values beyond their type: narrow integers clamp instead of wrapping,
+    // negative sizes are refused, whatever the way in.
+    void valuesBeyondTheirType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("unsigned char above") << "Level" << "300" << true << QVariant::fromValue(uchar(255));
+        QTest::newRow("unsigned char below") << "Level" << "-5" << true << QVariant::fromValue(uchar(0));
+        QTest::newRow("unsigned char inside") << "Level" << "7" << true << QVariant::fromValue(uchar(7));
+        QTest::newRow("char above") << "Offset" << "300" << true << QVariant::fromValue(char(127));
+        QTest::newRow("char below") << "Offset" << "-300" << true << QVariant::fromValue(char(-128));
+        QTest::newRow("int beyond int, then its range") << "Count" << "99999999999" << true << QVariant(2000);
+        QTest::newRow("int not a number") << "Count" << "many" << false << QVariant(125);
+        QTest::newRow("negative width") << "Area" << "-1,5" << false << QVariant(QSize(640, 480));
+        QTest::newRow("negative height") << "Area" << "5,-1" << false << QVariant(QSize(640, 480));
+        QTest::newRow("empty size") << "Area" << "0,0" << true << QVariant(QSize(0, 0));
+    }
+    void valuesBeyondTheirType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(QVariant, value);
+        SettingsFixture byText;
+        QCOMPARE(byText.setTextValue(name, text), accepted);
+        QCOMPARE(byText.getValue(name, QVariant()), value);
+
+        // The same from a settings file.
+        SettingsFixture fromFile;
+        const QString element = text.contains(QLatin1Char(',')) ? QString(text).replace(',', ';') : text;
+        QVERIFY(fromFile.loadFromXMLString(QStringLiteral("<R><%1>%2</%1></R>").arg(name, element)));
+        QCOMPARE(fromFile.getValue(name, QVariant()), value);
+    }
+
+    void numbersBeyondTheirTypeFromJson()
+    {
+        SettingsFixture settings;
+        QVERIFY(settings.loadFromJson(QByteArray(R"({"Level": 300, "Offset": -1e9, "Count": 1e12})")));
+        QCOMPARE(settings.getLevel(), uchar(255));
+        QCOMPARE(settings.getOffset(), char(-128));
+        QCOMPARE(settings.getCount(), 2000);
+    }
+
     void descriptorSeesTheWholeClass()
     {
         EagerSettings settings(path("eager.xml"));
