@@ -7,8 +7,8 @@
 #include <memory>
 
 // Starting programs, opening URLs and files, and the desktop's file manager.
-// The application uses the platform implementation; a test installs a
-// RecordingDesktopServices, which records every request and starts nothing.
+// The application uses the platform implementation; a test installs one of
+// its own, which records every request and starts nothing.
 //
 // Paths and arguments are always handed over as separate arguments, never
 // joined into a command line, so no path can change what is run.

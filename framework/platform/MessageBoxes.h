@@ -3,8 +3,8 @@
 #include "MessageBoxRequest.h"
 
 // Shows modal message boxes. The application uses the widget implementation;
-// a test installs a ScriptedMessageBoxes instead, which answers at once as
-// the test told it, so that no test waits for a person.
+// a test installs one of its own that answers at once, so that no test waits
+// for a person.
 //
 // GUI thread only.
 class MessageBoxes

@@ -6,8 +6,8 @@
 #include <memory>
 
 // The running processes of the machine, for the running-application check.
-// The application uses the platform implementation; a test installs a
-// FakeProcessList with the processes it wants.
+// The application uses the platform implementation; a test installs one of
+// its own with the processes it wants.
 //
 // Image names are program file names as the system lists them: "Harvenst.exe"
 // on Windows, "Harvenst" (or the ".exe" name of a program run through a
