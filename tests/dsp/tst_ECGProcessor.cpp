@@ -53,6 +53,7 @@ private slots:
     void waveletAccuracyOnReferenceRecord();
     void waveletAccuracyInNoise_data();
     void waveletAccuracyInNoise();
+    void rodentTimeScaleGivesRealBeatsPerMinute();
     void markRROutliers_data();
     void markRROutliers();
 
@@ -289,6 +290,36 @@ void tst_ECGProcessor::waveletAccuracyInNoise()
     if (predictivityFloor < predictivityGoal)
         QEXPECT_FAIL("", "noise passing the filter is taken for complexes", Continue);
     QVERIFY2(m.predictivity() >= predictivityGoal, summary.constData());
+}
+
+// A rodent's heart beats about four times as fast as a human's; the wavelet
+// path slows the signal down by the time scale so the annotator sees a human
+// rhythm, and the rates and times it reports must be those of the animal.
+// The reference record, taken as if sampled four times as fast, is such an
+// animal: 300 beats per minute where the human analysis finds 75.
+void tst_ECGProcessor::rodentTimeScaleGivesRealBeatsPerMinute()
+{
+    const qsizetype fiveMinutes = 5 * 60 * 360;
+    const QList<float> samples = negated(m_record.record.samples.first(fiveMinutes));
+    QList<float> beatTimes;
+    for (float t : m_record.beatTimes)
+        if (t < 300000.0f)
+            beatTimes.append(t / 4.0f);
+
+    ECGProcessor human;
+    const float humanRate = human.analyze(true, samples, 360.0f, 1.0f, 1.0f);
+    ECGProcessor rodent;
+    const float rodentRate = rodent.analyze(true, samples, 4.0f * 360.0f, 4.0f, 1.0f);
+
+    QVERIFY2(humanRate > 70.0f && humanRate < 80.0f, QByteArray::number(humanRate).constData());
+    QVERIFY2(std::fabs(rodentRate - 4.0f * humanRate) < 0.02f * 4.0f * humanRate,
+             QByteArray::number(rodentRate).constData());
+    const noisestress::Score m = noisestress::score(rodent.rPeakTimes(), beatTimes, 150.0 / 4.0);
+    QVERIFY2(m.sensitivity() >= 99.0 && m.predictivity() >= 99.0, summaryOf(m).constData());
+    // Intervals in real milliseconds: a quarter of the human ones.
+    QCOMPARE(rodent.rrIntervals().size(), rodent.rPeakTimes().size() - 1);
+    QVERIFY2(std::fabs(rodent.meanRR() - human.meanRR() / 4.0f) < 0.02f * human.meanRR() / 4.0f,
+             QByteArray::number(rodent.meanRR()).constData());
 }
 
 void tst_ECGProcessor::markRROutliers_data()
