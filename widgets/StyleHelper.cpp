@@ -2,7 +2,9 @@
 
 #include "AbstractSettings.h"
 #include "MediaHelper.h"
+#include "NRectangle.h"
 #include "PlatformColorScheme.h"
+#include "UIHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,10 +14,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaType>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -387,4 +391,51 @@ void StyleHelper::InterlinkTheme(AbstractSettings *settings, QString property)
             apply();
     });
     apply();
+}
+
+// --- Panel colours ---------------------------------------------------------
+
+void StyleHelper::setStyledBackground(QWidget *widget, QString variable, QColor fallback)
+{
+    if (!widget)
+        return;
+    Link(widget, [this, target = QPointer<QWidget>(widget), variable, fallback] {
+        if (target)
+            UIHelper::ChangeBackground(target, getThemeColor(variable, fallback));
+    });
+}
+
+void StyleHelper::setNRectColor(NRectangle *rect, QString variable, QString, QColor fallback)
+{
+    if (!rect)
+        return;
+    Link(rect, [this, target = QPointer<NRectangle>(rect), variable, fallback] {
+        if (target)
+            target->setBackground(getThemeColor(variable, fallback));
+    });
+}
+
+void StyleHelper::setNRectColorWithBorder(NRectangle *rect, QString backgroundVariable, QString borderVariable,
+                                          QColor backgroundFallback, QColor borderFallback)
+{
+    if (!rect)
+        return;
+    Link(rect, [=, this, target = QPointer<NRectangle>(rect)] {
+        if (!target)
+            return;
+        target->setBackground(getThemeColor(backgroundVariable, backgroundFallback));
+        target->setBorderColor(getThemeColor(borderVariable, borderFallback));
+    });
+}
+
+NRectangle *StyleHelper::Wrap(QWidget *content, QString variable, QString secondVariable)
+{
+    auto *rect = new NRectangle(Qt::transparent);
+    Instance()->setNRectColor(rect, variable, secondVariable, Qt::transparent);
+    if (content) {
+        auto *layout = new QVBoxLayout(rect);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    return rect;
 }

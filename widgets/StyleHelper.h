@@ -13,9 +13,11 @@
 #include <functional>
 
 class AbstractSettings;
+class NRectangle;
 class QAction;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 // The application's one theme manager. It keeps the themes (maps of "--n-"
 // variables to value texts), the style-sheet templates and the values set in
@@ -121,6 +123,24 @@ public:
     // System, on every change of the desktop's colour scheme. Both
     // connections live as long as the settings object.
     static void InterlinkTheme(AbstractSettings *settings, QString property);
+
+    // --- Panel colours (bound like the icon setters) ------------------------
+
+    // The widget's solid background (UIHelper::ChangeBackground) in the
+    // variable's colour, or the fallback when nothing defines it.
+    void setStyledBackground(QWidget *widget, QString variable, QColor fallback = Qt::transparent);
+    // The panel's fill in the variable's colour. secondVariable is accepted
+    // from callers and binds nothing.
+    void setNRectColor(NRectangle *rect, QString variable, QString secondVariable = QString(),
+                       QColor fallback = Qt::transparent);
+    // Fill from the first variable, then the outline from the second.
+    void setNRectColorWithBorder(NRectangle *rect, QString backgroundVariable, QString borderVariable,
+                                 QColor backgroundFallback = Qt::transparent,
+                                 QColor borderFallback = Qt::transparent);
+    // A new parentless panel bound through setNRectColor (transparent
+    // fallback), holding content in a margin-less column when content is
+    // given. The caller owns the panel.
+    static NRectangle *Wrap(QWidget *content, QString variable, QString secondVariable = QString());
 
 signals:
     void changed();
