@@ -1,0 +1,1119 @@
+#include "VorbexCore.h"
+
+#include "AbstractDevice.h"
+#include "CustomBCIAlgorithm.h"
+#include "DeviceDiscoveryAgent.h"
+#include "DeviceFamilies.h"
+#include "GeneratorVirtualDevice.h"
+#include "GlobalConsole.h"
+#include "MetaIndex.h"
+#include "MontageList.h"
+#include "NClock.h"
+#include "SpectrumAnalyzer.h"
+#include "TextHelper.h"
+#include "VirtualDevicesSettings.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaEnum>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+QStringList VorbexCore::ALLOWED_DEVICES;
+bool VorbexCore::Use_FIR = true;
+
+namespace {
+
+const QString kVirtualModel = QStringLiteral("Virtual");
+
+// The rate a found Bluetooth device is described with, by its channel count;
+// 0 where there is none (such a device cannot be started).
+float defaultRateForChannels(int channels)
+{
+    switch (channels) {
+    case 1: return 1000;
+    case 2: return 500;
+    case 4:
+    case 6:
+    case 8:
+    case 19: return 125;
+    case 16:
+    case 21: return 250;
+    default: return 0;
+    }
+}
+
+// The channel names a Bluetooth device started with `count` channels gets.
+QList<QString> bleChannelNames(int count, const QString &name)
+{
+    const bool ecgHeadband = name.startsWith(QLatin1String("Ka"), Qt::CaseInsensitive);
+    switch (count) {
+    case 1:
+        if (ecgHeadband)
+            return DeviceFamilies::KL_ChanNames1();
+        if (name.startsWith(QLatin1String("EMG"), Qt::CaseInsensitive))
+            return {QStringLiteral("ECG")};
+        return DeviceFamilies::ZV_ChanNames1();
+    case 2: return ecgHeadband ? DeviceFamilies::KL_ChanNames2() : DeviceFamilies::ZV_ChanNames2();
+    case 4: return DeviceFamilies::ZV_ChanNames4();
+    case 6: return DeviceFamilies::ZV_ChanNames6();
+    case 8: return DeviceFamilies::ZV_ChanNames8();
+    case 16: return DeviceFamilies::TW_ChanNames16();
+    case 19:
+    case 21: return DeviceFamilies::TW_ChanNames21Opt();
+    default: return {};
+    }
+}
+
+// The rates some families run at whatever their description says: the
+// belt family's from the application settings.
+void applyRateOverrides(DeviceInfo &info)
+{
+    for (auto mode = info.channelModes.begin(); mode != info.channelModes.end(); ++mode) {
+        if (info.name.contains(QLatin1String("6E")))
+            mode.value() = 250;
+        if (info.name.startsWith(QLatin1String("ECG"), Qt::CaseInsensitive))
+            mode.value() = float(DeviceFamilies::DefaultEcgViraFrequency);
+        else if (info.name.startsWith(QLatin1String("EMG"), Qt::CaseInsensitive))
+            mode.value() = float(DeviceFamilies::DefaultEmgViraFrequency);
+        else if (info.name.startsWith(QLatin1String("TW2"), Qt::CaseInsensitive))
+            mode.value() = float(DeviceFamilies::DefaultTW2Frequency);
+    }
+}
+
+void consoleLine(const QString &text)
+{
+    GlobalConsole::writeLine(text, NClock::currentDateTime());
+}
+
+} // namespace
+
+VorbexCore::VorbexCore(QObject *parent) : QObject(parent), dataMutex(std::make_unique<QMutex>())
+{
+    qRegisterMetaType<DeviceInfo>("DeviceInfo");
+    qRegisterMetaType<VorbexDataResult>("VorbexDataResult");
+    qRegisterMetaType<PatientInfo>("PatientInfo");
+
+    if (ALLOWED_DEVICES.isEmpty()) {
+        ALLOWED_DEVICES << QStringLiteral("kavrolinth") << QStringLiteral("zv8g (0030)")
+                        << QStringLiteral("zv8g (0035)") << QStringLiteral("zv")
+                        << DeviceFamilies::beltValidNames();
+    }
+
+    const QMetaEnum keys = QMetaEnum::fromType<MetaIndexes>();
+    for (int k = 0; k < keys.keyCount(); ++k)
+        metaIndexes.append(new MetaIndex(QString::fromLatin1(keys.key(k))));
+}
+
+VorbexCore::~VorbexCore()
+{
+    stopDevice();
+    stopDeviceSearch();
+    searchConnections.clear();
+    if (discoveryAgent)
+        discoveryAgent->stop();
+    qDeleteAll(metaIndexes);
+}
+
+// --- Device search -----------------------------------------------------------
+
+bool VorbexCore::startDeviceSearch()
+{
+    consoleLine(QStringLiteral("START DEVICE SEARCH"));
+    stopDevice();
+    searching = true;
+    emit deviceSearchStarted();
+
+    // Nothing uses the objects of an earlier search (a start takes them from
+    // `devices`), and a closed Bluetooth device cannot be opened again: without
+    // this, every search left its objects behind. The generator is kept.
+    for (AbstractDevice *old : findChildren<AbstractDevice *>(Qt::FindDirectChildrenOnly)) {
+        if (old != generator)
+            old->deleteLater();
+    }
+    devices.clear();
+    foundDevices.clear();
+
+    if (virtualDevicesSettings && virtualDevicesSettings->getIsEnabled()) {
+        const QList<QString> names =
+            TextHelper::splitAndTrim(virtualDevicesSettings->getGeneratorChannelNames(), QStringLiteral(","));
+        if (!names.isEmpty()) {
+            if (!generator)
+                generator = new GeneratorVirtualDevice(this);
+            setVirtualDeviceSettings(virtualDevicesSettings);
+            DeviceInfo info;
+            info.name = GeneratorVirtualDevice::deviceName;
+            info.model = kVirtualModel;
+            info.maxChannels = 10;
+            info.preferredChannelCount = info.channelCount = int(names.size());
+            info.channelModes.insert(int(names.size()), float(virtualDevicesSettings->getGeneratorSamplingRate()));
+            info.channelNames = names;
+            devices.insert(info.name, generator);
+            foundDevices.append(info);
+            emit deviceFound(info);
+        }
+    }
+
+    if (discoveryAgent)
+        discoveryAgent->stop();
+    if (discoveryAgent && !agentConnected) {
+        DeviceDiscoveryAgent *agent = discoveryAgent;
+        searchConnections << connect(agent, &DeviceDiscoveryAgent::finished, this,
+                                     &VorbexCore::onDeviceSearchFinished, Qt::QueuedConnection);
+        searchConnections << connect(agent, &DeviceDiscoveryAgent::canceled, this,
+                                     &VorbexCore::onDeviceSearchCanceled, Qt::QueuedConnection);
+        // A failed scan never finishes: without this the search would stay on
+        // for good.
+        searchConnections << connect(
+            agent, &DeviceDiscoveryAgent::errorOccurred, this,
+            [this](const QString &message) {
+                qDebug() << "Device search failed:" << message;
+                onDeviceSearchCanceled();
+            },
+            Qt::QueuedConnection);
+        searchConnections << connect(
+            agent, &DeviceDiscoveryAgent::deviceDiscovered, this,
+            [this](const QBluetoothDeviceInfo &info) {
+                if (isAllowedDevice(info.name()))
+                    parseFoundDevice(info);
+                else
+                    qDebug() << "REFUSED" << info.name();
+            },
+            Qt::QueuedConnection);
+        agentConnected = true;
+    }
+
+    bluetoothOn = false;
+    if (discoveryAgent) {
+        switch (discoveryAgent->powerOnAdapter()) {
+        case DeviceDiscoveryAgent::NoAdapter:
+            qDebug() << "No local BLE device";
+            break;
+        case DeviceDiscoveryAgent::PoweredOff:
+            break;
+        case DeviceDiscoveryAgent::PoweredOn:
+            bluetoothOn = true;
+            discoveryAgent->start();
+            break;
+        }
+    }
+    if (!bluetoothOn) {
+        qDebug() << "NO BLE!";
+        searching = false;
+        emit deviceSearchFinished();
+    }
+    return true;
+}
+
+void VorbexCore::stopDeviceSearch()
+{
+    searching = false;
+    if (discoveryAgent)
+        discoveryAgent->stop();
+    emit deviceSearchFinished();
+}
+
+void VorbexCore::setVirtualDeviceSettings(VirtualDevicesSettings *settings)
+{
+    settingsConnections.clear();
+    virtualDevicesSettings = settings;
+    if (!settings)
+        return;
+    settingsConnections << connect(
+        settings, &AbstractSettings::propertyChanged, this,
+        [this] {
+            if (generator && virtualDevicesSettings)
+                generator->setSettings(virtualDevicesSettings);
+        },
+        Qt::QueuedConnection);
+    if (generator)
+        generator->setSettings(settings);
+}
+
+void VorbexCore::onDeviceSearchFinished()
+{
+    searching = false;
+    emit deviceSearchFinished();
+    if (!reconnectDeviceName.isEmpty())
+        startDeviceSearch();
+}
+
+void VorbexCore::onDeviceSearchCanceled()
+{
+    searching = false;
+    emit deviceSearchFinished();
+}
+
+bool VorbexCore::isAllowedDevice(QString deviceName)
+{
+    if (deviceName.isEmpty() || deviceName.startsWith(QLatin1String("Bluetooth")))
+        return false;
+    return std::any_of(ALLOWED_DEVICES.cbegin(), ALLOWED_DEVICES.cend(), [&deviceName](const QString &prefix) {
+        return deviceName.startsWith(prefix, Qt::CaseInsensitive);
+    });
+}
+
+void VorbexCore::parseFoundDevice(QBluetoothDeviceInfo info)
+{
+    const QString name = info.name();
+    AbstractDevice *device = nullptr;
+    if (name.startsWith(QLatin1String("TW2"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("EMG-VIRA"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("ECG-VIRA"), Qt::CaseInsensitive)) {
+        const QString variant = name.startsWith(QLatin1String("TW2-EEG16")) ? QStringLiteral("ECGx1") : QString();
+        device = makeBleDevice(info, BleDriver::Belt, variant);
+    } else {
+        device = makeBleDevice(info, BleDriver::Headband, QString());
+    }
+    if (device)
+        addDevice(device);
+}
+
+AbstractDevice *VorbexCore::makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver, const QString &)
+{
+    qDebug() << "No driver for" << info.name();
+    return nullptr;
+}
+
+void VorbexCore::addDevice(AbstractDevice *device)
+{
+    if (!device)
+        return;
+    const QString name = device->name();
+    devices.insert(name, device);
+
+    DeviceInfo info;
+    info.name = name;
+    info.model = device->deviceType();
+    info.serialNumber = device->serialNumber();
+    info.maxChannels = info.preferredChannelCount = info.channelCount = device->channelCount();
+    const float rate = defaultRateForChannels(info.channelCount);
+    if (rate > 0)
+        info.channelModes.insert(info.channelCount, rate);
+
+    // Dropped with the device, so repeated searches leave no connections.
+    searchConnections.append(connect(
+                                 device, &AbstractDevice::modelDiscovered, this,
+                                 [this] {
+                                     emit deviceBatteryLevelUpdated(runningDevice ? runningDevice->batteryLevel()
+                                                                                  : 0);
+                                 },
+                                 Qt::QueuedConnection),
+                             device, this);
+
+    if (name.startsWith(QLatin1String("Kavrolinth-2"), Qt::CaseInsensitive)) {
+        info.preferredChannelCount = 2;
+    } else if (name.startsWith(QLatin1String("KAB"), Qt::CaseInsensitive)
+               || name.startsWith(QLatin1String("Ka"), Qt::CaseInsensitive)) {
+        info.preferredChannelCount = 1;
+        qDebug() << "KAB prefer 1" << name;
+    }
+
+    foundDevices.append(info);
+    emit deviceFound(info);
+
+    if (!reconnectDeviceName.isEmpty() && reconnectDeviceName == name) {
+        consoleLine(QStringLiteral("RESTART DEVICE ") + name);
+        QMetaObject::invokeMethod(this, [this, info] { startDevice(info); }, Qt::QueuedConnection);
+    }
+}
+
+// --- Device start and stop ---------------------------------------------------
+
+bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, int channelCount)
+{
+    reconnectDeviceName.clear();
+    // An empty name is no device being started (a nameless description
+    // would otherwise always be refused).
+    if (!connectingDeviceName.isEmpty() && connectingDeviceName == info.name) {
+        qDebug() << debugTag << "ALREADY CONNECTING TO THIS DEVICE" << info.name;
+        return false;
+    }
+    deviceConnections.clear();
+    if (runningDevice)
+        releaseRunningDevice();
+
+    qDebug() << debugTag << "START DEVICE" << info.name << channelCount;
+    connectingDeviceName = info.name;
+    emit deviceStarting();
+
+    currentChannelCount = channelCount < 0 ? info.preferredChannelCount : channelCount;
+    QList<QString> names;
+    const bool isVirtual = info.model == kVirtualModel;
+    if (!isVirtual) {
+        if (info.channelModes.isEmpty()) {
+            // Refused: the name must not stay taken, or this device could never
+            // be started again.
+            connectingDeviceName.clear();
+            return false;
+        }
+        int count = channelCount < 1 ? info.preferredChannelCount : channelCount;
+        if (!info.channelModes.contains(count))
+            count = info.channelModes.lastKey();
+        applyRateOverrides(info);
+        currentDeviceFrequency = info.channelModes.value(count);
+        names = bleChannelNames(count, info.name);
+    } else if (AbstractDevice *object = devices.value(info.name)) {
+        if (info.name.contains(QLatin1String("EDF")) || info.name.contains(QLatin1String("Generator"))) {
+            names = object->channelNames();
+            currentChannelCount = int(names.size());
+            currentDeviceFrequency = object->samplingRate();
+        }
+    }
+
+    runningDeviceInfo.name = info.name;
+    runningDeviceInfo.channelCount = info.channelCount;
+    applyMontage(newMontage, {}, info, names);
+
+    // A receiver of deviceStopped() or deviceStarting() may have started
+    // another device meanwhile; this start wins.
+    if (runningDevice) {
+        deviceConnections.clear();
+        releaseRunningDevice();
+    }
+    connectingDeviceName = info.name;
+
+    AbstractDevice *device = devices.value(info.name);
+    if (!device) {
+        connectingDeviceName.clear();
+        return false;
+    }
+
+    runningDevice = device;
+    runningDeviceInfo = info;
+    const quint64 startNumber = ++startCount;
+    deviceConnections << connect(
+        device, &AbstractDevice::dataReady, this,
+        [this, startNumber](const QList<QList<float>> &block) { onDeviceDataReady(startNumber, block); },
+        Qt::QueuedConnection);
+    deviceConnections << connect(
+        device, &AbstractDevice::connected, this,
+        [this] {
+            if (discoveryAgent)
+                discoveryAgent->stop();
+            emit deviceStarted();
+        },
+        Qt::QueuedConnection);
+    deviceConnections << connect(
+        device, &AbstractDevice::batteryLevelUpdated, this,
+        [this](int level) {
+            runningDeviceInfo.battery = level;
+            emit deviceBatteryLevelUpdated(level);
+        },
+        Qt::DirectConnection);
+    deviceConnections << connect(device, &AbstractDevice::impedanceFetched, this, &VorbexCore::newImpedances,
+                                 Qt::QueuedConnection);
+
+    if (isVirtual) {
+        device->open();
+        runningDeviceInfo.battery = -1;
+        stopDeviceSearch();
+        emit deviceStarted();
+        emit deviceStartedInfo(runningDeviceInfo);
+        emit deviceBatteryLevelUpdated(-1);
+        return true;
+    }
+
+    qDebug() << "STARTING DEVICE WITH MONTAGE" << montage.size();
+    device->open();
+    device->start(int(currentDeviceFrequency));
+    deviceConnections << connect(
+        device, &AbstractDevice::channelsChanged, this,
+        [this, info, names] {
+            // Its blocks carry the new channel set from now on.
+            if (runningDevice && runningDevice->channelCount() > 0)
+                currentChannelCount = runningDevice->channelCount();
+            applyMontage({}, {}, info, names);
+        },
+        Qt::DirectConnection);
+    return true;
+}
+
+bool VorbexCore::startDeviceBySerialNumber(QString, QList<MontageChannel>)
+{
+    qDebug() << "not impl";
+    return false;
+}
+
+void VorbexCore::stopDevice()
+{
+    deviceConnections.clear();
+    if (runningDevice)
+        releaseRunningDevice();
+}
+
+void VorbexCore::releaseRunningDevice()
+{
+    // Forgotten before it is stopped: a stop that waits for the device runs
+    // the event loop, and whatever runs there sees no device to stop again.
+    AbstractDevice *device = std::exchange(runningDevice, nullptr);
+    connectingDeviceName.clear();
+    device->stop();
+    device->close();
+    deviceStartedFlag = false;
+    runningDeviceInfo = DeviceInfo();
+    currentDeviceFrequency = 0;
+    montage.clear();
+    signalQuality.clear();
+    emit deviceStopped();
+}
+
+bool VorbexCore::createDevice(int channels, float rate)
+{
+    if (channels <= 0 || rate < 0)
+        return false;
+    DeviceInfo info;
+    info.channelCount = channels;
+    info.channelModes.insert(channels, rate);
+    QList<MontageChannel> channelMontage;
+    for (int i = 0; i < channels; ++i)
+        channelMontage.append(defaultMontageChannel(QStringLiteral("Z") + QString::number(i), i));
+    startDevice(info, channelMontage, -1);
+    return true;
+}
+
+bool VorbexCore::createDevice(QList<QString> names, float rate)
+{
+    if (names.isEmpty() || rate < 0)
+        return false;
+    DeviceInfo info;
+    info.channelModes.insert(int(names.size()), rate);
+    QList<MontageChannel> channelMontage;
+    for (int i = 0; i < names.size(); ++i)
+        channelMontage.append(defaultMontageChannel(names[i], i));
+    startDevice(info, channelMontage, -1);
+    return true;
+}
+
+// --- Montage and filter chains -----------------------------------------------
+
+MontageChannel VorbexCore::defaultMontageChannel(const QString &name, int index) const
+{
+    MontageChannel channel(name, index, -1, lpf, hpf, bsf, 1, 1, 0);
+    channel.bs2 = bsf2;
+    channel.lpOrder = Use_FIR ? lpfOrderFIR : lpfOrder;
+    channel.hpOrder = Use_FIR ? hpfOrderFIR : hpfOrder;
+    return channel;
+}
+
+void VorbexCore::applyMontage(QList<MontageChannel> newMontage, QList<QString> names, const DeviceInfo &startInfo,
+                              const QList<QString> &startNames)
+{
+    if (newMontage.isEmpty()) {
+        if (startInfo.name.startsWith(QLatin1String("Kavrolinth-2")) && startInfo.channelCount == 2) {
+            MontageChannel omega = defaultMontageChannel(QStringLiteral("Omega"), 1);
+            omega.scale = 0.05;
+            newMontage = {defaultMontageChannel(QStringLiteral("ECG"), 0), omega};
+        } else {
+            if (names.isEmpty() && runningDevice)
+                names = runningDevice->channelNames();
+            for (int i = 0; i < names.size(); ++i)
+                newMontage.append(defaultMontageChannel(names[i], i));
+        }
+    }
+    if (newMontage.isEmpty()) {
+        for (int i = 0; i < startNames.size(); ++i)
+            newMontage.append(defaultMontageChannel(startNames[i], i));
+    }
+    montage = newMontage;
+    rawHistory = QList<QList<float>>(montage.size());
+    recreateDataAndFilters(true);
+}
+
+void VorbexCore::recreateDataAndFilters(bool)
+{
+    if (montage.isEmpty()) {
+        const DeviceInfo &info = runningDeviceInfo;
+        if (info.name.startsWith(QLatin1String("Kavrolinth-2")) && info.channelCount == 2) {
+            MontageChannel omega = defaultMontageChannel(QStringLiteral("Omega"), 1);
+            omega.visualScale = 0.05;
+            montage = {defaultMontageChannel(QStringLiteral("ECG"), 0), omega};
+        } else if ((info.name.startsWith(QLatin1String("ECG-VIRA")) || info.name.startsWith(QLatin1String("EMG-VIRA")))
+                   && info.channelCount == 1) {
+            montage = {defaultMontageChannel(QStringLiteral("ECG"), 0)};
+        } else {
+            for (int i = 0; i < info.channelNames.size(); ++i)
+                montage.append(defaultMontageChannel(info.channelNames[i], i));
+        }
+        // The pipeline indexes the raw history by montage channel.
+        rawHistory = QList<QList<float>>(montage.size());
+    }
+
+    for (MontageChannel &channel : montage) {
+        channel.lp = lpf;
+        channel.hp = hpf;
+        channel.bs = bsf;
+        channel.bs2 = bsf2;
+        channel.lpOrder = Use_FIR ? lpfOrderFIR : lpfOrder;
+        channel.hpOrder = Use_FIR ? hpfOrderFIR : hpfOrder;
+    }
+
+    filteredHistory.clear();
+    grabFilteredBuffer.clear();
+    spectrumHistory.clear();
+    filterChains.clear();
+    grabRawBuffer.clear();
+    filterChains.reserve(montage.size());
+    for (const MontageChannel &channel : std::as_const(montage)) {
+        grabRawBuffer.append(QList<float>());
+        filteredHistory.append(QList<float>());
+        grabFilteredBuffer.append(QList<float>());
+        filterChains.push_back(ChannelFilterChain::build(channel, currentDeviceFrequency, Use_FIR));
+    }
+
+    const int deviceChannels = std::max(0, currentChannelCount);
+    rawDeviceHistory = QList<QList<float>>(deviceChannels);
+    signalQuality = QList<int>(deviceChannels, 0);
+
+    const QList<QString> names = getCurrentMontageChannelNames();
+    for (CustomBCIAlgorithm *algorithm : std::as_const(customAlgorithms))
+        algorithm->updateChannelInfo(names);
+
+    emit dataRecreated();
+}
+
+QList<MontageList *> VorbexCore::defaultMontages(DeviceInfo info, float hpf, float lpf, float bsf)
+{
+    auto *list = new MontageList(QString(), false);
+    list->setTitle(QCoreApplication::translate("Generic", "Automontage"));
+    list->setFrequency(info.channelModes.isEmpty() ? -1.0f : info.channelModes.first());
+    for (int i = 0; i < info.channelNames.size(); ++i)
+        list->addChannel(MontageChannel(info.channelNames[i], i, -1, lpf, hpf, bsf, 1, 1, 0));
+    return {list};
+}
+
+// --- Packet pipeline ---------------------------------------------------------
+
+void VorbexCore::onDeviceDataReady(quint64 startNumber, const QList<QList<float>> &channelWise)
+{
+    // Queued packets outlive the start they belong to: one of a replaced
+    // device may fit the new montage and would be shown and recorded as the
+    // new device's.
+    if (startNumber != startCount || !runningDevice)
+        return;
+    deviceStartedFlag = true;
+    addDataChannelWise(channelWise);
+}
+
+VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
+{
+    PacketOutcome outcome;
+    {
+        QMutexLocker locker(dataMutex.get());
+        if (!processPacket(channelWise, outcome))
+            return VorbexDataResult();
+    emitPacketSignals(outcome); return outcome.result;
+    }
+    // Emitted unlocked: the mutex is not recursive, and a receiver connected
+    // directly that reads a history would otherwise wait on itself.
+    emitPacketSignals(outcome);
+    return outcome.result;
+}
+
+bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome)
+{
+    const int deviceChannels = currentChannelCount;
+    if (deviceChannels <= 0)
+        return false;
+    // Checked against the device's channels, which the montage indexes: a
+    // montage may hold fewer or more channels than the device has.
+    if (channelWise.size() != deviceChannels) {
+        qDebug() << "Device channels" << deviceChannels << "vs" << channelWise.size();
+        return false;
+    }
+    const qsizetype n = channelWise.first().size();
+    if (n == 0 || montage.isEmpty())
+        return false;
+    for (const QList<float> &channel : channelWise) {
+        if (channel.size() != n) {
+            qDebug() << "Channels of unequal length" << n << "vs" << channel.size();
+            return false;
+        }
+    }
+    const qsizetype montageChannels = montage.size();
+    if (qsizetype(filterChains.size()) != montageChannels || rawHistory.size() != montageChannels
+        || filteredHistory.size() != montageChannels || rawDeviceHistory.size() != deviceChannels)
+        return false;
+
+    const int keep = int(storageTimeSeconds * currentDeviceFrequency);
+    for (int i = 0; i < deviceChannels; ++i)
+        appendAndCropDataVector(rawDeviceHistory[i], channelWise[i], keep);
+
+    QList<QList<float>> &filteredPacket = outcome.result.data;
+    filteredPacket.reserve(montageChannels);
+    outcome.raw.reserve(montageChannels);
+    const bool grab = dataGrabMode && grabRawBuffer.size() == montageChannels
+                      && grabFilteredBuffer.size() == montageChannels;
+    for (qsizetype j = 0; j < montageChannels; ++j) {
+        const MontageChannel &channel = montage[j];
+        QList<float> out;
+        if (channel.g1 >= 0 && channel.g1 < deviceChannels) {
+            out = channelWise[channel.g1];
+            const bool referenced = channel.g2 >= 0 && channel.g2 < deviceChannels;
+            if (referenced || channel.scale != 1 || channel.offset != 0) {
+                float *o = out.data();
+                if (referenced) {
+                    const float *reference = channelWise[channel.g2].constData();
+                    for (qsizetype k = 0; k < n; ++k)
+                        o[k] -= reference[k];
+                }
+                if (channel.scale != 1) {
+                    const float scale = float(channel.scale);
+                    for (qsizetype k = 0; k < n; ++k)
+                        o[k] *= scale;
+                }
+                if (channel.offset != 0) {
+                    const float offset = float(channel.offset);
+                    for (qsizetype k = 0; k < n; ++k)
+                        o[k] += offset;
+                }
+            }
+        } else {
+            out = QList<float>(n, 0.0f);
+        }
+        appendAndCropDataVector(rawHistory[j], out, keep);
+        outcome.raw.append(out);
+
+        QList<float> filtered = out;
+        const ChannelFilterChain &chain = filterChains[size_t(j)];
+        if (!chain.isEmpty())
+            chain.process(filtered.data(), n);
+        filteredPacket.append(filtered);
+        appendAndCropDataVector(filteredHistory[j], filtered, keep);
+        if (grab) {
+            appendAndCropDataVector(grabFilteredBuffer[j], filtered, keep);
+            appendAndCropDataVector(grabRawBuffer[j], out, keep);
+        }
+    }
+
+    outcome.result.quality = signalQuality;
+    return true;
+}
+
+void VorbexCore::emitPacketSignals(const PacketOutcome &outcome)
+{
+    emit newDataByChannel(outcome.result.data);
+    emit newRawDataByChannel(outcome.raw);
+}
+
+VorbexDataResult VorbexCore::addData(QList<float> channelBlocked)
+{
+    if (currentChannelCount <= 0)
+        return VorbexDataResult();
+    const qsizetype n = channelBlocked.size() / currentChannelCount;
+    if (n == 0)
+        return VorbexDataResult();
+    QList<QList<float>> channelWise;
+    channelWise.reserve(currentChannelCount);
+    for (int c = 0; c < currentChannelCount; ++c)
+        channelWise.append(channelBlocked.mid(c * n, n));
+    return addDataChannelWise(channelWise);
+}
+
+void VorbexCore::appendAndCropDataVector(QList<float> &list, const QList<float> &add, int n)
+{
+    if (n <= 0) {
+        list.clear();
+        return;
+    }
+    list.append(add);
+    if (list.size() > n)
+        list.remove(0, list.size() - n);
+}
+
+QList<int> VorbexCore::channelIndexesFromNameString(QString names)
+{
+    QList<int> indexes;
+    for (const QString &part : names.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+        const int index = getMontageChannelIndex(part);
+        if (index >= 0)
+            indexes.append(index);
+    }
+    return indexes;
+}
+
+// --- Getters -----------------------------------------------------------------
+
+AbstractDevice *VorbexCore::currentDevice()
+{
+    return runningDevice;
+}
+
+DeviceInfo VorbexCore::currentDeviceInfo()
+{
+    return runningDeviceInfo;
+}
+
+DeviceInfo VorbexCore::getCurrentDevice()
+{
+    return currentDeviceInfo();
+}
+
+float VorbexCore::currentRecordDuration()
+{
+    return float(recordDurationSeconds);
+}
+
+float VorbexCore::getCurrentDeviceFrequency()
+{
+    return currentDeviceFrequency;
+}
+
+QList<DeviceInfo> VorbexCore::getFoundDevices()
+{
+    return foundDevices;
+}
+
+int VorbexCore::getDeviceCount()
+{
+    return int(foundDevices.size());
+}
+
+QList<AbstractDevice *> VorbexCore::getDeviceList()
+{
+    return devices.values();
+}
+
+QList<MontageChannel> VorbexCore::getCurrentMontage()
+{
+    return montage;
+}
+
+QList<QString> VorbexCore::getCurrentMontageChannelNames()
+{
+    QList<QString> names;
+    names.reserve(montage.size());
+    for (const MontageChannel &channel : std::as_const(montage))
+        names.append(channel.name);
+    return names;
+}
+
+int VorbexCore::getMontageChannelIndex(QString name)
+{
+    for (int i = 0; i < montage.size(); ++i) {
+        if (montage[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+MontageChannel VorbexCore::montageChannel(int i)
+{
+    return i >= 0 && i < montage.size() ? montage[i] : MontageChannel();
+}
+
+double VorbexCore::getChannelScale(int i)
+{
+    return i >= 0 && i < montage.size() ? montage[i].scale : 1.0;
+}
+
+double VorbexCore::getChannelVisualScale(int i)
+{
+    return i >= 0 && i < montage.size() ? montage[i].visualScale : 1.0;
+}
+
+double VorbexCore::getChannelOffset(int i)
+{
+    return i >= 0 && i < montage.size() ? montage[i].offset : 1.0;
+}
+
+float VorbexCore::getFilter(Filters type, int i)
+{
+    if (i < 0 || i >= montage.size())
+        return 0;
+    switch (type) {
+    case HPF: return float(montage[i].hp);
+    case LPF: return float(montage[i].lp);
+    case BSF: return float(montage[i].bs);
+    }
+    return 0;
+}
+
+float VorbexCore::getLPF()
+{
+    return lpf;
+}
+
+float VorbexCore::getHPF()
+{
+    return hpf;
+}
+
+float VorbexCore::getBSF()
+{
+    return bsf;
+}
+
+float VorbexCore::getBSF2()
+{
+    return bsf2;
+}
+
+int VorbexCore::getLPFOrder()
+{
+    return lpfOrder;
+}
+
+int VorbexCore::getHPFOrder()
+{
+    return hpfOrder;
+}
+
+void VorbexCore::getFilters(float &lpfValue, float &hpfValue, float &bsfValue, float &bsf2Value)
+{
+    lpfValue = lpf;
+    hpfValue = hpf;
+    bsfValue = bsf;
+    bsf2Value = bsf2;
+}
+
+QList<QList<float>> VorbexCore::getFilteredData()
+{
+    QMutexLocker locker(dataMutex.get());
+    return filteredHistory;
+}
+
+QList<QList<float>> VorbexCore::getRawData()
+{
+    QMutexLocker locker(dataMutex.get());
+    return rawHistory;
+}
+
+QList<QList<float>> VorbexCore::getRawDeviceData()
+{
+    QMutexLocker locker(dataMutex.get());
+    return rawDeviceHistory;
+}
+
+int VorbexCore::getStorageTimeSeconds()
+{
+    return int(storageTimeSeconds);
+}
+
+QList<float> VorbexCore::getCurrentSpectrumFrequencies()
+{
+    if (spectrumAnalyzers.isEmpty())
+        return {1.0f};
+    return spectrumAnalyzers.first()->getFrequencies();
+}
+
+float VorbexCore::getCurrentMetaIndexLevel(int index)
+{
+    if (index < 0 || index >= metaIndexes.size())
+        return 0;
+    return metaIndexes[index]->normalizer.getLastSample().normalized;
+}
+
+QList<CustomBCIAlgorithm *> VorbexCore::getCustomAlgoritms()
+{
+    return customAlgorithms;
+}
+
+bool VorbexCore::isDeviceStarted()
+{
+    return deviceStartedFlag;
+}
+
+bool VorbexCore::isSearchingDevices()
+{
+    return searching;
+}
+
+bool VorbexCore::isBluetoothOn()
+{
+    return bluetoothOn;
+}
+
+bool VorbexCore::isRecording()
+{
+    return recording;
+}
+
+bool VorbexCore::isRecordPaused()
+{
+    return recordPausedFlag;
+}
+
+bool VorbexCore::isDataGrabModeEnabled()
+{
+    return dataGrabMode;
+}
+
+QString VorbexCore::lastRecordFileName()
+{
+    return recordBasePath;
+}
+
+// --- Setters -----------------------------------------------------------------
+
+void VorbexCore::setFilters(float lpfValue, float hpfValue, float bsfValue, float bsf2Value)
+{
+    lpf = std::max(0.0f, lpfValue);
+    hpf = std::max(0.0f, hpfValue);
+    bsf = std::max(0.0f, bsfValue);
+    bsf2 = std::max(0.0f, bsf2Value);
+    recreateDataAndFilters(true);
+}
+
+void VorbexCore::setLPF(float value, bool rebuild)
+{
+    lpf = std::max(0.0f, value);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setHPF(float value, bool rebuild)
+{
+    hpf = std::max(0.0f, value);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setBSF(float value, bool rebuild)
+{
+    bsf = std::max(0.0f, value);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setBSF2(float value, bool rebuild)
+{
+    bsf2 = std::max(0.0f, value);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setLPFOrder(int value, bool rebuild)
+{
+    lpfOrder = std::clamp(value, 1, 8);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setHPFOrder(int value, bool rebuild)
+{
+    hpfOrder = std::clamp(value, 1, 8);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setLPFOrderFIR(int value, bool rebuild)
+{
+    lpfOrderFIR = std::clamp(value, 1, 2);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setHPFOrderFIR(int value, bool rebuild)
+{
+    hpfOrderFIR = std::clamp(value, 1, 2);
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setFilter(Filters type, int i, float value, bool rebuild)
+{
+    if (i < 0 || i >= montage.size())
+        return;
+    switch (type) {
+    case HPF: montage[i].hp = value; break;
+    case LPF: montage[i].lp = value; break;
+    case BSF: montage[i].bs = value; break;
+    }
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setChannelScale(int i, double scale, bool rebuild)
+{
+    if (i < 0 || i >= montage.size())
+        return;
+    montage[i].scale = scale;
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setChannelOffset(int i, double offset, bool rebuild)
+{
+    if (i < 0 || i >= montage.size())
+        return;
+    montage[i].offset = offset;
+    if (rebuild)
+        recreateDataAndFilters(true);
+}
+
+void VorbexCore::setChannelVisualScale(int i, double scale, bool rebuild)
+{
+    if (i < 0 || i >= montage.size())
+        return;
+    montage[i].visualScale = scale;
+    if (rebuild)
+        recreateDataAndFilters(true);
+    emit channelVisualScaleChanged(i, scale);
+}
+
+bool VorbexCore::setMontageChannelNames(QList<QString> names)
+{
+    if (names.size() != montage.size())
+        return false;
+    for (int i = 0; i < names.size(); ++i)
+        montage[i].name = names[i];
+    recreateDataAndFilters(true);
+    emit montageChanged();
+    return true;
+}
+
+void VorbexCore::setMeditationRange(float low, float high)
+{
+    meditationLow = std::max(0.5, double(low));
+    meditationHigh = std::max(meditationLow, double(high));
+    customMeditationRange = std::fabs(meditationLow - 8) > 0.05 || std::fabs(meditationHigh - 14) > 0.05;
+}
+
+void VorbexCore::setConcentrationRange(float low, float high)
+{
+    concentrationLow = std::max(0.5, double(low));
+    concentrationHigh = std::max(concentrationLow, double(high));
+    customConcentrationRange =
+        std::fabs(concentrationLow - 14) > 0.05 || std::fabs(concentrationHigh - 35) > 0.05;
+}
+
+void VorbexCore::setStorageTimeSeconds(int seconds)
+{
+    storageTimeSeconds = float(seconds);
+}
+
+void VorbexCore::setDataFolder(QString folder)
+{
+    dataFolder = folder;
+}
+
+void VorbexCore::setIsRecording(bool value)
+{
+    recording = value;
+    emit isRecordingChanged(value);
+}
+
+void VorbexCore::enableDataGrabMode(bool enable)
+{
+    dataGrabMode = enable;
+}
+
+void VorbexCore::enableRecordRawEDF(bool enable)
+{
+    recordRawEdf = enable;
+}
+
+void VorbexCore::enableRecordTDF(bool enable)
+{
+    recordTdf = enable;
+}
+
+void VorbexCore::enableRecordZVD(bool enable)
+{
+    recordZvd = enable;
+}

@@ -1,0 +1,388 @@
+#pragma once
+
+#include "ChannelFilterChain.h"
+#include "ConnectionHelper.h"
+#include "DeviceInfo.h"
+#include "MontageChannel.h"
+#include "PatientInfo.h"
+#include "StandardRhythmSample.h"
+#include "TimestampedData.h"
+#include "VorbexDataResult.h"
+
+#include <QBluetoothDeviceInfo>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class AbstractDevice;
+class CustomBCIAlgorithm;
+class DeviceDiscoveryAgent;
+class EDFWriter;
+class GeneratorVirtualDevice;
+class MontageList;
+class QMutex;
+class SpectrumAnalyzer;
+class TextDataFile;
+class VirtualDevicesSettings;
+class ZVDWriter;
+struct MetaIndex;
+
+// The one acquisition hub: finds devices (the enabled virtual devices at once,
+// Bluetooth LE devices through the discovery agent), runs one device at a
+// time, derives montage channels from the device's channels (device channel
+// g1 minus reference g2, times scale, plus offset), filters each through its
+// own chain, keeps bounded histories and announces every packet.
+//
+// Samples are in microvolts, rates and cut-offs in Hz. Everything runs on the
+// GUI thread. The data mutex guards the packet pipeline and the history
+// getters only; the pipeline emits its signals after releasing it, so a
+// receiver connected directly may call the getters.
+//
+// The filter cut-offs and orders are hub-wide: every rebuild copies them into
+// every montage channel, so a per-channel cut-off set through setFilter()
+// lasts until the next rebuild only.
+class VorbexCore : public QObject
+{
+    Q_OBJECT
+public:
+    enum Filters { HPF = 0, LPF = 1, BSF = 2 };
+    Q_ENUM(Filters)
+    enum MetaIndexes { Meditation = 0, Concentration = 1 };
+    Q_ENUM(MetaIndexes)
+
+    // Advertised-name prefixes a search admits, compared ignoring case; the
+    // first hub of the process fills it.
+    static QStringList ALLOWED_DEVICES;
+    // The live high- and low-pass stages are second-order sections rather
+    // than Butterworth stages.
+    static bool Use_FIR;
+
+    explicit VorbexCore(QObject *parent = nullptr);
+    // Stops the running device and the search (deviceStopped(),
+    // deviceSearchFinished()) and stops the agent. Device objects go with the
+    // hub as its children; the agent is not the hub's.
+    ~VorbexCore() override;
+    Q_DISABLE_COPY_MOVE(VorbexCore)
+
+    // The Bluetooth LE scan; not owned. Null: a search lists the virtual
+    // devices only. The application sets it right after making the hub.
+    QPointer<DeviceDiscoveryAgent> discoveryAgent;
+
+    // --- Device search ---------------------------------------------------
+    // Stops the running device, lists the enabled virtual devices
+    // (deviceFound() for each, before returning) and starts a Bluetooth scan
+    // when the adapter is on; without one the search ends at once. Device
+    // objects of the previous search are deleted, except the generator, which
+    // the hub keeps. Always true.
+    bool startDeviceSearch();
+    // searching = false, stops the agent, deviceSearchFinished().
+    void stopDeviceSearch();
+    // Not owned. Hands the settings to the generator now and on every change.
+    void setVirtualDeviceSettings(VirtualDevicesSettings *settings);
+
+    // --- Device start and stop -------------------------------------------
+    // Starts the device `info` describes (from deviceFound() or
+    // getFoundDevices()) after stopping the running one. An empty montage
+    // means the device's default montage; channelCount -1 means the
+    // description's preferred count. True when the device object was found
+    // and opened (a Bluetooth device: asked to connect and start). A start of
+    // the device being started or running is refused and changes nothing;
+    // any other refusal leaves no device running and the name free for a
+    // new start.
+    bool startDevice(DeviceInfo info, QList<MontageChannel> montage = {}, int channelCount = -1);
+    // Not supported: false.
+    bool startDeviceBySerialNumber(QString serial, QList<MontageChannel> montage = {});
+    // Stops, closes and forgets the running device (deviceStopped()); the
+    // channel count, histories and chains stay until the next rebuild.
+    // Nothing without a running device.
+    void stopDevice();
+    // Start a nameless description with one mode {channels: rate} and a
+    // montage of one default channel per channel ("Z0", "Z1", ... or the
+    // names). False for 0 channels, no names or a negative rate; otherwise
+    // true whatever the start gives.
+    bool createDevice(int channels, float rate);
+    bool createDevice(QList<QString> names, float rate);
+
+    // --- Montage and filter chains ---------------------------------------
+    // Copies the hub-wide cut-offs and orders into every montage channel,
+    // rebuilds every chain from rest, empties the histories and sizes them
+    // for the montage and the device, then emits dataRecreated(). The
+    // argument has no effect.
+    void recreateDataAndFilters(bool rebuild = true);
+    // One montage ("Automontage", translated) with one channel per channel
+    // name of `info` on its device channel; its frequency is that of the
+    // smallest channel mode (-1 without modes). The caller owns the result.
+    static QList<MontageList *> defaultMontages(DeviceInfo info, float hpf, float lpf, float bsf);
+
+    // --- Packet pipeline ---------------------------------------------------
+    // One packet of the running device, one list per device channel: keeps
+    // histories, derives and filters the montage channels, emits
+    // newDataByChannel() then newRawDataByChannel(). A packet whose channel
+    // count is not the device's, or without samples, is dropped (empty
+    // result, no signal).
+    VorbexDataResult addDataChannelWise(QList<QList<float>> channelWise);
+    // A flat packet: all samples of channel 0, then of channel 1, ...; cut
+    // into the device's channel count of equal pieces (surplus values at the
+    // end ignored).
+    VorbexDataResult addData(QList<float> channelBlocked);
+    // Appends `add`, then drops values from the front until at most n remain
+    // (n <= 0 empties the list).
+    static void appendAndCropDataVector(QList<float> &list, const QList<float> &add, int n);
+    // Montage indexes of the comma-separated names (case ignored, parts not
+    // trimmed), in their order; names of no channel are skipped.
+    QList<int> channelIndexesFromNameString(QString names);
+
+    // --- Getters -------------------------------------------------------------
+    AbstractDevice *currentDevice();
+    DeviceInfo currentDeviceInfo();
+    DeviceInfo getCurrentDevice();
+    float currentRecordDuration();
+    // 0 without a running device.
+    float getCurrentDeviceFrequency();
+    QList<DeviceInfo> getFoundDevices();
+    int getDeviceCount();
+    // In ascending name order.
+    QList<AbstractDevice *> getDeviceList();
+    QList<MontageChannel> getCurrentMontage();
+    QList<QString> getCurrentMontageChannelNames();
+    // First channel named `name` ignoring case; -1 when none.
+    int getMontageChannelIndex(QString name);
+    // A default channel for an index outside the montage.
+    MontageChannel montageChannel(int i);
+    // 1.0 for an index outside the montage (the offset too).
+    double getChannelScale(int i);
+    double getChannelVisualScale(int i);
+    double getChannelOffset(int i);
+    // 0 for an index outside the montage or another selector.
+    float getFilter(Filters type, int i);
+    float getLPF();
+    float getHPF();
+    float getBSF();
+    float getBSF2();
+    int getLPFOrder();
+    int getHPFOrder();
+    void getFilters(float &lpf, float &hpf, float &bsf, float &bsf2);
+    // Copies of the histories, taken under the data mutex.
+    QList<QList<float>> getFilteredData();
+    QList<QList<float>> getRawData();
+    QList<QList<float>> getRawDeviceData();
+    int getStorageTimeSeconds();
+    // {1.0} while there is no spectrum analyser.
+    QList<float> getCurrentSpectrumFrequencies();
+    // 0 for an index that is no meta index.
+    float getCurrentMetaIndexLevel(int index);
+    QList<CustomBCIAlgorithm *> getCustomAlgoritms();
+    bool isDeviceStarted();
+    bool isSearchingDevices();
+    bool isBluetoothOn();
+    bool isRecording();
+    bool isRecordPaused();
+    bool isDataGrabModeEnabled();
+    QString lastRecordFileName();
+
+    // --- Setters -------------------------------------------------------------
+    // Frequencies are clamped to at least 0 (0 = off); Butterworth orders to
+    // 1..8, section counts to 1..2. `rebuild` asks for
+    // recreateDataAndFilters().
+    void setFilters(float lpf, float hpf, float bsf, float bsf2);
+    void setLPF(float value, bool rebuild);
+    void setHPF(float value, bool rebuild);
+    void setBSF(float value, bool rebuild);
+    void setBSF2(float value, bool rebuild);
+    void setLPFOrder(int value, bool rebuild);
+    void setHPFOrder(int value, bool rebuild);
+    void setLPFOrderFIR(int value, bool rebuild);
+    void setHPFOrderFIR(int value, bool rebuild);
+    // Per montage channel; nothing for an index outside the montage.
+    void setFilter(Filters type, int i, float value, bool rebuild);
+    void setChannelScale(int i, double scale, bool rebuild);
+    void setChannelOffset(int i, double offset, bool rebuild);
+    // Emits channelVisualScaleChanged() after the optional rebuild.
+    void setChannelVisualScale(int i, double scale, bool rebuild);
+    // Renames the montage channels, rebuilds and emits montageChanged() when
+    // there is one name per channel; false and nothing changed otherwise.
+    bool setMontageChannelNames(QList<QString> names);
+    // Meditation band in Hz: low at least 0.5, high at least low.
+    void setMeditationRange(float low, float high);
+    // Concentration band in Hz, clamped alike.
+    void setConcentrationRange(float low, float high);
+    // History length; takes effect with the next packet.
+    void setStorageTimeSeconds(int seconds);
+    void setDataFolder(QString folder);
+    void enableDataGrabMode(bool enable);
+    void enableRecordRawEDF(bool enable);
+    void enableRecordTDF(bool enable);
+    void enableRecordZVD(bool enable);
+
+signals:
+    void deviceFound(DeviceInfo info);
+    void deviceLost(DeviceInfo info);
+    void deviceSearchStarted();
+    void deviceSearchFinished();
+    void deviceStarting();
+    void deviceStarted();
+    void deviceStartedInfo(DeviceInfo info);
+    void deviceStopped();
+    void deviceBatteryLevelUpdated(int value);
+    void montageChanged();
+    void recordStarted(QString path);
+    void recordPaused();
+    void recordContinued();
+    void recordStopped(QStringList paths, float durationSeconds);
+    void isRecordingChanged(bool isRecording);
+    void recordDurationChanged(float seconds);
+    void fillPatientInfoBeforeRecord(PatientInfo &info);
+    void newData(QList<float> sampleWiseData, int channels);
+    void newChannelWiseData(QList<float> channelWiseData, int channels);
+    // Filtered samples of one packet, one list per montage channel.
+    void newDataByChannel(QList<QList<float>> data);
+    // The same samples before filtering.
+    void newRawDataByChannel(QList<QList<float>> data);
+    void newAnnotation(QString ann, int t);
+    void newSignalQuality(QList<int> quality);
+    void newVorbexDataResult(VorbexDataResult result);
+    void dataRecreated();
+    void newImpedances(QList<double> impedances);
+    void stateRecordStarted(int index);
+    void stateRecordStopped(int index);
+    void stateRecognized(int index);
+    void channelVisualScaleChanged(int channel, double scale);
+    void fillZVDHeaders(QStringList &list);
+    void fillZVDValues(ZVDWriter *writer, int row);
+
+protected slots:
+    // A finished scan ends the search; a scan for an awaited device starts
+    // the next one.
+    void onDeviceSearchFinished();
+    // A cancelled or failed scan ends the search.
+    void onDeviceSearchCanceled();
+    // False for an empty name and one starting with "Bluetooth"; else true
+    // when the name starts with an allowed prefix, ignoring case.
+    bool isAllowedDevice(QString deviceName);
+    // Makes the driver object of an admitted device and registers it.
+    void parseFoundDevice(QBluetoothDeviceInfo info);
+    // Registers a Bluetooth device object under its name and emits
+    // deviceFound() with its description (one mode at the default rate for
+    // its channel count).
+    void addDevice(AbstractDevice *device);
+
+protected:
+    // The two Bluetooth driver families.
+    enum class BleDriver { Headband, Belt };
+
+    // Makes the driver object for an admitted device, with the hub as its
+    // parent; null when none can be made. `variant` is the belt's start
+    // variant ("ECGx1" or empty).
+    virtual AbstractDevice *makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver driver,
+                                          const QString &variant);
+
+    void setIsRecording(bool value);
+
+    // The montage step of a start: the given montage, else the device's
+    // default montage from `names` (or the running device's channel names),
+    // else one default channel per name the start chose; sizes the raw
+    // history and rebuilds. `startInfo` and `startNames` are what the start
+    // decided.
+    void applyMontage(QList<MontageChannel> newMontage, QList<QString> names, const DeviceInfo &startInfo,
+                      const QList<QString> &startNames);
+
+    // The default montage channel for device channel `index`.
+    MontageChannel defaultMontageChannel(const QString &name, int index) const;
+
+    // The running device's packets; those of a device started before the
+    // running one are dropped.
+    void onDeviceDataReady(quint64 startNumber, const QList<QList<float>> &channelWise);
+
+    // What one packet produced, emitted once the data mutex is released.
+    struct PacketOutcome
+    {
+        VorbexDataResult result;
+        QList<QList<float>> raw; // montage channels before filtering
+    };
+    // The pipeline's work under the data mutex; false for a dropped packet.
+    bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome);
+    void emitPacketSignals(const PacketOutcome &outcome);
+
+    // Forgets the running device after stop() and close() (deviceStopped()).
+    void releaseRunningDevice();
+
+    // Protected rather than private so that a test subclass can look at
+    // them; the names are those the rest of the subsystem uses.
+    QString debugTag = QStringLiteral("C1");
+    QMap<QString, double> customAlgorithmResults;
+    double meditationLow = 8;
+    double meditationHigh = 14;
+    double concentrationLow = 14;
+    double concentrationHigh = 35;
+    bool customMeditationRange = false;
+    bool customConcentrationRange = false;
+    QList<QList<float>> rawDeviceHistory;   // per device channel
+    QList<QList<float>> rawHistory;         // per montage channel, before filtering
+    QList<QList<float>> grabRawBuffer;      // per montage channel, grab mode
+    QList<QList<float>> filteredHistory;    // per montage channel
+    QList<QList<float>> grabFilteredBuffer; // per montage channel, grab mode
+    QList<TimestampedData> spectrumHistory;
+    QList<int> signalQuality;               // 0..100 per device channel
+    QList<DeviceInfo> foundDevices;         // in order of discovery
+    QList<QString> recordExtraFiles;
+    QList<QList<StandardRhythmSample>> grabRhythmsBuffer;
+    QList<StandardRhythmSample> lastStandardRhythms;
+    QList<MetaIndex *> metaIndexes;         // owned, one per MetaIndexes key
+    QString recordBasePath;
+    bool deviceStartedFlag = false;         // the running device delivered a packet
+    bool dataGrabMode = false;
+    bool recording = false;
+    bool recordPausedFlag = false;
+    qint64 pauseStartMs = 0;
+    bool searching = false;
+    bool bluetoothOn = false;
+    int recordDurationSeconds = 0;
+    QString connectingDeviceName;           // being started or running
+    QString dataFolder;
+    std::vector<ChannelFilterChain> filterChains; // per montage channel
+    int currentChannelCount = 0;            // device channels of the last start
+    float currentDeviceFrequency = 0;       // 0 = no running device
+    QList<MontageChannel> montage;
+    AbstractDevice *runningDevice = nullptr; // a child of the hub
+    DeviceInfo runningDeviceInfo;
+    QList<SpectrumAnalyzer *> spectrumAnalyzers;
+    float spectrumFrequencyStep = 0;
+    float spectrumWindowSeconds = 0;
+    float spectrumStepSeconds = 0;
+    float spectrumHanningPercent = 0;
+    float storageTimeSeconds = 10;
+    std::unique_ptr<QMutex> dataMutex;      // not recursive
+    EDFWriter *edfWriter = nullptr;
+    EDFWriter *rawBdfWriter = nullptr;
+    ZVDWriter *zvdWriter = nullptr;
+    TextDataFile *tdfWriter = nullptr;
+    bool recordRawEdf = false;
+    bool recordTdf = false;
+    bool recordZvd = true;
+    QString reconnectDeviceName;            // awaited by a reconnect; empty = none
+    float lpf = 40;
+    float hpf = 2;
+    float bsf = 50;
+    float bsf2 = 0;
+    int lpfOrder = 4;
+    int lpfOrderFIR = 1;
+    int hpfOrder = 4;
+    int hpfOrderFIR = 2;
+    QList<CustomBCIAlgorithm *> customAlgorithms; // not owned
+    ConnectionHelper searchConnections;
+    ConnectionHelper deviceConnections;
+    ConnectionHelper settingsConnections;
+    QPointer<VirtualDevicesSettings> virtualDevicesSettings; // not owned
+    QMap<QString, AbstractDevice *> devices; // this search's device objects by name
+    GeneratorVirtualDevice *generator = nullptr; // made once, a child of the hub
+    bool agentConnected = false;
+    // Counts accepted starts, so that packets a replaced device left queued
+    // are told from the running device's.
+    quint64 startCount = 0;
+};
