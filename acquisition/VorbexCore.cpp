@@ -606,7 +606,6 @@ VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
         QMutexLocker locker(dataMutex.get());
         if (!processPacket(channelWise, outcome))
             return VorbexDataResult();
-    emitPacketSignals(outcome); return outcome.result;
     }
     // Emitted unlocked: the mutex is not recursive, and a receiver connected
     // directly that reads a history would otherwise wait on itself.
@@ -619,10 +618,14 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
     const int deviceChannels = currentChannelCount;
     if (deviceChannels <= 0)
         return false;
-    // Checked against the device's channels, which the montage indexes: a
-    // montage may hold fewer or more channels than the device has.
-    if (channelWise.size() != deviceChannels) {
-        qDebug() << "Device channels" << deviceChannels << "vs" << channelWise.size();
+    // Checked against the device's channels, which the montage indexes, not
+    // against the montage: a montage may hold fewer or more channels than the
+    // device has. A device may deliver fewer channels than it names (the
+    // 16-channel belt sends 15 re-referenced to its last one); the channels it
+    // does not send are out of range for the montage, like any other.
+    const int received = int(channelWise.size());
+    if (received == 0 || received > deviceChannels) {
+        qDebug() << "Device channels" << deviceChannels << "vs" << received;
         return false;
     }
     const qsizetype n = channelWise.first().size();
@@ -640,7 +643,7 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
         return false;
 
     const int keep = int(storageTimeSeconds * currentDeviceFrequency);
-    for (int i = 0; i < deviceChannels; ++i)
+    for (int i = 0; i < received; ++i)
         appendAndCropDataVector(rawDeviceHistory[i], channelWise[i], keep);
 
     QList<QList<float>> &filteredPacket = outcome.result.data;
@@ -651,9 +654,9 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
     for (qsizetype j = 0; j < montageChannels; ++j) {
         const MontageChannel &channel = montage[j];
         QList<float> out;
-        if (channel.g1 >= 0 && channel.g1 < deviceChannels) {
+        if (channel.g1 >= 0 && channel.g1 < received) {
             out = channelWise[channel.g1];
-            const bool referenced = channel.g2 >= 0 && channel.g2 < deviceChannels;
+            const bool referenced = channel.g2 >= 0 && channel.g2 < received;
             if (referenced || channel.scale != 1 || channel.offset != 0) {
                 float *o = out.data();
                 if (referenced) {

@@ -123,9 +123,10 @@ public:
     // --- Packet pipeline ---------------------------------------------------
     // One packet of the running device, one list per device channel: keeps
     // histories, derives and filters the montage channels, emits
-    // newDataByChannel() then newRawDataByChannel(). A packet whose channel
-    // count is not the device's, or without samples, is dropped (empty
-    // result, no signal).
+    // newDataByChannel() then newRawDataByChannel(). A packet with more
+    // channels than the device has, without channels or samples, or with
+    // channels of unequal length is dropped (empty result, no signal). A
+    // device channel the packet lacks reads as zeros in the montage.
     VorbexDataResult addDataChannelWise(QList<QList<float>> channelWise);
     // A flat packet: all samples of channel 0, then of channel 1, ...; cut
     // into the device's channel count of equal pieces (surplus values at the

@@ -1,5 +1,6 @@
 // The hub's state, settings, device search and device start and stop.
 #include "DeviceFamilies.h"
+#include "FakeClock.h"
 #include "FakeDevice.h"
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
@@ -709,6 +710,37 @@ private slots:
         QVERIFY(hub.startDevice(hub.foundInfo(device->name())));
         QCOMPARE(log.take().mid(0, 2), QStringList({"deviceStopped", "deviceStarting"}));
         QCOMPARE(hub.currentDevice(), device);
+    }
+
+    // The generator's blocks run through the montage and the chains; after a
+    // stop, a block it still delivers is not taken.
+    void generatorBlocksReachThePipeline()
+    {
+        FakeClock clock;
+        GeneratorSettings generator(QStringLiteral("O1,T3,Fp1"), 125);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&generator.settings);
+        hub.startDeviceSearch();
+        QVERIFY(hub.startDevice(hub.foundInfo("GeneratorDevice")));
+        QSignalSpy data(&hub, &VorbexCore::newDataByChannel);
+
+        hub.generator->onDataTimer();
+        clock.advance(1000);
+        hub.generator->onDataTimer();
+        deliverQueued();
+        QVERIFY(hub.isDeviceStarted());
+        QCOMPARE(data.count(), 1);
+        const auto block = data[0][0].value<QList<QList<float>>>();
+        QCOMPARE(block.size(), 3);
+        QCOMPARE(block[2].size(), 125);
+        QCOMPARE(hub.getFilteredData()[0].size(), 125);
+
+        hub.stopDevice();
+        QVERIFY(!hub.isDeviceStarted());
+        clock.advance(1000);
+        hub.generator->onDataTimer();
+        deliverQueued();
+        QCOMPARE(data.count(), 1);
     }
 
     void stopDevice()

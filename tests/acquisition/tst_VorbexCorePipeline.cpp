@@ -415,7 +415,6 @@ private slots:
         QTest::addColumn<Block>("packet");
 
         QTest::newRow("three channels") << Block{{1, 2}, {1, 2}, {1, 2}};
-        QTest::newRow("one channel") << Block{{1, 2}};
         QTest::newRow("channels of unequal length") << Block{{1, 2}, {1}};
         QTest::newRow("no samples") << Block{{}, {}};
         QTest::newRow("no channels") << Block{};
@@ -443,6 +442,32 @@ private slots:
         QCOMPARE(next.data.size(), 2);
         QCOMPARE(data.count(), 1);
         QCOMPARE(hub.getRawDeviceData()[1], QList<float>({3, 4, 8, 9, 10}));
+    }
+
+    // The 16-channel belt names 16 channels and sends 15, re-referenced to
+    // the last: every packet is processed, the channel it does not send reads
+    // as zeros.
+    void deviceSendingFewerChannelsThanItNames()
+    {
+        TestVorbexCore hub;
+        QVERIFY(startFake(hub, 16, 250));
+        hub.setFilters(0, 0, 0, 0);
+        QSignalSpy data(&hub, &VorbexCore::newDataByChannel);
+        Block packet;
+        for (int c = 0; c < 15; ++c)
+            packet.append({float(c), float(c) + 0.5f});
+        for (int round = 0; round < 3; ++round) {
+            const VorbexDataResult result = hub.addDataChannelWise(packet);
+            QCOMPARE(result.data.size(), 16);
+            QCOMPARE(result.data.mid(0, 15), packet);
+            QCOMPARE(result.data[15], QList<float>({0, 0}));
+        }
+        QCOMPARE(data.count(), 3);
+        const Block device = hub.getRawDeviceData();
+        QCOMPARE(device.size(), 16);
+        QCOMPARE(device[14].size(), 6);
+        QVERIFY(device[15].isEmpty());
+        QCOMPARE(hub.getFilteredData()[15].size(), 6);
     }
 
     void packetsWithoutARunningDeviceAreDropped()
