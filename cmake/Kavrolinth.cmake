@@ -1,5 +1,89 @@
 # Helpers shared by the subsystem, test and benchmark folders.
 
+# Headers most library sources include, precompiled once per library (KAV_PCH).
+# Only headers that stand alone and change nothing by coming first belong here.
+set(KAV_LIBRARY_PCH_HEADERS
+    <QObject> <QString> <QStringList> <QList> <QMap> <QHash> <QVariant> <QByteArray>
+    <QFile> <QFileInfo> <QDir> <QDateTime> <QDebug> <QCoreApplication> <QJsonObject>
+    <algorithm> <cmath> <limits> <memory> <vector>)
+# The same for the tests of one folder: <QtTest> alone is most of their text.
+set(KAV_TEST_PCH_HEADERS <QtTest> <cmath> <limits> <memory> <vector>)
+
+# kav_precompile(<target> <headers>...)
+# C++ sources of <target> start from the given headers precompiled; C sources
+# are left alone.
+function(kav_precompile target)
+    if(NOT KAV_PCH)
+        return()
+    endif()
+    set(headers "")
+    foreach(header IN LISTS ARGN)
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# moc reads every header a source includes, for the macros it may need: for a
+# test that is all of Qt Test, Gui and Widgets again, taking longer than the
+# test's own compile. Handed the macros of the Qt modules the target reaches
+# (include guards with them) before the source, it skips those headers and
+# writes the same output. The macros come from the target's own definitions
+# and include folders; only modules it links are on its include path.
+set(_kav_qt_modules_header "${CMAKE_BINARY_DIR}/kav_qt_modules.h")
+set(_kav_qt_modules_text "// Every Qt module a target can reach, for its moc macros.\n")
+foreach(module Core Gui Widgets Network Xml Svg SvgWidgets PrintSupport DBus Bluetooth
+               Core5Compat Test)
+    string(APPEND _kav_qt_modules_text
+        "#if __has_include(<Qt${module}>)\n#include <Qt${module}>\n#endif\n")
+endforeach()
+file(CONFIGURE OUTPUT "${_kav_qt_modules_header}" CONTENT "${_kav_qt_modules_text}")
+
+# _kav_moc_macros(<macros-target> <source-of-flags> <targets>...)
+function(_kav_moc_macros macros_target flags_target)
+    set(macros "${CMAKE_CURRENT_BINARY_DIR}/${macros_target}.h")
+    add_custom_command(OUTPUT "${macros}"
+        COMMAND "${CMAKE_CXX_COMPILER}" ${CMAKE_CXX20_STANDARD_COMPILE_OPTION} -dM -E
+            "-D$<JOIN:$<TARGET_PROPERTY:${flags_target},COMPILE_DEFINITIONS>,;-D>"
+            "-I$<JOIN:$<TARGET_PROPERTY:${flags_target},INCLUDE_DIRECTORIES>,;-I>"
+            -x c++ "${_kav_qt_modules_header}" -o "${macros}"
+        DEPENDS "${_kav_qt_modules_header}"
+        COMMENT "Collecting the Qt macros for moc (${macros_target})"
+        COMMAND_EXPAND_LISTS VERBATIM)
+    add_custom_target(${macros_target} DEPENDS "${macros}")
+    foreach(target IN LISTS ARGN)
+        set_property(TARGET ${target} APPEND PROPERTY AUTOMOC_MOC_OPTIONS --include "${macros}")
+        set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${macros_target})
+    endforeach()
+endfunction()
+
+# Batches of a library's unity build: the sources of one folder, in name order,
+# at most eight to a batch, so a change recompiles few neighbours and a batch
+# never mixes folders. Sources of one folder therefore must not define the same
+# name in an anonymous namespace; a source that cannot share a batch (or
+# cannot follow the Qt headers, see SKIP_PRECOMPILE_HEADERS) is marked
+# SKIP_UNITY_BUILD_INCLUSION in its subsystem's CMakeLists.txt.
+# (A batch parses its headers once already; a precompiled header would only
+# add its own build, so the unity build has none.)
+function(_kav_unity_batches target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(previous_dir "")
+    set(count 0)
+    set(batch 0)
+    set(cxx_sources ${ARGN})
+    list(FILTER cxx_sources INCLUDE REGEX "\\.cpp$")
+    list(SORT cxx_sources)
+    foreach(source IN LISTS cxx_sources)
+        get_filename_component(dir "${source}" DIRECTORY)
+        if(NOT dir STREQUAL previous_dir OR count EQUAL 8)
+            math(EXPR batch "${batch} + 1")
+            set(count 0)
+            set(previous_dir "${dir}")
+        endif()
+        math(EXPR count "${count} + 1")
+        set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "batch${batch}")
+    endforeach()
+endfunction()
+
 # kav_add_subsystem(<name> [DEPENDS <targets>...] [EXCLUDE <subfolders>...])
 # One static library per subsystem folder, made of every source below the folder.
 # EXCLUDE leaves out subfolders that build a library target of their own (list
@@ -42,6 +126,18 @@ function(kav_add_subsystem name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${include_dirs})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+        if(KAV_UNITY)
+            _kav_unity_batches(${name} ${sources})
+        else()
+            kav_precompile(${name} ${KAV_LIBRARY_PCH_HEADERS})
+        endif()
+        _kav_moc_macros(${name}_qt_macros ${name} ${name})
+        if(KAV_FUZZ)
+            # Coverage hooks for the fuzz targets that link this library; the
+            # tests link it too and leave the hooks to the sanitizer runtime's
+            # empty defaults.
+            target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+        endif()
         # AUTOMOC does not rerun for a header the glob found after the first
         # build (its class then links without a vtable): when the list of
         # sources changes, drop the moc step's time stamp so it runs again.
@@ -82,6 +178,7 @@ function(kav_add_qtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Gui kavtestsupport ${ARG_LIBS})
+    _kav_test_folder_share(${name} ${ARG_LIBS})
     add_test(NAME ${name} COMMAND "${KAV_TEST_RUNNER}" $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
@@ -89,6 +186,38 @@ function(kav_add_qtest name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_ASSERTS=1;${ARG_ENV}")
+endfunction()
+
+# What the tests of one folder share: one precompiled header (a test is one
+# source file, too small to repay a header of its own) and one set of Qt
+# macros for moc. The header is made by an object library of the folder, so it
+# sees the same folder-dependent definitions as the tests (Qt Test's source and
+# build folders); clang refuses a header built with other values. It links the
+# libraries of the folder's first test.
+function(_kav_test_folder_share target)
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(MAKE_C_IDENTIFIER "kav_${folder}" shared)
+    if(NOT TARGET ${shared})
+        set(stub "${CMAKE_CURRENT_BINARY_DIR}/${shared}.cpp")
+        if(NOT EXISTS "${stub}")
+            file(WRITE "${stub}" "// Holds what this folder's tests share.\n")
+        endif()
+        add_library(${shared} OBJECT "${stub}")
+        target_link_libraries(${shared} PRIVATE Qt6::Test Qt6::Gui kavtestsupport ${ARGN})
+        set_target_properties(${shared} PROPERTIES AUTOMOC OFF)
+        kav_precompile(${shared} ${KAV_TEST_PCH_HEADERS})
+        _kav_moc_macros(${shared}_qt_macros ${shared})
+    endif()
+    if(KAV_PCH)
+        target_precompile_headers(${target} REUSE_FROM ${shared})
+        # The moc file list of a test is empty (its moc output is included by
+        # the test source): loading the header would be its whole cost.
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY
+        AUTOMOC_MOC_OPTIONS --include "${CMAKE_CURRENT_BINARY_DIR}/${shared}_qt_macros.h")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${shared}_qt_macros)
 endfunction()
 
 # kav_add_qtests_in_folder(LIBS <targets>...)

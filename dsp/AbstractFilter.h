@@ -13,8 +13,10 @@ class AbstractFilter : public QObject
     Q_OBJECT
 public:
     enum ImpulseResponseEnum { FiniteResponse = 0, InfiniteResponse = 1 };
-    // Shared by every filter design of this library.
-    enum FilterTypeEnum { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3 };
+    // Shared by every filter design of this library. A type number that names
+    // none of these (from a stored setting, say) has to stay a valid value the
+    // designs can pass through, hence the fixed underlying type.
+    enum FilterTypeEnum : int { LowPass = 0, HighPass = 1, BandPass = 2, BandStop = 3 };
 
     AbstractFilter(ImpulseResponseEnum impulseResponse, const QString &name, QObject *parent = nullptr);
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// What every fuzz target shares. FuzzSupport.cpp is built into each target
+// What every fuzz target shares. FuzzSupport.cpp is linked into each target
 // and defines LLVMFuzzerInitialize: a core application for the parsers that
 // want one, and a message handler that keeps the parsers' debug output from
 // flooding the fuzzer's log. A target defines LLVMFuzzerTestOneInput and calls

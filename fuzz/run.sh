@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in build-fuzz/ (clang, with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for the given number of seconds.
+# Builds the libFuzzer targets in build-asan/ (the clang build of
+# SANITIZE=1 ./test.sh, with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for the given number of seconds.
 #
 #   fuzz/run.sh <seconds> [target...]     e.g. fuzz/run.sh 600 fuzz_EDFReader
 #
 # Without targets every fuzz_* target runs. Each starts from its committed seeds
-# (fuzz/corpus/<target>/) plus what earlier runs found (build-fuzz/corpus/<target>/;
+# (fuzz/corpus/<target>/) plus what earlier runs found (build-asan/corpus/<target>/;
 # the committed seeds are never written). A crash, hang, sanitizer report or
-# memory overrun leaves its input in build-fuzz/artifacts/<target>/.
+# memory overrun leaves its input in build-asan/artifacts/<target>/.
 # Environment: KAV_FUZZ_PARALLEL targets at once (1), KAV_FUZZ_RSS_MB memory
 # limit per target (2048), KAV_FUZZ_TIMEOUT seconds per input (10),
 # KAV_FUZZ_NO_BUILD=1 to run what is built.
@@ -16,20 +17,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 seconds="${1:?usage: fuzz/run.sh <seconds> [target...]}"
 shift
-build_dir="$root/build-fuzz"
+build_dir="$root/build-asan"
 parallel="${KAV_FUZZ_PARALLEL:-1}"
 rss_mb="${KAV_FUZZ_RSS_MB:-2048}"
 per_input="${KAV_FUZZ_TIMEOUT:-10}"
 
 if [ "${KAV_FUZZ_NO_BUILD:-0}" != "1" ]; then
     scripts/ensure-packages.sh
-    if command -v ccache >/dev/null; then
-        export CCACHE_BASEDIR="$root"
-    fi
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DKAV_FUZZ=ON -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCH=OFF >&2
-    cmake --build "$build_dir" -j "${KAV_JOBS:-$(nproc)}" >&2
+    # Only the fuzz targets; after SANITIZE=1 ./test.sh nothing is left to do.
+    SANITIZE=1 scripts/build.sh fuzzers >/dev/null
 fi
 
 targets=("$@")
@@ -52,7 +48,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
-# One target: its log goes to build-fuzz/logs/<target>.log, a summary to stdout.
+# One target: its log goes to build-asan/logs/<target>.log, a summary to stdout.
 run_target() {
     local target="$1"
     local binary="$build_dir/fuzz/$target"
