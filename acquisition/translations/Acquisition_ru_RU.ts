@@ -87,4 +87,49 @@
         <translation>ЭКГ</translation>
     </message>
 </context>
+<context>
+    <name>TW2_Frequency</name>
+    <message>
+        <source>TW2_Frequency_125Hz</source>
+        <translation>125 Гц</translation>
+    </message>
+    <message>
+        <source>TW2_Frequency_250Hz</source>
+        <translation>250 Гц</translation>
+    </message>
+    <message>
+        <source>TW2_Frequency_500Hz</source>
+        <translation>500 Гц</translation>
+    </message>
+    <message>
+        <source>TW2_Frequency_1000Hz</source>
+        <translation>1000 Гц</translation>
+    </message>
+</context>
+<context>
+    <name>EmgVira_Frequency</name>
+    <message>
+        <source>EmgVira_Frequency_1000Hz</source>
+        <translation>1000 Гц</translation>
+    </message>
+    <message>
+        <source>EmgVira_Frequency_2000Hz</source>
+        <translation>2000 Гц</translation>
+    </message>
+</context>
+<context>
+    <name>EcgVira_Frequency</name>
+    <message>
+        <source>EcgVira_Frequency_500Hz</source>
+        <translation>500 Гц</translation>
+    </message>
+    <message>
+        <source>EcgVira_Frequency_1000Hz</source>
+        <translation>1000 Гц</translation>
+    </message>
+    <message>
+        <source>EcgVira_Frequency_2000Hz</source>
+        <translation>2000 Гц</translation>
+    </message>
+</context>
 </TS>
