@@ -238,6 +238,52 @@ private slots:
         QCOMPARE(colourBounds(grabImage(&view), Qt::red), drawn);
     }
 
+    // A black and a white pixel side by side, enlarged 100 times: the fast
+    // mode keeps the edge hard, the smooth one blends it into greys. The
+    // holder viewer always scales fast.
+    void scalingModes_data()
+    {
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("blended");
+        QTest::newRow("widget, fast") << false << int(Qt::FastTransformation) << false;
+        QTest::newRow("widget, smooth") << false << int(Qt::SmoothTransformation) << true;
+        QTest::newRow("viewer") << true << int(Qt::FastTransformation) << false;
+    }
+    void scalingModes()
+    {
+        QFETCH(bool, viewer);
+        QFETCH(int, mode);
+        QFETCH(bool, blended);
+
+        QImage edge(2, 1, QImage::Format_RGB32);
+        edge.setPixelColor(0, 0, Qt::black);
+        edge.setPixelColor(1, 0, Qt::white);
+        ImageHolder holder;
+        ImageHolderViewer holderView;
+        ImageWidget view;
+        QWidget *shown = &view;
+        if (viewer) {
+            holder.setImage(edge);
+            holderView.setImageHolder(&holder);
+            shown = &holderView;
+        } else {
+            view.setTransformationMode(Qt::TransformationMode(mode));
+            view.setImage(edge);
+        }
+        shown->resize(200, 100);
+        const QImage image = grabImage(shown);
+        int greys = 0;
+        for (int x = 0; x < 200; ++x) {
+            const int level = qGray(image.pixel(x, 50));
+            if (level > 10 && level < 245)
+                ++greys;
+        }
+        QCOMPARE(greys > 0, blended);
+        QCOMPARE(qGray(image.pixel(10, 50)), 0);
+        QCOMPARE(qGray(image.pixel(190, 50)), 255);
+    }
+
     // --- ImageUtilities ---
 
     void cleanImage_data()
