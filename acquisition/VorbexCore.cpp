@@ -467,7 +467,9 @@ bool VorbexCore::createDevice(int channels, float rate)
     if (channels <= 0 || rate < 0)
         return false;
     DeviceInfo info;
-    info.channelCount = channels;
+    // Preferred too: the start takes its channel count from there, and a
+    // description left at the default 8 would use 8 channels of any device.
+    info.channelCount = info.preferredChannelCount = channels;
     info.channelModes.insert(channels, rate);
     QList<MontageChannel> channelMontage;
     for (int i = 0; i < channels; ++i)
@@ -481,6 +483,7 @@ bool VorbexCore::createDevice(QList<QString> names, float rate)
     if (names.isEmpty() || rate < 0)
         return false;
     DeviceInfo info;
+    info.channelCount = info.preferredChannelCount = int(names.size());
     info.channelModes.insert(int(names.size()), rate);
     QList<MontageChannel> channelMontage;
     for (int i = 0; i < names.size(); ++i)

@@ -60,6 +60,8 @@ struct BeltRates
     }
 };
 
+using Block = QList<QList<float>>;
+
 QStringList names(int count, const QString &prefix = QStringLiteral("C"))
 {
     QStringList list;
@@ -798,6 +800,8 @@ private slots:
         QTest::addColumn<QStringList>("montage");
 
         QTest::newRow("three channels") << 3 << QStringList() << 250.0f << true << QStringList{"Z0", "Z1", "Z2"};
+        QTest::newRow("more channels than a description's default")
+            << 12 << QStringList() << 1000.0f << true << names(12, QStringLiteral("Z"));
         QTest::newRow("named channels") << 0 << QStringList{"A", "B"} << 100.0f << true << QStringList{"A", "B"};
         QTest::newRow("no channels") << 0 << QStringList() << 250.0f << false << QStringList();
         QTest::newRow("negative rate") << 3 << QStringList() << -1.0f << false << QStringList();
@@ -818,6 +822,13 @@ private slots:
         QCOMPARE(result, accepted);
         QCOMPARE(hub.getCurrentMontageChannelNames(), montage);
         QCOMPARE(hub.currentDevice(), nullptr); // a nameless description has no device object
+        if (!accepted)
+            return;
+        // Every channel is in use, not the default eight of a description.
+        QCOMPARE(hub.currentChannelCount, int(montage.size()));
+        QCOMPARE(hub.getCurrentDeviceFrequency(), rate);
+        Block packet(montage.size(), QList<float>{1.0f, 2.0f});
+        QCOMPARE(hub.addDataChannelWise(packet).data.size(), montage.size());
     }
 
     void startBySerialNumberIsRefused()
