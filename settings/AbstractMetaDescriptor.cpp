@@ -6,7 +6,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QJsonObject>
 #include <QJsonParseError>
+#include <QJsonValue>
 #include <QPoint>
 #include <QPointF>
 #include <QRegularExpression>
@@ -84,6 +86,51 @@ QString valueText(const AbstractMetaDescription *record, const QVariant &value)
     if (typeIs(record, "float") && value.metaType().id() == QMetaType::Float)
         return floatText(value.toFloat());
     return value.toString();
+}
+
+// A point or size from its file text ("800;600"); (0, 0) without a ';'.
+QVariant pointOrSizeText(const AbstractMetaDescription *record, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    double a = 0.0;
+    double b = 0.0;
+    if (parts.size() >= 2) {
+        a = parts.at(0).toDouble();
+        b = parts.at(1).toDouble();
+    }
+    return SettingsValueText::pointOrSize(record->typeName, a, b);
+}
+
+// JSON has no form of its own for points, sizes, single characters and text
+// maps: the library would write null or a character for them, which never
+// reads back. They go out as their file texts ("800;600", "200"), and a map
+// as an object of texts.
+QJsonValue jsonValue(const AbstractMetaDescription *record, const QVariant &value)
+{
+    if (typeIs(record, "StringMap")) {
+        QJsonObject object;
+        const StringMap map = value.value<StringMap>();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            object.insert(it.key(), it.value());
+        return object;
+    }
+    if (typeIs(record, "uchar") || typeIs(record, "char") || SettingsValueText::isPointOrSize(record->typeName))
+        return valueText(record, value);
+    return QJsonValue::fromVariant(value);
+}
+
+QVariant valueOfJson(const AbstractMetaDescription *record, const QJsonValue &value)
+{
+    if (typeIs(record, "StringMap") && value.isObject()) {
+        StringMap map;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            map.insert(it.key(), it.value().toVariant().toString());
+        return QVariant::fromValue(map);
+    }
+    if (SettingsValueText::isPointOrSize(record->typeName) && value.isString())
+        return pointOrSizeText(record, value.toString());
+    return value.toVariant();
 }
 
 } // namespace
@@ -286,14 +333,7 @@ void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlSt
     if (typeIs(record, "QByteArray")) {
         record->setValue(FileUtilities::base64_decode_as_bytes(text));
     } else if (fileForms && SettingsValueText::isPointOrSize(record->typeName)) {
-        const QStringList parts = text.split(QLatin1Char(';'));
-        double a = 0.0;
-        double b = 0.0;
-        if (parts.size() >= 2) {
-            a = parts.at(0).toDouble();
-            b = parts.at(1).toDouble();
-        }
-        record->setValue(SettingsValueText::pointOrSize(record->typeName, a, b));
+        record->setValue(pointOrSizeText(record, text));
     } else {
         record->setValue(QVariant(text));
     }
@@ -386,7 +426,12 @@ bool AbstractMetaDescriptor::loadFromJsonFile(QString file)
 
 QJsonObject AbstractMetaDescriptor::saveToJson()
 {
-    return QJsonObject::fromVariantMap(getQVariantMap());
+    QJsonObject object;
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable)
+            object.insert(record->name, jsonValue(record, record->getValue()));
+    }
+    return object;
 }
 
 QByteArray AbstractMetaDescriptor::saveToJsonByteArray(QJsonDocument::JsonFormat format)
@@ -455,5 +500,9 @@ bool AbstractMetaDescriptor::loadFromJson(QJsonObject object)
         return false;
     }
     lastError.clear();
-    return loadFromQVariantMap(object.toVariantMap());
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable && object.contains(record->name))
+            record->setValue(valueOfJson(record, object.value(record->name)));
+    }
+    return true;
 }

@@ -241,6 +241,13 @@ private slots:
         source.setEnabled(true);
         source.setSignal(SettingsFixture::Mode::ECG);
         source.setChannels("a,b");
+        // Values that JSON has no form for go out as their file texts.
+        source.setArea(QSize(800, 600));
+        source.setBand(QPointF(0.25, -1.5));
+        source.setOrigin(QPoint(-3, 4));
+        source.setLabels(StringMap({{"Alpha", "8-13"}, {"two words", ""}}));
+        source.setLevel(17);
+        source.setOffset(-3);
         const QString compact = source.saveToJsonByteArray();
         QVERIFY(compact.startsWith("{\"Area\":"));
         QVERIFY(!compact.contains('\n'));
@@ -255,6 +262,13 @@ private slots:
         QVERIFY(target.getEnabled());
         QCOMPARE(target.getSignal(), SettingsFixture::Mode::ECG);
         QCOMPARE(target.getChannels(), QString("a,b"));
+        QVERIFY(compact.contains("\"Area\":\"800;600\""));
+        QCOMPARE(target.getArea(), QSize(800, 600));
+        QCOMPARE(target.getBand(), QPointF(0.25, -1.5));
+        QCOMPARE(target.getOrigin(), QPoint(-3, 4));
+        QCOMPARE(target.getLabels(), StringMap({{"Alpha", "8-13"}, {"two words", ""}}));
+        QCOMPARE(target.getLevel(), uchar(17));
+        QCOMPARE(target.getOffset(), char(-3));
         QCOMPARE(target.saveToJsonString(QJsonDocument::Compact), compact);
     }
 
