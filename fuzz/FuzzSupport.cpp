@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 QString tempPath;
+std::unique_ptr<QTemporaryDir> scratch;
 
 void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -25,6 +28,11 @@ void removeTempFile()
 {
     if (!tempPath.isEmpty())
         QFile::remove(tempPath);
+}
+
+void removeScratch()
+{
+    scratch.reset();
 }
 
 } // namespace
@@ -53,6 +61,27 @@ QString writeTempFile(const uint8_t *data, size_t size, const QString &suffix)
         abort();
     }
     return tempPath;
+}
+
+QString scratchPath(const QString &name)
+{
+    if (!scratch) {
+        scratch = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("kav-fuzz-XXXXXX")));
+        if (!scratch->isValid()) {
+            fprintf(stderr, "cannot make a temporary folder\n");
+            abort();
+        }
+        std::atexit(removeScratch);
+    }
+    return scratch->filePath(name);
+}
+
+void require(bool holds, const char *what)
+{
+    if (holds)
+        return;
+    fprintf(stderr, "fuzz: property violated: %s\n", what);
+    abort();
 }
 
 void inputDone()

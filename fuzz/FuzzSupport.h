@@ -17,6 +17,14 @@ namespace FuzzSupport {
 // replaces the content; the file is removed at exit.
 QString writeTempFile(const uint8_t *data, size_t size, const QString &suffix);
 
+// A path for a file named `name` in this process's own temporary folder
+// (removed at exit with everything in it), for what a target writes.
+QString scratchPath(const QString &name);
+
+// Stops the run with a message when a property that must hold does not, so
+// the fuzzer keeps the input.
+void require(bool holds, const char *what);
+
 // The application console keeps every entry it is given; without clearing it
 // a long run would grow without bound through the parsers' error reports.
 void inputDone();
