@@ -48,6 +48,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
+# The longest input a target may grow. Left to libFuzzer it follows the
+# largest seed (about 4 KB), too small for an EDF file of many signals and
+# records: the EDF targets get room for some 250 signals or 30 000 samples.
+max_len_args() {
+    case "$1" in
+        fuzz_EDFReader|fuzz_EDFToText|fuzz_EDFDataProvider) echo "-max_len=65536" ;;
+    esac
+}
+
 # One target: its log goes to build-asan/logs/<target>.log, a summary to stdout.
 run_target() {
     local target="$1"
@@ -66,7 +75,7 @@ run_target() {
     # would not stop (for example one stuck before its first input).
     local status=0
     timeout --kill-after=30 "$((seconds + per_input + 60))" \
-        "$binary" -max_total_time="$seconds" -rss_limit_mb="$rss_mb" -timeout="$per_input" \
+        "$binary" -max_total_time="$seconds" -rss_limit_mb="$rss_mb" -timeout="$per_input" $(max_len_args "$target") \
         -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
         >"$log" 2>&1 || status=$?
     local runs coverage
