@@ -38,11 +38,14 @@ fi
 # A smaller quarantine than the default 256 MB: with it, RSS stays near the
 # parsers' own use and every target runs several times faster (fresh pages for
 # each allocation otherwise dominate), at a shorter use-after-free window.
-# RSS still creeps up by some 100 bytes per input in targets that allocate
-# inside Qt: ASan records each allocation's stack, and the fast unwinder reads
-# Qt's frames (built without frame pointers) into ever new stacks. That is no
-# leak (malloc_context_size=0 keeps it flat); for runs of hours raise
-# KAV_FUZZ_RSS_MB rather than slow every allocation with fast_unwind_on_malloc=0.
+# RSS still creeps up in targets that allocate inside Qt (the change-log target
+# by some 2 KB per input): ASan records each allocation's stack, and the fast
+# unwinder reads Qt's frames (built without frame pointers) into ever new
+# stacks. With malloc_context_size=0 what remains is the quarantine filling
+# up over the first tens of thousands of inputs; with quarantine_size_mb=0 as
+# well RSS stays flat, so no target keeps anything per input. For runs of
+# hours raise KAV_FUZZ_RSS_MB rather than slow every allocation with
+# fast_unwind_on_malloc=0.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
