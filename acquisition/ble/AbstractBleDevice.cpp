@@ -1,0 +1,276 @@
+#include "AbstractBleDevice.h"
+
+#include "BleTransport.h"
+#include "DataCounter.h"
+#include "GlobalConsole.h"
+#include "NClock.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString kBleType = QStringLiteral("BLE_DEVICE");
+constexpr qint64 kSilenceLimitMs = 7000;
+constexpr int kWatchIntervalMs = 1000;
+} // namespace
+
+QBluetoothUuid AbstractBleDevice::batteryServiceUuid()
+{
+    return QBluetoothUuid(quint16(0x180F));
+}
+
+QBluetoothUuid AbstractBleDevice::batteryLevelUuid()
+{
+    return QBluetoothUuid(quint16(0x2A19));
+}
+
+QBluetoothUuid AbstractBleDevice::deviceInformationServiceUuid()
+{
+    return QBluetoothUuid(quint16(0x180A));
+}
+
+QBluetoothUuid AbstractBleDevice::modelNumberUuid()
+{
+    return QBluetoothUuid(quint16(0x2A24));
+}
+
+QBluetoothUuid AbstractBleDevice::clientConfigurationUuid()
+{
+    return QBluetoothUuid(quint16(0x2902));
+}
+
+AbstractBleDevice::AbstractBleDevice(const QBluetoothDeviceInfo &info, QObject *parent)
+    : AbstractBleDevice(info, nullptr, parent)
+{
+}
+
+AbstractBleDevice::AbstractBleDevice(const QBluetoothDeviceInfo &info, BleTransport *link,
+                                     QObject *parent)
+    : AbstractDevice(parent), bleDeviceInfo(info)
+{
+    qRegisterMetaType<BleHandle>();
+    transport = link ? link : BleTransport::create(info, this);
+    transport->setParent(this);
+    connectTransport();
+}
+
+AbstractBleDevice::~AbstractBleDevice()
+{
+    connections.clear();
+}
+
+void AbstractBleDevice::connectTransport()
+{
+    connections << connect(transport, &BleTransport::discoveryFinished, this,
+                           &AbstractBleDevice::onDiscoveryFinished, Qt::QueuedConnection);
+    connections << connect(transport, &BleTransport::errorOccurred, this,
+                           &AbstractBleDevice::onError, Qt::QueuedConnection);
+    connections << connect(transport, &BleTransport::connected, this,
+                           &AbstractBleDevice::onConnected, Qt::QueuedConnection);
+    connections << connect(transport, &BleTransport::disconnected, this,
+                           &AbstractBleDevice::onDisconnected, Qt::QueuedConnection);
+}
+
+QString AbstractBleDevice::colored(const QString &text, const QString &color)
+{
+    return QStringLiteral("<span style=\"color: %1\">%2</span>").arg(color, text);
+}
+
+void AbstractBleDevice::open()
+{
+    if (!transport)
+        return;
+    setConnectedState(AWAITING_CONNECTION);
+    transport->connectToDevice();
+}
+
+void AbstractBleDevice::close()
+{
+    if (!transport)
+        return;
+    transport->disconnectFromDevice();
+    transport->deleteLater();
+    transport = nullptr;
+    GlobalConsole::writeItem(QStringLiteral("CLOSING DEVICE"), QStringLiteral("ZV"));
+}
+
+bool AbstractBleDevice::stop()
+{
+    if (m_stopping)
+        return true;
+    m_stopping = true;
+    QPointer<AbstractBleDevice> self(this);
+    innerStop();
+    if (!self)
+        return true;
+    stopTimer();
+    close();
+    setConnected(false);
+    m_stopping = false;
+    return true;
+}
+
+bool AbstractBleDevice::hasBattery() const
+{
+    return true;
+}
+
+bool AbstractBleDevice::readStandardModelService() const
+{
+    return true;
+}
+
+QBluetoothDeviceInfo AbstractBleDevice::bluetoothDeviceInfo() const
+{
+    return bleDeviceInfo;
+}
+
+void AbstractBleDevice::innerWatchConnection()
+{
+}
+
+void AbstractBleDevice::onConnected()
+{
+    if (!transport)
+        return;
+    transport->discoverServices();
+    GlobalConsole::writeItem(colored(QStringLiteral("CONNECTED"), QStringLiteral("#3C0")), kBleType);
+}
+
+void AbstractBleDevice::onDisconnected()
+{
+    GlobalConsole::writeItem(colored(QStringLiteral("DISCONNECTED"), QStringLiteral("#C09")), kBleType);
+    qDebug() << deviceName << "Error" << "LowEnergy controller disconnected";
+    setConnected(false);
+}
+
+void AbstractBleDevice::onError(const QString &error)
+{
+    GlobalConsole::writeItem(colored(QStringLiteral("DEVICE ERROR: ") + error, QStringLiteral("red")),
+                             kBleType);
+    qDebug() << deviceName << "Cannot connect to remote device." << error;
+    setConnected(false);
+}
+
+void AbstractBleDevice::onDiscoveryFinished()
+{
+    if (!transport)
+        return;
+    if (readStandardModelService()) {
+        deviceInformationService = transport->openService(deviceInformationServiceUuid());
+        if (deviceInformationService.isValid()) {
+            transport->discoverDetails(deviceInformationService);
+            // Usually still unknown here: the details are being discovered.
+            modelNumberCharacteristic = transport->characteristic(deviceInformationService, modelNumberUuid());
+            transport->read(modelNumberCharacteristic);
+        }
+    }
+    const QList<QBluetoothUuid> uuids = transport->services();
+    for (const QBluetoothUuid &uuid : uuids) {
+        if (!transport)
+            break;
+        if (uuid == batteryServiceUuid()) {
+            batteryService = transport->openService(uuid);
+            if (!batteryService.isValid())
+                continue;
+            const auto unique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+            connections << connect(transport, &BleTransport::characteristicRead, this,
+                                   &AbstractBleDevice::onBatteryRead, unique);
+            connections << connect(transport, &BleTransport::serviceDetailsDiscovered, this,
+                                   &AbstractBleDevice::onBatteryDetails, unique);
+            transport->discoverDetails(batteryService);
+        } else {
+            parseDiscoveredService(uuid);
+        }
+    }
+    GlobalConsole::writeItem(QStringLiteral("DEVICE DISCOVERY FINISHED"), kBleType);
+}
+
+void AbstractBleDevice::onBatteryDetails(const BleHandle &service)
+{
+    if (!transport || !batteryService.isValid() || service.service != batteryServiceUuid())
+        return;
+    batteryLevelCharacteristic = transport->characteristic(batteryService, batteryLevelUuid());
+    if (batteryLevelCharacteristic.isValid())
+        transport->read(batteryLevelCharacteristic);
+}
+
+void AbstractBleDevice::onBatteryRead(const BleHandle &characteristic, const QByteArray &value)
+{
+    if (characteristic.service != batteryServiceUuid() || !characteristic.names(batteryLevelUuid())
+        || value.isEmpty())
+        return;
+    setBatteryLevel(int(quint8(value.at(0))));
+}
+
+bool AbstractBleDevice::startReadBattery()
+{
+    if (!transport || !batteryService.isValid() || !batteryLevelCharacteristic.isValid())
+        return false;
+    transport->read(batteryLevelCharacteristic);
+    return true;
+}
+
+void AbstractBleDevice::watchConnection()
+{
+    dataCounter->reset(-1);
+    if (!watchTimer) {
+        watchTimer = new QTimer(this);
+        watchTimer->setInterval(kWatchIntervalMs);
+        watchTicks = 0;
+        batteryReadPeriodTicks = 600;
+        connections << connect(watchTimer, &QTimer::timeout, this, &AbstractBleDevice::onWatchTick,
+                               Qt::QueuedConnection);
+    }
+    m_watchStopQueued = false;
+    dataCounter->updateTime();
+    watchTimer->start();
+}
+
+void AbstractBleDevice::onWatchTick()
+{
+    // Ticks still queued when the device stopped belong to a spent link.
+    if (!transport || m_watchStopQueued)
+        return;
+    if (NClock::currentMSecsSinceEpoch() - dataCounter->lastDataTimestamp() > kSilenceLimitMs) {
+        qDebug() << "BLE DEVICE DISCONNECTED";
+        // One stop for one silence: no further tick may queue another.
+        m_watchStopQueued = true;
+        watchTimer->stop();
+        QMetaObject::invokeMethod(this, &AbstractBleDevice::stop, Qt::QueuedConnection);
+        return;
+    }
+    innerWatchConnection();
+    if (++watchTicks >= batteryReadPeriodTicks) {
+        watchTicks = 0;
+        startReadBattery();
+    }
+}
+
+void AbstractBleDevice::stopTimer()
+{
+    if (watchTimer)
+        QMetaObject::invokeMethod(watchTimer, &QTimer::stop, Qt::QueuedConnection);
+}
+
+bool AbstractBleDevice::waitEvents(int ms, int sliceMs, const std::function<bool()> &done)
+{
+    QPointer<AbstractBleDevice> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (done && done())
+            return true;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(int(qMin<qint64>(left, sliceMs)), &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!self)
+            return false;
+    }
+}
