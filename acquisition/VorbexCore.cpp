@@ -9,6 +9,7 @@
 #include "MetaIndex.h"
 #include "MontageList.h"
 #include "NClock.h"
+#include "QuillotarDevice.h"
 #include "SpectrumAnalyzer.h"
 #include "TextHelper.h"
 #include "VirtualDevicesSettings.h"
@@ -77,11 +78,11 @@ void applyRateOverrides(DeviceInfo &info)
         if (info.name.contains(QLatin1String("6E")))
             mode.value() = 250;
         if (info.name.startsWith(QLatin1String("ECG"), Qt::CaseInsensitive))
-            mode.value() = float(DeviceFamilies::DefaultEcgViraFrequency);
+            mode.value() = float(QuillotarDevice::DefaultEcgViraFrequency);
         else if (info.name.startsWith(QLatin1String("EMG"), Qt::CaseInsensitive))
-            mode.value() = float(DeviceFamilies::DefaultEmgViraFrequency);
+            mode.value() = float(QuillotarDevice::DefaultEmgViraFrequency);
         else if (info.name.startsWith(QLatin1String("TW2"), Qt::CaseInsensitive))
-            mode.value() = float(DeviceFamilies::DefaultTW2Frequency);
+            mode.value() = float(QuillotarDevice::DefaultTW2Frequency);
     }
 }
 

@@ -4,10 +4,9 @@
 
 // What the hub knows of the two Bluetooth device families before a driver
 // object exists: the channel lists it names a device's channels by when it
-// starts one, the belt family's admitted name prefixes, and the belt family's
-// class-wide sampling rates that the application settings write and every
-// start of a belt or sensor reads. The drivers take their lists from here, so
-// the hub and the drivers always name channels alike.
+// starts one and the belt family's admitted name prefixes. The drivers take
+// their lists from here, so the hub and the drivers always name channels
+// alike. The belt family's class-wide rates are the belt driver's own.
 namespace DeviceFamilies {
 
 // Headband family.
@@ -28,11 +27,5 @@ QStringList TW_ChanNames21Opt();
 // Advertised-name prefixes of the belt family, in the order the hub admits
 // them: "TW2", "EMG-VIRA", "ECG-VIRA", "ZV16".
 QStringList beltValidNames();
-
-// Rates in Hz the belt, the EMG sensor and the ECG sensor are started at.
-// GUI thread only, like everything that reads them.
-inline int DefaultTW2Frequency = 250;
-inline int DefaultEmgViraFrequency = 1000;
-inline int DefaultEcgViraFrequency = 1000;
 
 } // namespace DeviceFamilies

@@ -6,6 +6,7 @@
 #include "GeneratorVirtualDevice.h"
 #include "HubSignalLog.h"
 #include "QtDeviceDiscoveryAgent.h"
+#include "QuillotarDevice.h"
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
 
@@ -46,17 +47,18 @@ struct GeneratorSettings
 // The belt family's class-wide rates, put back when the test ends.
 struct BeltRates
 {
-    BeltRates(int tw2, int emg, int ecg)
+    BeltRates(QuillotarDevice::TW2_Frequency tw2, QuillotarDevice::EmgVira_Frequency emg,
+              QuillotarDevice::EcgVira_Frequency ecg)
     {
-        DeviceFamilies::DefaultTW2Frequency = tw2;
-        DeviceFamilies::DefaultEmgViraFrequency = emg;
-        DeviceFamilies::DefaultEcgViraFrequency = ecg;
+        QuillotarDevice::DefaultTW2Frequency = tw2;
+        QuillotarDevice::DefaultEmgViraFrequency = emg;
+        QuillotarDevice::DefaultEcgViraFrequency = ecg;
     }
     ~BeltRates()
     {
-        DeviceFamilies::DefaultTW2Frequency = 250;
-        DeviceFamilies::DefaultEmgViraFrequency = 1000;
-        DeviceFamilies::DefaultEcgViraFrequency = 1000;
+        QuillotarDevice::DefaultTW2Frequency = QuillotarDevice::TW2_Frequency_250Hz;
+        QuillotarDevice::DefaultEmgViraFrequency = QuillotarDevice::EmgVira_Frequency_1000Hz;
+        QuillotarDevice::DefaultEcgViraFrequency = QuillotarDevice::EcgVira_Frequency_1000Hz;
     }
 };
 
@@ -578,6 +580,7 @@ private slots:
         QTest::newRow("two-channel ECG belt")
             << "Kavrolinth-2 (0007)" << 2 << -1 << 500.0f << QStringList{"ECG", "Omega"} << 2;
         QTest::newRow("EMG sensor") << "EMG-VIRA-1090" << 1 << -1 << 2000.0f << QStringList{"ECG"} << 1;
+        QTest::newRow("ECG sensor") << "ECG-VIRA-0003" << 1 << -1 << 500.0f << QStringList{"O1"} << 1;
         QTest::newRow("6E headband") << "ZV6E (0030)" << 6 << -1 << 250.0f
                                      << QStringList{"O1", "T3", "Fp1", "Fp2", "T4", "O2"} << 6;
         QTest::newRow("four channels") << "ZV4 (0001)" << 4 << -1 << 125.0f << QStringList{"O1", "Fp1", "Fp2", "O2"}
@@ -601,7 +604,8 @@ private slots:
         QFETCH(QStringList, montage);
         QFETCH(int, deviceChannels);
 
-        BeltRates belt(500, 2000, 1500);
+        BeltRates belt(QuillotarDevice::TW2_Frequency_500Hz, QuillotarDevice::EmgVira_Frequency_2000Hz,
+                       QuillotarDevice::EcgVira_Frequency_500Hz);
         TestVorbexCore hub;
         FakeDevice *device = hub.addFakeDevice(name, names(channels));
         QVERIFY(hub.startDevice(hub.foundInfo(name), {}, requested));
