@@ -21,7 +21,9 @@ class KavrolinthCommon : public QObject
 {
     Q_OBJECT
 public:
-    enum ECGProcessingTemplate { Human = 0, Rodent = 1 };
+    // A template number from a stored setting may name neither; the fixed
+    // underlying type keeps such a number a valid value that falls back.
+    enum ECGProcessingTemplate : int { Human = 0, Rodent = 1 };
     Q_ENUM(ECGProcessingTemplate)
     enum DimensionRR { BPM = 0, MS = 1 };
     Q_ENUM(DimensionRR)
