@@ -1,5 +1,7 @@
 #include "EdfFileLayer.h"
 
+#include "CpuFeatures.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -127,7 +129,11 @@ struct edf_handle_block
     long long recordUnits = EDF_TIME_UNITS_PER_SECOND; // duration of a data record, 100 ns
     long long recordsWritten = 0;
     int nextSignal = 0;
-    std::vector<unsigned char> sampleBuffer;
+    // The record being written, whole: it reaches the file with one write
+    // once its last signal is in, so the file holds only complete records.
+    std::vector<unsigned char> recordBuffer;
+    std::size_t recordFill = 0; // bytes of ordinary signals in recordBuffer
+    std::vector<int> annotationUsed; // bytes taken in each annotation signal
     int annotationBytes = kAnnotationSignalBytes; // of each annotation signal in a record
     std::deque<edf_queued_annotation> queue;       // waiting for a record to carry them
 
@@ -565,8 +571,8 @@ std::string recordingField(const edf_handle_block &b)
 std::string integerText(long long value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%lld", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 int edf_emit_header(edf_handle_block &b)
@@ -592,6 +598,13 @@ int edf_emit_header(edf_handle_block &b)
     }
     if (recordBytes > (b.bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes))
         return EDF_ERR_RECORD_TOO_LARGE;
+    try {
+        b.recordBuffer.assign(std::size_t(recordBytes), 0);
+        b.annotationUsed.assign(std::size_t(b.annotationSignalCount), 0);
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    b.recordFill = 0;
 
     for (SignalBlock &s : b.signals) {
         s.bitValue = (s.physicalMax - s.physicalMin) / (s.digitalMax - s.digitalMin);
@@ -772,23 +785,24 @@ bool writeRecordCount(edf_handle_block &b)
 #endif
 }
 
-// Ends a record whose ordinary signals are written: its annotation signals
-// carry the time keeping and as many waiting annotations as fit, so every
-// annotation is on disk with the first record written after it was queued.
+// Ends a record whose ordinary signals are in the record buffer: its
+// annotation signals carry the time keeping and as many waiting annotations
+// as fit, so every annotation is on disk with the first record written after
+// it was queued. The record goes out with one write and its count right
+// after, so the file a killed writer leaves declares its complete records
+// (all but the last when the kill fell between the two writes).
 int edf_emit_annotation_signals(edf_handle_block &b)
 {
-    std::vector<char> bytes;
-    std::vector<int> used(std::size_t(b.annotationSignalCount), 0);
-    try {
-        bytes.assign(std::size_t(annotationRecordBytes(b)), 0);
-    } catch (const std::bad_alloc &) {
-        return EDF_ERROR;
-    }
+    b.recordFill = 0;
+    char *annotations = reinterpret_cast<char *>(b.recordBuffer.data()) + ordinaryRecordBytes(b);
+    std::memset(annotations, 0, std::size_t(annotationRecordBytes(b)));
+    std::fill(b.annotationUsed.begin(), b.annotationUsed.end(), 0);
     const std::string timekeeping = '+' + recordOnsetText(b, b.recordsWritten) + std::string("\x14\x14\0", 3);
-    std::memcpy(bytes.data(), timekeeping.data(), timekeeping.size());
-    used[0] = int(timekeeping.size());
-    const std::size_t placed = placeWaitingAnnotations(b, bytes.data(), used);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), b.file) != bytes.size() || std::fflush(b.file) != 0)
+    std::memcpy(annotations, timekeeping.data(), timekeeping.size());
+    b.annotationUsed[0] = int(timekeeping.size());
+    const std::size_t placed = placeWaitingAnnotations(b, annotations, b.annotationUsed);
+    if (std::fwrite(b.recordBuffer.data(), 1, b.recordBuffer.size(), b.file) != b.recordBuffer.size()
+        || std::fflush(b.file) != 0)
         return EDF_ERROR;
     // Only a record that reached the file takes its annotations along.
     b.queue.erase(b.queue.begin(), b.queue.begin() + std::ptrdiff_t(placed));
@@ -796,40 +810,75 @@ int edf_emit_annotation_signals(edf_handle_block &b)
     return writeRecordCount(b) ? 0 : EDF_ERROR;
 }
 
-int toDigital(const SignalBlock &s, double value)
+// The digital code of a physical value: scaled, clipped to the digital range
+// and truncated toward zero; not-a-number is stored as 0. Free of branches,
+// so that the loops over a record's samples take several at a time.
+KAV_INLINE_BODY int toDigital(double value, double bitValue, double offset, double digitalMin,
+                              double digitalMax)
 {
-    if (std::isnan(value))
-        value = 0.0;
-    const double digital = value / s.bitValue - s.offset;
-    if (digital >= s.digitalMax)
-        return s.digitalMax;
-    if (digital <= s.digitalMin)
-        return s.digitalMin;
-    return static_cast<int>(digital); // truncates toward zero
+    value = value == value ? value : 0.0;
+    double digital = value / bitValue - offset;
+    digital = digital >= digitalMax ? digitalMax : digital;
+    digital = digital <= digitalMin ? digitalMin : digital;
+    return static_cast<int>(digital);
+}
+
+// One signal's samples of a record (zeros without samples) as little-endian
+// codes of `width` bytes each.
+KAV_INLINE_BODY void storeSamplesBody(const SignalBlock &s, const double *samples, int width,
+                                      unsigned char *out)
+{
+    constexpr int kChunk = 256;
+    int codes[kChunk];
+    const double digitalMin = s.digitalMin;
+    const double digitalMax = s.digitalMax;
+    for (int first = 0; first < s.samplesPerRecord; first += kChunk) {
+        const int n = std::min(kChunk, s.samplesPerRecord - first);
+        if (samples) {
+            const double *from = samples + first;
+            for (int i = 0; i < n; ++i)
+                codes[i] = toDigital(from[i], s.bitValue, s.offset, digitalMin, digitalMax);
+        } else {
+            std::fill_n(codes, n, toDigital(0.0, s.bitValue, s.offset, digitalMin, digitalMax));
+        }
+        if (width == 3) {
+            for (int i = 0; i < n; ++i) {
+                out[3 * i] = static_cast<unsigned char>(codes[i] & 0xFF);
+                out[3 * i + 1] = static_cast<unsigned char>((codes[i] >> 8) & 0xFF);
+                out[3 * i + 2] = static_cast<unsigned char>((codes[i] >> 16) & 0xFF);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                out[2 * i] = static_cast<unsigned char>(codes[i] & 0xFF);
+                out[2 * i + 1] = static_cast<unsigned char>((codes[i] >> 8) & 0xFF);
+            }
+        }
+        out += std::size_t(n) * std::size_t(width);
+    }
+}
+
+void storeSamples(const SignalBlock &s, const double *samples, int width, unsigned char *out)
+{
+    storeSamplesBody(s, samples, width, out);
+}
+
+// The division dominates; AVX divides four values at a time.
+KAV_TARGET_AVX void storeSamplesAvx(const SignalBlock &s, const double *samples, int width,
+                                    unsigned char *out)
+{
+    storeSamplesBody(s, samples, width, out);
 }
 
 int writeSignalSamples(edf_handle_block &b, const double *samples)
 {
     const SignalBlock &s = b.signals[std::size_t(b.nextSignal)];
     const int width = b.sampleBytes();
-    const std::size_t bytes = std::size_t(s.samplesPerRecord) * std::size_t(width);
-    try {
-        if (b.sampleBuffer.size() < bytes)
-            b.sampleBuffer.resize(bytes);
-    } catch (const std::bad_alloc &) {
-        return EDF_ERROR;
-    }
-    unsigned char *out = b.sampleBuffer.data();
-    for (int i = 0; i < s.samplesPerRecord; ++i) {
-        const int digital = toDigital(s, samples ? samples[i] : 0.0);
-        out[0] = static_cast<unsigned char>(digital & 0xFF);
-        out[1] = static_cast<unsigned char>((digital >> 8) & 0xFF);
-        if (width == 3)
-            out[2] = static_cast<unsigned char>((digital >> 16) & 0xFF);
-        out += width;
-    }
-    if (std::fwrite(b.sampleBuffer.data(), 1, bytes, b.file) != bytes)
-        return EDF_ERROR;
+    unsigned char *out = b.recordBuffer.data() + b.recordFill;
+    if (CpuFeatures::avx())
+        storeSamplesAvx(s, samples, width, out);
+    else
+        storeSamples(s, samples, width, out);
+    b.recordFill += std::size_t(s.samplesPerRecord) * std::size_t(width);
     if (++b.nextSignal < b.signalCount)
         return 0;
     b.nextSignal = 0;
@@ -1862,6 +1911,9 @@ int edf_open_for_writing(const char *path, int kind, int signalCount)
     block->file = std::fopen(path, "w+b");
     if (!block->file)
         return EDF_ERR_CANNOT_OPEN;
+    // Whole records are handed over and must reach the file at once: a
+    // stream buffer would only split each into several writes.
+    std::setvbuf(block->file, nullptr, _IONBF, 0);
     block->writing = true;
     block->bdf = kind == EDF_KIND_BDFPLUS;
     block->plus = true;

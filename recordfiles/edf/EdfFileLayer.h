@@ -122,8 +122,9 @@ struct edf_annotation_struct
 // edf_write_signal_record call per ordinary signal, in signal order, each with
 // that signal's samples per record. Every setter is refused (-1) once the first
 // record has been started. Records last 1 second unless set otherwise. Each
-// record is flushed with its annotations and the header's record count, so a
-// file whose writer dies holds every complete record and the annotations they carry.
+// record reaches the file in one write, with its annotations, once its last
+// signal is given, and the header's record count follows, so a file whose
+// writer dies holds every complete record and the annotations they carry.
 
 // Creates or truncates path. Returns the handle, or EDF_ERR_FILE_KIND,
 // EDF_ERR_TOO_MANY_FILES, EDF_ERR_ALREADY_OPEN, EDF_ERR_SIGNAL_COUNT, EDF_ERROR

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CpuFeatures.h"
 #include "EdfFileLayer.h"
 #include "EdfTestFiles.h"
 
@@ -638,6 +639,88 @@ private slots:
         QCOMPARE(edf_set_datarecord_duration(h, 1234567), EDF_ERROR);
         QCOMPARE(edf_set_datarecord_duration(h + 1, 3000000), EDF_ERROR);
         edf_close_handle(h);
+    }
+
+    // Records long enough for the conversion to run several samples at a time,
+    // with and without the optional instruction sets: every stored code is the
+    // plain definition's (scale, clip, truncate toward zero, not-a-number as
+    // 0), whatever its place in the record.
+    void everySampleOfALongRecordStoredExactly_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("optionalInstructions");
+        QTest::newRow("EDF+") << int(EDF_KIND_EDFPLUS) << false;
+        QTest::newRow("EDF+, optional instructions") << int(EDF_KIND_EDFPLUS) << true;
+        QTest::newRow("BDF+") << int(EDF_KIND_BDFPLUS) << false;
+        QTest::newRow("BDF+, optional instructions") << int(EDF_KIND_BDFPLUS) << true;
+    }
+    void everySampleOfALongRecordStoredExactly()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, optionalInstructions);
+        CpuFeatures::allowOptional(optionalInstructions);
+        const auto restore = qScopeGuard([] { CpuFeatures::allowOptional(true); });
+        const bool bdf = kind == EDF_KIND_BDFPLUS;
+        edftest::Signal skewed = plain("B", 517);
+        skewed.physicalMin = -300.0;
+        skewed.physicalMax = 5000.25;
+        skewed.digitalMin = bdf ? -8388608 : -1000;
+        skewed.digitalMax = bdf ? 8388607 : 3000;
+        const QList<edftest::Signal> channels = {plain("A", 1031), skewed};
+        auto step = [](const edftest::Signal &s) {
+            return (s.physicalMax - s.physicalMin) / (s.digitalMax - s.digitalMin);
+        };
+        auto offset = [&](const edftest::Signal &s) { return s.physicalMax / step(s) - s.digitalMax; };
+        // Plain values, values on and one bit beside the digital steps (where
+        // truncation turns), beyond the range, and the odd ones.
+        auto value = [&](int signal, long long i) {
+            const edftest::Signal &s = channels[signal];
+            const double onStep = (double(i % 4001) - 2000.0 + offset(s)) * step(s);
+            switch (i % 9) {
+            case 0: return 1900.0 * std::sin(double(i) * 0.37);
+            case 1: return onStep;
+            case 2: return std::nextafter(onStep, 1e300);
+            case 3: return std::nextafter(onStep, -1e300);
+            case 4: return i % 2 ? 1e9 : -1e12;
+            case 5: return qQNaN();
+            case 6: return i % 2 ? qInf() : -qInf();
+            case 7: return i % 2 ? -0.0 : s.physicalMax;
+            default: return double(float(s.physicalMin + double(i) * 0.731));
+            }
+        };
+        const QString file = path(bdf ? QStringLiteral("long.bdf") : QStringLiteral("long.edf"));
+        QVERIFY(edftest::writeFile(file, kind, channels, 2, [&](int signal, long long i) {
+            return value(signal, i);
+        }));
+
+        const QByteArray bytes = edftest::readAll(file);
+        const int width = bdf ? 3 : 2;
+        const qsizetype recordBytes = (1031 + 517) * width + 120;
+        qsizetype at = 256 * 4;
+        for (int record = 0; record < 2; ++record) {
+            for (int signal = 0; signal < 2; ++signal) {
+                const edftest::Signal &s = channels[signal];
+                for (int k = 0; k < s.samplesPerRecord; ++k) {
+                    double physical = value(signal, qint64(record) * s.samplesPerRecord + k);
+                    if (std::isnan(physical))
+                        physical = 0.0;
+                    const double digital = physical / step(s) - offset(s);
+                    const int expected = digital >= s.digitalMax   ? s.digitalMax
+                                         : digital <= s.digitalMin ? s.digitalMin
+                                                                   : int(digital);
+                    const uchar *stored = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+                    int code = stored[0] | (stored[1] << 8);
+                    code = width == 3 ? code | (qint8(stored[2]) * 65536) : qint16(code);
+                    if (code != expected)
+                        QFAIL(qPrintable(QStringLiteral("record %1, signal %2, sample %3: %4 stored, %5 expected")
+                                             .arg(record).arg(signal).arg(k).arg(code).arg(expected)));
+                    at += width;
+                }
+            }
+            at += 120;
+        }
+        QCOMPARE(at, 256 * 4 + 2 * recordBytes);
+        QCOMPARE(bytes.size(), at);
     }
 
     // A caller that stops in the middle of a record would leave a file a few

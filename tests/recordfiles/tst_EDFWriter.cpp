@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CpuFeatures.h"
 #include "EDFReader.h"
 #include "EDFWriter.h"
 #include "FakeClock.h"
@@ -68,6 +69,8 @@ private slots:
     void closedBeforeAnySample();
     void annotationsWithoutRoomAreReported();
     void recordClockLeavesOutPauses();
+    void writtenBytesStayTheSame_data();
+    void writtenBytesStayTheSame();
 
 private:
     QTemporaryDir m_dir;
@@ -517,6 +520,64 @@ void tst_EDFWriter::recordClockLeavesOutPauses()
     QCOMPARE(writer.addAnnotation("right after"), 10000);
     clock.advance(2000);
     QCOMPARE(writer.addAnnotation("later"), 12000);
+}
+
+// A recording of varied samples (in range, beyond it, between digital steps),
+// a remainder and annotations, in blocks that do not line up with records,
+// through both instruction sets: the whole file keeps the bytes that earlier
+// builds wrote, so speed work on the writer cannot change a recording.
+void tst_EDFWriter::writtenBytesStayTheSame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("optionalInstructions");
+    QTest::addColumn<QByteArray>("sha256");
+    const QByteArray edf = "bef1fe888b2fb7b8296dcadfa4201904dd917490b521a14b485cfc51e5156e9b";
+    const QByteArray bdf = "4dd4f62aa0a2b8f385806e9a61745ecc885f8e498351e9048c33665c26741888";
+    QTest::newRow("EDF+") << "day.edf" << false << edf;
+    QTest::newRow("EDF+, optional instructions") << "day.edf" << true << edf;
+    QTest::newRow("BDF+") << "day.raw.bdf" << false << bdf;
+    QTest::newRow("BDF+, optional instructions") << "day.raw.bdf" << true << bdf;
+}
+
+void tst_EDFWriter::writtenBytesStayTheSame()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, optionalInstructions);
+    QFETCH(QByteArray, sha256);
+    CpuFeatures::allowOptional(optionalInstructions);
+    const auto restore = qScopeGuard([] { CpuFeatures::allowOptional(true); });
+    const QString file = path(name);
+    {
+        EDFWriter writer(file, QList<QString>{"Fp1", "Fp2", "ECG"}, 250, {{"HP", 0.5f}}, {});
+        PatientInfo info;
+        info.patientName = "Anna Berg";
+        info.startYear = 2021;
+        info.startMonth = 11;
+        info.startDay = 2;
+        info.startHour = 9;
+        info.startMinute = 8;
+        info.startSecond = 7;
+        writer.setPatientInfo(info);
+        auto sample = [](int channel, qint64 i) {
+            const double wave = 2400.0 * std::sin(double(i) * 0.013 * (channel + 1));
+            return float(wave + 0.37 * double(i % 11) - 1e-3 * double(channel));
+        };
+        qint64 first = 0;
+        for (int call = 0; call < 13; ++call) {
+            const int n = 97 + 13 * call;
+            QList<float> data;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < n; ++k)
+                    data.append(sample(c, first + k));
+            QVERIFY(writer.writeData(data));
+            first += n;
+            if (call % 4 == 0)
+                writer.addAnnotation(QStringLiteral("mark %1").arg(call), call * 700, call * 10);
+        }
+        QVERIFY(writer.close(true));
+    }
+    const QByteArray bytes = kavtest::fileContent(file);
+    QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), sha256);
 }
 
 QTEST_GUILESS_MAIN(tst_EDFWriter)
