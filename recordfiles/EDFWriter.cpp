@@ -1,5 +1,6 @@
 #include "EDFWriter.h"
 
+#include "CpuFeatures.h"
 #include "EdfFileLayer.h"
 #include "GlobalConsole.h"
 #include "Montage.h"
@@ -38,6 +39,23 @@ qint64 nowMs()
 QByteArray headerText(const QString &text)
 {
     return TextHelper::toPrintableAscii(text).toLatin1();
+}
+
+KAV_INLINE_BODY void negateBody(const float *from, double *to, int count)
+{
+    for (int k = 0; k < count; ++k)
+        to[k] = -double(from[k]);
+}
+
+void negate(const float *from, double *to, int count)
+{
+    negateBody(from, to, count);
+}
+
+// Widens four samples at a time.
+KAV_TARGET_AVX void negateAvx(const float *from, double *to, int count)
+{
+    negateBody(from, to, count);
 }
 
 } // namespace
@@ -93,12 +111,19 @@ bool EDFWriter::open()
     if (m_open)
         return true;
     VorbexCommon::CreateDirIfNotExists(QFileInfo(m_path).absolutePath());
+    const bool existed = QFileInfo::exists(m_path);
     QFile probe(m_path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     m_startTime = nowMs();
     emit recordStarted(m_path);
     probe.close();
+    // The test leaves no file of its own: the layer then creates the file
+    // instead of emptying the test's, which some file systems (ext4) take
+    // for a file being replaced and so push the whole recording to disk
+    // while it is closed, a stall of a fraction of a second for a long one.
+    if (!existed)
+        QFile::remove(m_path);
 
     const int handle = edf_open_for_writing(m_path.toLocal8Bit().constData(),
                                             m_bdf ? EDF_KIND_BDFPLUS : EDF_KIND_EDFPLUS,
@@ -207,11 +232,14 @@ bool EDFWriter::writeData(int n, const float *data)
 
 void EDFWriter::fillOutPutBuffer(int stride, const float *data, int count, int first)
 {
+    const bool avx = CpuFeatures::avx();
     for (int c = 0; c < m_channelCount; ++c) {
         const float *from = data + qsizetype(c) * stride + first;
         double *to = m_buffer.data() + qsizetype(c) * m_sampleRate + m_fill;
-        for (int k = 0; k < count; ++k)
-            to[k] = -double(from[k]);
+        if (avx)
+            negateAvx(from, to, count);
+        else
+            negate(from, to, count);
     }
 }
 
