@@ -25,7 +25,8 @@ public:
     // underlying type keeps such a number a valid value that falls back.
     enum ECGProcessingTemplate : int { Human = 0, Rodent = 1 };
     Q_ENUM(ECGProcessingTemplate)
-    enum DimensionRR { BPM = 0, MS = 1 };
+    // Likewise a unit number that names neither passes through unconverted.
+    enum DimensionRR : int { BPM = 0, MS = 1 };
     Q_ENUM(DimensionRR)
     enum ExportListNameFormat {
         ExportList_Name_DateTime = 0,
