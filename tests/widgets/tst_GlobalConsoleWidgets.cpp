@@ -1,0 +1,285 @@
+#include <QtTest>
+
+#include "GlobalConsole.h"
+#include "GlobalConsoleStatusWidget.h"
+#include "GlobalConsoleTotalWidget.h"
+#include "GlobalConsoleWidget.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+// Opens the protected operations of the text view to the test.
+struct ConsoleView : GlobalConsoleWidget
+{
+    using GlobalConsoleWidget::clearAll;
+    using GlobalConsoleWidget::copyAllToClipboard;
+    using GlobalConsoleWidget::plainText;
+    using GlobalConsoleWidget::quickSave;
+    using GlobalConsoleWidget::saveToFile;
+    using GlobalConsoleWidget::standardSaveFilePath;
+};
+
+const QDateTime kNoon(QDate(2024, 1, 31), QTime(12, 0, 0));
+
+void settle()
+{
+    // Queued console signals, then the view's gathered entries.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QList<QString> viewLines(const QTextEdit &view)
+{
+    QList<QString> lines;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+} // namespace
+
+// The console is one process-wide object; every test starts from an empty one.
+class tst_GlobalConsoleWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newestEntryOnTop();
+    void colourSpansShowAndCopyWithoutTags();
+    void plainMessagesAreEscaped_data();
+    void plainMessagesAreEscaped();
+    void viewKeepsTheNewestLines();
+    void clearEmptiesTheConsoleToo();
+    void quickSaveWritesIntoDocuments();
+    void savingAppendsAndReportsFailure();
+    void statusGrid();
+    void averagesGridWithPrecision();
+    void windowReportsClosing();
+};
+
+void tst_GlobalConsoleWidgets::init()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    GlobalConsole::freeData();
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    Q_UNUSED(previous);
+}
+
+void tst_GlobalConsoleWidgets::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    GlobalConsole::freeData();
+}
+
+void tst_GlobalConsoleWidgets::newestEntryOnTop()
+{
+    GlobalConsole::writeItem(QStringLiteral("A"), QString(), kNoon);
+    GlobalConsole::writeItem(QStringLiteral("B"), QStringLiteral("ZV"), kNoon.addMSecs(42));
+    ConsoleView view;
+    QCOMPARE(viewLines(view), QList<QString>({"12:00:00.042 ZV B", "12:00:00.000 A"}));
+    GlobalConsole::writeItem(QStringLiteral("C"), QString(), kNoon.addSecs(1));
+    GlobalConsole::writeItem(QString(), QString(), kNoon.addSecs(2));
+    settle();
+    QCOMPARE(viewLines(view).first(), QString("12:00:02.000 "));
+    QCOMPARE(viewLines(view).at(1), QString("12:00:01.000 C"));
+    QCOMPARE(viewLines(view).at(2), QString("12:00:00.042 ZV B"));
+}
+
+void tst_GlobalConsoleWidgets::colourSpansShowAndCopyWithoutTags()
+{
+    ConsoleView view;
+    GlobalConsole::writeItem(QStringLiteral("first"), QString(), kNoon);
+    GlobalConsole::writeItem(QStringLiteral("<span style='color:#3C0'>connected</span>"),
+                             QStringLiteral("BLE_DEVICE"), kNoon.addSecs(1));
+    settle();
+    QCOMPARE(viewLines(view).first(), QString("12:00:01.000 BLE_DEVICE connected"));
+
+    QTextCursor cursor = view.document()->find(QStringLiteral("connected"));
+    QVERIFY(!cursor.isNull());
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor("#33CC00"));
+    // The next line down must not take the colour over.
+    QTextCursor plain = view.document()->find(QStringLiteral("first"));
+    QVERIFY(plain.charFormat().foreground().color() != QColor("#33CC00"));
+
+    const QString expected = QStringLiteral("12:00:01.000 BLE_DEVICE connected\r\n12:00:00.000 first\r\n");
+    QCOMPARE(view.plainText(), expected);
+    view.copyAllToClipboard();
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+}
+
+void tst_GlobalConsoleWidgets::plainMessagesAreEscaped_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("comparison") << "value < 5 & rising" << "value < 5 & rising";
+    QTest::newRow("tag-like text") << "<script>x</script>" << "<script>x</script>";
+    QTest::newRow("entity text") << "a &amp; b" << "a &amp; b";
+    QTest::newRow("span") << "<span style=\"color:red\">error</span>" << "error";
+    QTest::newRow("bold") << "<b>bold</b> & more" << "bold & more";
+}
+
+void tst_GlobalConsoleWidgets::plainMessagesAreEscaped()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+
+    GlobalConsole::writeItem(message, QString(), kNoon);
+    ConsoleView opened;
+    QCOMPARE(viewLines(opened).first(), QString("12:00:00.000 ") + shown);
+
+    GlobalConsole::freeData();
+    ConsoleView live;
+    GlobalConsole::writeItem(message, QString(), kNoon);
+    settle();
+    QCOMPARE(viewLines(live).first(), QString("12:00:00.000 ") + shown);
+    QCOMPARE(live.plainText(), QString("12:00:00.000 ") + shown + "\r\n");
+}
+
+void tst_GlobalConsoleWidgets::viewKeepsTheNewestLines()
+{
+    for (int i = 0; i < 4; ++i)
+        GlobalConsole::writeItem(QString::number(i), QString(), kNoon);
+    ConsoleView view;
+    view.setMaximumEntries(3);
+    QCOMPARE(viewLines(view), QList<QString>({"12:00:00.000 3", "12:00:00.000 2", "12:00:00.000 1"}));
+    for (int i = 4; i < 9; ++i)
+        GlobalConsole::writeItem(QString::number(i), QString(), kNoon);
+    settle();
+    QCOMPARE(viewLines(view), QList<QString>({"12:00:00.000 8", "12:00:00.000 7", "12:00:00.000 6"}));
+    QCOMPARE(view.entries().size(), 3);
+    QCOMPARE(view.plainText(), QString("12:00:00.000 8\r\n12:00:00.000 7\r\n12:00:00.000 6\r\n"));
+    // The console keeps every entry; only the view is bounded.
+    QCOMPARE(GlobalConsole::currentText().count(QLatin1Char('\n')), 9);
+}
+
+void tst_GlobalConsoleWidgets::clearEmptiesTheConsoleToo()
+{
+    GlobalConsole::writeItem(QStringLiteral("A"), QString(), kNoon);
+    {
+        ConsoleView view;
+        view.clearAll();
+        QVERIFY(view.document()->isEmpty());
+        QCOMPARE(view.plainText(), QString());
+    }
+    ConsoleView reopened;
+    QVERIFY(reopened.document()->isEmpty());
+}
+
+void tst_GlobalConsoleWidgets::quickSaveWritesIntoDocuments()
+{
+    // The test runs with a temporary HOME; never write to a real one.
+    QVERIFY2(QDir::homePath().contains(QStringLiteral("kavtest")), qPrintable(QDir::homePath()));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(QDir::homePath()));
+    QDir(documents).removeRecursively();
+
+    GlobalConsole::writeItem(QStringLiteral("A"), QString(), kNoon);
+    GlobalConsole::writeItem(QStringLiteral("<span style='color:red'>B</span>"), QString(), kNoon.addSecs(1));
+    ConsoleView view;
+    const QString path = view.standardSaveFilePath();
+    QVERIFY(QFileInfo::exists(documents));
+    QVERIFY(QFileInfo(path).absolutePath() == QFileInfo(documents).absoluteFilePath());
+    static const QRegularExpression name(
+        QStringLiteral("^Kavrolinth_Console_\\d{4}\\.\\d\\d\\.\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}\\.txt$"));
+    QVERIFY2(name.match(QFileInfo(path).fileName()).hasMatch(), qPrintable(path));
+
+    view.quickSave();
+    const QList<QString> saved = QDir(documents).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QFile file(QDir(documents).filePath(saved.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("12:00:01.000 B\r\n12:00:00.000 A\r\n"));
+}
+
+void tst_GlobalConsoleWidgets::savingAppendsAndReportsFailure()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+
+    GlobalConsole::writeItem(QStringLiteral("Ü"), QString(), kNoon);
+    ConsoleView view;
+    view.saveToFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old\r\n12:00:00.000 Ü\r\n"));
+
+    const QString bad = dir.filePath(QStringLiteral("missing/folder/log.txt"));
+    view.saveToFile(bad);
+    QVERIFY(!QFileInfo::exists(bad));
+    settle();
+    QVERIFY(GlobalConsole::currentText().contains(QStringLiteral("Cannot save to: ") + bad));
+    QVERIFY(viewLines(view).first().endsWith(QStringLiteral("Cannot save to: ") + bad));
+}
+
+void tst_GlobalConsoleWidgets::statusGrid()
+{
+    GlobalConsoleStatusWidget empty(GlobalConsoleStatusWidget::Status);
+    QVERIFY(empty.names().isEmpty());
+
+    GlobalConsole::setStatus(QStringLiteral("b"), QStringLiteral("2"));
+    GlobalConsoleStatusWidget grid(GlobalConsoleStatusWidget::Status);
+    QCOMPARE(grid.names(), QList<QString>({"b"}));
+    QCOMPARE(grid.valueText("b"), QString("2"));
+
+    // A new name and a value of it before the rebuild: the value is read then.
+    GlobalConsole::setStatus(QStringLiteral("a"), QStringLiteral("1"));
+    GlobalConsole::setStatus(QStringLiteral("a"), QStringLiteral("one"));
+    GlobalConsole::setStatus(QStringLiteral("b"), QStringLiteral("two"));
+    settle();
+    QCOMPARE(grid.names(), QList<QString>({"a", "b"}));
+    QCOMPARE(grid.valueText("a"), QString("one"));
+    QCOMPARE(grid.valueText("b"), QString("two"));
+    auto *layout = qobject_cast<QGridLayout *>(grid.layout());
+    QCOMPARE(qobject_cast<QLabel *>(layout->itemAtPosition(0, 0)->widget())->text(), QString("a"));
+    QCOMPARE(qobject_cast<QLabel *>(layout->itemAtPosition(1, 1)->widget())->text(), QString("two"));
+    QCOMPARE(grid.findChildren<QLabel *>().size(), 4);
+
+    grid.update(QStringLiteral("unknown"), QStringLiteral("x"));
+    QVERIFY(!grid.names().contains("unknown"));
+}
+
+void tst_GlobalConsoleWidgets::averagesGridWithPrecision()
+{
+    GlobalConsoleStatusWidget grid(GlobalConsoleStatusWidget::Averages);
+    GlobalConsole::countAverage(QStringLiteral("pi"), 3.14159, 1);
+    settle();
+    QCOMPARE(grid.valueText("pi"), QString("3.14"));
+    grid.setPrecision(4);
+    QCOMPARE(grid.valueText("pi"), QString("3.14"));
+    GlobalConsole::countAverage(QStringLiteral("pi"), 3.14159, 1);
+    settle();
+    QCOMPARE(grid.valueText("pi"), QString("3.1416"));
+    // Statuses do not reach the averages.
+    GlobalConsole::setStatus(QStringLiteral("state"), QStringLiteral("on"));
+    settle();
+    QCOMPARE(grid.names(), QList<QString>({"pi"}));
+}
+
+void tst_GlobalConsoleWidgets::windowReportsClosing()
+{
+    GlobalConsoleTotalWidget window;
+    QVERIFY(window.textView() && window.averagesView() && window.statusView());
+    QCOMPARE(window.averagesView()->type(), GlobalConsoleStatusWidget::Averages);
+    QCOMPARE(window.statusView()->type(), GlobalConsoleStatusWidget::Status);
+    window.show();
+    QSignalSpy closing(&window, &GlobalConsoleTotalWidget::closing);
+    QVERIFY(window.close());
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(tst_GlobalConsoleWidgets)
+#include "tst_GlobalConsoleWidgets.moc"

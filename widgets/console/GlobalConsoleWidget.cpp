@@ -1,0 +1,230 @@
+#include "GlobalConsoleWidget.h"
+
+#include "FileUtilities.h"
+#include "GlobalConsole.h"
+#include "TextHelper.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextCharFormat>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+QString gen(const char *text)
+{
+    return QCoreApplication::translate("Generic", text);
+}
+
+} // namespace
+
+GlobalConsoleWidget::GlobalConsoleWidget(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setStyleSheet(QStringLiteral("font-family: Consolas, 'Courier New', monospace"));
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(0);
+    connect(m_flushTimer, &QTimer::timeout, this, &GlobalConsoleWidget::flushPending);
+
+    m_connections << connect(GlobalConsole::Instance(), &GlobalConsole::newEntry, this,
+                             &GlobalConsoleWidget::newEntry, Qt::QueuedConnection);
+
+    QString text = GlobalConsole::currentText();
+    text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QList<QString> lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // currentText is newest first; the pending list is oldest first.
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        m_pending.append(*it);
+    flushPending();
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &GlobalConsoleWidget::showContextMenu);
+}
+
+void GlobalConsoleWidget::setMaximumEntries(int count)
+{
+    m_maximumEntries = qMax(1, count);
+    flushPending();
+}
+
+QList<QString> GlobalConsoleWidget::entries() const
+{
+    QList<QString> all;
+    all.reserve(m_pending.size() + m_lines.size());
+    for (auto it = m_pending.crbegin(); it != m_pending.crend() && all.size() < m_maximumEntries; ++it)
+        all.append(lineHtml(*it));
+    for (const QString &line : m_lines) {
+        if (all.size() >= m_maximumEntries)
+            break;
+        all.append(line);
+    }
+    return all;
+}
+
+void GlobalConsoleWidget::newEntry(QString text)
+{
+    if (text.isEmpty())
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        m_pending.append(line);
+    // Only the newest lines can still be shown.
+    if (m_pending.size() > m_maximumEntries)
+        m_pending.remove(0, m_pending.size() - m_maximumEntries);
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+QString GlobalConsoleWidget::lineHtml(const QString &text)
+{
+    // The markup the program puts into console messages: colour spans, line
+    // breaks and simple inline emphasis.
+    static const QRegularExpression markup(
+        QStringLiteral("</?(span|font|b|i|u|br|a|strong|em|p|div)(\\s[^>]*)?/?>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return markup.match(text).hasMatch() ? text : text.toHtmlEscaped();
+}
+
+void GlobalConsoleWidget::flushPending()
+{
+    m_flushTimer->stop();
+    if (!m_pending.isEmpty()) {
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        bool first = document()->isEmpty();
+        for (const QString &text : std::as_const(m_pending)) {
+            const QString line = lineHtml(text);
+            cursor.movePosition(QTextCursor::Start);
+            if (!first) {
+                cursor.insertBlock();
+                cursor.movePosition(QTextCursor::Start);
+            }
+            first = false;
+            cursor.setCharFormat(QTextCharFormat());
+            cursor.insertHtml(line);
+            m_lines.prepend(line);
+        }
+        cursor.endEditBlock();
+        m_pending.clear();
+    }
+    trimView();
+}
+
+void GlobalConsoleWidget::trimView()
+{
+    if (m_lines.size() > m_maximumEntries)
+        m_lines.remove(m_maximumEntries, m_lines.size() - m_maximumEntries);
+    QTextDocument *doc = document();
+    if (doc->blockCount() <= m_maximumEntries)
+        return;
+    const QTextBlock last = doc->findBlockByNumber(m_maximumEntries - 1);
+    QTextCursor cursor(doc);
+    cursor.setPosition(last.position() + last.length() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void GlobalConsoleWidget::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    QTextEdit::closeEvent(event);
+}
+
+QString GlobalConsoleWidget::plainText() const
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QList<QString> lines = entries();
+    for (QString &line : lines) {
+        line.replace(QStringLiteral("<br />"), QStringLiteral("\r\n"));
+        line.replace(QStringLiteral("<br/>"), QStringLiteral("\r\n"));
+        line.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
+        line.remove(tag);
+        // The escapes this view added for plain messages go back to their characters.
+        line.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        line.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        line.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        line.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    }
+    QString text;
+    for (const QString &line : std::as_const(lines))
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void GlobalConsoleWidget::saveToFile(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        GlobalConsole::writeItem(gen("Cannot save to") + QStringLiteral(": ") + path, QString(),
+                                 QDateTime::currentDateTime());
+        return;
+    }
+    file.write(plainText().toUtf8());
+    file.close();
+}
+
+QString GlobalConsoleWidget::standardSaveFilePath() const
+{
+    const QString folder =
+        FileUtilities::FolderSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    FileUtilities::createIfNotExists(folder);
+    return folder + QCoreApplication::applicationName() + QLatin1Char('_') + gen("Console") + QLatin1Char('_')
+           + TextHelper::DateTimeFileString(QDateTime::currentDateTime(), true) + QStringLiteral(".txt");
+}
+
+void GlobalConsoleWidget::copyAllToClipboard()
+{
+    QApplication::clipboard()->setText(plainText());
+}
+
+void GlobalConsoleWidget::clearAll()
+{
+    m_pending.clear();
+    m_lines.clear();
+    QTextEdit::clear();
+    GlobalConsole::ClearText();
+}
+
+void GlobalConsoleWidget::quickSave()
+{
+    saveToFile(standardSaveFilePath());
+}
+
+void GlobalConsoleWidget::showContextMenu(const QPoint &)
+{
+    QMenu menu(this);
+    menu.addAction(gen("Copy all to clipboard"), this, &GlobalConsoleWidget::copyAllToClipboard);
+    menu.addSeparator();
+    menu.addAction(gen("Select all"), this, &QTextEdit::selectAll);
+    menu.addAction(gen("Copy selected"), this, &QTextEdit::copy);
+    menu.addSeparator();
+    menu.addAction(gen("Clear"), this, &GlobalConsoleWidget::clearAll);
+    menu.addSeparator();
+    menu.addAction(gen("Save to file"), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, gen("Save to file"), standardSaveFilePath(),
+                                                          QStringLiteral("*.txt"));
+        if (!path.isEmpty())
+            saveToFile(path);
+    });
+    menu.addAction(gen("Quick save to file (Documents)"), this, &GlobalConsoleWidget::quickSave);
+    menu.exec(QCursor::pos());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ConnectionHelper.h"
+
+#include <QList>
+#include <QString>
+#include <QTextEdit>
+
+class QTimer;
+
+// The console's entries as a read-only text, newest on top, with a context
+// menu to copy, select, clear and save it.
+//
+// New entries are gathered and put on top of the document together once per
+// pass of the event loop, so a device that writes thousands of entries a
+// second cannot keep the window busy re-laying the whole text. The view keeps
+// the newest maximumEntries() lines; the console itself keeps everything.
+// A message without HTML tags is shown as plain text ("<" and "&" escaped);
+// one with tags (the colour spans of state changes) is shown as HTML.
+class GlobalConsoleWidget : public QTextEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultMaximumEntries = 10000;
+
+    explicit GlobalConsoleWidget(QWidget *parent = nullptr);
+
+    int maximumEntries() const { return m_maximumEntries; }
+    // Below 1 counts as 1; surplus old lines go at once.
+    void setMaximumEntries(int count);
+    // The shown lines as HTML, newest first (pending entries included).
+    QList<QString> entries() const;
+
+public slots:
+    // Puts one console entry on top; an empty text changes nothing.
+    void newEntry(QString text);
+
+signals:
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+    // The shown text without markup, newest first, lines ended by CR LF.
+    QString plainText() const;
+    // Appends plainText() to the file as UTF-8; a console item tells when
+    // the file cannot be opened.
+    void saveToFile(QString path);
+    // Documents folder (created when missing) + application name + "_" +
+    // "Console" + "_" + date and time with milliseconds + ".txt".
+    QString standardSaveFilePath() const;
+
+    // The context-menu items, for the menu and for callers that act without it.
+    void copyAllToClipboard();
+    void clearAll();
+    void quickSave();
+
+private:
+    void showContextMenu(const QPoint &position);
+    void flushPending();
+    void trimView();
+    static QString lineHtml(const QString &text);
+
+    ConnectionHelper m_connections;
+    QList<QString> m_lines;   // shown lines, newest first
+    QList<QString> m_pending; // console lines not yet in the view, oldest first, as written
+    QTimer *m_flushTimer = nullptr;
+    int m_maximumEntries = DefaultMaximumEntries;
+};
