@@ -137,11 +137,17 @@ void VersionChecker::findNewVersionAsync(const QString &app, const QString &vers
 
 void VersionChecker::handleReply(QNetworkReply *reply)
 {
-    const VersionInfo info = parseVersionInfo(bodyOf(reply));
-    m_last = info;
-    emit versionFound(info);
+    acceptReply(bodyOf(reply));
     reply->deleteLater();
     m_ready = true;
+}
+
+void VersionChecker::acceptReply(const QByteArray &body)
+{
+    VersionChecker *self = Instance();
+    const VersionInfo info = parseVersionInfo(body);
+    self->m_last = info;
+    emit self->versionFound(info);
 }
 
 VersionInfo VersionChecker::findNewVersion(const QString &app, const QString &version, const QString &locale)

@@ -76,6 +76,10 @@ protected:
     // JSON object. Keys of the wrong type keep their defaults, and a link that
     // is not an https address is dropped.
     static VersionInfo parseVersionInfo(const QByteArray &body);
+    // Takes one reply body as the answer of a background check: parsed,
+    // kept as the last answer and announced through versionFound. The
+    // network reply handler ends here; tests hand bodies in directly.
+    static void acceptReply(const QByteArray &body);
 
 private:
     void handleReply(QNetworkReply *reply);
