@@ -1,0 +1,121 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Generic</name>
+    <message>
+        <source>Manual</source>
+        <translation>Руководство</translation>
+    </message>
+    <message>
+        <source>Open app manual</source>
+        <translation>Открыть руководство</translation>
+    </message>
+    <message>
+        <source>Open API in browser</source>
+        <translation>Открыть API в браузере</translation>
+    </message>
+    <message>
+        <source>ChangeLog</source>
+        <translation>Список изменений</translation>
+    </message>
+    <message>
+        <source>Open change log</source>
+        <translation>Открыть список изменений</translation>
+    </message>
+    <message>
+        <source>New version</source>
+        <translation>Новая версия</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>built on </source>
+        <translation>собрано </translation>
+    </message>
+    <message>
+        <source>OS</source>
+        <translation>ОС</translation>
+    </message>
+    <message>
+        <source>-bit</source>
+        <translation>-бит</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-адрес</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Open link</source>
+        <translation>Открыть ссылку</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Обратная связь</translation>
+    </message>
+    <message>
+        <source>Developers</source>
+        <translation>Разработчики</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Copy all to clipboard</source>
+        <translation>Копировать всё в буфер обмена</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Выделить всё</translation>
+    </message>
+    <message>
+        <source>Copy selected</source>
+        <translation>Копировать выделенное</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>Сохранить в файл</translation>
+    </message>
+    <message>
+        <source>Quick save to file (Documents)</source>
+        <translation>Быстро сохранить в файл (Документы)</translation>
+    </message>
+    <message>
+        <source>Console</source>
+        <translation>Консоль</translation>
+    </message>
+    <message>
+        <source>Cannot save to</source>
+        <translation>Не удалось сохранить в</translation>
+    </message>
+</context>
+<context>
+    <name>AboutAppWidget</name>
+    <message>
+        <source>ул. Примерная, д. 1, г. Образцово, 000000</source>
+        <translation>ул. Примерная, д. 1, г. Образцово, 000000</translation>
+    </message>
+    <message>
+        <source>+0 (000) 000-00-00</source>
+        <translation>+0 (000) 000-00-00</translation>
+    </message>
+</context>
+<context>
+    <name>NewVersionChecker</name>
+    <message>
+        <source>Click to download new version</source>
+        <translation>Нажмите, чтобы скачать новую версию</translation>
+    </message>
+</context>
+</TS>
