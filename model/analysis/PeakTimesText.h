@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The stored form of a record's R-peak times (ms from the record start): one
+// time per line.
+//
+// Each time is written in plain decimal notation with the fewest digits that
+// read back as the very same float, so a peak keeps its exact time at any
+// record length (six significant digits, as older files hold them, round a
+// peak after 16.7 minutes to 10 ms). Older files still read: the reader takes
+// exponent notation too.
+class PeakTimesText
+{
+public:
+    // The times, one per line, joined by "\n"; empty for no times.
+    static QString format(const QList<float> &times);
+    // The times of a text: split at "\n" with empty lines dropped; a line
+    // that is not a finite number (C locale, surrounding blanks allowed)
+    // gives the time 0.
+    static QList<float> parse(const QString &text);
+    // One time as format() writes it.
+    static QString formatTime(float time);
+    // One line as parse() reads it.
+    static float parseTime(QStringView line);
+};
