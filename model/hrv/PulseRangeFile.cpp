@@ -27,15 +27,10 @@ void writePulseRangeLine(QIODevice *device, qint64 elapsedMs, const PulseRangeSa
 
 QString PulseRangeFile::analysisFilePath(const QString &edfPath)
 {
-    const QString settingsPath = edfPath + kSettings;
-    const qsizetype slash = settingsPath.lastIndexOf(QLatin1Char('/'));
-    const QString folder = settingsPath.left(slash + 1);
-    QString name = settingsPath.mid(slash + 1);
-    if (name.contains(kEdf))
-        name.replace(kEdf, kPulseRange);
-    else
-        name.insert(name.size() - kSettings.size(), kPulseRange);
-    return folder + name;
+    // Only the record's own suffix: ".edf" elsewhere in the path (a folder,
+    // the middle of the name) stays as it is.
+    const QString base = edfPath.endsWith(kEdf) ? edfPath.chopped(kEdf.size()) : edfPath;
+    return base + kPulseRange + kSettings;
 }
 
 QList<PulseRangeLine> PulseRangeFile::periods(const QList<int> &rrMarkedMs)

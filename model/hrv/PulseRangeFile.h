@@ -30,11 +30,12 @@ public:
     static constexpr qint64 PeriodMs = 60000;
 
     // The analysis file of the record at edfPath: the record's settings path
-    // (edfPath + ".settings") with ".edf" replaced by "-bp.csv" in the file
-    // name, so X.edf has X-bp.csv.settings beside it. A folder name holding
-    // ".edf" is left alone. A record whose name holds no ".edf" (X.bdf) gets
-    // "-bp.csv" before ".settings" (X.bdf-bp.csv.settings), so the file is
-    // never the record's settings file itself.
+    // (edfPath + ".settings") with the record's ".edf" suffix replaced by
+    // "-bp.csv", so X.edf has X-bp.csv.settings beside it. ".edf" elsewhere in
+    // the path (a folder, the middle of the name) is left alone. A record
+    // without that suffix (X.bdf) gets "-bp.csv" before ".settings"
+    // (X.bdf-bp.csv.settings), so the file is never the record's settings
+    // file itself.
     static QString analysisFilePath(const QString &edfPath);
 
     // The periods of a series of RR intervals in ms (rejected ones negative,

@@ -291,6 +291,22 @@
         <source>ms</source>
         <translation>ms</translation>
     </message>
+    <message>
+        <source>PatientName</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>PatientComment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>ChannelIndex</source>
+        <translation>Channel index</translation>
+    </message>
+    <message>
+        <source>RRDetector</source>
+        <translation>RR detector</translation>
+    </message>
 </context>
 <context>
     <name>DravisoneLanguage</name>
@@ -316,6 +332,28 @@
     <message>
         <source>OnExport_DoNothing</source>
         <translation>Do nothing</translation>
+    </message>
+</context>
+<context>
+    <name>RRAlgorithm</name>
+    <message>
+        <source>ECG</source>
+        <translation>ECG</translation>
+    </message>
+    <message>
+        <source>PeakDetector</source>
+        <translation>Peak detectior</translation>
+    </message>
+</context>
+<context>
+    <name>Experiment</name>
+    <message>
+        <source>No channels!</source>
+        <translation>No channels!</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Segment</translation>
     </message>
 </context>
 </TS>

@@ -291,6 +291,22 @@
         <source>ms</source>
         <translation>мс</translation>
     </message>
+    <message>
+        <source>PatientName</source>
+        <translation>Испытуемый</translation>
+    </message>
+    <message>
+        <source>PatientComment</source>
+        <translation>Комментарий</translation>
+    </message>
+    <message>
+        <source>ChannelIndex</source>
+        <translation>Номер канала</translation>
+    </message>
+    <message>
+        <source>RRDetector</source>
+        <translation>Детектор RR</translation>
+    </message>
 </context>
 <context>
     <name>DravisoneLanguage</name>
@@ -316,6 +332,28 @@
     <message>
         <source>OnExport_DoNothing</source>
         <translation>Ничего не делать</translation>
+    </message>
+</context>
+<context>
+    <name>RRAlgorithm</name>
+    <message>
+        <source>ECG</source>
+        <translation>ЭКГ</translation>
+    </message>
+    <message>
+        <source>PeakDetector</source>
+        <translation>Детектор пиков</translation>
+    </message>
+</context>
+<context>
+    <name>Experiment</name>
+    <message>
+        <source>No channels!</source>
+        <translation>Нет каналов!</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Отрезок</translation>
     </message>
 </context>
 </TS>

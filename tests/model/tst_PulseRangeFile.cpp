@@ -166,7 +166,8 @@ void tst_PulseRangeFile::analysisFilePath_data()
     QTest::addColumn<QString>("analysisFile");
     QTest::newRow("record") << "/data/Records/X.edf" << "/data/Records/X-bp.csv.settings";
     QTest::newRow("folder named .edf") << "/data/old.edf/X.edf" << "/data/old.edf/X-bp.csv.settings";
-    QTest::newRow("name holding .edf twice") << "/d/a.edf.b.edf" << "/d/a-bp.csv.b-bp.csv.settings";
+    QTest::newRow("name holding .edf twice") << "/d/a.edf.b.edf" << "/d/a.edf.b-bp.csv.settings";
+    QTest::newRow(".edf inside the name") << "/d/x.edfy" << "/d/x.edfy-bp.csv.settings";
     QTest::newRow("bdf record") << "/d/X.bdf" << "/d/X.bdf-bp.csv.settings";
     QTest::newRow("upper-case extension") << "/d/X.EDF" << "/d/X.EDF-bp.csv.settings";
     QTest::newRow("bare name") << "X.edf" << "X-bp.csv.settings";

@@ -1,0 +1,305 @@
+#include "Experiment.h"
+
+#include "AppHelper.h"
+#include "ECGProcessor.h"
+#include "EDFDataProvider.h"
+#include "PeakTimesText.h"
+#include "PulseRangeFile.h"
+#include "RRHistogram.h"
+#include "RRSeries.h"
+#include "RRSpectrum.h"
+#include "SpectrumAnalyzer.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// The wavelet annotator sees a rodent's ECG slowed down by this factor, so
+// that its rhythm looks human.
+constexpr float kRodentTimeScale = 4.0f;
+
+} // namespace
+
+Experiment::Experiment(const QString &edfPath, bool autoSave)
+    : ExperimentBase(edfPath + QStringLiteral(".settings"), autoSave), m_recordPath(edfPath)
+{
+    spectrumAnalyzer = new SpectrumAnalyzer(this);
+    RRSpectrum::prepareAnalyzer(*spectrumAnalyzer);
+
+    m_connections << connect(this, &ExperimentBase::changedECGTemplate, this,
+                             &Experiment::onTemplateChanged);
+    m_connections << connect(KavrolinthCommon::instance(), &KavrolinthCommon::templateChanged, this,
+                             &Experiment::applyTemplateBands);
+    applyTemplateBands();
+
+    m_dataProvider = new EDFDataProvider(edfPath, this);
+    if (!m_dataProvider->isValid())
+        return; // the provider has said why
+    if (m_dataProvider->getChannelCount() < 1) {
+        AppHelper::warningMessage(tr("No channels!"), QString(), QMessageBox::Warning);
+        return;
+    }
+    m_hasChannels = true;
+
+    const auto applyFilters = [this] { applyRecordFilters(); };
+    m_connections << connect(this, &Experiment::changedHPF, this, applyFilters);
+    m_connections << connect(this, &Experiment::changedLPF, this, applyFilters);
+    m_connections << connect(this, &Experiment::changedBSF, this, applyFilters);
+    m_connections << connect(this, &Experiment::changedScale, this, applyFilters);
+    m_connections << connect(this, &Experiment::changedRRDetector, this,
+                             &Experiment::onDetectorChanged);
+    m_connections << connect(this, &Experiment::changedSpectrumOffset, this,
+                             [this] { recalculate(KavrolinthCommon::CurrentDimensionRR); });
+    m_connections << connect(this, &VXSettings::reloaded, this, &Experiment::onReloaded);
+}
+
+Experiment::~Experiment()
+{
+    delete m_dataProvider;
+    m_dataProvider = nullptr;
+    delete spectrumAnalyzer;
+    spectrumAnalyzer = nullptr;
+    saveAnalysisData();
+    m_connections.clear();
+}
+
+bool Experiment::hasChannels() const
+{
+    return m_hasChannels && m_dataProvider;
+}
+
+// --- Settings file ------------------------------------------------------------
+
+void Experiment::onReloaded()
+{
+    segments = Segment::listFromText(getSegmentsData());
+    if (segments.isEmpty())
+        segments.append({tr("Отрезок") + QStringLiteral(" 1"), 0});
+    applyRecordFilters();
+    detectPeaks();
+    m_analysisRead = true;
+    if (!m_channelIndexConnected) {
+        m_channelIndexConnected = true;
+        m_connections << connect(this, &Experiment::changedChannelIndex, this,
+                                 &Experiment::onChannelIndexChanged);
+    }
+}
+
+void Experiment::applyRecordFilters()
+{
+    // While the file loads, each filter value arrives on its own; the
+    // record is filtered once, with all of them, when the load is done.
+    if (loading || !hasChannels())
+        return;
+    m_dataProvider->applyFilters(getHPF(), getLPF(), getBSF(), getScale());
+}
+
+void Experiment::onDetectorChanged()
+{
+    // During a load the stored peaks follow; they belong to the stored detector.
+    if (loading)
+        return;
+    setRRData(QString());
+    detectPeaks();
+}
+
+void Experiment::onChannelIndexChanged()
+{
+    emit channelChanged(getChannelIndex() - 1);
+    if (loading)
+        return;
+    setRRData(QString());
+    detectPeaks();
+}
+
+void Experiment::onTemplateChanged()
+{
+    // Peaks this object detected itself, with the time scale of the template
+    // before: a record first analysed, then given the Rodent template (as a
+    // finished recording is), gets the rodent detection. Peaks read from the
+    // file or edited stay.
+    if (!loading && m_peaksDetectedHere && hasChannels()) {
+        setRRData(QString());
+        detectPeaks();
+    }
+    applyTemplateBands();
+}
+
+void Experiment::saveAnalysisData()
+{
+    if (!autoSave || !m_analysisRead)
+        return;
+    setRRData(PeakTimesText::format(peaks));
+    setSegmentsData(Segment::listToText(segments));
+    save();
+}
+
+// --- Peaks ----------------------------------------------------------------------
+
+void Experiment::detectPeaks()
+{
+    peaks.clear();
+    m_peaksDetectedHere = false;
+    const QString stored = getRRData();
+    if (!stored.isEmpty()) {
+        peaks = PeakTimesText::parse(stored);
+        return;
+    }
+    if (!hasChannels())
+        return;
+
+    int channel = getChannelIndex() - 1;
+    if (channel < 0 || channel >= m_dataProvider->getChannelCount())
+        channel = 0;
+    QList<float> samples = m_dataProvider->getSingleChannelDataSamples(uint(channel), 0, -1);
+    // The program's record files hold the samples negated.
+    for (float &sample : samples)
+        sample = -sample;
+    const float timeScale = getECGTemplate() == KavrolinthCommon::Rodent ? kRodentTimeScale : 1.0f;
+    ECGProcessor processor;
+    processor.analyze(getRRDetector() == ECG, std::move(samples),
+                      m_dataProvider->getSamplingRate(), timeScale, 1.0f);
+    peaks = processor.rPeakTimes();
+    m_peaksDetectedHere = true;
+    setRRData(PeakTimesText::format(peaks));
+}
+
+void Experiment::redetectPeaks()
+{
+    setRRData(QString());
+    detectPeaks();
+}
+
+void Experiment::setPeaks(const QList<float> &times)
+{
+    peaks = times;
+    setRRData(PeakTimesText::format(times));
+    detectPeaks();
+}
+
+double Experiment::peakTimeSeconds(int index) const
+{
+    if (peaks.isEmpty())
+        return 0;
+    const qsizetype i = std::clamp<qsizetype>(index, 0, peaks.size() - 1);
+    return double(peaks.at(i)) / 1000.0;
+}
+
+// --- Derived values -------------------------------------------------------------
+
+void Experiment::recalculate(KavrolinthCommon::DimensionRR unit)
+{
+    calculateRR(unit);
+    const RRHistogram made = makeHistogram(rrValid, spectrumOffset(), unit);
+    histogram = made.bins;
+    histogramMaxCount = float(made.maxCount);
+    prepareRhythmogramm();
+    calculateStatistics();
+}
+
+void Experiment::calculateRR(KavrolinthCommon::DimensionRR unit)
+{
+    RRSeries series = RRSeries::fromPeaks(peaks, unit);
+    rrIntervals = std::move(series.rrIntervals);
+    rrMarked = std::move(series.rrMarked);
+    rrValid = std::move(series.rrValid);
+    rrMarkedInUnit = std::move(series.rrMarkedInUnit);
+    rrValidInUnit = std::move(series.rrValidInUnit);
+}
+
+void Experiment::prepareRhythmogramm()
+{
+    rhythmogram.clear();
+    rhythmogram.reserve(rrMarkedInUnit.size());
+    for (int value : std::as_const(rrMarkedInUnit))
+        rhythmogram.append(float(value));
+}
+
+void Experiment::calculateStatistics()
+{
+    HrvIndicators::Results results = HrvIndicators::calculate(
+        rrValid, spectrumOffset(), getECGTemplate(), bands, smoothing, *spectrumAnalyzer);
+    calcResults = std::move(results.calcResults);
+    rrSpectrum = std::move(results.rrSpectrum);
+    rrSpectrumFrequencies = std::move(results.rrSpectrumFrequencies);
+    emit statsUpdated();
+}
+
+void Experiment::setSmoothing(bool on)
+{
+    smoothing = on;
+    calculateStatistics();
+}
+
+RRHistogram Experiment::makeHistogram(const QList<int> &values, int offset,
+                                      KavrolinthCommon::DimensionRR unit)
+{
+    return RRHistogram::make(values, offset, unit);
+}
+
+QString Experiment::calcTypeText(CalcType type, bool description) const
+{
+    return HrvIndicators::calcTypeText(type, description, bands);
+}
+
+CalcResult Experiment::makeCalcResult(CalcType type, float value, const QString &unit,
+                                      bool isInteger) const
+{
+    return HrvIndicators::makeCalcResult(type, value, unit, isInteger, bands);
+}
+
+double Experiment::pnnPercent(const QList<float> &window, float threshold)
+{
+    return HrvIndicators::pnnPercent(window, threshold);
+}
+
+// --- Segments -------------------------------------------------------------------
+
+int Experiment::spectrumOffset() const
+{
+    if (currentSegment < 0 || currentSegment >= segments.size())
+        return 0;
+    return segments.at(currentSegment).start;
+}
+
+void Experiment::setSpectrumOffset(int offset)
+{
+    if (currentSegment < 0 || currentSegment >= segments.size())
+        return;
+    offset = std::max(0, offset);
+    segments[currentSegment].start = offset;
+    emit changedSpectrumOffset(offset);
+}
+
+void Experiment::applyTemplateBands()
+{
+    bands = KavrolinthCommon::instance()->bands(getECGTemplate());
+    recalculate(KavrolinthCommon::CurrentDimensionRR);
+}
+
+// --- Pulse ranges ---------------------------------------------------------------
+
+QString Experiment::pulseRangeFilePath() const
+{
+    return PulseRangeFile::analysisFilePath(m_recordPath);
+}
+
+QList<PulseRangeSample> Experiment::pulseRanges()
+{
+    const QString path = pulseRangeFilePath();
+    if (!QFileInfo::exists(path) && !m_pulseRangeWriteFailed)
+        calculatePulseRanges();
+    return PulseRangeFile::readFile(path);
+}
+
+void Experiment::calculatePulseRanges()
+{
+    const QString path = pulseRangeFilePath();
+    m_pulseRangeWriteFailed = !PulseRangeFile::writeFile(path, PulseRangeFile::periods(rrMarked));
+    if (m_pulseRangeWriteFailed)
+        qDebug() << "Pulse ranges not written:" << path;
+    emit pulseRangeCalculated();
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "CalcResult.h"
+#include "ConnectionHelper.h"
+#include "ExperimentBase.h"
+#include "HrvIndicators.h"
+#include "KavrolinthCommon.h"
+#include "PulseRangeSample.h"
+#include "Segment.h"
+#include "SpectrumBand.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+class EDFDataProvider;
+class SpectrumAnalyzer;
+struct RRHistogram;
+
+// The HRV analysis of one recorded ECG file.
+//
+// Its own state (ECG channel, record filters and gain, R-peak detector, the
+// R-peak times and the segments, beside the patient fields of the base) lives
+// in the record's settings file, the record path + ".settings". Everything
+// else is derived from the R peaks: the RR series, the histogram, the
+// indicator rows and the RR spectrum of the current segment's analysis
+// window, and the pulse-range file. The views and exports read the derived
+// members directly; the records page alone writes `segments` and
+// `currentSegment`.
+//
+// Life: construct, reload() (reads the file; then onReloaded() takes the
+// segments, filters the record and loads or detects the peaks), recalculate()
+// whenever the derived values are wanted in a unit. With auto-save on, every
+// property change rewrites the file and destruction writes the peaks and
+// segments back; with auto-save off nothing is ever written to the settings
+// file. GUI thread only; detection runs synchronously.
+class Experiment : public ExperimentBase
+{
+    Q_OBJECT
+public:
+    enum RRAlgorithm {
+        ECG = 0,          // the wavelet ECG annotator
+        PeakDetector = 1  // the threshold R-peak detector
+    };
+    Q_ENUM(RRAlgorithm)
+    // The analysis builds its rhythmogram in Original mode only.
+    enum RhythmogrammMode { Original = 0, Filtered = 1, Smoothened = 2 };
+    Q_ENUM(RhythmogrammMode)
+    using CalcType = HrvIndicators::CalcType;
+
+    KAV_SETTING_RANGE(int, ChannelIndex, 1, 1, 100)
+    Q_CLASSINFO("ChannelIndexStep", "1")
+
+    KAV_SETTING_RANGE(float, HPF, 0, 0, 200)
+    Q_CLASSINFO("HPFStep", "0.1")
+    Q_CLASSINFO("HPFSuffix", " Hz")
+    Q_CLASSINFO("HPFDescription", "High pass filter")
+
+    KAV_SETTING_RANGE(float, LPF, 0, 0, 200)
+    Q_CLASSINFO("LPFStep", "0.1")
+    Q_CLASSINFO("LPFSuffix", " Hz")
+    Q_CLASSINFO("LPFDescription", "Low pass filter")
+
+    KAV_SETTING_RANGE(float, BSF, 0, 0, 200)
+    Q_CLASSINFO("BSFStep", "0.1")
+    Q_CLASSINFO("BSFSuffix", " Hz")
+    Q_CLASSINFO("BSFDescription", "Band stop filter")
+
+    KAV_SETTING_RANGE(float, Scale, 1, -100, 200)
+    Q_CLASSINFO("ScaleStep", "0.1")
+
+    KAV_SETTING(RRAlgorithm, RRDetector, RRAlgorithm::ECG)
+
+    KAV_SETTING(QString, RRData, "")
+    Q_CLASSINFO("RRDataNotVisible", "true")
+
+    KAV_SETTING(QString, SegmentsData, "")
+    Q_CLASSINFO("SegmentsDataNotVisible", "true")
+
+public:
+    // The analysis of the record at edfPath, over edfPath + ".settings".
+    // Opens the record's data provider; a record without channels is
+    // reported to the user ("No channels!") and is not analysed. Does not
+    // read the settings file: call reload().
+    Experiment(const QString &edfPath, bool autoSave);
+    // With auto-save on, writes the peaks and segments back
+    // (saveAnalysisData) once the record's analysis was read.
+    ~Experiment() override;
+
+    // Never null; it may be invalid.
+    EDFDataProvider *dataProvider() const { return m_dataProvider; }
+    // The record file this analysis belongs to.
+    QString recordPath() const { return m_recordPath; }
+
+    // --- Peaks ----------------------------------------------------------------
+    // Peaks from RRData, or, when it is empty, detected on the record's
+    // channel (ChannelIndex, the first channel when out of range) with the
+    // RRDetector and the template's time scale, and stored in RRData. Does not
+    // recalculate.
+    void detectPeaks();
+    // Forgets the stored peaks and detects them again.
+    void redetectPeaks();
+    // Edited peaks (ascending ms): stored in RRData and read back from it. An
+    // empty list leaves RRData empty, so the peaks are detected anew.
+    void setPeaks(const QList<float> &times);
+    // The time of the peak at index (clamped to the peaks) in seconds; 0
+    // without peaks.
+    double peakTimeSeconds(int index) const;
+
+    // --- Derived values ---------------------------------------------------------
+    // Everything that derives from the peaks, in `unit`: the RR series, the
+    // histogram, the rhythmogram, then the indicators (calculateStatistics).
+    void recalculate(KavrolinthCommon::DimensionRR unit);
+    void calculateRR(KavrolinthCommon::DimensionRR unit);
+    void prepareRhythmogramm();
+    // Rebuilds the indicator rows and the RR spectrum of the analysis window
+    // and emits statsUpdated. An empty window (no accepted intervals, or the
+    // segment starting at or past their end) leaves no rows and no spectrum.
+    void calculateStatistics();
+    // The spectral window's smoothing; recomputes the indicators only.
+    void setSmoothing(bool on);
+    // The histogram of the window of `values` (ms) from offset, in `unit`.
+    static RRHistogram makeHistogram(const QList<int> &values, int offset,
+                                     KavrolinthCommon::DimensionRR unit);
+    QString calcTypeText(CalcType type, bool description) const;
+    CalcResult makeCalcResult(CalcType type, float value, const QString &unit, bool isInteger) const;
+    static double pnnPercent(const QList<float> &window, float threshold);
+
+    // --- Segments ---------------------------------------------------------------
+    // The start of the current segment; 0 when currentSegment is outside the list.
+    int spectrumOffset() const;
+    // Moves the current segment's start (raised to 0) and emits
+    // changedSpectrumOffset, which recalculates; nothing when currentSegment
+    // is outside the list.
+    void setSpectrumOffset(int offset);
+    // The current template's bands, then a recalculation in the process's unit.
+    void applyTemplateBands();
+    // With auto-save on: RRData and SegmentsData from the peaks and
+    // segments, and the whole file saved. Nothing with auto-save off, and
+    // nothing before the record's analysis was read (reload): an unread or
+    // unreadable record must not overwrite what its file holds.
+    void saveAnalysisData();
+
+    // --- Pulse ranges -----------------------------------------------------------
+    // The analysis pulse-range file of this record.
+    QString pulseRangeFilePath() const;
+    // The ranges of that file, computed first when there is no file yet. A
+    // file that could not be written is not tried again here (only by
+    // calculatePulseRanges), so a reader reacting to pulseRangeCalculated
+    // does not start the calculation over and over.
+    QList<PulseRangeSample> pulseRanges();
+    // Rewrites the file from the accepted intervals, one line per 60 s, and
+    // emits pulseRangeCalculated (also when nothing could be written).
+    void calculatePulseRanges();
+
+    // --- Analysis state, read by the views and exports ------------------------
+    QList<float> peaks;           // R-peak times, ms, in stored order
+    QList<int> rrIntervals;       // differences of successive peaks, ms
+    QList<int> rrMarked;          // rrIntervals, rejected ones negated
+    QList<int> rrMarkedInUnit;    // rrMarked in the display unit
+    QList<int> rrValid;           // the accepted intervals, ms; segments index it
+    QList<int> rrValidInUnit;     // rrValid in the display unit
+    QList<float> rhythmogram;     // rrMarkedInUnit as floats
+    RhythmogrammMode rhythmogrammMode = Original;
+    QList<SpectrumBand> bands;    // of the record's template
+    QMap<int, int> histogram;     // value in the display unit -> count
+    float histogramMaxCount = 0;
+    QList<CalcResult> calcResults;
+    QList<float> rrSpectrum;
+    QList<float> rrSpectrumFrequencies; // Hz
+    bool smoothing = true;
+    QList<Segment> segments;
+    int currentSegment = 0;
+    SpectrumAnalyzer *spectrumAnalyzer = nullptr; // owned
+
+signals:
+    void changedSpectrumOffset(int offset);
+    // ChannelIndex changed; index counted from 0.
+    void channelChanged(int index);
+    void statsUpdated();
+    void pulseRangeCalculated();
+
+private slots:
+    void onReloaded();
+
+private:
+    void onTemplateChanged();
+    void onDetectorChanged();
+    void onChannelIndexChanged();
+    void applyRecordFilters();
+    bool hasChannels() const;
+
+    QString m_recordPath;
+    EDFDataProvider *m_dataProvider = nullptr;
+    ConnectionHelper m_connections{QStringLiteral("Experiment")};
+    bool m_hasChannels = false;
+    bool m_channelIndexConnected = false;
+    // The settings file's analysis state was read (onReloaded ran).
+    bool m_analysisRead = false;
+    // The peaks were found by this object's detection, not read from RRData
+    // or set by an edit: nothing of the user's is lost by detecting again.
+    bool m_peaksDetectedHere = false;
+    bool m_pulseRangeWriteFailed = false;
+};
