@@ -1,0 +1,129 @@
+// Time and peak memory of opening a day-long ECG record as a record analysis,
+// the way the records page does it: construct, read the settings (here the
+// peaks are detected on the whole channel, after the record filters when the
+// settings set any), then every derived value. Two steps, one process each,
+// so that the peak memory belongs to the opening alone:
+//
+//   bench_experiment_day write <record.edf> [hours = 24] [rate = 250]
+//       the shared 30-minute ECG resampled to the rate and repeated to fill
+//       the duration, written as the program writes its records
+//   /usr/bin/time -v bench_experiment_day open <record.edf> [filtered]
+//       with "filtered", the record's settings set HPF 0.5, LPF 40, BSF 50 Hz
+//
+// The record's settings file is removed before each opening, so every run
+// detects.
+
+#include "EDFDataProvider.h"
+#include "EDFWriter.h"
+#include "Experiment.h"
+#include "ProcStatus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int writeRecord(const QString &path, double hours, double rate)
+{
+    QFile raw(QStringLiteral(KAV_SHARED_DATA_DIR "/ecg/mitdb-100.i16"));
+    if (!raw.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the shared ECG record must be readable\n");
+        return 1;
+    }
+    const QByteArray bytes = raw.readAll();
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    QList<float> source;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        source.append(float(qint16(data[i] | (data[i + 1] << 8))));
+
+    EDFWriter writer(path, QList<QString>{QStringLiteral("ECG")}, int(rate), {}, {5000.0});
+    if (!writer.isFileOpen()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    // One minute at a time; linear interpolation, the record starting again
+    // after its end. The writer negates, as for every record of the program.
+    const double sourceRate = 360.0;
+    const qint64 count = qint64(hours * 3600.0 * rate);
+    const qint64 block = qint64(60.0 * rate);
+    const qsizetype period = source.size();
+    for (qint64 first = 0; first < count; first += block) {
+        QList<float> samples;
+        for (qint64 i = first; i < std::min(count, first + block); ++i) {
+            const double position = double(i) * sourceRate / rate;
+            const qint64 k = qint64(position);
+            const double fraction = position - double(k);
+            const float a = source[k % period];
+            const float b = source[(k + 1) % period];
+            samples.append(float(a + (b - a) * fraction));
+        }
+        if (!writer.writeData(QList<QList<float>>{samples})) {
+            std::fprintf(stderr, "write failed\n");
+            return 1;
+        }
+    }
+    return writer.close() ? 0 : 1;
+}
+
+int openRecord(const QString &path, bool filtered)
+{
+    const QString settings = path + QStringLiteral(".settings");
+    QFile::remove(settings);
+    if (filtered) {
+        QFile file(settings);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("<Experiment><HPF>0.5</HPF><LPF>40</LPF><BSF>50</BSF></Experiment>") < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(settings));
+            return 1;
+        }
+    }
+    const long startKiB = procStatusKiB("VmHWM");
+    QElapsedTimer total;
+    total.start();
+    Experiment experiment(path, false);
+    const qint64 constructed = total.elapsed();
+    if (!experiment.dataProvider()->isValid()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    experiment.reload();
+    const qint64 reloaded = total.elapsed();
+    experiment.recalculate(KavrolinthCommon::MS);
+    const qint64 all = total.elapsed();
+
+    std::printf("%.1f h at %.0f Hz%s: %lld R peaks, %lld accepted intervals, %lld indicator rows\n"
+                "  construct %.2f s, read + filter + detect %.2f s, indicators %.3f s, total %.2f s\n"
+                "  peak resident %ld MiB (%ld MiB before opening)\n",
+                experiment.dataProvider()->getDurationSeconds() / 3600.0,
+                double(experiment.dataProvider()->getSamplingRate()), filtered ? ", filtered" : "",
+                static_cast<long long>(experiment.peaks.size()),
+                static_cast<long long>(experiment.rrValid.size()),
+                static_cast<long long>(experiment.calcResults.size()), constructed / 1000.0,
+                (reloaded - constructed) / 1000.0, (all - reloaded) / 1000.0, all / 1000.0,
+                procStatusKiB("VmHWM") / 1024, startKiB / 1024);
+    return experiment.peaks.isEmpty() ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode == QLatin1String("write")) {
+        const double hours = argc > 3 ? std::atof(argv[3]) : 24.0;
+        const double rate = argc > 4 ? std::atof(argv[4]) : 250.0;
+        if (hours > 0.0 && rate >= 1.0)
+            return writeRecord(path, hours, rate);
+    } else if (mode == QLatin1String("open")) {
+        return openRecord(path, argc > 3 && QByteArray(argv[3]) == "filtered");
+    }
+    std::fprintf(stderr, "usage: %s write <record.edf> [hours] [rate] | open <record.edf> [filtered]\n",
+                 argv[0]);
+    return 1;
+}
