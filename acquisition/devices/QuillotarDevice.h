@@ -2,6 +2,11 @@
 
 #include "AbstractDevice.h"
 
+#include <QByteArray>
+#include <QList>
+
+#include <utility>
+
 // The Bluetooth LE driver of the belt family: the EEG belt and head cap, the
 // EMG sensor and the ECG sensor.
 //
@@ -56,4 +61,45 @@ public:
     static inline uchar EmgVira_AveragingWindowEMG = 100;
     static constexpr uchar EmgVira_AveragingWindowEMG_min = 10;
     static constexpr uchar EmgVira_AveragingWindowEMG_max = 100;
+    static inline ushort EcgVira_LeadOffLevel_mV = 150;
+    static constexpr double EcgResolution = 0.36561220782183507;
+    static constexpr double EMGResolution = 0.11911881609679141;
+    static constexpr double AccResolution = 0.061036087586785685;
+    static constexpr double GyroResolution = 4.375;
+    // Belt counts to microvolts.
+    static constexpr double BeltResolution = 0.0242076659560245;
+
+    // Sample decoders. Each gives one list per channel or stream, all of one
+    // length. A packet cut short, or longer than its layout can be, gives
+    // lists without samples rather than samples made of missing bytes.
+    // `counter`, when given, receives the packet counter of the sensor
+    // packets.
+    //
+    // Belt packets of `channels` transmitted channels (a one-channel belt
+    // transmits a pair), scaled by the per-channel gains and offsets (1 and 0
+    // where the lists are short) and re-referenced to channel `refA1`, which
+    // is removed with `refA2`.
+    static QList<QList<float>> ParseData(const QByteArray &packet, int channels, int refA1, int refA2,
+                                         const QList<double> &gains, const QList<double> &offsets,
+                                         ushort *counter = nullptr);
+    static QList<QList<float>> ParseData16to1(const QByteArray &packet, ushort *counter = nullptr);
+    // 32 samples of the EMG or ECG sensor.
+    static QList<QList<float>> ParseSingleChannelData(const QByteArray &packet, double resolution,
+                                                      ushort *counter = nullptr);
+    static QList<QList<float>> ParseEMGData(const QByteArray &packet, ushort *counter = nullptr);
+    static QList<QList<float>> ParseECGData(const QByteArray &packet, ushort *counter = nullptr);
+    // 8 samples of the EMG envelope, never below 0.
+    static QList<QList<float>> ParseEEMGData(const QByteArray &packet, ushort *counter = nullptr);
+    // The envelope and the motion streams: 4, or 7 with the gyroscope.
+    static QList<QList<float>> ParseEEMG_XYZData(const QByteArray &packet, ushort *counter,
+                                                 bool withGyro, double accScale, double gyroScale);
+    // The same, the envelope apart from the motion streams.
+    static std::pair<QList<QList<float>>, QList<QList<float>>>
+    ParseEEMG_XYZData_Separate(const QByteArray &packet, ushort *counter, bool withGyro,
+                               double accScale, double gyroScale);
+    // The motion streams alone, stream k in flag bit `bitOffset` + k.
+    static QList<QList<float>> ParseXYZData(const QByteArray &packet, ushort *counter, bool withGyro,
+                                            int bitOffset, double accScale, double gyroScale);
+    // Three bytes big-endian, sign-extended; 0 where they do not fit.
+    static int read3BytesToInt(const QByteArray &packet, int offset);
 };
