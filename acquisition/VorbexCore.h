@@ -51,7 +51,9 @@ class VorbexCore : public QObject
 {
     Q_OBJECT
 public:
-    enum Filters { HPF = 0, LPF = 1, BSF = 2 };
+    // A filter number naming none of these reads and writes nothing; the fixed
+    // underlying type keeps it a valid value on its way there.
+    enum Filters : int { HPF = 0, LPF = 1, BSF = 2 };
     Q_ENUM(Filters)
     enum MetaIndexes { Meditation = 0, Concentration = 1 };
     Q_ENUM(MetaIndexes)
