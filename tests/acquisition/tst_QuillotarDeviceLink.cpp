@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "BeltPacketEncoder.h"
+#include "FakeClock.h"
 #include "GlobalConsole.h"
 #include "QuillotarDevice.h"
 #include "ScriptedBleTransport.h"
@@ -115,6 +116,31 @@ private slots:
         QCOMPARE(block.size(), 16); // as many as the belt names
         QCOMPARE(block[0][0], float(1000 * Q::BeltResolution * gain));
         QCOMPARE(block[15][0], float(1000 * Q::BeltResolution));
+    }
+
+    void silentBeltIsStopped()
+    {
+        FakeClock clock;
+        auto *link = peripheral(Q::TypeBelt);
+        Q device(advertised("TW2-EEG16-2000"), link);
+        QSignalSpy disconnected(&device, &AbstractDevice::disconnected);
+        device.open();
+        ScriptedBleTransport::settle();
+        QVERIFY(device.start(250));
+        QList<QList<qint32>> counts(16, QList<qint32>(4, 7));
+        link->notify(Q::dataServiceUuid(), Q::sampleCharacteristicUuid(),
+                     BeltPacketEncoder::beltPacket(counts, QList<QList<int>>(4, QList<int>(16, 0))));
+        ScriptedBleTransport::settle();
+        QCOMPARE(device.connectionState(), AbstractDevice::CONNECTED);
+        QTimer *watchdog = device.findChild<QTimer *>();
+        QVERIFY(watchdog);
+        for (int second = 1; second <= 8 && disconnected.isEmpty(); ++second) {
+            clock.advance(1000);
+            QMetaObject::invokeMethod(watchdog, "timeout");
+            ScriptedBleTransport::settle();
+            QCOMPARE(disconnected.size(), second < 8 ? 0 : 1);
+        }
+        QCOMPARE(disconnected.size(), 1);
     }
 
     void startWaitsForTheServices_data()
