@@ -240,12 +240,12 @@ bool AbstractMetaDescriptor::conditionHolds(const QString &condition, const QStr
     static const QRegularExpression separators(QStringLiteral("\\||&&"));
     const bool anyOne = condition.lastIndexOf(QLatin1Char('|')) > 0;
     const QStringList parts = condition.split(separators, Qt::SkipEmptyParts);
+    // "!" negates the rest, so "!''" means "not empty".
     auto holds = [&value](const QString &part) {
-        if (part.startsWith(QLatin1Char('!')))
-            return value != part.mid(1);
-        if (part == QLatin1String("''"))
-            return value.isEmpty();
-        return value == part;
+        const bool negated = part.startsWith(QLatin1Char('!'));
+        const QString rest = negated ? part.mid(1) : part;
+        const bool matches = rest == QLatin1String("''") ? value.isEmpty() : value == rest;
+        return matches != negated;
     };
     return anyOne ? std::any_of(parts.cbegin(), parts.cend(), holds)
                   : std::all_of(parts.cbegin(), parts.cend(), holds);

@@ -54,9 +54,10 @@ public:
     // currentlyShown.
     bool visibleBoundHolds(const AbstractMetaDescription *record) const;
     // One condition against one value text. The condition is split at "|"
-    // and "&&": a part "!x" holds when the value is not x, "''" when the value
-    // is empty, any other part when the value is exactly that part. With a
-    // "|" anywhere but at its start one part suffices, otherwise all must hold.
+    // and "&&": a part "''" holds when the value is empty, any other part
+    // when the value is exactly that part, and a leading "!" negates a part
+    // ("!''": not empty). With a "|" anywhere but at its start one part
+    // suffices, otherwise all must hold.
     static bool conditionHolds(const QString &condition, const QString &value);
 
     Q_INVOKABLE QString saveAsXmlString();

@@ -318,6 +318,8 @@ private slots:
         QTest::newRow("empty marker, empty") << "''" << "" << true;
         QTest::newRow("empty marker, text") << "''" << "x" << false;
         QTest::newRow("or with empty marker") << "''|none" << "" << true;
+        QTest::newRow("not empty, text") << "!''" << "x" << true;
+        QTest::newRow("not empty, empty") << "!''" << "" << false;
         // A "|" only at the start leaves every part required.
         QTest::newRow("leading bar is no or") << "|A&&!B" << "A" << true;
         QTest::newRow("leading bar, fails") << "|A&&!B" << "C" << false;
