@@ -153,6 +153,19 @@ public:
     // emits pulseRangeCalculated (also when nothing could be written).
     void calculatePulseRanges();
 
+    // --- Export -------------------------------------------------------------------
+    // The current segment as a CSV block: the title line (record base name
+    // and segment mark), then 13 columns per row: the accepted intervals in
+    // ms with their running time stamps, the finite indicators, the deviation
+    // histogram in the display unit and the finite spectrum bins. Each line
+    // ends with lineEnd.
+    QString toCsvTable(const QString &separator, const QString &lineEnd) const;
+    // The record's file name without ".edf".
+    QString recordBaseName() const;
+    // Empty with a single segment; otherwise a blank, the segment letter and
+    // the current segment's number.
+    QString segmentMark() const;
+
     // --- Analysis state, read by the views and exports ------------------------
     QList<float> peaks;           // R-peak times, ms, in stored order
     QList<int> rrIntervals;       // differences of successive peaks, ms
