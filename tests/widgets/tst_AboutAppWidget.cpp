@@ -80,6 +80,10 @@ void tst_AboutAppWidget::manualLookup_data()
                                                     << "" << "app/a.pdf";
     QTest::newRow("folder path holds the code") << QList<QString>({"ruler/x_en.pdf", "ruler/y_en.pdf"}) << "ruler"
                                                 << "ru" << "" << "ruler/x_en.pdf";
+    QTest::newRow("folder named with another code") << QList<QString>({"truck/Manual_en.pdf", "truck/Manual_ru.pdf"})
+                                                    << "truck" << "ru" << "" << "truck/Manual_ru.pdf";
+    QTest::newRow("folder named with the code") << QList<QString>({"ruler/Manual_en.pdf", "ruler/Manual_ru.pdf"})
+                                                << "ruler" << "en" << "" << "ruler/Manual_en.pdf";
     QTest::newRow("guide in a subfolder") << QList<QString>({"app/docs/Guide.pdf", "app/docs/other.pdf"}) << "app"
                                           << "en" << "" << "app/docs/Guide.pdf";
     QTest::newRow("russian name in a subfolder") << QList<QString>({"app/d/Руководство.pdf"}) << "app" << "en" << ""

@@ -236,8 +236,10 @@ AboutAppWidget::AboutAppWidget(QString company, QList<QString> links, QString ma
 QUrl AboutAppWidget::findManual(const QString &folder, const QString &language, const QString &fallback)
 {
     const QList<QString> own = FileUtilities::getFilesOfType(folder, QStringLiteral("pdf"), false, true);
+    // Only the file's own name tells its language: the install folder may
+    // hold any letters (a temporary folder's random name did).
     for (const QString &path : own)
-        if (path.toLower().contains(language))
+        if (QFileInfo(path).fileName().toLower().contains(language))
             return QUrl::fromLocalFile(path);
     if (!own.isEmpty())
         return QUrl::fromLocalFile(own.first());
