@@ -99,6 +99,22 @@
         <source>Cannot save to</source>
         <translation>Не удалось сохранить в</translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Изображение</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Видео</translation>
+    </message>
 </context>
 <context>
     <name>AboutAppWidget</name>
@@ -116,6 +132,39 @@
     <message>
         <source>Click to download new version</source>
         <translation>Нажмите, чтобы скачать новую версию</translation>
+    </message>
+</context>
+<context>
+    <name>BasePropertyView</name>
+    <message>
+        <source>Set default to</source>
+        <translation>Установить по умолчанию</translation>
+    </message>
+</context>
+<context>
+    <name>ColorThemeEnum</name>
+    <message>
+        <source>System</source>
+        <translation>Системная</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Светлая</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Тёмная</translation>
+    </message>
+</context>
+<context>
+    <name>SpecialPropertyView</name>
+    <message>
+        <source>Любой файл</source>
+        <translation>Любой файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
     </message>
 </context>
 </TS>
