@@ -4,6 +4,8 @@
 #include "CustomBCIAlgorithm.h"
 #include "DeviceDiscoveryAgent.h"
 #include "DeviceFamilies.h"
+#include "EDFWriter.h"
+#include "FileUtilities.h"
 #include "GeneratorVirtualDevice.h"
 #include "GlobalConsole.h"
 #include "MetaIndex.h"
@@ -11,11 +13,16 @@
 #include "NClock.h"
 #include "QuillotarDevice.h"
 #include "SpectrumAnalyzer.h"
+#include "TextDataFile.h"
 #include "TextHelper.h"
 #include "VirtualDevicesSettings.h"
+#include "ZVDWriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
@@ -112,6 +119,7 @@ VorbexCore::VorbexCore(QObject *parent) : QObject(parent), dataMutex(std::make_u
 
 VorbexCore::~VorbexCore()
 {
+    stopRecord();
     stopDevice();
     stopDeviceSearch();
     searchConnections.clear();
@@ -443,6 +451,10 @@ bool VorbexCore::startDeviceBySerialNumber(QString, QList<MontageChannel>)
 void VorbexCore::stopDevice()
 {
     deviceConnections.clear();
+    // The record holds this device's channels; whatever starts next must not
+    // feed it.
+    if (runningDevice)
+        stopRecord();
     if (runningDevice)
         releaseRunningDevice();
 }
@@ -577,6 +589,14 @@ void VorbexCore::recreateDataAndFilters(bool)
     for (CustomBCIAlgorithm *algorithm : std::as_const(customAlgorithms))
         algorithm->updateChannelInfo(names);
 
+    if (recording) {
+        const QString text = filterAnnotationText();
+        if (edfWriter)
+            edfWriter->addAnnotation(text, -1, -1);
+        if (rawBdfWriter)
+            rawBdfWriter->addAnnotation(text, -1, -1);
+    }
+
     emit dataRecreated();
 }
 
@@ -698,11 +718,43 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
     }
 
     outcome.result.quality = signalQuality;
+    if (recording && !recordPausedFlag)
+        writeRecordPacket(outcome);
     return true;
+}
+
+void VorbexCore::writeRecordPacket(PacketOutcome &outcome)
+{
+    // A writer that fails once is dropped: its file keeps what it wrote, and
+    // the other files of the record go on.
+    if (edfWriter) {
+        if (edfWriter->writeData(outcome.result.data) || !edfWriter->hasWriteFailed()) {
+            recordDurationSeconds = int(edfWriter->getDurationSeconds());
+            outcome.durationChanged = true;
+        } else {
+            outcome.failedWriters << edfWriter->path();
+            edfWriter->close(false);
+            delete std::exchange(edfWriter, nullptr);
+        }
+    }
+    if (rawBdfWriter && !rawBdfWriter->writeData(outcome.raw) && rawBdfWriter->hasWriteFailed()) {
+        outcome.failedWriters << rawBdfWriter->path();
+        rawBdfWriter->close(false);
+        delete std::exchange(rawBdfWriter, nullptr);
+    }
+    if (tdfWriter && !tdfWriter->writeMultiSamples(outcome.result.data)) {
+        outcome.failedWriters << recordBasePath + QStringLiteral(".tdf");
+        tdfWriter->close();
+        delete std::exchange(tdfWriter, nullptr);
+    }
 }
 
 void VorbexCore::emitPacketSignals(const PacketOutcome &outcome)
 {
+    for (const QString &path : outcome.failedWriters)
+        reportWriterFailure(path, QStringLiteral("write failed"));
+    if (outcome.durationChanged)
+        emit recordDurationChanged(float(recordDurationSeconds));
     emit newDataByChannel(outcome.result.data);
     emit newRawDataByChannel(outcome.raw);
 }
@@ -1123,4 +1175,301 @@ void VorbexCore::enableRecordTDF(bool enable)
 void VorbexCore::enableRecordZVD(bool enable)
 {
     recordZvd = enable;
+}
+
+// --- Recording ---------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 kLogReplayWindowMs = 5000;
+const QString kAnnotationKey = QStringLiteral("Annotation");
+
+// One item is one line: the separators of the line cannot occur in its fields.
+QString escapeLogField(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+QString oneDecimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+} // namespace
+
+QString VorbexCore::filterAnnotationText() const
+{
+    QString text = QStringLiteral("LP:") + oneDecimal(lpf) + QStringLiteral(";HP:") + oneDecimal(hpf)
+                   + QStringLiteral(";BS:") + oneDecimal(bsf) + QLatin1Char(';');
+    if (bsf2 != 0)
+        text += QStringLiteral("BS2:") + oneDecimal(bsf2) + QLatin1Char(';');
+    return text;
+}
+
+QString VorbexCore::startRecord(QString path, bool full)
+{
+    stopRecord();
+    recordPausedFlag = false;
+    if (currentDeviceFrequency <= 0)
+        return QString();
+
+    if (path.isEmpty()) {
+        const QString folder = dataFolder.isEmpty() ? QString() : FileUtilities::FolderSlash(dataFolder);
+        path = folder + TextHelper::DateTimeFileString(NClock::currentDateTime(), true);
+    } else {
+        FileUtilities::createIfNotExists(QFileInfo(path).absolutePath());
+    }
+    if (path.endsWith(QLatin1String(".edf"), Qt::CaseInsensitive))
+        path.chop(4);
+    const QString base = path;
+    recordBasePath = base;
+    recordExtraFiles.clear();
+
+    QMap<QString, float> prefilters;
+    if (hpf > 0)
+        prefilters.insert(QStringLiteral("HP"), hpf);
+    if (lpf > 0)
+        prefilters.insert(QStringLiteral("LP"), lpf);
+    if (bsf > 0)
+        prefilters.insert(QStringLiteral("BS"), bsf);
+    if (bsf2 > 0)
+        prefilters.insert(QStringLiteral("BS2"), bsf2);
+
+    const QList<QString> names = getCurrentMontageChannelNames();
+    const int rate = int(currentDeviceFrequency);
+    edfWriter = new EDFWriter(base + QStringLiteral(".edf"), names, rate, prefilters, {});
+    edfWriter->takeStartTime(NClock::currentMSecsSinceEpoch());
+
+    const QDateTime started = NClock::currentDateTime();
+    PatientInfo info;
+    info.equipment = runningDevice ? runningDevice->name() : QString();
+    info.startYear = started.date().year();
+    info.startMonth = started.date().month();
+    info.startDay = started.date().day();
+    info.startHour = started.time().hour();
+    info.startMinute = started.time().minute();
+    info.startSecond = started.time().second();
+    info.startMillisecond = started.time().msec();
+    emit fillPatientInfoBeforeRecord(info);
+    edfWriter->setPatientInfo(info);
+
+    if (recordRawEdf && full)
+        rawBdfWriter = new EDFWriter(base + QStringLiteral(".raw.bdf"), names, rate, {}, {});
+
+    if (recordTdf) {
+        QMap<QString, QVariant> extra;
+        for (const MontageChannel &channel : std::as_const(montage)) {
+            extra.insert(channel.name + QStringLiteral("_LPF"), QString::number(channel.lp, 'f', 2));
+            extra.insert(channel.name + QStringLiteral("_HPF"), QString::number(channel.hp, 'f', 2));
+            extra.insert(channel.name + QStringLiteral("_BSF"), QString::number(channel.bs, 'f', 2));
+        }
+        tdfWriter = new TextDataFile(base + QStringLiteral(".tdf"));
+        if (!tdfWriter->openForWrite(names, currentDeviceFrequency, extra))
+            delete std::exchange(tdfWriter, nullptr);
+    }
+
+    if (recordZvd && full) {
+        QStringList columns;
+        for (CustomBCIAlgorithm *algorithm : std::as_const(customAlgorithms))
+            columns << algorithm->name();
+        emit fillZVDHeaders(columns);
+        zvdWriter = new ZVDWriter(this);
+        zvdWriter->start(base + QStringLiteral(".zvd"), names, columns, true);
+    }
+
+    setIsRecording(true);
+    const qint64 startMs = NClock::currentMSecsSinceEpoch();
+    const QDateTime now = NClock::currentDateTime();
+    if (runningDevice)
+        addLogItem(runningDevice->name(), QStringLiteral("Device"), now);
+    addLogItem(now, QStringLiteral("Date"), now);
+    addLogItem(startMs, QStringLiteral("Timestamp"), now);
+    addLogItem(currentDeviceFrequency, QStringLiteral("Frequency"), now);
+    addLogItem(QStringList(names).join(QLatin1Char(',')), QStringLiteral("Channels"), now);
+    addLogItem(int(names.size()), QStringLiteral("ChannelCount"), now);
+    addLogItem(hpf, QStringLiteral("HPF"), now);
+    addLogItem(lpf, QStringLiteral("LPF"), now);
+    addLogItem(bsf, QStringLiteral("BSF"), now);
+    addLogItem(bsf2, QStringLiteral("BSF2"), now);
+
+    const QList<VorbexLogItem> kept = std::exchange(pendingLogItems, {});
+    for (const VorbexLogItem &item : kept) {
+        if (std::abs(item.time - startMs) >= kLogReplayWindowMs)
+            continue;
+        addLogItem(item.text, item.key, NClock::currentDateTime());
+        if (item.annotation && edfWriter)
+            edfWriter->addAnnotation(item.text, 0, item.duration);
+    }
+
+    const QString edfPath = edfWriter->path();
+    emit recordStarted(edfPath);
+    return edfPath;
+}
+
+QString VorbexCore::startRecordWithMedia(QString path, bool withVideo, bool withAudio, bool full)
+{
+    Q_UNUSED(withVideo)
+    Q_UNUSED(withAudio)
+    return startRecord(path, full);
+}
+
+bool VorbexCore::pauseRecord()
+{
+    if (!recording || recordPausedFlag)
+        return false;
+    if (edfWriter)
+        edfWriter->pauseRecord();
+    if (rawBdfWriter)
+        rawBdfWriter->pauseRecord();
+    pauseStartMs = NClock::currentMSecsSinceEpoch();
+    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
+    recordPausedFlag = true;
+    emit recordPaused();
+    return true;
+}
+
+bool VorbexCore::continueRecord(QString label)
+{
+    if (!recording || !recordPausedFlag)
+        return false;
+    recordPausedFlag = false;
+    const QString length
+        = oneDecimal(double(NClock::currentMSecsSinceEpoch() - pauseStartMs) / 1000.0) + QLatin1Char('s');
+    if (label.isEmpty())
+        label = QStringLiteral("PAUSED");
+    addLogItem(length, label, NClock::currentDateTime());
+    addLogItem(QString(), QStringLiteral("RECORD_CONTINUE"), NClock::currentDateTime());
+    if (edfWriter)
+        edfWriter->continueRecord();
+    if (rawBdfWriter)
+        rawBdfWriter->continueRecord();
+    addAnnotation(label + QLatin1Char(' ') + length, -1, -1);
+    emit recordContinued();
+    return true;
+}
+
+QStringList VorbexCore::stopRecord()
+{
+    recordDurationSeconds = 0;
+    if (!recording)
+        return {};
+    addLogItem(QString(), QStringLiteral("StopRecord"), NClock::currentDateTime());
+
+    QStringList paths;
+    float duration = 0;
+    if (edfWriter) {
+        paths << edfWriter->path();
+        edfWriter->close(true);
+        duration = edfWriter->getDurationSeconds();
+        delete std::exchange(edfWriter, nullptr);
+    }
+    if (rawBdfWriter) {
+        paths << rawBdfWriter->path();
+        rawBdfWriter->close(true);
+        delete std::exchange(rawBdfWriter, nullptr);
+    }
+    QString tdfPath;
+    if (tdfWriter) {
+        tdfPath = recordBasePath + QStringLiteral(".tdf");
+        tdfWriter->close();
+        delete std::exchange(tdfWriter, nullptr);
+    }
+    const QString logPath = recordBasePath + QStringLiteral(".log");
+    if (QFile::exists(logPath))
+        paths << logPath;
+    setIsRecording(false);
+    if (zvdWriter) {
+        zvdWriter->stopWriting();
+        paths << zvdWriter->path();
+        std::exchange(zvdWriter, nullptr)->deleteLater();
+    }
+    paths << recordExtraFiles;
+    if (!tdfPath.isEmpty())
+        paths << tdfPath;
+
+    QStringList existing;
+    for (const QString &path : std::as_const(paths)) {
+        if (QFile::exists(path))
+            existing << path;
+    }
+    emit recordStopped(existing, duration);
+    recordPausedFlag = false;
+    return existing;
+}
+
+bool VorbexCore::addFileToRecord(QString suffix, QByteArray data)
+{
+    if (recordBasePath.isEmpty())
+        return false;
+    // The suffix only names a file beside the record's own: never another
+    // folder, and never one of the files the record writes itself.
+    static const QStringList ownSuffixes{QStringLiteral("edf"), QStringLiteral("raw.bdf"), QStringLiteral("bdf"),
+                                         QStringLiteral("tdf"), QStringLiteral("log"),     QStringLiteral("zvd"),
+                                         QStringLiteral("settings")};
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\'))
+        || suffix.contains(QLatin1String("..")) || ownSuffixes.contains(suffix, Qt::CaseInsensitive)) {
+        consoleLine(QStringLiteral("Refused record file suffix: ") + suffix);
+        return false;
+    }
+    const QString path = recordBasePath + QLatin1Char('.') + suffix;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(data);
+    recordExtraFiles.append(path);
+    return true;
+}
+
+bool VorbexCore::addLogItem(QVariant value, QString key, QDateTime time)
+{
+    if (recording && !recordBasePath.isEmpty()) {
+        QFile file(recordBasePath + QStringLiteral(".log"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString line = QString::number(time.toMSecsSinceEpoch()) + QLatin1Char('\t') + escapeLogField(key)
+                                 + QLatin1Char('\t') + escapeLogField(value.toString()) + QStringLiteral("\r\n");
+            const QByteArray bytes = line.toUtf8();
+            const bool written = file.write(bytes) == bytes.size();
+            file.close();
+            if (written) {
+                GlobalConsole::writeLine(line, NClock::currentDateTime());
+                return true;
+            }
+        }
+    } else if (!recording) {
+        const qint64 now = NClock::currentMSecsSinceEpoch();
+        // Only items a record starting now could still take in are kept.
+        pendingLogItems.removeIf(
+            [now](const VorbexLogItem &item) { return now - item.time >= kLogReplayWindowMs; });
+        VorbexLogItem item;
+        item.time = now;
+        item.text = value.toString();
+        item.key = key;
+        item.annotation = key == kAnnotationKey;
+        pendingLogItems.append(item);
+    }
+    qWarning().noquote() << "Unable to put log: REC - " << recording << ", FILE: " << recordBasePath;
+    return false;
+}
+
+int VorbexCore::addAnnotation(QString text, int position, int duration)
+{
+    addLogItem(text, kAnnotationKey, NClock::currentDateTime());
+    const QString latin = TextHelper::translit(text);
+    const int length = std::max(0, duration);
+    if (edfWriter) {
+        const int used = edfWriter->addAnnotation(latin, position, length);
+        emit newAnnotation(text, used);
+    }
+    if (rawBdfWriter)
+        rawBdfWriter->addAnnotation(latin, position, length);
+    return -1;
+}
+
+void VorbexCore::reportWriterFailure(const QString &path, const QString &reason)
+{
+    consoleLine(QStringLiteral("Record file not written: ") + path + QStringLiteral(" (") + reason
+                + QLatin1Char(')'));
+    emit recordWriterFailed(path, reason);
 }

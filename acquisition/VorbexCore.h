@@ -8,8 +8,11 @@
 #include "StandardRhythmSample.h"
 #include "TimestampedData.h"
 #include "VorbexDataResult.h"
+#include "VorbexLogItem.h"
 
 #include <QBluetoothDeviceInfo>
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -141,6 +144,30 @@ public:
     // trimmed), in their order; names of no channel are skipped.
     QList<int> channelIndexesFromNameString(QString names);
 
+    // --- Recording -----------------------------------------------------------
+    // Opens a record with base path `path` (".edf" cut, the data folder and
+    // the current time when empty): the filtered EDF+ always, with `full` the
+    // unfiltered BDF+ and the band-power table when switched on, the text file
+    // when switched on. Returns the EDF path; empty when no device runs.
+    QString startRecord(QString path, bool full);
+    // startRecord(path, full); the two flags are not used.
+    QString startRecordWithMedia(QString path, bool withVideo, bool withAudio, bool full);
+    bool pauseRecord();
+    // An empty label reads "PAUSED".
+    bool continueRecord(QString label);
+    // The closed record's files: EDF, BDF, TDF, log, band-power table, then
+    // the added files (only those that exist).
+    QStringList stopRecord();
+    // Writes base path + "." + suffix. Refused for a suffix that names a
+    // folder or one of the record's own files.
+    bool addFileToRecord(QString suffix, QByteArray data);
+    // One line of the record's log; kept for the next record (and false) while
+    // none is open.
+    bool addLogItem(QVariant value, QString key, QDateTime time);
+    // Position and duration in ms of record time, -1 for the current position
+    // and no duration. Always -1.
+    int addAnnotation(QString text, int position, int duration);
+
     // --- Getters -------------------------------------------------------------
     AbstractDevice *currentDevice();
     DeviceInfo currentDeviceInfo();
@@ -241,6 +268,8 @@ signals:
     void isRecordingChanged(bool isRecording);
     void recordDurationChanged(float seconds);
     void fillPatientInfoBeforeRecord(PatientInfo &info);
+    // A record file could not be written; the record goes on without it.
+    void recordWriterFailed(QString path, QString reason);
     void newData(QList<float> sampleWiseData, int channels);
     void newChannelWiseData(QList<float> channelWiseData, int channels);
     // Filtered samples of one packet, one list per montage channel.
@@ -307,10 +336,19 @@ protected:
     {
         VorbexDataResult result;
         QList<QList<float>> raw; // montage channels before filtering
+        bool durationChanged = false;
+        QStringList failedWriters; // "path\nreason"
     };
     // The pipeline's work under the data mutex; false for a dropped packet.
     bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome);
     void emitPacketSignals(const PacketOutcome &outcome);
+
+    // The writers' step of the pipeline, under the data mutex.
+    void writeRecordPacket(PacketOutcome &outcome);
+    // Drops a failed writer from the record and reports it.
+    void reportWriterFailure(const QString &path, const QString &reason);
+    // "LP:40.0;HP:2.0;BS:50.0;" and "BS2:..;" when set.
+    QString filterAnnotationText() const;
 
     // Forgets the running device after stop() and close() (deviceStopped()).
     void releaseRunningDevice();
@@ -334,6 +372,7 @@ protected:
     QList<int> signalQuality;               // 0..100 per device channel
     QList<DeviceInfo> foundDevices;         // in order of discovery
     QList<QString> recordExtraFiles;
+    QList<VorbexLogItem> pendingLogItems;   // kept while no record is open
     QList<QList<StandardRhythmSample>> grabRhythmsBuffer;
     QList<StandardRhythmSample> lastStandardRhythms;
     QList<MetaIndex *> metaIndexes;         // owned, one per MetaIndexes key

@@ -1,0 +1,291 @@
+// Records written by the hub from the generator: files, log, annotations,
+// pause and continue.
+#include "EDFReader.h"
+#include "FakeClock.h"
+#include "GeneratorVirtualDevice.h"
+#include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
+#include "edf/EdfFileLayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void deliverQueued()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The generator running through a hub, stepped by a fake clock.
+struct GeneratorHub
+{
+    explicit GeneratorHub(const QString &names = QStringLiteral("O1,T3,Fp1"), int rate = 125)
+    {
+        settings.setIsEnabled(true);
+        settings.setGeneratorChannelNames(names);
+        settings.setGeneratorSamplingRate(rate);
+        hub.setVirtualDeviceSettings(&settings);
+        hub.startDeviceSearch();
+        started = hub.startDevice(hub.foundInfo(QStringLiteral("GeneratorDevice")));
+        hub.generator->onDataTimer();
+    }
+    // One second of samples through the pipeline.
+    void second()
+    {
+        clock.advance(1000);
+        hub.generator->onDataTimer();
+        deliverQueued();
+    }
+
+    FakeClock clock;
+    VirtualDevicesSettings settings;
+    TestVorbexCore hub;
+    bool started = false;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList annotationTexts(const QString &path)
+{
+    EDFReader reader(path);
+    if (!reader.open())
+        return {QStringLiteral("<not opened>")};
+    QList<edf_annotation_struct> list;
+    reader.getAnnotationList(list);
+    QStringList texts;
+    for (const edf_annotation_struct &a : list)
+        texts << QString::fromUtf8(a.annotation) + QLatin1Char('@') + QString::number(a.onset / 10000);
+    return texts;
+}
+
+} // namespace
+
+class TestVorbexCoreRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every switch on: the files in their order, the EDF holding exactly the
+    // blocks the live view received (none of the pause), the prefilters, the
+    // log's lines and the pause annotation.
+    void fullLifecycle()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        QVERIFY(g.started);
+        TestVorbexCore &hub = g.hub;
+        hub.enableRecordRawEDF(true);
+        hub.enableRecordTDF(true);
+        QSignalSpy data(&hub, &VorbexCore::newDataByChannel);
+        QSignalSpy started(&hub, &VorbexCore::recordStarted);
+        QSignalSpy stopped(&hub, &VorbexCore::recordStopped);
+        QSignalSpy annotations(&hub, &VorbexCore::newAnnotation);
+
+        const QString base = dir.path() + QStringLiteral("/new/Test");
+        const qint64 t0 = g.clock.now();
+        QCOMPARE(hub.startRecord(base + QStringLiteral(".EDF"), true), base + QStringLiteral(".edf"));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(hub.isRecording());
+        g.second();
+        g.second();
+        QCOMPARE(hub.currentRecordDuration(), 2.0f);
+        QVERIFY(hub.pauseRecord());
+        QVERIFY(!hub.pauseRecord());
+        const qint64 tPause = g.clock.now();
+        g.second(); // shown, not recorded
+        g.clock.advance(234);
+        const qint64 tContinue = g.clock.now();
+        QVERIFY(hub.continueRecord(QString()));
+        QVERIFY(!hub.continueRecord(QString()));
+        g.second();
+        const qint64 tStop = g.clock.now();
+        const QStringList files = hub.stopRecord();
+        QCOMPARE(files, QStringList({base + ".edf", base + ".raw.bdf", base + ".log", base + ".zvd", base + ".tdf"}));
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(stopped[0][1].toFloat(), 3.0f);
+        QVERIFY(!hub.isRecording());
+        QCOMPARE(hub.currentRecordDuration(), 0.0f);
+        QCOMPARE(annotations.count(), 1);
+        QCOMPARE(annotations[0][0].toString(), QStringLiteral("PAUSED 1.2s"));
+        QCOMPARE(annotations[0][1].toInt(), 2000);
+
+        QCOMPARE(data.count(), 4);
+        QList<QList<float>> recorded(3);
+        for (int b : {0, 1, 3}) {
+            const auto block = data[b][0].value<QList<QList<float>>>();
+            for (int c = 0; c < 3; ++c)
+                recorded[c] += block[c];
+        }
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QCOMPARE(reader.getChannelNames(), QStringList({"O1", "T3", "Fp1"}));
+        QCOMPARE(reader.samplingRate(), 125.0f);
+        // The writer completes the last record on close, even an empty one.
+        QVERIFY(reader.getSeconds() >= 3.0);
+        QCOMPARE(reader.getFilters(), (QMap<QString, float>{{"HP", 2}, {"LP", 40}, {"BS", 50}}));
+        for (int c = 0; c < 3; ++c) {
+            const QList<float> back = reader.getChannelDataFloat(uint(c), 0, 375);
+            QCOMPARE(back.size(), 375);
+            for (int k = 0; k < 375; ++k) {
+                if (std::abs(back[k] - recorded[c][k]) > 0.07f)
+                    QFAIL(qPrintable(QStringLiteral("channel %1 sample %2: %3 vs %4")
+                                         .arg(c).arg(k).arg(back[k]).arg(recorded[c][k])));
+            }
+        }
+        reader.close();
+        QCOMPARE(annotationTexts(base + ".edf"), QStringList({"PAUSED 1.2s@2000"}));
+        QCOMPARE(annotationTexts(base + ".raw.bdf"), QStringList({"PAUSED 1.2s@2000"}));
+
+        const auto line = [](qint64 t, const QString &key, const QString &value) {
+            return QString::number(t) + "\t" + key + "\t" + value + "\r\n";
+        };
+        const QString date = QDateTime::fromMSecsSinceEpoch(t0).toString(Qt::ISODateWithMs);
+        const QString log = line(t0, "Device", "GeneratorDevice") + line(t0, "Date", date)
+                            + line(t0, "Timestamp", QString::number(t0)) + line(t0, "Frequency", "125")
+                            + line(t0, "Channels", "O1,T3,Fp1") + line(t0, "ChannelCount", "3")
+                            + line(t0, "HPF", "2") + line(t0, "LPF", "40") + line(t0, "BSF", "50")
+                            + line(t0, "BSF2", "0") + line(tPause, "RECORD_PAUSE", "")
+                            + line(tContinue, "PAUSED", "1.2s") + line(tContinue, "RECORD_CONTINUE", "")
+                            + line(tContinue, "Annotation", "PAUSED 1.2s") + line(tStop, "StopRecord", "");
+        QCOMPARE(QString::fromUtf8(readAll(base + ".log")), log);
+    }
+
+    // Without `full` neither the raw BDF nor the band-power table is written,
+    // the text file is; without a device nothing opens.
+    void partialRecordAndNoDevice()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        g.hub.enableRecordRawEDF(true);
+        g.hub.enableRecordTDF(true);
+        const QString base = dir.path() + QStringLiteral("/p");
+        QCOMPARE(g.hub.startRecord(base, false), base + ".edf");
+        g.second();
+        QCOMPARE(g.hub.stopRecord(), QStringList({base + ".edf", base + ".log", base + ".tdf"}));
+        QVERIFY(!QFile::exists(base + ".raw.bdf"));
+        QVERIFY(!QFile::exists(base + ".zvd"));
+        QVERIFY(g.hub.stopRecord().isEmpty());
+
+        g.hub.stopDevice();
+        QSignalSpy started(&g.hub, &VorbexCore::recordStarted);
+        QVERIFY(g.hub.startRecord(base + "2", true).isEmpty());
+        QVERIFY(!g.hub.isRecording());
+        QCOMPARE(started.count(), 0);
+    }
+
+    // An empty path names the record after the clock, inside the data folder
+    // whether or not it ends with a separator.
+    void emptyPathUsesTheDataFolder()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        g.hub.setDataFolder(dir.path());
+        const QString name = QDateTime::fromMSecsSinceEpoch(g.clock.now()).toString("yyyy.MM.dd-hh.mm.ss.zzz");
+        QCOMPARE(g.hub.startRecord(QString(), false), dir.path() + "/" + name + ".edf");
+        QCOMPARE(g.hub.lastRecordFileName(), dir.path() + "/" + name);
+    }
+
+    // Stopping the device closes the record it was feeding.
+    void stoppingTheDeviceClosesTheRecord()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        QSignalSpy stopped(&g.hub, &VorbexCore::recordStopped);
+        g.hub.startRecord(dir.path() + "/d", false);
+        g.second();
+        g.hub.stopDevice();
+        QVERIFY(!g.hub.isRecording());
+        QCOMPARE(stopped.count(), 1);
+        EDFReader reader(dir.path() + "/d.edf");
+        QVERIFY(reader.open());
+        QVERIFY(reader.getSeconds() >= 1.0);
+    }
+
+    // Items kept before the start: within 5 s of it they are written into
+    // the log (annotations also at the EDF's start), older ones are dropped;
+    // the EDF gets the transliterated text, the log and the signal the typed
+    // one; a field cannot start a line of its own.
+    void keptItemsAndAnnotations()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        TestVorbexCore &hub = g.hub;
+        QSignalSpy annotations(&hub, &VorbexCore::newAnnotation);
+        QCOMPARE(hub.addAnnotation("old", -1, -1), -1);
+        g.clock.advance(3000);
+        QVERIFY(!hub.addLogItem("x\n1\tForged\t", "Key", QDateTime()));
+        QCOMPARE(hub.addAnnotation("kept", -1, -1), -1);
+        QCOMPARE(annotations.count(), 0);
+        g.clock.advance(3000);
+        const QString base = dir.path() + "/k";
+        hub.startRecord(base, false);
+        g.clock.advance(500);
+        hub.addAnnotation(QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"), -1, -1);
+        QCOMPARE(annotations.count(), 1);
+        QCOMPARE(annotations[0][0].toString(), QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"));
+        QCOMPARE(annotations[0][1].toInt(), 500);
+        g.second();
+        hub.stopRecord();
+
+        const QStringList lines = QString::fromUtf8(readAll(base + ".log")).split("\r\n", Qt::SkipEmptyParts);
+        QStringList tail;
+        for (const QString &l : lines.mid(10))
+            tail << l.section('\t', 1);
+        QCOMPARE(tail, QStringList({"Key\tx\\n1\\tForged\\t", "Annotation\tkept",
+                                    QString::fromUtf8("Annotation\t\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"),
+                                    "StopRecord\t"}));
+        QCOMPARE(annotationTexts(base + ".edf"), QStringList({"kept@0", "Privet@500"}));
+    }
+
+    void addFileToRecord_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "notes.txt" << true;
+        QTest::newRow("own edf") << "EDF" << false;
+        QTest::newRow("own raw bdf") << "raw.bdf" << false;
+        QTest::newRow("own log") << "log" << false;
+        QTest::newRow("own settings") << "settings" << false;
+        QTest::newRow("own tdf") << "tdf" << false;
+        QTest::newRow("slash") << "x/y" << false;
+        QTest::newRow("backslash") << "x\\y" << false;
+        QTest::newRow("parent") << "./../../out" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // An added file lies beside the record's own and never replaces one.
+    void addFileToRecord()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        GeneratorHub g;
+        QVERIFY(!g.hub.addFileToRecord("txt", "x"));
+        const QString base = dir.path() + "/a/r";
+        g.hub.startRecord(base, false);
+        g.second();
+        QCOMPARE(g.hub.addFileToRecord(suffix, "added"), accepted);
+        const QStringList files = g.hub.stopRecord();
+        QCOMPARE(files.contains(base + "." + suffix), accepted || suffix == "log");
+        if (!accepted)
+            QVERIFY(readAll(base + "." + suffix) != "added");
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QVERIFY(readAll(base + ".log").startsWith(QByteArray::number(g.clock.now() - 1000)));
+        if (accepted)
+            QCOMPARE(readAll(base + "." + suffix), QByteArray("added"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVorbexCoreRecord)
+#include "tst_VorbexCoreRecord.moc"
