@@ -1,6 +1,7 @@
 // Records written by the hub from the generator: files, log, annotations,
 // pause and continue.
 #include "EDFReader.h"
+#include "FileSizeLimit.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
 #include "TestVorbexCore.h"
@@ -245,6 +246,38 @@ private slots:
                                     QString::fromUtf8("Annotation\t\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"),
                                     "StopRecord\t"}));
         QCOMPARE(annotationTexts(base + ".edf"), QStringList({"kept@0", "Privet@500"}));
+    }
+
+    // A file that can no longer grow (full disk) is reported once and left
+    // behind; the other files and the live signals go on.
+    void failedWriterIsDroppedAndReported()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        TestVorbexCore &hub = g.hub;
+        hub.enableRecordRawEDF(true);
+        hub.enableRecordTDF(true);
+        QSignalSpy failed(&hub, &VorbexCore::recordWriterFailed);
+        QSignalSpy data(&hub, &VorbexCore::newDataByChannel);
+        const QString base = dir.path() + "/f";
+        hub.startRecord(base, true);
+        {
+            kavtest::FileSizeLimit limit(4000);
+            if (!limit.active())
+                QSKIP("file size limit not available");
+            for (int s = 0; s < 6; ++s)
+                g.second();
+        }
+        QCOMPARE(data.count(), 6);
+        QStringList paths;
+        for (const QList<QVariant> &args : failed)
+            paths << args[0].toString();
+        paths.sort();
+        QCOMPARE(paths, QStringList({base + ".edf", base + ".raw.bdf", base + ".tdf"}));
+        hub.stopRecord();
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QVERIFY(reader.getSeconds() >= 1.0);
     }
 
     void addFileToRecord_data()
