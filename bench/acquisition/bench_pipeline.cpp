@@ -3,6 +3,7 @@
 // samples per channel up to 16 channels, 3 above). Reported as seconds of
 // signal processed per second of one core (process CPU time), median over
 // rounds. Run by hand:  build/bench/acquisition/bench_pipeline [seconds] [rounds]
+#include "AcquisitionBench.h"
 #include "VorbexCore.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <numbers>
 #include <random>
 #include <vector>
 
@@ -28,8 +26,6 @@ struct Layout
     int blockSamples;
 };
 
-// EEG-like content: DC offset, a 10 Hz rhythm, 50 Hz mains and noise, so the
-// adaptive cancellers and the sections work on what they meet in practice.
 QList<Block> makeBlocks(const Layout &layout, int seconds)
 {
     std::mt19937 random(7);
@@ -45,21 +41,12 @@ QList<Block> makeBlocks(const Layout &layout, int seconds)
             samples.resize(n);
             for (int k = 0; k < n; ++k) {
                 const double t = double(start + k) / layout.rate;
-                samples[k] = float(300.0 + 20.0 * c + 40.0 * std::sin(2 * std::numbers::pi * 10.0 * t + c)
-                                   + 30.0 * std::sin(2 * std::numbers::pi * 50.0 * t))
-                             + noise(random);
+                samples[k] = eegLikeSample(c, t) + noise(random);
             }
         }
         blocks.append(block);
     }
     return blocks;
-}
-
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values)
@@ -74,11 +61,7 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The hub's debug lines about each start would bury the table.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    showWarningsOnly();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     constexpr double kTarget = 200.0;

@@ -11,9 +11,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +72,30 @@ QStringList annotationTexts(const QString &path)
     for (const edf_annotation_struct &a : list)
         texts << QString::fromUtf8(a.annotation) + QLatin1Char('@') + QString::number(a.onset / 10000);
     return texts;
+}
+
+// What the EDF library's own reader finds in a file: its record count and
+// every signal's physical samples, one signal after the other.
+bool readWithEdfLibrary(const QString &path, qint64 *records, QList<double> *samples, QString *error)
+{
+    const QString samplesPath = path + QStringLiteral(".samples");
+    QProcess process;
+    process.start(QStringLiteral(EDFCHECK_PATH), {path, samplesPath});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        *error = QStringLiteral("edfcheck: ") + QString::fromUtf8(process.readAllStandardOutput())
+                 + process.errorString();
+        return false;
+    }
+    *records = -1;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("records\t"))
+            *records = line.mid(8).toLongLong();
+    }
+    const QByteArray bytes = readAll(samplesPath);
+    samples->resize(bytes.size() / qsizetype(sizeof(double)));
+    std::memcpy(samples->data(), bytes.constData(), size_t(samples->size()) * sizeof(double));
+    return true;
 }
 
 } // namespace
@@ -317,6 +346,60 @@ private slots:
         QVERIFY(readAll(base + ".log").startsWith(QByteArray::number(g.clock.now() - 1000)));
         if (accepted)
             QCOMPARE(readAll(base + "." + suffix), QByteArray("added"));
+    }
+    // A recording process killed (kill -9) while it records: the filtered
+    // EDF+ and the raw BDF+ it leaves behind open with every record that was
+    // on disk before the kill, each record full of signal, and the EDF
+    // library reads the same records and samples as our reader.
+    void killedRecordingKeepsItsRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("killed.edf"));
+        QProcess recorder;
+        recorder.start(QStringLiteral(HUBRECORDER_PATH), {path, QStringLiteral("3")});
+        QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
+        QByteArray line;
+        while (!line.contains('\n') && recorder.waitForReadyRead(60000))
+            line += recorder.readAllStandardOutput();
+        QVERIFY2(line.startsWith("records "), qPrintable(line + recorder.readAllStandardError()));
+        const qint64 reported = line.mid(8).trimmed().toLongLong();
+        QVERIFY(reported >= 3);
+        recorder.kill(); // SIGKILL: no destructor, no close
+        QVERIFY(recorder.waitForFinished(60000));
+        QCOMPARE(recorder.exitStatus(), QProcess::CrashExit);
+
+        constexpr int rate = 250;
+        for (const QString &file : {path, dir.filePath(QStringLiteral("killed.raw.bdf"))}) {
+            EDFReader reader(file);
+            QVERIFY2(reader.open(), qPrintable(file));
+            QCOMPARE(reader.getChannelNames(), QStringList({"O1", "O2", "C3", "C4"}));
+            const qint64 n = reader.lengthSamples();
+            QVERIFY2(n >= reported * rate, qPrintable(QStringLiteral("%1: %2 samples").arg(file).arg(n)));
+            QCOMPARE(n % rate, 0);
+
+            qint64 records = 0;
+            QList<double> theirs;
+            QString error;
+            QVERIFY2(readWithEdfLibrary(file, &records, &theirs, &error), qPrintable(error));
+            QCOMPARE(records * rate, n);
+            QCOMPARE(theirs.size(), 4 * n);
+            for (int c = 0; c < 4; ++c) {
+                const QList<float> ours = reader.getChannelDataFloat(uint(c), 0, n);
+                QCOMPARE(ours.size(), n);
+                for (qint64 k = 0; k < n; ++k) {
+                    // The program stores its samples negated and reads them back.
+                    if (!std::isfinite(ours[k]) || std::abs(ours[k] + float(theirs[c * n + k])) > 0.07f)
+                        QFAIL(qPrintable(QStringLiteral("%1 channel %2 sample %3: %4 vs %5")
+                                             .arg(file).arg(c).arg(k).arg(ours[k]).arg(-theirs[c * n + k])));
+                }
+                // Every record carries the generator's wave, none is a hole of zeros.
+                for (qint64 r = 0; r < n / rate; ++r) {
+                    const auto [low, high] = std::minmax_element(ours.begin() + r * rate, ours.begin() + (r + 1) * rate);
+                    QVERIFY2(*high - *low > 1.0f, qPrintable(QStringLiteral("%1 channel %2 record %3 is flat")
+                                                                 .arg(file).arg(c).arg(r)));
+                }
+            }
+        }
     }
 };
 

@@ -1,0 +1,38 @@
+// What the acquisition benchmarks feed the hub, how they time it, and what
+// they let through to the console.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <numbers>
+
+// EEG-like content: DC offset, a 10 Hz rhythm, 50 Hz mains (noise is added by
+// the caller), so the adaptive cancellers and the sections work on what they
+// meet in practice. Channel c at t seconds.
+inline float eegLikeSample(int channel, double t)
+{
+    return float(300.0 + 20.0 * channel + 40.0 * std::sin(2 * std::numbers::pi * 10.0 * t + channel)
+                 + 30.0 * std::sin(2 * std::numbers::pi * 50.0 * t));
+}
+
+// CPU time of the whole process, in seconds.
+inline double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Only warnings and worse reach stderr: the hub's debug lines about each
+// start would bury the table.
+inline void showWarningsOnly()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
