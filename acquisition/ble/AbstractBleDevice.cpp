@@ -74,6 +74,15 @@ void AbstractBleDevice::connectTransport()
                            &AbstractBleDevice::onDisconnected, Qt::QueuedConnection);
 }
 
+bool AbstractBleDevice::nameHasPrefix(const QString &name, const QStringList &prefixes)
+{
+    for (const QString &prefix : prefixes) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QString AbstractBleDevice::colored(const QString &text, const QString &color)
 {
     return QStringLiteral("<span style=\"color: %1\">%2</span>").arg(color, text);

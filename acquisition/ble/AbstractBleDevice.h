@@ -6,6 +6,7 @@
 #include <QBluetoothDeviceInfo>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -87,6 +88,9 @@ protected:
     bool waitEvents(int ms, int sliceMs, const std::function<bool()> &done = {});
     // A console line wrapped in a coloured span.
     static QString colored(const QString &text, const QString &color);
+    // Whether an advertised name starts with one of a driver's name prefixes
+    // (any case).
+    static bool nameHasPrefix(const QString &name, const QStringList &prefixes);
 
     BleTransport *transport = nullptr; // child of the device; null after close()
     QBluetoothDeviceInfo bleDeviceInfo;

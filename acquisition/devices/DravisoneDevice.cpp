@@ -108,12 +108,7 @@ QStringList DravisoneDevice::ValidNames()
 
 bool DravisoneDevice::isDravisoneName(const QString &name)
 {
-    const QStringList names = ValidNames();
-    for (const QString &prefix : names) {
-        if (name.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return nameHasPrefix(name, ValidNames());
 }
 
 DeviceCapability DravisoneDevice::capabilityByDeviceName(const QString &name)

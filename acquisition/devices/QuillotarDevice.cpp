@@ -533,12 +533,7 @@ QStringList QuillotarDevice::ValidNames()
 
 bool QuillotarDevice::isQuillotarName(const QString &name)
 {
-    const QStringList names = ValidNames();
-    for (const QString &prefix : names) {
-        if (name.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return nameHasPrefix(name, ValidNames());
 }
 
 QStringList QuillotarDevice::DeviceVariants(const QString &name)
@@ -645,7 +640,8 @@ int QuillotarDevice::emgRateFlag()
     return int(DefaultEmgViraFrequency) == 2000 ? 1 : 0;
 }
 
-QByteArray QuillotarDevice::beltSettingsPacket(bool impedance, bool oneChannel)
+// Both settings records open alike: record kind, impedance switch, rate code.
+QByteArray QuillotarDevice::settingsPacketHead(bool impedance)
 {
     QByteArray packet;
     packet.append(char(0x01));
@@ -653,6 +649,12 @@ QByteArray QuillotarDevice::beltSettingsPacket(bool impedance, bool oneChannel)
     packet.append(char(0));
     packet.append(char(beltRateCode()));
     packet.append(char(0));
+    return packet;
+}
+
+QByteArray QuillotarDevice::beltSettingsPacket(bool impedance, bool oneChannel)
+{
+    QByteArray packet = settingsPacketHead(impedance);
     packet.append(oneChannel && !impedance ? QByteArray::fromHex("0300") : QByteArray::fromHex("ffff"));
     packet.append(QByteArray::fromHex("000219"));
     putBigEndian(packet, 30, 4);
@@ -663,12 +665,7 @@ QByteArray QuillotarDevice::beltSettingsPacket(bool impedance, bool oneChannel)
 
 QByteArray QuillotarDevice::capSettingsPacket(bool impedance)
 {
-    QByteArray packet;
-    packet.append(char(0x01));
-    packet.append(char(impedance ? 1 : 0));
-    packet.append(char(0));
-    packet.append(char(beltRateCode()));
-    packet.append(char(0));
+    QByteArray packet = settingsPacketHead(impedance);
     const quint32 mask = (1u << 21) - 1;
     for (int b = 0; b < 4; ++b)
         packet.append(char((mask >> (8 * b)) & 0xFF));

@@ -205,6 +205,7 @@ public:
     static QByteArray ledBytes(uchar a, uchar b, uchar c);
     // Rate codes of the settings packets from the class-wide rates.
     static int beltRateCode();
+    static QByteArray settingsPacketHead(bool impedance);
     static int ecgRateCode();
     static int emgRateFlag();
 
