@@ -169,6 +169,22 @@ foreach(_kav_level RANGE 3)
         break()
     endif()
 endforeach()
+# A clone made elsewhere (a temporary folder) finds the data beside the local
+# repository it was cloned from.
+if(NOT EXISTS "${_kav_data}")
+    execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" config --get remote.origin.url
+                    OUTPUT_VARIABLE _kav_origin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(_kav_origin AND IS_DIRECTORY "${_kav_origin}")
+        set(_kav_search "${_kav_origin}")
+        foreach(_kav_level RANGE 3)
+            get_filename_component(_kav_search "${_kav_search}" DIRECTORY)
+            if(EXISTS "${_kav_search}/shared/data")
+                set(_kav_data "${_kav_search}/shared/data")
+                break()
+            endif()
+        endforeach()
+    endif()
+endif()
 set(KAV_SHARED_DATA_DIR "${_kav_data}" CACHE PATH "Folder of the shared test data")
 
 # kav_add_qtest(<name> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...])
