@@ -717,6 +717,7 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
         }
     }
 
+    analysePacket(outcome, keep);
     outcome.result.quality = signalQuality;
     if (recording && !recordPausedFlag)
         writeRecordPacket(outcome);
@@ -753,8 +754,13 @@ void VorbexCore::emitPacketSignals(const PacketOutcome &outcome)
 {
     for (const QString &path : outcome.failedWriters)
         reportWriterFailure(path, QStringLiteral("write failed"));
+    for (const QList<int> &quality : outcome.qualitySteps)
+        emit newSignalQuality(quality);
     if (outcome.durationChanged)
         emit recordDurationChanged(float(recordDurationSeconds));
+    writeBandPowerRow(outcome);
+    if (outcome.newSpectrum)
+        emit newVorbexDataResult(outcome.result);
     emit newDataByChannel(outcome.result.data);
     emit newRawDataByChannel(outcome.raw);
 }

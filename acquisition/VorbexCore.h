@@ -5,6 +5,7 @@
 #include "DeviceInfo.h"
 #include "MontageChannel.h"
 #include "PatientInfo.h"
+#include "RhythmNormSample.h"
 #include "StandardRhythmSample.h"
 #include "TimestampedData.h"
 #include "VorbexDataResult.h"
@@ -19,8 +20,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AbstractDevice;
@@ -127,8 +130,11 @@ public:
 
     // --- Packet pipeline ---------------------------------------------------
     // One packet of the running device, one list per device channel: keeps
-    // histories, derives and filters the montage channels, emits
-    // newDataByChannel() then newRawDataByChannel(). A packet with more
+    // histories, derives and filters the montage channels, runs the custom
+    // algorithms and, once spectra are on, the analysers (newSignalQuality()
+    // per channel; newVorbexDataResult() and a band-power row when a spectrum
+    // was completed), then emits newDataByChannel() and
+    // newRawDataByChannel(). A packet with more
     // channels than the device has, without channels or samples, or with
     // channels of unequal length is dropped (empty result, no signal). A
     // device channel the packet lacks reads as zeros in the montage.
@@ -167,6 +173,67 @@ public:
     // Position and duration in ms of record time, -1 for the current position
     // and no duration. Always -1.
     int addAnnotation(QString text, int position, int duration);
+
+    // --- Spectra, rhythms and meta indexes -------------------------------------
+    // One analyser per montage channel, named after it, with the rhythms
+    // "alpha" 8-14, "beta" 14-35, "theta" 4-8, "delta" 0.5-4 and "gamma"
+    // 35-50 Hz, at the running device's rate; replaces earlier analysers. The
+    // pipeline feeds them while there is one per montage channel: a montage or
+    // device changed since needs a new start. Window and step in seconds,
+    // taper in per cent of the window. Always true.
+    bool startSpectrumCalculation(float windowSeconds, float stepSeconds, float hanningPercent);
+    // The last amplitude spectrum of every analyser (empty lists before one).
+    QList<QList<float>> getLastSpectrum();
+    // Bin width in Hz and the configuration; 0 before the first start.
+    float getSpectrumFrequencyStep();
+    float getSpectrumWindowSeconds();
+    float getSpectrumWindowStepSeconds();
+    float getSpectrumHanningPercent();
+    // 0-100 per channel, from the total amplitude of its last spectrum.
+    QList<int> getSignalQuality();
+    // Rhythm shares of the channels of the last spectrum.
+    QList<StandardRhythmSample> getLastStandardRhythms();
+    // In grab mode, the spectra of the last storage time.
+    QList<TimestampedData> getSpectrumData();
+    // Quality 0-100 from the square root E of a spectrum's total amplitude:
+    // E / 0.1 below 10, 100 up to 28, falling to 0 at 30 and above (a
+    // saturated or detached electrode). 0 for a power that is not a number.
+    static int signalQualityFromPower(float power);
+
+    // Feeds meta index `index` (a MetaIndexes key) from the montage channels
+    // `channels` whose quality is above 80, and re-initialises its normaliser
+    // with the levels, bounds, history lengths and averaging given. False,
+    // and nothing changed, for an index that is no meta index.
+    bool startMetaIndexMetering(int index, QList<int> channels, float initialLow, float initialTop, float lowMin,
+                                float lowMax, float topMin, float topMax, int history, int lowHistory,
+                                int topHistory, int averaging, bool limitTo100);
+    // The same with comma-separated montage channel names.
+    bool startMetaIndexMetering(int index, QString channelNames, float initialLow, float initialTop, float lowMin,
+                                float lowMax, float topMin, float topMax, int history, int lowHistory,
+                                int topHistory, int averaging, bool limitTo100);
+    // The last sample of the index's normaliser; a default sample for an index
+    // that is no meta index.
+    RhythmNormSample getLastMetaIndexResult(int index);
+
+    // Not owned; the algorithm learns the montage channel names now and on
+    // every rebuild. Null is ignored; a second registration runs it twice.
+    void addCustomBCIAlgorithm(CustomBCIAlgorithm *algorithm);
+    // The first algorithm of exactly that name; its last result stays. False
+    // when none is registered.
+    bool removeCustomBCIAlgorithm(QString name);
+    // Forgets every algorithm and every result.
+    void clearCustomBCIAlgorithms();
+
+    // What grab mode collected since the previous call of the same getter,
+    // which empties it: filtered and unfiltered samples (one list per montage
+    // channel, also when empty), the rhythm samples of each spectrum, a meta
+    // index's samples (empty for an index that is no meta index) and the
+    // timed spectra.
+    QList<QList<float>> grabFilteredData();
+    QList<QList<float>> grabOriginalData();
+    QList<QList<StandardRhythmSample>> grabLastStandardRhythms();
+    QList<RhythmNormSample> grabMetaIndexData(int index);
+    QList<TimestampedData> grabSpectrumData();
 
     // --- Getters -------------------------------------------------------------
     AbstractDevice *currentDevice();
@@ -338,10 +405,35 @@ protected:
         QList<QList<float>> raw; // montage channels before filtering
         bool durationChanged = false;
         QStringList failedWriters; // "path\nreason"
+        bool newSpectrum = false;
+        // The quality after each channel of the spectrum step, one
+        // newSignalQuality() each; empty while the spectra are off.
+        QList<QList<int>> qualitySteps;
+        // The band-power table row of this packet, column by column; written
+        // with what fillZVDValues() receivers add.
+        QPointer<ZVDWriter> bandPowerWriter;
+        QList<std::pair<QString, QVariant>> bandPowerRow;
     };
     // The pipeline's work under the data mutex; false for a dropped packet.
     bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome);
     void emitPacketSignals(const PacketOutcome &outcome);
+    // The analysis step of the pipeline under the data mutex: custom
+    // algorithms, then, while every montage channel has an analyser, spectra,
+    // quality, rhythms, meta indexes and the band-power row. `keep` is the
+    // history length in samples.
+    void analysePacket(PacketOutcome &outcome, int keep);
+    // One spectrum of montage channel i: its rhythm sample, quality and meta
+    // index values.
+    StandardRhythmSample takeSpectrum(int i, SpectrumAnalyzer *analyzer, qint64 now);
+    // Closes one spectrum cycle of every fed meta index.
+    void completeMetaIndexes(qint64 now, int keep);
+    // The band-power row of the new rhythm samples of montage channels
+    // `channels`.
+    void fillBandPowerRow(PacketOutcome &outcome, const QList<StandardRhythmSample> &samples,
+                          const QList<int> &channels, qint64 now);
+    // Writes the row with what receivers add.
+    void writeBandPowerRow(const PacketOutcome &outcome);
+    MetaIndex *metaIndex(int index) const;
 
     // The writers' step of the pipeline, under the data mutex.
     void writeRecordPacket(PacketOutcome &outcome);

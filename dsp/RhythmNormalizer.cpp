@@ -182,6 +182,13 @@ bool RhythmNormalizer::addValueFromPartial(qint64 time)
     return true;
 }
 
+void RhythmNormalizer::markGap(qint64 time, bool expired)
+{
+    lastSample.time = time;
+    if (expired)
+        lastSample.normalized = 0;
+}
+
 void RhythmNormalizer::setHistorySize(int size)
 {
     historySize = std::clamp(size, 1, kMaxHistory);

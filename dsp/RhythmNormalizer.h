@@ -46,6 +46,11 @@ public:
     // nothing changed) when there are none.
     bool addValueFromPartial(qint64 time);
 
+    // A period without values: the last sample takes `time`, and once the
+    // caller's gap time-out has passed (`expired`) its normalised value reads
+    // 0. Levels and histories are left alone.
+    void markGap(qint64 time, bool expired);
+
     // Normalised value of the last addValue() before smoothing.
     float getLastValue() const { return lastValue; }
     float getLow() const { return lowLevel; }

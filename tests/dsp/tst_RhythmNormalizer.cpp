@@ -27,6 +27,7 @@ private slots:
     void integerMovingAverage();
     void scaleNeverCollapses();
     void partialValues();
+    void gapKeepsLevels();
     void withoutHistory();
     void setterBounds_data();
     void setterBounds();
@@ -150,6 +151,31 @@ void tst_RhythmNormalizer::partialValues()
     normalizer.clearPartialValues();
     QVERIFY(!normalizer.addValueFromPartial(6));
     QCOMPARE(normalizer.getHistoryOfValues(), QList<float>{20.0f});
+}
+
+// A gap moves the sample's time and, once expired, zeroes only the value
+// shown: the next value is normalised against the levels from before.
+void tst_RhythmNormalizer::gapKeepsLevels()
+{
+    RhythmNormalizer normalizer = pinned(0, 100, 1);
+    normalizer.addValue(40, 10);
+    const RhythmNormSample before = normalizer.getLastSample();
+
+    normalizer.markGap(20, false);
+    RhythmNormSample held = normalizer.getLastSample();
+    QCOMPARE(held.time, qint64(20));
+    QCOMPARE(held.normalized, 40.0f);
+    QCOMPARE(held.value, before.value);
+
+    normalizer.markGap(30, true);
+    held = normalizer.getLastSample();
+    QCOMPARE(held.time, qint64(30));
+    QCOMPARE(held.normalized, 0.0f);
+    QCOMPARE(held.low, before.low);
+    QCOMPARE(held.top, before.top);
+    QCOMPARE(normalizer.getHistoryOfValues(), QList<float>{40.0f});
+
+    QCOMPARE(normalizer.addValue(60, 40), 60.0f);
 }
 
 void tst_RhythmNormalizer::withoutHistory()

@@ -47,6 +47,11 @@ public:
     using VorbexCore::hpfOrderFIR;
     using VorbexCore::rawHistory;
     using VorbexCore::signalQuality;
+    using VorbexCore::spectrumAnalyzers;
+    using VorbexCore::metaIndexes;
+    using VorbexCore::customAlgorithmResults;
+    using VorbexCore::grabRhythmsBuffer;
+    using VorbexCore::spectrumHistory;
 
     struct MadeDevice
     {
