@@ -3,6 +3,8 @@
 #include "AbstractMetaDescription.h"
 #include "AbstractMetaDescriptor.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 PropertyGroups groupPropertiesByCategory(AbstractMetaDescriptor *descriptor)
@@ -35,4 +37,10 @@ PropertyGroups groupPropertiesByCategory(AbstractMetaDescriptor *descriptor)
                          });
     }
     return groups;
+}
+
+QString translatedCategoryTitle(const QString &category)
+{
+    const QString raw = category.isNull() ? QStringLiteral("Other") : category;
+    return QCoreApplication::translate("Generic", raw.toUtf8().constData());
 }

@@ -20,3 +20,7 @@ struct PropertyGroups
 
 // Each category's list is ordered by priority, then by display name.
 PropertyGroups groupPropertiesByCategory(AbstractMetaDescriptor *descriptor);
+
+// The shown title of a category: its text translated in the context
+// "Generic", "Other" for the group without a category.
+QString translatedCategoryTitle(const QString &category);
