@@ -37,19 +37,19 @@ const char *openErrorText(int code)
 {
     switch (code) {
     case EDF_ERR_ALREADY_OPEN:
-        return "EDFReader: file has already been opened";
+        return "file has already been opened";
     case EDF_ERR_READ:
-        return "EDFReader: a read error occurred";
+        return "a read error occurred";
     case EDF_ERR_TOO_MANY_FILES:
-        return "EDFReader: to many files opened";
+        return "to many files opened";
     case EDF_ERR_FORMAT:
-        return "EDFReader: the file is not EDF(+) or BDF(+) compliant";
+        return "the file is not EDF(+) or BDF(+) compliant";
     case EDF_ERR_CANNOT_OPEN:
-        return "EDFReader: can not open file, no such file or directory";
+        return "can not open file, no such file or directory";
     case EDF_ERROR:
-        return "EDFReader: malloc error";
+        return "malloc error";
     default:
-        return "EDFReader: unknown error";
+        return "unknown error";
     }
 }
 
@@ -117,18 +117,21 @@ bool EDFReader::close()
 
 bool EDFReader::internalOpen()
 {
-    if (!QFile::exists(m_path))
+    m_errorText.clear();
+    if (!QFile::exists(m_path)) {
+        m_errorText = QStringLiteral("no such file");
         return false;
+    }
     auto info = std::make_unique<edf_file_info_struct>();
     std::memset(info.get(), 0, sizeof(edf_file_info_struct));
     m_layerResult = edf_open_for_reading(m_path.toLocal8Bit().constData(), info.get(),
                                          EDF_ANNOTATIONS_ALL);
     if (m_layerResult < 0) {
         // A format error says which field or record failed, and with what.
+        m_errorText = QString::fromLatin1(openErrorText(info->file_type));
         if (info->file_type == EDF_ERR_FORMAT && info->error_text[0] != 0)
-            qDebug("%s: %s", openErrorText(info->file_type), info->error_text);
-        else
-            qDebug("%s", openErrorText(info->file_type));
+            m_errorText += QStringLiteral(": ") + QString::fromUtf8(info->error_text);
+        qDebug().noquote() << QStringLiteral("EDFReader:") << m_errorText;
         return false;
     }
 
@@ -146,6 +149,9 @@ bool EDFReader::internalOpen()
         const edf_signal_info_struct &first = info->signal_info[0];
         m_unit = trimmedText(first.physical_dimension);
         m_lengthSamples = first.samples_in_file;
+        m_signalLengths.clear();
+        for (int i = 0; i < m_channelCount; ++i)
+            m_signalLengths.append(info->signal_info[i].samples_in_file);
         // In floating point: records shorter than a second are allowed.
         m_samplingRate = info->record_duration > 0
                              ? float(double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)

@@ -37,6 +37,10 @@ public:
     bool close();
     bool isFileOpened() const { return m_state == State::Open; }
     bool isClosed() const { return m_state == State::Closed; }
+    // Why the last open() failed, for a message naming the file ("no such
+    // file", "the file is not EDF(+) or BDF(+) compliant: ..."); empty when
+    // it did not fail.
+    QString errorText() const { return m_errorText; }
 
     // `count` samples of a signal from sample `start`, in its physical unit.
     // Samples past the end of the signal, a channel beyond the last and a
@@ -74,6 +78,9 @@ public:
     double getSeconds() const { return m_duration; }
     // Samples of signal 0.
     qint64 lengthSamples() const { return m_lengthSamples; }
+    // Samples of signal i (signals of one file may have different rates); 0
+    // for a signal that does not exist.
+    qint64 lengthSamples(int i) const { return m_signalLengths.value(i, 0); }
     // Samples of signal 0 per data record, and the record's duration in
     // units of 100 ns: the rate exactly, where samplingRate() rounds.
     qint64 samplesPerRecord() const { return m_samplesPerRecord; }
@@ -119,6 +126,8 @@ private:
     qint64 m_samplesPerRecord = 0;
     qint64 m_recordDuration = 0;
     qint64 m_lengthSamples = 0;
+    QList<qint64> m_signalLengths;
+    QString m_errorText;
     QString m_unit;
     QDateTime m_start;
     PatientInfo m_patient;

@@ -142,6 +142,8 @@ void tst_EDFReader::foreignFile()
     QCOMPARE(reader.getSeconds(), 600.0);
     QCOMPARE(reader.getChannelNames().size(), 11);
     QCOMPARE(reader.getChannelDataFloat(3, 0, 200).size(), 200);
+    QCOMPARE(reader.lengthSamples(10), qint64(120000));
+    QCOMPARE(reader.lengthSamples(11), qint64(0)); // the annotation signal is none of them
 
     const EDFInfo info = EDFReader::fileInfo(reader.getPath() + ".missing");
     QVERIFY(!info.exists);
@@ -152,11 +154,14 @@ void tst_EDFReader::openFailures()
     EDFReader missing(path("none.edf"));
     QVERIFY(!missing.open()); // no debug line for a missing file
     QVERIFY(!missing.isFileOpened());
+    QCOMPARE(missing.errorText(), QStringLiteral("no such file"));
 
     QVERIFY(kavtest::writeFileContent(path("text.edf"), QByteArray(600, 'x')));
     EDFReader garbage(path("text.edf"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("EDFReader: the file is not EDF\\(\\+\\) or BDF\\(\\+\\) compliant.*"));
     QVERIFY(!garbage.open());
+    QVERIFY2(garbage.errorText().startsWith("the file is not EDF(+) or BDF(+) compliant"),
+             qPrintable(garbage.errorText()));
 
     const QString file = path("twice.edf");
     QVERIFY(writeRecord(file, 10, 1));
@@ -165,8 +170,10 @@ void tst_EDFReader::openFailures()
     QVERIFY(first.open());
     QTest::ignoreMessage(QtDebugMsg, "EDFReader: file has already been opened");
     QVERIFY(!second.open());
+    QCOMPARE(second.errorText(), QStringLiteral("file has already been opened"));
     QVERIFY(first.close());
     QVERIFY(second.open()); // a failed open is tried again
+    QVERIFY(second.errorText().isEmpty());
 }
 
 void tst_EDFReader::refusalNamesTheField()
@@ -180,6 +187,8 @@ void tst_EDFReader::refusalNamesTheField()
     QTest::ignoreMessage(QtDebugMsg, "EDFReader: the file is not EDF(+) or BDF(+) compliant: signal 1 "
                                      "(\"EEG Fpz-Cz\"): physical maximum equals physical minimum (\"2000\")");
     QVERIFY(!reader.open());
+    QCOMPARE(reader.errorText(), QStringLiteral("the file is not EDF(+) or BDF(+) compliant: signal 1 "
+                                                "(\"EEG Fpz-Cz\"): physical maximum equals physical minimum (\"2000\")"));
 }
 
 // A recording whose writer died in the middle of a record: the complete
