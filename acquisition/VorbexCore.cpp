@@ -4,6 +4,7 @@
 #include "CustomBCIAlgorithm.h"
 #include "DeviceDiscoveryAgent.h"
 #include "DeviceFamilies.h"
+#include "EDFVirtualDevice.h"
 #include "EDFWriter.h"
 #include "FileUtilities.h"
 #include "GeneratorVirtualDevice.h"
@@ -164,6 +165,25 @@ bool VorbexCore::startDeviceSearch()
             devices.insert(info.name, generator);
             foundDevices.append(info);
             emit deviceFound(info);
+        }
+        const QString edfPath = virtualDevicesSettings->getEDFPath();
+        if (!edfPath.isEmpty() && QFileInfo(edfPath).isFile()) {
+            auto *player = new EDFVirtualDevice(this);
+            player->setPath(edfPath);
+            const int count = player->channelCount();
+            if (count > 0) {
+                DeviceInfo info;
+                info.name = EDFVirtualDevice::deviceName;
+                info.model = kVirtualModel;
+                info.maxChannels = info.preferredChannelCount = info.channelCount = count;
+                info.channelModes.insert(count, player->samplingRate());
+                info.channelNames = player->channelNames();
+                devices.insert(info.name, player);
+                foundDevices.append(info);
+                emit deviceFound(info);
+            } else {
+                player->deleteLater();
+            }
         }
     }
 

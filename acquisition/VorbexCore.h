@@ -83,8 +83,9 @@ public:
     QPointer<DeviceDiscoveryAgent> discoveryAgent;
 
     // --- Device search ---------------------------------------------------
-    // Stops the running device, lists the enabled virtual devices
-    // (deviceFound() for each, before returning) and starts a Bluetooth scan
+    // Stops the running device, lists the enabled virtual devices (the
+    // generator, and the EDF player when its file can be played;
+    // deviceFound() for each, before returning) and starts a Bluetooth scan
     // when the adapter is on; without one the search ends at once. Device
     // objects of the previous search are deleted, except the generator, which
     // the hub keeps. Always true.

@@ -1,0 +1,389 @@
+// The EDF player on its own: what it loads, what each tick delivers, the
+// wrap at the end of the file, the shared read position, the read-ahead
+// window, and the files it refuses.
+#include "BlockSpy.h"
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
+#include "EDFVirtualDevice.h"
+#include "EdfFileLayer.h"
+#include "EdfTestFiles.h"
+#include "FakeClock.h"
+#include "GlobalConsole.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using Samples = QList<float>;
+
+namespace {
+
+// Sample k of channel c in the fixtures: distinct per channel and position.
+double rampValue(int channel, long long k)
+{
+    return double(k % 1500) + 100.0 * channel - 1000.0;
+}
+
+// A little more than one step of 16 bits over -2000..2000 uV.
+constexpr float kTolerance = 0.07f;
+
+// Channel c of a fixture from sample `from`, as the player gives it back: the
+// reader negates what the file holds.
+Samples expectedRamp(int channel, long long from, int count)
+{
+    Samples samples;
+    for (int k = 0; k < count; ++k)
+        samples.append(float(-rampValue(channel, from + k)));
+    return samples;
+}
+
+QByteArray compareSamples(const Samples &actual, const Samples &expected)
+{
+    if (actual.size() != expected.size())
+        return QByteArray("sizes ") + QByteArray::number(actual.size()) + " and "
+               + QByteArray::number(expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (qAbs(actual[i] - expected[i]) > kTolerance)
+            return QByteArray("sample ") + QByteArray::number(i) + ": " + QByteArray::number(actual[i]) + " vs "
+                   + QByteArray::number(expected[i]);
+    }
+    return {};
+}
+
+#define COMPARE_SAMPLES(actual, expected)                                                                  \
+    do {                                                                                                   \
+        const QByteArray difference = compareSamples((actual), (expected));                                \
+        QVERIFY2(difference.isEmpty(), difference.constData());                                            \
+    } while (false)
+
+// A started player on a stepped clock; tick(ms) steps the clock and calls
+// the player's tick (its own timer is stopped, ticks come from the test).
+struct Player
+{
+    explicit Player(const QString &path) : spy(&device)
+    {
+        device.setPath(path);
+        start();
+    }
+    void start()
+    {
+        device.start(0);
+        device.stop();
+        device.onDataTimer();
+    }
+    // The block the tick delivered; empty when it delivered none.
+    QList<Samples> tick(qint64 ms)
+    {
+        clock.advance(ms);
+        const qsizetype before = spy.blocks.size();
+        device.onDataTimer();
+        return spy.blocks.size() > before ? spy.blocks.last() : QList<Samples>();
+    }
+
+    FakeClock clock;
+    EDFVirtualDevice device;
+    BlockSpy spy;
+};
+
+} // namespace
+
+class tst_EDFVirtualDevice : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A closed EDF+ file of 1 s records whose signals hold rampValue().
+    QString writeRamp(const QString &name, const QList<QByteArray> &labels, int rate, int seconds)
+    {
+        QList<edftest::Signal> signalList;
+        for (const QByteArray &label : labels)
+            signalList.append(edftest::plain(label, rate));
+        const QString file = path(name);
+        if (!edftest::writeFile(file, EDF_KIND_EDFPLUS, signalList, seconds, rampValue))
+            return QStringLiteral("<not written>");
+        return file;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void init()
+    {
+        EDFVirtualDevice::resetSharedState();
+        GlobalConsole::ClearText();
+    }
+
+    void identity()
+    {
+        EDFVirtualDevice player;
+        QCOMPARE(player.name(), QStringLiteral("EDFVirtualDevice"));
+        QCOMPARE(player.deviceType(), QStringLiteral("EDFVirtualDevice"));
+        QCOMPARE(player.deviceVersion(), QStringLiteral("1"));
+        QVERIFY(!player.hasBattery());
+        QVERIFY(!player.hasImpedance());
+        QVERIFY(!player.hasAccelerometer());
+        QVERIFY(!player.hasGyros());
+        QCOMPARE(player.connectionState(), AbstractDevice::CONNECTED);
+        QCOMPARE(player.channelCount(), 0);
+        QVERIFY(!player.start(0)); // nothing to play
+        player.setPublicName(QStringLiteral("Replay"));
+        QCOMPARE(player.name(), QStringLiteral("Replay"));
+    }
+
+    // Channels, trimmed names and the file's rate; the samples of every
+    // channel come back in order, negated as the program's readers do.
+    void loadsAndPlaysTheFile()
+    {
+        const QString file = writeRamp(QStringLiteral("load.edf"), {" Fp1 ", "O2", "ECG  "}, 250, 4);
+        Player p(file);
+        QCOMPARE(p.device.channelCount(), 3);
+        QCOMPARE(p.device.channelNames(), QStringList({"Fp1", "O2", "ECG"}));
+        QCOMPARE(p.device.samplingRate(), 250.0f);
+        QCOMPARE(p.device.lengthSamples(), qint64(1000));
+        QVERIFY(p.spy.blocks.isEmpty()); // the first tick only starts the clock
+
+        const QList<Samples> block = p.tick(40);
+        QCOMPARE(block.size(), 3);
+        for (int c = 0; c < 3; ++c)
+            COMPARE_SAMPLES(block[c], expectedRamp(c, 0, 10));
+        p.tick(1000);
+        for (int c = 0; c < 3; ++c)
+            COMPARE_SAMPLES(p.spy.channel(c), expectedRamp(c, 0, 260));
+        QVERIFY(GlobalConsole::currentText().isEmpty());
+    }
+
+    // 1000 samples, position 990, 20 due: the block holds the 10 that are
+    // left, and the next one starts at sample 0.
+    void wrapsAtTheEndOfTheFile()
+    {
+        const QString file = writeRamp(QStringLiteral("wrap.edf"), {"A", "B"}, 1000, 1);
+        Player p(file);
+        QCOMPARE(p.tick(990)[0].size(), 990);
+
+        const QList<Samples> last = p.tick(20);
+        QCOMPARE(last.size(), 2);
+        for (int c = 0; c < 2; ++c)
+            COMPARE_SAMPLES(last[c], expectedRamp(c, 990, 10));
+
+        const QList<Samples> next = p.tick(40);
+        for (int c = 0; c < 2; ++c)
+            COMPARE_SAMPLES(next[c], expectedRamp(c, 0, 40));
+    }
+
+    // After a pause the clock starts again: no burst of the stopped time,
+    // and playing goes on at the sample where it stopped.
+    void stopAndStartRestartTheClock()
+    {
+        const QString file = writeRamp(QStringLiteral("pause.edf"), {"A"}, 500, 4);
+        Player p(file);
+        QCOMPARE(p.tick(100)[0].size(), 50);
+
+        p.device.stop();
+        p.clock.advance(5000);
+        p.device.start(0);
+        p.device.stop();
+        p.device.onDataTimer();
+        QCOMPARE(p.spy.blocks.size(), 1);
+        COMPARE_SAMPLES(p.tick(40)[0], expectedRamp(0, 50, 20));
+    }
+
+    // The read position belongs to the program: a player made later goes on
+    // where the last one stopped. A position beyond the new file's end gives
+    // one block without samples, then the file from its start.
+    void nextPlayerGoesOnAtTheSharedPosition()
+    {
+        const QString longFile = writeRamp(QStringLiteral("long.edf"), {"A"}, 100, 10);
+        const QString shortFile = writeRamp(QStringLiteral("short.edf"), {"A"}, 100, 3);
+        {
+            Player first(longFile);
+            first.tick(3500);
+        }
+        {
+            Player second(longFile);
+            COMPARE_SAMPLES(second.tick(100)[0], expectedRamp(0, 350, 10));
+        }
+        Player third(shortFile);
+        const QList<Samples> empty = third.tick(100);
+        QCOMPARE(empty.size(), 1);
+        QVERIFY(empty[0].isEmpty());
+        COMPARE_SAMPLES(third.tick(100)[0], expectedRamp(0, 0, 10));
+    }
+
+    // A file longer than one read-ahead window plays sample for sample across
+    // the refills and the wrap, also in blocks of the longest catch-up.
+    void playsAcrossReadAheadWindows_data()
+    {
+        QTest::addColumn<int>("tickMs");
+        QTest::newRow("40 ms ticks") << 40;
+        QTest::newRow("10 s ticks") << 10000;
+    }
+
+    void playsAcrossReadAheadWindows()
+    {
+        QFETCH(int, tickMs);
+        const int rate = 2000;
+        const int seconds = 150; // 300000 samples per channel, 2.3 windows of 2 channels
+        const QString file = writeRamp(QStringLiteral("windows.edf"), {"A", "B"}, rate, seconds);
+        Player p(file);
+        const qint64 length = qint64(rate) * seconds;
+        QCOMPARE(p.device.lengthSamples(), length);
+        while (p.spy.samplesPerChannel() < length + 5000)
+            p.tick(tickMs);
+
+        for (int c = 0; c < 2; ++c) {
+            const Samples played = p.spy.channel(c);
+            COMPARE_SAMPLES(played.mid(0, length), expectedRamp(c, 0, int(length)));
+            COMPARE_SAMPLES(played.mid(length, 5000), expectedRamp(c, 0, 5000));
+        }
+    }
+
+    // A file of another program: every signal but the annotations, at its
+    // rate, with the reader's samples.
+    void playsAForeignFile()
+    {
+        const QString file = kavtest::sharedDataPath(QStringLiteral("edf/test_generator_2.edf"));
+        Player p(file);
+        QCOMPARE(p.device.channelCount(), 11);
+        QCOMPARE(p.device.samplingRate(), 200.0f);
+        QCOMPARE(p.device.channelNames().at(7), QStringLiteral("sine 8.5 Hz"));
+        p.tick(2000);
+        p.device.stop();
+
+        EDFReader reader(file);
+        QVERIFY(reader.open());
+        for (int c = 0; c < 11; ++c)
+            COMPARE_SAMPLES(p.spy.channel(c), reader.getChannelDataFloat(uint(c), 0, 400));
+    }
+
+    // A recording whose writer died: the complete records play.
+    void cutFilePlaysItsCompleteRecords()
+    {
+        const QString file = writeRamp(QStringLiteral("cut.edf"), {"A"}, 100, 3);
+        QFile bytes(file);
+        QVERIFY(bytes.resize(bytes.size() - 7));
+        Player p(file);
+        QCOMPARE(p.device.lengthSamples(), qint64(200));
+        p.tick(2500);
+        COMPARE_SAMPLES(p.spy.channel(0), expectedRamp(0, 0, 200));
+    }
+
+    void refusesFilesItCannotPlay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::function<bool(const QString &)>>("make");
+        QTest::addColumn<QString>("reason");
+
+        const auto ramp = [](int seconds) {
+            return [seconds](const QString &file) {
+                return edftest::writeFile(file, EDF_KIND_EDFPLUS, {edftest::plain("A", 100)}, seconds, rampValue);
+            };
+        };
+        const auto cutTo = [ramp](qint64 bytes) {
+            return [ramp, bytes](const QString &file) {
+                QFile f(file);
+                return ramp(2)(file) && f.resize(bytes);
+            };
+        };
+        QTest::newRow("missing") << "missing.edf" << std::function<bool(const QString &)>([](const QString &) {
+            return true;
+        }) << "no such file";
+        QTest::newRow("not EDF") << "text.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            return kavtest::writeFileContent(file, QByteArray(2000, 'x'));
+        }) << "not EDF(+) or BDF(+) compliant";
+        QTest::newRow("empty") << "empty.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            return kavtest::writeFileContent(file, QByteArray());
+        }) << "compliant";
+        QTest::newRow("header cut") << "header.edf" << std::function<bool(const QString &)>(cutTo(300))
+                                    << "a read error occurred";
+        // The header (3 x 256 bytes) and part of the first record.
+        QTest::newRow("no complete record") << "record.edf" << std::function<bool(const QString &)>(cutTo(800))
+                                            << "";
+        QTest::newRow("mixed rates") << "rates.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            return edftest::writeFile(file, EDF_KIND_EDFPLUS, {edftest::plain("A", 100), edftest::plain("B", 50)},
+                                      2, rampValue);
+        }) << "its signals have different sampling rates";
+    }
+
+    // No channels, no samples, a console entry with the path and the reason;
+    // nothing breaks when the hub starts it anyway.
+    void refusesFilesItCannotPlay()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::function<bool(const QString &)>, make);
+        QFETCH(QString, reason);
+        const QString file = path(name);
+        QVERIFY(make(file));
+
+        Player p(file);
+        QCOMPARE(p.device.channelCount(), 0);
+        QVERIFY(p.device.channelNames().isEmpty());
+        QCOMPARE(p.device.lengthSamples(), qint64(0));
+        QVERIFY(!p.device.start(0));
+        p.device.open();
+        p.tick(1000);
+        QVERIFY(p.spy.blocks.isEmpty());
+        const QString console = GlobalConsole::currentText();
+        QVERIFY2(console.contains(QStringLiteral("cannot play \"%1\"").arg(file)), qPrintable(console));
+        QVERIFY2(console.contains(reason), qPrintable(console));
+        QVERIFY(!EDFReaderDepo::Instance()->openedFiles().contains(file));
+    }
+
+    // The player holds the file only while it plays, shares it with the
+    // other readers of the program, and opens it again when the depot has
+    // closed it under it.
+    void holdsTheFileOnlyWhilePlaying()
+    {
+        const QString file = writeRamp(QStringLiteral("shared.edf"), {"A"}, 100, 5);
+        EDFReaderDepo *depot = EDFReaderDepo::Instance();
+        EDFReader *other = depot->reader(file, QStringLiteral("prov"));
+        QVERIFY(other->open());
+
+        Player p(file);
+        QCOMPARE(p.device.channelCount(), 1);
+        COMPARE_SAMPLES(p.tick(100)[0], expectedRamp(0, 0, 10));
+        depot->close(file, QStringLiteral("prov"));
+        QVERIFY(depot->openedFiles().contains(file)); // still the player's
+
+        // Its take ended by the depot, the player has none to hand back, and
+        // its next read opens the file again.
+        depot->closeEvery(file);
+        p.device.close(); // drops the read-ahead window too
+        QVERIFY(!depot->openedFiles().contains(file));
+        p.start();
+        COMPARE_SAMPLES(p.tick(100)[0], expectedRamp(0, 10, 10));
+        QVERIFY(depot->openedFiles().contains(file));
+        p.device.stop();
+        QVERIFY(!depot->openedFiles().contains(file));
+
+        EDFVirtualDevice listed;
+        listed.setPath(file);
+        QCOMPARE(listed.channelCount(), 1);
+        QVERIFY(!depot->openedFiles().contains(file));
+    }
+
+    // A file that goes away while it plays ends the playing with a console
+    // entry instead of blocks of made-up samples.
+    void fileGoneWhilePlayingStopsIt()
+    {
+        const QString file = writeRamp(QStringLiteral("gone.edf"), {"A"}, 100, 100);
+        Player p(file);
+        p.tick(100);
+        p.device.close(); // no read-ahead window left
+        QVERIFY(QFile::remove(file));
+        p.start();
+        QVERIFY(p.tick(100).isEmpty());
+        QVERIFY(p.tick(100).isEmpty());
+        const QString console = GlobalConsole::currentText();
+        QVERIFY2(console.contains(QStringLiteral("playing \"%1\" stopped").arg(file)), qPrintable(console));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EDFVirtualDevice)
+#include "tst_EDFVirtualDevice.moc"

@@ -1,0 +1,223 @@
+// The EDF player through the hub: when a search lists it, how it starts, and
+// a record of the hub played back by it.
+#include "EDFVirtualDevice.h"
+#include "FakeClock.h"
+#include "GeneratorVirtualDevice.h"
+#include "GlobalConsole.h"
+#include "HubSignalLog.h"
+#include "TestSupport.h"
+#include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Block = QList<QList<float>>;
+
+namespace {
+
+void deliverQueued()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Channel c of every block of a spy on a block signal, joined.
+QList<float> joined(const QSignalSpy &spy, int c)
+{
+    QList<float> samples;
+    for (const QList<QVariant> &arguments : spy)
+        samples += arguments.at(0).value<Block>().value(c);
+    return samples;
+}
+
+// Virtual devices on, the generator off (no channel names), the player on
+// `path`.
+struct PlayerSettings
+{
+    explicit PlayerSettings(const QString &path)
+    {
+        settings.setIsEnabled(true);
+        settings.setGeneratorChannelNames(QStringLiteral(" "));
+        settings.setEDFPath(path);
+    }
+    VirtualDevicesSettings settings;
+};
+
+const QString kForeignFile = QStringLiteral("edf/test_generator_2.edf");
+
+} // namespace
+
+class tst_VorbexCorePlayback : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void init()
+    {
+        EDFVirtualDevice::resetSharedState();
+        GlobalConsole::ClearText();
+    }
+
+    void listing_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("listed");
+
+        QTest::newRow("playable") << true << kavtest::sharedDataPath(kForeignFile) << true;
+        QTest::newRow("disabled") << false << kavtest::sharedDataPath(kForeignFile) << false;
+        QTest::newRow("no path") << true << QString() << false;
+        QTest::newRow("missing file") << true << dir.filePath(QStringLiteral("none.edf")) << false;
+        QTest::newRow("a folder") << true << dir.path() << false;
+    }
+
+    void listing()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, path);
+        QFETCH(bool, listed);
+
+        PlayerSettings player(path);
+        player.settings.setIsEnabled(enabled);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        QSignalSpy found(&hub, &VorbexCore::deviceFound);
+        QVERIFY(hub.startDeviceSearch());
+
+        if (!listed) {
+            QCOMPARE(found.count(), 0);
+            QCOMPARE(hub.getDeviceCount(), 0);
+            return;
+        }
+        QCOMPARE(found.count(), 1);
+        const auto info = found[0][0].value<DeviceInfo>();
+        QCOMPARE(info.name, QStringLiteral("EDFVirtualDevice"));
+        QCOMPARE(info.model, QStringLiteral("Virtual"));
+        QVERIFY(info.serialNumber.isEmpty());
+        QCOMPARE(info.maxChannels, 11);
+        QCOMPARE(info.channelCount, 11);
+        QCOMPARE(info.preferredChannelCount, 11);
+        QCOMPARE(info.battery, -1);
+        QCOMPARE(info.channelModes, (QMap<int, float>{{11, 200.0f}}));
+        QCOMPARE(info.channelNames.first(), QStringLiteral("squarewave"));
+        QCOMPARE(info.channelNames.last(), QStringLiteral("sine 50 Hz"));
+        QCOMPARE(hub.getFoundDevices().size(), 1);
+    }
+
+    // A file the player cannot play is not offered, and the console says
+    // which file and why; the search goes on with the other devices.
+    void unreadableFileIsNotListed()
+    {
+        const QString file = dir.filePath(QStringLiteral("unreadable.edf"));
+        QVERIFY(kavtest::writeFileContent(file, QByteArray(4096, '\0')));
+        PlayerSettings player(file);
+        player.settings.setGeneratorChannelNames(QStringLiteral("O1,O2"));
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        HubSignalLog log(&hub);
+
+        QVERIFY(hub.startDeviceSearch());
+        QCOMPARE(log.take(), QStringList({"deviceSearchStarted", "deviceFound(GeneratorDevice)", "deviceSearchFinished"}));
+        QCOMPARE(hub.getDeviceCount(), 1);
+        const QString console = GlobalConsole::currentText();
+        QVERIFY2(console.contains(QStringLiteral("cannot play \"%1\": the file is not EDF").arg(file)),
+                 qPrintable(console));
+    }
+
+    // Every search makes a new player; the one of the search before, not yet
+    // deleted, must not keep the new one from opening the file.
+    void everySearchListsThePlayer()
+    {
+        PlayerSettings player(kavtest::sharedDataPath(kForeignFile));
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        QSignalSpy found(&hub, &VorbexCore::deviceFound);
+        for (int round = 0; round < 3; ++round) {
+            hub.startDeviceSearch();
+            QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        }
+        QCOMPARE(found.count(), 3);
+        QVERIFY(!GlobalConsole::currentText().contains(QStringLiteral("cannot play")));
+    }
+
+    void startSignalsAndState()
+    {
+        PlayerSettings player(kavtest::sharedDataPath(kForeignFile));
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        hub.startDeviceSearch();
+        HubSignalLog log(&hub);
+
+        QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        QCOMPARE(log.take(), QStringList({"deviceStarting", "dataRecreated", "deviceSearchFinished", "deviceStarted",
+                                          "deviceStartedInfo(EDFVirtualDevice,-1)", "deviceBatteryLevelUpdated(-1)"}));
+        QCOMPARE(hub.getCurrentDeviceFrequency(), 200.0f);
+        QCOMPARE(hub.currentChannelCount, 11);
+        QCOMPARE(hub.getCurrentMontageChannelNames().at(5), QStringLiteral("sine 1 Hz"));
+        QVERIFY(qobject_cast<EDFVirtualDevice *>(hub.currentDevice()));
+
+        hub.stopDevice();
+        QCOMPARE(log.take(), QStringList({"deviceStopped"}));
+    }
+
+    // A record the hub made from the generator, played back by the player
+    // through the hub: the same channel names and the same samples.
+    void recordPlaysBackThroughTheHub()
+    {
+        FakeClock clock;
+        VirtualDevicesSettings settings;
+        settings.setIsEnabled(true);
+        settings.setGeneratorChannelNames(QStringLiteral("O1,T3,Fp1"));
+        settings.setGeneratorSamplingRate(125);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&settings);
+        hub.startDeviceSearch();
+        QVERIFY(hub.startDevice(hub.foundInfo(GeneratorVirtualDevice::deviceName)));
+        hub.generator->onDataTimer();
+
+        QSignalSpy recorded(&hub, &VorbexCore::newDataByChannel);
+        const QString file = hub.startRecord(dir.filePath(QStringLiteral("round/trip")), false);
+        QVERIFY(!file.isEmpty());
+        for (int second = 0; second < 3; ++second) {
+            clock.advance(1000);
+            hub.generator->onDataTimer();
+            deliverQueued();
+        }
+        hub.stopRecord();
+        QList<QList<float>> expected;
+        for (int c = 0; c < 3; ++c)
+            expected.append(joined(recorded, c));
+        QCOMPARE(expected[0].size(), 375);
+
+        settings.setEDFPath(file);
+        hub.startDeviceSearch();
+        QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        QCOMPARE(hub.getCurrentMontageChannelNames(), QStringList({"O1", "T3", "Fp1"}));
+        QCOMPARE(hub.getCurrentDeviceFrequency(), 125.0f);
+        auto *player = qobject_cast<EDFVirtualDevice *>(hub.currentDevice());
+        QVERIFY(player);
+        QSignalSpy played(&hub, &VorbexCore::newRawDataByChannel);
+        player->onDataTimer();
+        clock.advance(3000);
+        player->onDataTimer();
+        deliverQueued();
+
+        // Equal to one step of 16 bits over the record's -2000..2000 uV.
+        for (int c = 0; c < 3; ++c) {
+            const QList<float> actual = joined(played, c);
+            QCOMPARE(actual.size(), expected[c].size());
+            for (qsizetype i = 0; i < actual.size(); ++i)
+                QVERIFY2(qAbs(actual[i] - expected[c][i]) < 0.07f,
+                         qPrintable(QString("channel %1 sample %2: %3 vs %4").arg(c).arg(i).arg(actual[i]).arg(expected[c][i])));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VorbexCorePlayback)
+#include "tst_VorbexCorePlayback.moc"
