@@ -2,8 +2,12 @@
 // they let through to the console.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdio>
@@ -35,4 +39,22 @@ inline void showWarningsOnly()
         if (type != QtDebugMsg && type != QtInfoMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
+}
+
+// The arguments of the day-long benchmarks, [hours] [folder]: the length of
+// the record (24 h without, at least 0.01) and the folder their temporary
+// folder goes in (the system's temporary folder without).
+struct LongRecordArguments
+{
+    double hours = 24.0;
+    QString parent;
+};
+
+inline LongRecordArguments longRecordArguments(int argc, char **argv)
+{
+    LongRecordArguments arguments;
+    if (argc > 1)
+        arguments.hours = std::max(0.01, std::atof(argv[1]));
+    arguments.parent = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+    return arguments;
 }

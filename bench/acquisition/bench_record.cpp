@@ -57,8 +57,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     showWarningsOnly();
-    const double hours = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 24.0;
-    const QString parent = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+    const auto [hours, parent] = longRecordArguments(argc, argv);
     QTemporaryDir dir(parent + QStringLiteral("/bench_record-XXXXXX"));
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder in %s\n", qPrintable(parent));
