@@ -15,6 +15,7 @@
 
 class EDFDataProvider;
 class SpectrumAnalyzer;
+class XlsxDocument;
 struct RRHistogram;
 
 // The HRV analysis of one recorded ECG file.
@@ -160,6 +161,26 @@ public:
     // histogram in the display unit and the finite spectrum bins. Each line
     // ends with lineEnd.
     QString toCsvTable(const QString &separator, const QString &lineEnd) const;
+    // Adds the current segment's worksheet to doc (named by xlsxSheetName)
+    // and leaves it current: the accepted intervals in ms (truncated) with
+    // their running time stamps in A:B, the finite indicators in D:F with the
+    // patient fields two rows below them, the deviation histogram in H:I,
+    // the finite spectrum bins in K:L, and bar charts of 700 x 300 pixels
+    // over the intervals (N1, when more than two), the histogram (N18) and
+    // the spectrum (N35, when more than two bins). Columns are fitted.
+    void toXlsx(XlsxDocument *doc, KavrolinthCommon::ExportListNameFormat format) const;
+    // The name asked for the segment's worksheet: the patient name (with
+    // ExportList_Name_DateTime only, cut to what the other parts leave), the
+    // record base name or the record's date-time text (recordTimeText) and
+    // the segment mark, the non-empty ones joined by "|". A name that would
+    // pass the 31 characters a sheet name may have loses the end of its
+    // middle part, so the segment mark stays.
+    QString xlsxSheetName(KavrolinthCommon::ExportListNameFormat format) const;
+    // "yy.MM.dd hh.mm" of the record file's creation; when the file system
+    // does not know it, of a base name such as "2024.03.05-14.07.09.123"
+    // (five "." and a "-"); else
+    // "00.00.00 00.00".
+    QString recordTimeText() const;
     // The record's file name without ".edf".
     QString recordBaseName() const;
     // Empty with a single segment; otherwise a blank, the segment letter and

@@ -1,6 +1,8 @@
 #include "RRExport.h"
 
 #include "Experiment.h"
+#include "FileUtilities.h"
+#include "XlsxDocument.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +11,7 @@ void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &ban
 {
     const QString s = separator();
     const QString e = lineEnd();
-    const QString hz = QCoreApplication::translate("Generic", "Hz");
+    const QString hz = hertzText();
     csv += e;
     for (const SpectrumBand &band : bands) {
         csv += QLatin1Char('[') + band.name + QStringLiteral("min]") + s
@@ -30,4 +32,39 @@ QString RRExport::bandDescription(const QString &bandName)
 {
     const QByteArray key = QStringLiteral("Human%1Description").arg(bandName).toUtf8();
     return QCoreApplication::translate("Generic", key.constData());
+}
+
+QString RRExport::hertzText()
+{
+    return QCoreApplication::translate("Generic", "Hz");
+}
+
+bool RRExport::itemOrderLess(const Item &a, const Item &b)
+{
+    return QString::compare(a.recordPath + QString::number(a.segment),
+                            b.recordPath + QString::number(b.segment), Qt::CaseSensitive)
+        < 0;
+}
+
+void RRExport::writeBandRangesXlsx(XlsxDocument *doc, const QList<SpectrumBand> &bands, int row,
+                                   int column)
+{
+    if (!doc)
+        return;
+    const QString hz = hertzText();
+    row += 2;
+    for (const SpectrumBand &band : bands) {
+        doc->write(row, column, QLatin1Char('[') + band.name + QStringLiteral("min]"));
+        doc->write(row, column + 1, band.range.x());
+        doc->write(row, column + 2, hz);
+        doc->write(row + 1, column, QLatin1Char('[') + band.name + QStringLiteral("max]"));
+        doc->write(row + 1, column + 1, band.range.y());
+        doc->write(row + 1, column + 2, hz);
+        row += 2;
+    }
+}
+
+bool RRExport::writeCsvFile(const QString &path, const QString &text, QString *error)
+{
+    return FileUtilities::replaceFile(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }

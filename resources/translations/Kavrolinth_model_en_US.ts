@@ -355,5 +355,45 @@
         <source>Отрезок</source>
         <translation>Segment</translation>
     </message>
+    <message>
+        <source>О</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>RR_TS</source>
+        <translation>T, ms</translation>
+    </message>
+    <message>
+        <source>RR_raw</source>
+        <translation>RR, ms</translation>
+    </message>
+    <message>
+        <source>params</source>
+        <translation>Param</translation>
+    </message>
+    <message>
+        <source>Deviation</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>values</source>
+        <translation>values</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Intervalogram</translation>
+    </message>
 </context>
 </TS>

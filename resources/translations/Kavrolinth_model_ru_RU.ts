@@ -355,5 +355,45 @@
         <source>Отрезок</source>
         <translation>Отрезок</translation>
     </message>
+    <message>
+        <source>О</source>
+        <translation>О</translation>
+    </message>
+    <message>
+        <source>RR_TS</source>
+        <translation>T, мс</translation>
+    </message>
+    <message>
+        <source>RR_raw</source>
+        <translation>RR, мс</translation>
+    </message>
+    <message>
+        <source>params</source>
+        <translation>Параметр</translation>
+    </message>
+    <message>
+        <source>Deviation</source>
+        <translation>Отклонение</translation>
+    </message>
+    <message>
+        <source>values</source>
+        <translation>значения</translation>
+    </message>
+    <message>
+        <source>Spectrum</source>
+        <translation>Спектр</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Частота</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>Значения</translation>
+    </message>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Интервалограмма</translation>
+    </message>
 </context>
 </TS>

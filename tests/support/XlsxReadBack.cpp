@@ -29,6 +29,15 @@ bool readBack(const QString &path, QJsonObject *workbook, QString *error)
     return true;
 }
 
+bool readerAvailable()
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
 QJsonObject cellsOf(const QJsonObject &workbook, int index)
 {
     return workbook.value(QStringLiteral("sheets")).toArray().at(index).toObject()

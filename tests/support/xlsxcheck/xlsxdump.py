@@ -41,6 +41,9 @@ def chart_info(chart):
         "title": rich_text(chart.title),
         "row": anchor.row,
         "column": anchor.col,
+        # The cell of the bottom-right corner, where the anchor has one.
+        "toRow": getattr(getattr(chart.anchor, "to", None), "row", None),
+        "toColumn": getattr(getattr(chart.anchor, "to", None), "col", None),
         "series": [
             {"values": reference(s.val), "categories": reference(s.cat),
              "name": s.tx.strRef.f if s.tx is not None and s.tx.strRef is not None else None}
@@ -61,7 +64,8 @@ def main(path):
         for row in sheet.iter_rows():
             for cell in row:
                 if cell.value is not None:
-                    cells[cell.coordinate] = {"type": cell.data_type, "value": cell_value(cell)}
+                    cells[cell.coordinate] = {"type": cell.data_type, "value": cell_value(cell),
+                                              "format": cell.number_format}
         widths = {}
         for letter, dimension in sheet.column_dimensions.items():
             if dimension.customWidth:
