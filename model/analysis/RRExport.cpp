@@ -64,6 +64,26 @@ void RRExport::writeBandRangesXlsx(XlsxDocument *doc, const QList<SpectrumBand> 
     }
 }
 
+void RRExport::addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
+                                   const QList<SpectrumBand> &bands, const Experiment *openAnalysis)
+{
+    if (!doc || !openAnalysis)
+        return;
+    doc->addSheet(sheetName);
+    int row = 1;
+    for (const CalcResult &result : openAnalysis->calcResults) {
+        doc->write(row, 1, result.name);
+        doc->write(row, 2, result.description);
+        ++row;
+    }
+    for (const SpectrumBand &band : bands) {
+        doc->write(row, 1, QStringLiteral("[%1min], [%1max]").arg(band.name));
+        doc->write(row, 2, bandDescription(band.name));
+        ++row;
+    }
+    doc->autosizeColumnWidth();
+}
+
 bool RRExport::writeCsvFile(const QString &path, const QString &text, QString *error)
 {
     return FileUtilities::replaceFile(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);

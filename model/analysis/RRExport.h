@@ -39,6 +39,13 @@ public:
     // column .. column + 2, below it "[<name>max]", the upper limit and the unit.
     static void writeBandRangesXlsx(XlsxDocument *doc, const QList<SpectrumBand> &bands,
                                     int row, int column);
+    // With an open analysis, adds the sheet sheetName: from row 1, per
+    // indicator of openAnalysis its name (column A) and description (B), then
+    // per band "[<name>min], [<name>max]" and the band's description; the
+    // columns are fitted. Without one (several segments exported) nothing.
+    static void addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
+                                    const QList<SpectrumBand> &bands,
+                                    const Experiment *openAnalysis);
     // Replaces the file at path with the text as UTF-8 after a byte-order
     // mark; an existing file is replaced only once the new one is complete.
     // False, with the reason in *error (when given), when it was not written.

@@ -47,6 +47,7 @@ private slots:
     void xlsxSheetNames();
     void xlsxSheetNamesUnique();
     void bandRangesXlsx();
+    void definitionsSheet();
     void itemOrder_data();
     void itemOrder();
     void filesReplacedWhole_data();
@@ -499,6 +500,33 @@ void tst_ExperimentExport::bandRangesXlsx()
             QCOMPARE(doc.read(34 + r, 4 + c), rows[r][c]);
     }
     QCOMPARE(doc.read(34, 5).typeId(), int(QMetaType::Double));
+}
+
+void tst_ExperimentExport::definitionsSheet()
+{
+    const QList<SpectrumBand> bands = {{"VLF", {0.0033, 0.04}}, {"HF", {0.15, 0.4}}};
+    XlsxDocument doc;
+    // Several segments: no analysis is open and there is nothing to define.
+    RRExport::addDefinitionsSheet(&doc, "Definitions", bands, nullptr);
+    QCOMPARE(doc.sheetNames(), QStringList());
+
+    ScriptedMessageBoxes boxes;
+    Experiment experiment(m_dir.filePath("rec.edf"), false);
+    experiment.calcResults = {{"HR", "Heart rate", "bpm", 75.0f, true},
+                              {"SDNN", "Deviation", "ms", kNaN, false}};
+    doc.addSheet("rec");
+    RRExport::addDefinitionsSheet(&doc, "Definitions", bands, &experiment);
+    QCOMPARE(doc.sheetNames(), (QStringList{"rec", "Definitions"}));
+    QCOMPARE(doc.currentWorksheet()->name(), QStringLiteral("Definitions"));
+    const QList<QStringList> rows = {{"HR", "Heart rate"}, {"SDNN", "Deviation"},
+                                     {"[VLFmin], [VLFmax]", RRExport::bandDescription("VLF")},
+                                     {"[HFmin], [HFmax]", RRExport::bandDescription("HF")}};
+    QCOMPARE(doc.dimension(), XlsxCellRange(1, 1, 4, 2));
+    for (int r = 0; r < rows.size(); ++r) {
+        QCOMPARE(doc.read(r + 1, 1).toString(), rows[r][0]);
+        QCOMPARE(doc.read(r + 1, 2).toString(), rows[r][1]);
+    }
+    QVERIFY(doc.currentWorksheet()->columnWidth(1) != XlsxWorksheet::DefaultColumnWidth);
 }
 
 void tst_ExperimentExport::itemOrder_data()
