@@ -128,6 +128,21 @@
     </message>
 </context>
 <context>
+    <name>QTableWidgetWithCopyPaste</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Invalid clipboard data, unable to perform paste operation.</source>
+        <translation>Неверные данные в буфере обмена, вставка невозможна.</translation>
+    </message>
+    <message>
+        <source>Invalid clipboard data, incorrect number of columns.</source>
+        <translation>Неверные данные в буфере обмена, неверное число столбцов.</translation>
+    </message>
+</context>
+<context>
     <name>NewVersionChecker</name>
     <message>
         <source>Click to download new version</source>
