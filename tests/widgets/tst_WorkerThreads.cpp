@@ -228,9 +228,9 @@ private slots:
 
     void backgroundEmitsUntilStopped()
     {
-        NBackgroundThread thread(0, false);
         std::atomic<int> work{0};
         std::atomic<QThread *> workThread{nullptr};
+        NBackgroundThread thread(0, false);
         connect(&thread, &NBackgroundThread::doWork, [&] {
             workThread = QThread::currentThread();
             ++work;
@@ -257,10 +257,10 @@ private slots:
 
     void backgroundStartsOnceWhileRunning()
     {
-        NBackgroundThread thread(1, false);
         std::atomic<int> starts{0};
-        connect(&thread, &QThread::started, [&starts] { ++starts; });
         std::atomic<int> work{0};
+        NBackgroundThread thread(1, false);
+        connect(&thread, &QThread::started, [&starts] { ++starts; });
         connect(&thread, &NBackgroundThread::doWork, [&work] { ++work; });
 
         thread.startWorking();
@@ -273,10 +273,10 @@ private slots:
 
     void backgroundProcessingFlag()
     {
-        NBackgroundThread thread(0, false);
         QSemaphore entered;
         QSemaphore gate;
         std::atomic<bool> hold{true};
+        NBackgroundThread thread(0, false);
         connect(&thread, &NBackgroundThread::doWork, [&] {
             if (hold.exchange(false)) {
                 entered.release();
@@ -315,8 +315,8 @@ private slots:
 
     void backgroundRapidStopAndStart()
     {
-        NBackgroundThread thread(0, false);
         std::atomic<int> work{0};
+        NBackgroundThread thread(0, false);
         connect(&thread, &NBackgroundThread::doWork, [&work] { ++work; });
         for (int i = 0; i < 200; ++i) {
             thread.startWorking();
