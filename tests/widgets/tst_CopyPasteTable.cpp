@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "LanguageContext.h"
 #include "QTableWidgetWithCopyPaste.h"
 #include "ScriptedMessageBoxes.h"
 
@@ -190,6 +191,26 @@ private slots:
         QTest::keyClick(&table, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(boxes.shown().isEmpty());
         QCOMPARE(contents(table), (Cells{{"old", "old"}}));
+    }
+
+    // The box speaks the interface language.
+    void messagesTranslated()
+    {
+        LanguageContext::UseFilesInRootDir = false;
+        QCOMPARE(LanguageContext::setLanguage(QStringLiteral("ru_RU")), QStringLiteral("ru_RU"));
+        QTableWidgetWithCopyPaste table(1, 3);
+        table.allowPaste(true);
+        ScriptedMessageBoxes boxes;
+        putText(QStringLiteral("1\t2\n"));
+        QTest::keyClick(&table, Qt::Key_V, Qt::ControlModifier);
+        putText(QStringLiteral("1\t2\t3\n4\n"));
+        QTest::keyClick(&table, Qt::Key_V, Qt::ControlModifier);
+        LanguageContext::setLanguage(QStringLiteral("en_US"));
+
+        QCOMPARE(boxes.shown().size(), 2);
+        QCOMPARE(boxes.shown().at(0).title, QStringLiteral("Ошибка"));
+        QCOMPARE(boxes.shown().at(0).text, QStringLiteral("Неверные данные в буфере обмена, неверное число столбцов."));
+        QCOMPARE(boxes.shown().at(1).text, QStringLiteral("Неверные данные в буфере обмена, вставка невозможна."));
     }
 
     void pasteNotAllowedGoesToTheTable()
