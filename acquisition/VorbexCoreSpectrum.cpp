@@ -44,10 +44,6 @@ void keepLast(QList<T> &list, qsizetype count)
         list.remove(0, list.size() - count);
 }
 
-float rhythmShare(const QMap<QString, float> &rhythms, const char *name)
-{
-    return rhythms.value(QLatin1String(name), -1.0f);
-}
 
 } // namespace
 
@@ -245,11 +241,12 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
         }
     }
 
-    const qint64 now = NClock::currentMSecsSinceEpoch();
+    qint64 now = 0;
     QList<StandardRhythmSample> newRhythms;
     QList<int> rhythmChannels;
     const qsizetype channels = result.data.size();
     if (!spectrumAnalyzers.isEmpty() && spectrumAnalyzers.size() == channels) {
+        now = NClock::currentMSecsSinceEpoch();
         result.spectrum.reserve(channels);
         outcome.qualitySteps.reserve(channels);
         for (qsizetype i = 0; i < channels; ++i) {
@@ -329,11 +326,11 @@ StandardRhythmSample VorbexCore::takeSpectrum(int i, SpectrumAnalyzer *analyzer,
 {
     const QMap<QString, float> rhythms = analyzer->getLastRhythms();
     StandardRhythmSample sample;
-    sample.alpha = rhythmShare(rhythms, "alpha");
-    sample.beta = rhythmShare(rhythms, "beta");
-    sample.gamma = rhythmShare(rhythms, "gamma");
-    sample.delta = rhythmShare(rhythms, "delta");
-    sample.theta = rhythmShare(rhythms, "theta");
+    sample.alpha = rhythms.value(QStringLiteral("alpha"), -1.0f);
+    sample.beta = rhythms.value(QStringLiteral("beta"), -1.0f);
+    sample.gamma = rhythms.value(QStringLiteral("gamma"), -1.0f);
+    sample.delta = rhythms.value(QStringLiteral("delta"), -1.0f);
+    sample.theta = rhythms.value(QStringLiteral("theta"), -1.0f);
     // Without a positive total there is no "sum", and no signal to rate.
     sample.totalRoot = std::sqrt(std::max(0.0f, rhythms.value(QStringLiteral("sum"), 0.0f)));
     sample.time = now;

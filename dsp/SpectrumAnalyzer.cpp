@@ -211,8 +211,9 @@ QList<float> SpectrumAnalyzer::calculateSpectrum(QList<float> &&window)
     for (int i = 0; i < n; ++i)
         fftIn[size_t(i)] = std::complex<float>(window.at(i), 0);
     fftOut.resize(size_t(nfft));
-    fftScratch.resize(size_t(2 * nfft));
-    fftWithScratch(nfft, fftIn.data(), fftOut.data(), fftScratch.data());
+    if (fftTwiddles.size() != size_t(nfft / 2))
+        makeTwiddles(nfft, fftTwiddles);
+    fftWithTwiddles(nfft, fftIn.data(), fftOut.data(), fftTwiddles.data());
 
     const int bins = nfft / 2 + 1;
     lastSpectrum.reserve(bins);
@@ -388,46 +389,55 @@ void SpectrumAnalyzer::fft(int n, std::complex<float> *in, std::complex<float> *
 {
     if (n <= 0 || (n & (n - 1)) != 0 || !in || !out)
         return;
-    std::vector<std::complex<float>> scratch(size_t(2) * size_t(n));
-    fftWithScratch(n, in, out, scratch.data());
+    std::vector<std::complex<float>> twiddles;
+    makeTwiddles(n, twiddles);
+    fftWithTwiddles(n, in, out, twiddles.data());
 }
 
-void SpectrumAnalyzer::fftWithScratch(int n, std::complex<float> *in, std::complex<float> *out,
-                                      std::complex<float> *scratch)
+void SpectrumAnalyzer::makeTwiddles(int n, std::vector<std::complex<float>> &twiddles)
 {
-    if (n == 1) {
-        out[0] = in[0];
-        return;
-    }
-    if (n == 2) {
-        const std::complex<float> a = in[0];
-        const std::complex<float> b = in[1];
-        in[0] = a + b;
-        in[1] = a - b;
-        out[0] = in[0];
-        out[1] = in[1];
-        return;
-    }
+    twiddles.resize(size_t(std::max(0, n / 2)));
+    for (int k = 0; k < n / 2; ++k)
+        make_w(k, n, twiddles[size_t(k)]);
+}
 
-    // Odd inputs to the lower half, even ones to the upper half; each half is
-    // transformed in place, using the scratch beyond this level for its own.
-    const int half = n / 2;
-    std::complex<float> *odd = scratch;
-    std::complex<float> *even = scratch + half;
-    for (int k = 0; k < half; ++k) {
-        even[k] = in[2 * k];
-        odd[k] = in[2 * k + 1];
+void SpectrumAnalyzer::fftWithTwiddles(int n, const std::complex<float> *in, std::complex<float> *out,
+                                       const std::complex<float> *twiddles)
+{
+    if (out != in)
+        std::copy(in, in + n, out);
+    // Decimation in time, in place: the inputs in bit-reversed order, then
+    // butterflies of length 2, 4, ... n. Each butterfly computes exactly what
+    // the textbook recursion over even and odd halves does.
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(out[i], out[j]);
     }
-    fftWithScratch(half, even, even, scratch + n);
-    fftWithScratch(half, odd, odd, scratch + n);
-
-    std::complex<float> w;
-    for (int k = 0; k < half; ++k) {
-        make_w(k, n, w);
-        // Written out: the library product checks for infinities on every call.
-        const std::complex<float> t(w.real() * odd[k].real() - w.imag() * odd[k].imag(),
-                                    w.real() * odd[k].imag() + w.imag() * odd[k].real());
-        out[k] = even[k] + t;
-        out[k + half] = even[k] - t;
+    for (int i = 0; i + 1 < n; i += 2) {
+        const std::complex<float> a = out[i];
+        const std::complex<float> b = out[i + 1];
+        out[i] = a + b;
+        out[i + 1] = a - b;
+    }
+    for (int length = 4; length <= n; length *= 2) {
+        const int half = length / 2;
+        const int stride = n / length;
+        for (int start = 0; start < n; start += length) {
+            std::complex<float> *even = out + start;
+            std::complex<float> *odd = even + half;
+            for (int k = 0; k < half; ++k) {
+                const std::complex<float> w = twiddles[size_t(k) * size_t(stride)];
+                // Written out: the library product checks for infinities on every call.
+                const std::complex<float> t(w.real() * odd[k].real() - w.imag() * odd[k].imag(),
+                                            w.real() * odd[k].imag() + w.imag() * odd[k].real());
+                const std::complex<float> e = even[k];
+                even[k] = e + t;
+                odd[k] = e - t;
+            }
+        }
     }
 }

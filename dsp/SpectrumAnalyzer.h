@@ -95,7 +95,7 @@ public:
     static void ConvertDataForFFt(int nfft, const QList<float> &data,
                                   QList<std::complex<float>> &out);
     // Forward transform of n values (n a power of two; any other n leaves out
-    // untouched). in may be overwritten for n == 2.
+    // untouched); in is left as it is.
     static void fft(int n, std::complex<float> *in, std::complex<float> *out);
     // Twiddle factor e^(-2*pi*j*k/n); 1 when k is a multiple of n.
     static void make_w(int k, int n, std::complex<float> &w);
@@ -111,9 +111,12 @@ protected:
     std::pair<int, int> rhythmArrayIndexes(float from, float to);
 
 private:
-    // scratch holds at least 2n values, so the recursion needs no allocation.
-    static void fftWithScratch(int n, std::complex<float> *in, std::complex<float> *out,
-                               std::complex<float> *scratch);
+    // The transform of fft() with the twiddle factors make_w(k, n) for k < n / 2
+    // given: the butterflies of every length take the same values from it,
+    // without a sine and cosine each. in and out may be the same array.
+    static void fftWithTwiddles(int n, const std::complex<float> *in, std::complex<float> *out,
+                                const std::complex<float> *twiddles);
+    static void makeTwiddles(int n, std::vector<std::complex<float>> &twiddles);
     void applyTaper(QList<float> &window);
     int rhythmIndex(const QString &name) const;
     float dominantFrequency(const QList<float> &values, int firstBin, double step) const;
@@ -144,5 +147,5 @@ private:
     // Transform buffers reused from window to window.
     std::vector<std::complex<float>> fftIn;
     std::vector<std::complex<float>> fftOut;
-    std::vector<std::complex<float>> fftScratch;
+    std::vector<std::complex<float>> fftTwiddles; // for nfft
 };

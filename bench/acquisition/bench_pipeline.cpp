@@ -1,8 +1,10 @@
 // Throughput of the hub's packet pipeline at the largest device layouts, with
 // the default filter chains, fed in blocks of the size a belt delivers (4
-// samples per channel up to 16 channels, 3 above). Reported as seconds of
-// signal processed per second of one core (process CPU time), median over
-// rounds. Run by hand:  build/bench/acquisition/bench_pipeline [seconds] [rounds]
+// samples per channel up to 16 channels, 3 above); the last layout also runs
+// a spectrum on every channel (1 s window every 0.1 s, 10 % taper) with both
+// meta indexes fed by all channels. Reported as seconds of signal processed
+// per second of one core (process CPU time), median over rounds.
+// Run by hand:  build/bench/acquisition/bench_pipeline [seconds] [rounds]
 #include "AcquisitionBench.h"
 #include "VorbexCore.h"
 
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -24,7 +28,13 @@ struct Layout
     int channels;
     float rate;
     int blockSamples;
+    bool spectra;
+    double target; // times real time
 };
+
+constexpr float kSpectrumWindowSeconds = 1.0f;
+constexpr float kSpectrumStepSeconds = 0.1f;
+constexpr float kSpectrumTaperPercent = 10.0f;
 
 QList<Block> makeBlocks(const Layout &layout, int seconds)
 {
@@ -64,11 +74,11 @@ int main(int argc, char **argv)
     showWarningsOnly();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    constexpr double kTarget = 200.0;
-
-    const Layout layouts[] = {{21, 1000.0f, 3}, {16, 2000.0f, 4}};
+    const Layout layouts[] = {
+        {21, 1000.0f, 3, false, 200.0}, {16, 2000.0f, 4, false, 200.0}, {21, 1000.0f, 3, true, 100.0}};
     std::printf("pipeline: %d s of signal per round, %d rounds, default chains\n", seconds, rounds);
-    std::printf("%-22s %12s %12s %12s %12s\n", "layout", "cpu min", "cpu median", "wall median", "x real time");
+    std::printf("%-30s %12s %12s %12s %12s %8s\n", "layout", "cpu min", "cpu median", "wall median", "x real time",
+                "target");
     bool met = true;
     for (const Layout &layout : layouts) {
         const QList<Block> blocks = makeBlocks(layout, seconds);
@@ -79,11 +89,22 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the hub did not start a %d-channel device\n", layout.channels);
                 return 1;
             }
+            QList<int> all(layout.channels);
+            std::iota(all.begin(), all.end(), 0);
+            if (layout.spectra) {
+                hub.startSpectrumCalculation(kSpectrumWindowSeconds, kSpectrumStepSeconds, kSpectrumTaperPercent);
+                for (int index : {VorbexCore::Meditation, VorbexCore::Concentration})
+                    hub.startMetaIndexMetering(index, all, 0, 100, 0, 100, 0, 100, 1000, 1000, 10, 16, true);
+            }
             qsizetype accepted = 0;
+            qsizetype spectra = 0;
             const double cpuStart = cpuSeconds();
             const auto wallStart = std::chrono::steady_clock::now();
-            for (const Block &block : blocks)
-                accepted += hub.addDataChannelWise(block).data.size();
+            for (const Block &block : blocks) {
+                const VorbexDataResult result = hub.addDataChannelWise(block);
+                accepted += result.data.size();
+                spectra += result.hasSpectrum;
+            }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - wallStart;
             cpu.push_back(cpuSeconds() - cpuStart);
             wall.push_back(took.count());
@@ -91,15 +112,22 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "packets were dropped\n");
                 return 1;
             }
+            // One spectrum per step once the first window is full.
+            const qsizetype expected =
+                layout.spectra ? qsizetype((seconds - kSpectrumWindowSeconds) / kSpectrumStepSeconds) : 0;
+            if (std::abs(spectra - expected) > 1) {
+                std::fprintf(stderr, "%lld spectra instead of about %lld\n", qlonglong(spectra), qlonglong(expected));
+                return 1;
+            }
         }
         const double ratio = seconds / median(cpu);
-        met = met && ratio >= kTarget;
+        met = met && ratio >= layout.target;
         char name[64];
-        std::snprintf(name, sizeof name, "%d ch @ %.0f Hz, %d/blk", layout.channels, double(layout.rate),
-                      layout.blockSamples);
-        std::printf("%-22s %11.3fs %11.3fs %11.3fs %11.0fx\n", name, *std::min_element(cpu.begin(), cpu.end()),
-                    median(cpu), median(wall), ratio);
+        std::snprintf(name, sizeof name, "%d ch @ %.0f Hz, %d/blk%s", layout.channels, double(layout.rate),
+                      layout.blockSamples, layout.spectra ? ", spectra" : "");
+        std::printf("%-30s %11.3fs %11.3fs %11.3fs %11.0fx %7.0fx\n", name, *std::min_element(cpu.begin(), cpu.end()),
+                    median(cpu), median(wall), ratio, layout.target);
     }
-    std::printf("target %.0fx real time: %s\n", kTarget, met ? "met" : "NOT met");
+    std::printf("targets: %s\n", met ? "met" : "NOT met");
     return 0;
 }
