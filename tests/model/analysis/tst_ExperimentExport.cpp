@@ -46,6 +46,7 @@ private slots:
     void xlsxSheetNames_data();
     void xlsxSheetNames();
     void xlsxSheetNamesUnique();
+    void sheetTimeOfExistingRecord();
     void bandRangesXlsx();
     void definitionsSheet();
     void itemOrder_data();
@@ -482,6 +483,21 @@ void tst_ExperimentExport::xlsxSheetNamesUnique()
     QCOMPARE(doc.currentWorksheet()->name(), QStringLiteral("rec (2)"));
     QCOMPARE(doc.sheet("rec")->read(2, 2).toInt(), 800);
     QCOMPARE(doc.sheet("rec (2)")->read(2, 2).toInt(), 900);
+}
+
+// A record on disk is dated by its file's creation, not by its name, where
+// the file system keeps that time.
+void tst_ExperimentExport::sheetTimeOfExistingRecord()
+{
+    const QString path = m_dir.filePath("2024.03.05-14.07.09.123.edf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    ScriptedMessageBoxes boxes;
+    Experiment experiment(path, false);
+    const QDateTime born = QFileInfo(path).fileTime(QFileDevice::FileBirthTime);
+    const QString expected = born.isValid() ? born.toString("yy.MM.dd hh.mm") : "24.03.05 14.07";
+    QCOMPARE(experiment.recordTimeText(), expected);
 }
 
 void tst_ExperimentExport::bandRangesXlsx()
