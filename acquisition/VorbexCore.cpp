@@ -4,6 +4,7 @@
 #include "CustomBCIAlgorithm.h"
 #include "DeviceDiscoveryAgent.h"
 #include "DeviceFamilies.h"
+#include "DravisoneDevice.h"
 #include "EDFVirtualDevice.h"
 #include "EDFWriter.h"
 #include "FileUtilities.h"
@@ -27,6 +28,8 @@
 #include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +102,21 @@ void consoleLine(const QString &text)
     GlobalConsole::writeLine(text, NClock::currentDateTime());
 }
 
+constexpr qint64 kReconnectFirstDelayMs = 1000;
+constexpr qint64 kReconnectMaxDelayMs = 5000;
+
+// Another peripheral may advertise the lost device's name: where the
+// platform identified the lost one (its address, or a UUID where the
+// platform hides addresses), only the same identity is the same device.
+bool samePeripheral(const QBluetoothDeviceInfo &lost, const QBluetoothDeviceInfo &found)
+{
+    if (!lost.address().isNull())
+        return lost.address() == found.address();
+    if (!lost.deviceUuid().isNull())
+        return lost.deviceUuid() == found.deviceUuid();
+    return true;
+}
+
 } // namespace
 
 VorbexCore::VorbexCore(QObject *parent) : QObject(parent), dataMutex(std::make_unique<QMutex>())
@@ -116,6 +134,10 @@ VorbexCore::VorbexCore(QObject *parent) : QObject(parent), dataMutex(std::make_u
     const QMetaEnum keys = QMetaEnum::fromType<MetaIndexes>();
     for (int k = 0; k < keys.keyCount(); ++k)
         metaIndexes.append(new MetaIndex(QString::fromLatin1(keys.key(k))));
+
+    reconnectTimer = new QTimer(this);
+    reconnectTimer->setSingleShot(true);
+    connect(reconnectTimer, &QTimer::timeout, this, &VorbexCore::onReconnectTimer);
 }
 
 VorbexCore::~VorbexCore()
@@ -135,6 +157,12 @@ bool VorbexCore::startDeviceSearch()
 {
     consoleLine(QStringLiteral("START DEVICE SEARCH"));
     stopDevice();
+    beginSearch();
+    return true;
+}
+
+void VorbexCore::beginSearch()
+{
     searching = true;
     emit deviceSearchStarted();
 
@@ -146,6 +174,7 @@ bool VorbexCore::startDeviceSearch()
             old->deleteLater();
     }
     devices.clear();
+    devicePeers.clear();
     foundDevices.clear();
 
     if (virtualDevicesSettings && virtualDevicesSettings->getIsEnabled()) {
@@ -235,11 +264,11 @@ bool VorbexCore::startDeviceSearch()
         searching = false;
         emit deviceSearchFinished();
     }
-    return true;
 }
 
 void VorbexCore::stopDeviceSearch()
 {
+    cancelReconnect();
     searching = false;
     if (discoveryAgent)
         discoveryAgent->stop();
@@ -267,14 +296,106 @@ void VorbexCore::onDeviceSearchFinished()
 {
     searching = false;
     emit deviceSearchFinished();
-    if (!reconnectDeviceName.isEmpty())
-        startDeviceSearch();
+    scheduleReconnectAttempt();
 }
 
 void VorbexCore::onDeviceSearchCanceled()
 {
     searching = false;
     emit deviceSearchFinished();
+    // A scan that failed while a device is awaited is tried again later (the
+    // adapter may come back); the user's own stop has ended the reconnect.
+    scheduleReconnectAttempt();
+}
+
+// --- Reconnection ------------------------------------------------------------
+
+void VorbexCore::onRunningDeviceLost(const QString &name)
+{
+    if (!runningDevice || runningDevice->name() != name)
+        return;
+    // A wrong data rate pauses too: the gap until the device returns is
+    // marked in the record instead of being joined up silently.
+    if (pauseRecord())
+        pausedForReconnect = true;
+    reconnectToDevice(name);
+}
+
+void VorbexCore::reconnectToDevice(QString name)
+{
+    if (name.isEmpty() || reconnectDeviceName == name)
+        return;
+    cancelReconnect();
+    reconnectDeviceName = name;
+    if (runningDevice && runningDevice->name() == name) {
+        reconnectPeer = devicePeers.value(runningDevice);
+        // The record holds this montage; the device's default one could
+        // change its channels half-way.
+        reconnectMontage = montage;
+        reconnectChannelCount = currentChannelCount;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+            if (reconnectDeviceName == name && reconnectAttempts == 0)
+                runReconnectAttempt();
+        },
+        Qt::QueuedConnection);
+}
+
+void VorbexCore::cancelReconnect()
+{
+    reconnectDeviceName.clear();
+    reconnectPeer = QBluetoothDeviceInfo();
+    reconnectMontage.clear();
+    reconnectChannelCount = -1;
+    reconnectAttempts = 0;
+    reconnectDueMs = 0;
+    reconnectTimer->stop();
+}
+
+void VorbexCore::runReconnectAttempt()
+{
+    reconnectTimer->stop();
+    const QString name = reconnectDeviceName;
+    ++reconnectAttempts;
+    consoleLine(QStringLiteral("RECONNECT ") + name + QStringLiteral(" #") + QString::number(reconnectAttempts));
+    emit deviceReconnecting(name, reconnectAttempts);
+    if (reconnectDeviceName != name)
+        return; // a receiver ended it
+    // The lost device goes; its record stays open and paused for its return.
+    deviceConnections.clear();
+    if (runningDevice)
+        releaseRunningDevice();
+    if (reconnectDeviceName != name)
+        return; // the device's stop waits in the event loop, where the user may end it
+    beginSearch();
+    if (!searching)
+        scheduleReconnectAttempt(); // no adapter: the search ended at once
+}
+
+void VorbexCore::scheduleReconnectAttempt()
+{
+    if (reconnectDeviceName.isEmpty() || reconnectAttempts == 0 || reconnectTimer->isActive())
+        return;
+    const int doublings = std::min(reconnectAttempts - 1, 8);
+    const qint64 delay = std::min(kReconnectFirstDelayMs << doublings, kReconnectMaxDelayMs);
+    reconnectDueMs = NClock::currentMSecsSinceEpoch() + delay;
+    reconnectTimer->start(int(delay));
+}
+
+void VorbexCore::onReconnectTimer()
+{
+    if (reconnectDeviceName.isEmpty() || reconnectAttempts == 0 || searching)
+        return;
+    const qint64 left = reconnectDueMs - NClock::currentMSecsSinceEpoch();
+    if (left > 0) {
+        // The timer and the clock disagree (a replaced clock): wait for the
+        // clock.
+        reconnectTimer->start(int(std::min(left, kReconnectMaxDelayMs)));
+        return;
+    }
+    runReconnectAttempt();
 }
 
 bool VorbexCore::isAllowedDevice(QString deviceName)
@@ -290,21 +411,31 @@ void VorbexCore::parseFoundDevice(QBluetoothDeviceInfo info)
 {
     const QString name = info.name();
     AbstractDevice *device = nullptr;
-    if (name.startsWith(QLatin1String("TW2"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("EMG-VIRA"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("ECG-VIRA"), Qt::CaseInsensitive)) {
+    // Every belt prefix decides before the headband's: "ZV16" caps would
+    // otherwise get the headband driver through its "zv" prefix.
+    const QStringList beltPrefixes = DeviceFamilies::beltValidNames();
+    const bool belt = std::any_of(beltPrefixes.cbegin(), beltPrefixes.cend(), [&name](const QString &prefix) {
+        return name.startsWith(prefix, Qt::CaseInsensitive);
+    });
+    if (belt) {
         const QString variant = name.startsWith(QLatin1String("TW2-EEG16")) ? QStringLiteral("ECGx1") : QString();
         device = makeBleDevice(info, BleDriver::Belt, variant);
     } else {
         device = makeBleDevice(info, BleDriver::Headband, QString());
     }
-    if (device)
-        addDevice(device);
+    if (!device)
+        return;
+    devicePeers.insert(device, info);
+    addDevice(device);
 }
 
-AbstractDevice *VorbexCore::makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver, const QString &)
+AbstractDevice *VorbexCore::makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver driver,
+                                          const QString &variant)
 {
-    qDebug() << "No driver for" << info.name();
+    switch (driver) {
+    case BleDriver::Belt: return new QuillotarDevice(info, this, variant);
+    case BleDriver::Headband: return new DravisoneDevice(info, this);
+    }
     return nullptr;
 }
 
@@ -346,8 +477,28 @@ void VorbexCore::addDevice(AbstractDevice *device)
     emit deviceFound(info);
 
     if (!reconnectDeviceName.isEmpty() && reconnectDeviceName == name) {
+        if (!samePeripheral(reconnectPeer, devicePeers.value(device))) {
+            consoleLine(QStringLiteral("NOT THE LOST DEVICE ") + name);
+            return;
+        }
         consoleLine(QStringLiteral("RESTART DEVICE ") + name);
-        QMetaObject::invokeMethod(this, [this, info] { startDevice(info); }, Qt::QueuedConnection);
+        QPointer<AbstractDevice> awaited = device;
+        QMetaObject::invokeMethod(
+            this,
+            [this, info, awaited] {
+                // Ended meanwhile by the user, or already started.
+                if (!awaited || reconnectDeviceName != info.name)
+                    return;
+                // Another peripheral of that name sighted since must not be
+                // the one started.
+                devices.insert(info.name, awaited);
+                const QList<MontageChannel> keptMontage = reconnectMontage;
+                const int keptCount = reconnectChannelCount;
+                startingReconnectedDevice = true;
+                startDevice(info, keptMontage, keptCount);
+                startingReconnectedDevice = false;
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -355,7 +506,10 @@ void VorbexCore::addDevice(AbstractDevice *device)
 
 bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, int channelCount)
 {
-    reconnectDeviceName.clear();
+    cancelReconnect();
+    // Only the reconnected device continues a record its loss paused.
+    if (!startingReconnectedDevice)
+        pausedForReconnect = false;
     // An empty name is no device being started (a nameless description
     // would otherwise always be refused).
     if (!connectingDeviceName.isEmpty() && connectingDeviceName == info.name) {
@@ -424,6 +578,9 @@ bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, 
         [this] {
             if (discoveryAgent)
                 discoveryAgent->stop();
+            // A pause the user made stays until the user continues.
+            if (recording && recordPausedFlag && pausedForReconnect)
+                continueRecord(QStringLiteral("Device reconnect"));
             emit deviceStarted();
         },
         Qt::QueuedConnection);
@@ -446,6 +603,14 @@ bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, 
         emit deviceBatteryLevelUpdated(-1);
         return true;
     }
+
+    const QString name = info.name;
+    deviceConnections << connect(
+        device, &AbstractDevice::disconnected, this, [this, name] { onRunningDeviceLost(name); },
+        Qt::QueuedConnection);
+    deviceConnections << connect(
+        device, &AbstractDevice::wrongDataRate, this, [this, name] { onRunningDeviceLost(name); },
+        Qt::QueuedConnection);
 
     qDebug() << "STARTING DEVICE WITH MONTAGE" << montage.size();
     device->open();
@@ -470,10 +635,12 @@ bool VorbexCore::startDeviceBySerialNumber(QString, QList<MontageChannel>)
 
 void VorbexCore::stopDevice()
 {
+    const bool awaitingDevice = !reconnectDeviceName.isEmpty();
+    cancelReconnect();
     deviceConnections.clear();
     // The record holds this device's channels; whatever starts next must not
     // feed it.
-    if (runningDevice)
+    if (runningDevice || awaitingDevice)
         stopRecord();
     if (runningDevice)
         releaseRunningDevice();
@@ -1239,6 +1406,7 @@ QString VorbexCore::startRecord(QString path, bool full)
 {
     stopRecord();
     recordPausedFlag = false;
+    pausedForReconnect = false;
     if (currentDeviceFrequency <= 0)
         return QString();
 
@@ -1362,6 +1530,7 @@ bool VorbexCore::continueRecord(QString label)
     if (!recording || !recordPausedFlag)
         return false;
     recordPausedFlag = false;
+    pausedForReconnect = false;
     const QString length
         = oneDecimal(double(NClock::currentMSecsSinceEpoch() - pauseStartMs) / 1000.0) + QLatin1Char('s');
     if (label.isEmpty())
@@ -1423,6 +1592,7 @@ QStringList VorbexCore::stopRecord()
     }
     emit recordStopped(existing, duration);
     recordPausedFlag = false;
+    pausedForReconnect = false;
     return existing;
 }
 

@@ -14,6 +14,7 @@
 #include <QBluetoothDeviceInfo>
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -33,6 +34,7 @@ class EDFWriter;
 class GeneratorVirtualDevice;
 class MontageList;
 class QMutex;
+class QTimer;
 class SpectrumAnalyzer;
 class TextDataFile;
 class VirtualDevicesSettings;
@@ -83,14 +85,15 @@ public:
     QPointer<DeviceDiscoveryAgent> discoveryAgent;
 
     // --- Device search ---------------------------------------------------
-    // Stops the running device, lists the enabled virtual devices (the
-    // generator, and the EDF player when its file can be played;
-    // deviceFound() for each, before returning) and starts a Bluetooth scan
-    // when the adapter is on; without one the search ends at once. Device
-    // objects of the previous search are deleted, except the generator, which
-    // the hub keeps. Always true.
+    // Stops the running device (and with it a pending reconnect and its
+    // record), lists the enabled virtual devices (the generator, and the EDF
+    // player when its file can be played; deviceFound() for each, before
+    // returning) and starts a Bluetooth scan when the adapter is on; without
+    // one the search ends at once. Device objects of the previous search are
+    // deleted, except the generator, which the hub keeps. Always true.
     bool startDeviceSearch();
-    // searching = false, stops the agent, deviceSearchFinished().
+    // Ends a pending reconnect; searching = false, stops the agent,
+    // deviceSearchFinished().
     void stopDeviceSearch();
     // Not owned. Hands the settings to the generator now and on every change.
     void setVirtualDeviceSettings(VirtualDevicesSettings *settings);
@@ -107,9 +110,10 @@ public:
     bool startDevice(DeviceInfo info, QList<MontageChannel> montage = {}, int channelCount = -1);
     // Not supported: false.
     bool startDeviceBySerialNumber(QString serial, QList<MontageChannel> montage = {});
-    // Stops, closes and forgets the running device (deviceStopped()); the
-    // channel count, histories and chains stay until the next rebuild.
-    // Nothing without a running device.
+    // Stops, closes and forgets the running device (deviceStopped()) and
+    // stops its record; the channel count, histories and chains stay until
+    // the next rebuild. A pending reconnect ends too, and its paused record
+    // is stopped. Nothing else without a running device.
     void stopDevice();
     // Start a nameless description with one mode {channels: rate} and a
     // montage of one default channel per channel ("Z0", "Z1", ... or the
@@ -328,6 +332,10 @@ signals:
     void deviceStartedInfo(DeviceInfo info);
     void deviceStopped();
     void deviceBatteryLevelUpdated(int value);
+    // A lost Bluetooth device is searched for again: attempt 1, 2, ... of the
+    // reconnect to the device advertised as `name`. Attempts after a scan
+    // that did not find it wait 1 s, 2 s, 4 s, then 5 s each.
+    void deviceReconnecting(QString name, int attempt);
     void montageChanged();
     void recordStarted(QString path);
     void recordPaused();
@@ -369,8 +377,12 @@ protected slots:
     void parseFoundDevice(QBluetoothDeviceInfo info);
     // Registers a Bluetooth device object under its name and emits
     // deviceFound() with its description (one mode at the default rate for
-    // its channel count).
+    // its channel count). The device a reconnect waits for (its name, and
+    // its address or UUID where the platform gave one) is started, queued.
     void addDevice(AbstractDevice *device);
+    // The next reconnect attempt once its wait is over (the reconnect timer
+    // calls it; tests call it after stepping NClock).
+    void onReconnectTimer();
 
 protected:
     // The two Bluetooth driver families.
@@ -383,6 +395,25 @@ protected:
                                           const QString &variant);
 
     void setIsRecording(bool value);
+
+    // The running Bluetooth device `name` lost its link or its data rate:
+    // pause the record (only the pause made here is continued by the
+    // reconnect), then reconnect.
+    void onRunningDeviceLost(const QString &name);
+    // Waits for the device advertised as `name` (the running device's
+    // identity, montage and channel count are kept for its return) and runs
+    // the first search attempt, queued. Nothing while a reconnect to it is
+    // pending.
+    void reconnectToDevice(QString name);
+    // Forgets a pending reconnect; the record stays as it is.
+    void cancelReconnect();
+    // One search for the awaited device; the lost device is let go, its
+    // record is kept.
+    void runReconnectAttempt();
+    // The wait before the next attempt, after one ended without the device.
+    void scheduleReconnectAttempt();
+    // The search proper: from deviceSearchStarted() to the scan.
+    void beginSearch();
 
     // The montage step of a start: the given montage, else the device's
     // default montage from `names` (or the running device's channel names),
@@ -501,6 +532,16 @@ protected:
     bool recordTdf = false;
     bool recordZvd = true;
     QString reconnectDeviceName;            // awaited by a reconnect; empty = none
+    QBluetoothDeviceInfo reconnectPeer;     // the lost device as discovered
+    QList<MontageChannel> reconnectMontage; // the montage its record holds
+    int reconnectChannelCount = -1;
+    int reconnectAttempts = 0;
+    qint64 reconnectDueMs = 0;              // NClock time of the next attempt
+    QTimer *reconnectTimer = nullptr;       // child
+    bool pausedForReconnect = false;        // the record's pause is the reconnect's
+    bool startingReconnectedDevice = false;
+    // How each device of this search was discovered (its address or UUID).
+    QHash<const AbstractDevice *, QBluetoothDeviceInfo> devicePeers;
     float lpf = 40;
     float hpf = 2;
     float bsf = 50;

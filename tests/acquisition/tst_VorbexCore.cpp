@@ -7,11 +7,13 @@
 #include "HubSignalLog.h"
 #include "QtDeviceDiscoveryAgent.h"
 #include "QuillotarDevice.h"
+#include "ScriptedBleTransport.h"
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -277,6 +279,9 @@ private slots:
         QTest::newRow("ECG sensor") << "ecg-vira-2" << true << BleDriver::Belt << "";
         QTest::newRow("headband") << "ZV-8 (0042)" << true << BleDriver::Headband << "";
         QTest::newRow("ECG headband") << "Kavrolinth-2 (0007)" << true << BleDriver::Headband << "";
+        QTest::newRow("16-channel cap, before the headband's zv") << "ZV16-0003" << true << BleDriver::Belt << "";
+        QTest::newRow("16-channel cap in lower case") << "zv16 (0003)" << true << BleDriver::Belt << "";
+        QTest::newRow("headband named like a cap, no digits") << "ZV1-6 (0003)" << true << BleDriver::Headband << "";
         QTest::newRow("refused") << "Phone" << false << BleDriver::Headband << "";
     }
 
@@ -311,6 +316,51 @@ private slots:
         QCOMPARE(log.entries, QStringList{"deviceFound(" + name + ")"});
         QCOMPARE(hub.getDeviceList().size(), 1);
         QCOMPARE(hub.getDeviceList()[0]->name(), name);
+    }
+
+    void admittedDeviceGetsTheFamilyDriver_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("driverClass");
+        QTest::addColumn<QString>("variant");
+
+        QTest::newRow("headband") << "ZV-8 (0042)" << "DravisoneDevice" << "";
+        QTest::newRow("ECG headband") << "Kavrolinth-2 (0007)" << "DravisoneDevice" << "";
+        QTest::newRow("16-channel cap") << "ZV16-0003" << "QuillotarDevice" << "";
+        QTest::newRow("one-channel ECG belt") << "TW2-EEG16-1033" << "QuillotarDevice" << "ECGx1";
+        QTest::newRow("EMG sensor") << "EMG-VIRA-1090" << "QuillotarDevice" << "";
+    }
+
+    // The hub's own drivers, each over the transport the factory gives, as
+    // children of the hub.
+    void admittedDeviceGetsTheFamilyDriver()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, driverClass);
+        QFETCH(QString, variant);
+
+        int transports = 0;
+        BleTransport::setFactory([&transports](const QBluetoothDeviceInfo &, QObject *parent) {
+            ++transports;
+            return new ScriptedBleTransport(parent);
+        });
+        const auto restore = qScopeGuard([] { BleTransport::setFactory({}); });
+        FakeDiscoveryAgent agent;
+        TestVorbexCore hub;
+        hub.realDrivers = true;
+        hub.discoveryAgent = &agent;
+        hub.startDeviceSearch();
+        agent.discover(name);
+        deliverQueued();
+
+        QCOMPARE(hub.getDeviceList().size(), 1);
+        AbstractDevice *device = hub.getDeviceList()[0];
+        QCOMPARE(QString::fromLatin1(device->metaObject()->className()), driverClass);
+        QCOMPARE(device->parent(), &hub);
+        QCOMPARE(device->variant(), variant);
+        QCOMPARE(transports, 1);
+        QCOMPARE(hub.getFoundDevices().size(), 1);
+        QCOMPARE(hub.getFoundDevices()[0].name, device->name());
     }
 
     void virtualDevicesAreListed_data()

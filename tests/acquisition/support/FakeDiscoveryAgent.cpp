@@ -28,6 +28,11 @@ void FakeDiscoveryAgent::discover(const QString &name, quint64 address)
     emit deviceDiscovered(QBluetoothDeviceInfo(QBluetoothAddress(address), name, 0));
 }
 
+void FakeDiscoveryAgent::discover(const QBluetoothDeviceInfo &info)
+{
+    emit deviceDiscovered(info);
+}
+
 void FakeDiscoveryAgent::finish()
 {
     active = false;

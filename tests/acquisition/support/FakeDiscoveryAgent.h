@@ -25,6 +25,9 @@ public:
 
     // A peripheral advertising `name`; the address is made from `address`.
     void discover(const QString &name, quint64 address = 1);
+    // A peripheral as the platform describes it (a UUID in place of an
+    // address, say).
+    void discover(const QBluetoothDeviceInfo &info);
     // The scan ends by itself, or fails.
     void finish();
     void fail(const QString &message = QStringLiteral("scripted failure"));

@@ -21,6 +21,11 @@ HubSignalLog::HubSignalLog(VorbexCore *hub) : QObject(hub)
     connect(hub, &VorbexCore::deviceStopped, this, note("deviceStopped"));
     connect(hub, &VorbexCore::deviceBatteryLevelUpdated, this,
             [this](int level) { entries.append(QStringLiteral("deviceBatteryLevelUpdated(%1)").arg(level)); });
+    connect(hub, &VorbexCore::deviceReconnecting, this, [this](const QString &name, int attempt) {
+        entries.append(QStringLiteral("deviceReconnecting(%1,%2)").arg(name).arg(attempt));
+    });
+    connect(hub, &VorbexCore::recordPaused, this, note("recordPaused"));
+    connect(hub, &VorbexCore::recordContinued, this, note("recordContinued"));
     connect(hub, &VorbexCore::montageChanged, this, note("montageChanged"));
     connect(hub, &VorbexCore::dataRecreated, this, note("dataRecreated"));
     connect(hub, &VorbexCore::newDataByChannel, this, note("newDataByChannel"));

@@ -20,5 +20,7 @@ AbstractDevice *TestVorbexCore::makeBleDevice(const QBluetoothDeviceInfo &info, 
                                               const QString &variant)
 {
     madeDevices.append({info.name(), driver, variant});
+    if (realDrivers)
+        return VorbexCore::makeBleDevice(info, driver, variant);
     return new FakeDevice(bleChannels, bleRate, info.name(), this);
 }

@@ -28,6 +28,7 @@ public:
     using VorbexCore::isAllowedDevice;
     using VorbexCore::onDeviceSearchCanceled;
     using VorbexCore::onDeviceSearchFinished;
+    using VorbexCore::onReconnectTimer;
     using VorbexCore::parseFoundDevice;
     using VorbexCore::setIsRecording;
 
@@ -46,6 +47,7 @@ public:
     using VorbexCore::lpfOrderFIR;
     using VorbexCore::hpfOrderFIR;
     using VorbexCore::rawHistory;
+    using VorbexCore::reconnectDeviceName;
     using VorbexCore::signalQuality;
     using VorbexCore::spectrumAnalyzers;
     using VorbexCore::metaIndexes;
@@ -62,11 +64,16 @@ public:
     QList<MadeDevice> madeDevices;
     QStringList bleChannels{QStringLiteral("Ch1"), QStringLiteral("Ch2")};
     float bleRate = 250;
+    // The hub's own drivers instead of FakeDevices (still noted in
+    // `madeDevices`); install a BleTransport factory so they reach no stack.
+    bool realDrivers = false;
 
     // Registers a FakeDevice with the hub as its parent, as the admission
     // handler would, and returns it with its description.
     FakeDevice *addFakeDevice(const QString &name, const QStringList &channels, float rate = 250);
     DeviceInfo foundInfo(const QString &name) const;
+    // The device object registered under `name` by this search.
+    AbstractDevice *deviceNamed(const QString &name) const { return devices.value(name); }
 
 protected:
     AbstractDevice *makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver driver,

@@ -1,0 +1,457 @@
+// A Bluetooth device lost while it runs: the record's pause, the searches
+// for the same device, its start and the record's continuation.
+#include "EDFReader.h"
+#include "FakeClock.h"
+#include "FakeDevice.h"
+#include "FakeDiscoveryAgent.h"
+#include "HubSignalLog.h"
+#include "TestVorbexCore.h"
+
+#include <QBluetoothAddress>
+#include <QBluetoothUuid>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kName = QStringLiteral("ZV-2 (0001)");
+constexpr quint64 kAddress = 0x0011223344AA;
+
+void deliverQueued()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+QStringList annotationTexts(const QString &path)
+{
+    EDFReader reader(path);
+    if (!reader.open())
+        return {QStringLiteral("<not opened>")};
+    QList<edf_annotation_struct> list;
+    reader.getAnnotationList(list);
+    QStringList texts;
+    for (const edf_annotation_struct &a : list)
+        texts << QString::fromUtf8(a.annotation);
+    return texts;
+}
+
+// The log's lines as "key\tvalue", without their times.
+QStringList logLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lines << line.section(QLatin1Char('\t'), 1);
+    return lines;
+}
+
+// A hub whose Bluetooth search the test plays: found devices become
+// two-channel FakeDevices (a 500 Hz headband by their names), time is a
+// FakeClock.
+struct BleHub
+{
+    BleHub()
+    {
+        hub.bleChannels = {QStringLiteral("O1"), QStringLiteral("O2")};
+        hub.discoveryAgent = &agent;
+    }
+
+    // The agent reports the peripheral; the hub admits it.
+    FakeDevice *discover(const QString &name = kName, quint64 address = kAddress)
+    {
+        agent.discover(name, address);
+        deliverQueued();
+        return qobject_cast<FakeDevice *>(hub.deviceNamed(name));
+    }
+    // Searched, found, started and delivering.
+    FakeDevice *runDevice(quint64 address = kAddress)
+    {
+        hub.startDeviceSearch();
+        FakeDevice *device = discover(kName, address);
+        if (!device || !hub.startDevice(hub.foundInfo(kName)))
+            return nullptr;
+        device->pushSamples(10);
+        deliverQueued();
+        return device;
+    }
+    // `seconds` of samples from the device, with the clock.
+    void play(FakeDevice *device, int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            clock.advance(1000);
+            device->pushSamples(500, 1.0f);
+            deliverQueued();
+        }
+    }
+    FakeDevice *running() { return qobject_cast<FakeDevice *>(hub.currentDevice()); }
+    // A device recording into `folder` loses its link; false when the road
+    // there failed.
+    bool recordThenLose(const QTemporaryDir &folder)
+    {
+        FakeDevice *device = runDevice();
+        if (!device || hub.startRecord(folder.path() + QStringLiteral("/rec"), false).isEmpty())
+            return false;
+        device->dropConnection();
+        deliverQueued();
+        return hub.isRecordPaused();
+    }
+
+    FakeClock clock;
+    FakeDiscoveryAgent agent;
+    TestVorbexCore hub;
+};
+
+void loseDevice(FakeDevice *device, const QString &loss)
+{
+    if (loss == QLatin1String("wrong data rate"))
+        device->reportWrongDataRate();
+    else
+        device->dropConnection();
+}
+
+} // namespace
+
+class tst_VorbexCoreReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeRoadDuringARecord_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("link lost") << "disconnected";
+        // Its gap is marked like a lost link's, not joined up silently.
+        QTest::newRow("wrong data rate") << "wrong data rate";
+    }
+
+    void wholeRoadDuringARecord()
+    {
+        QFETCH(QString, loss);
+        QTemporaryDir dir;
+        BleHub b;
+        TestVorbexCore &hub = b.hub;
+        FakeDevice *lost = b.runDevice();
+        QVERIFY(lost);
+        QCOMPARE(hub.getCurrentDeviceFrequency(), 500.0f);
+        // A montage of the user's own, which the record is written with.
+        QVERIFY(hub.setMontageChannelNames({QStringLiteral("Left"), QStringLiteral("Right")}));
+        const QString base = dir.path() + QStringLiteral("/rec");
+        QVERIFY(!hub.startRecord(base, false).isEmpty());
+        b.play(lost, 2);
+        HubSignalLog log(&hub);
+        // A new search lets the lost object go.
+        QPointer<FakeDevice> lostGuard = lost;
+
+        loseDevice(lost, loss);
+        QVERIFY(log.entries.isEmpty()); // the device's signals arrive queued
+        deliverQueued();
+        QVERIFY(hub.isRecording());
+        QVERIFY(hub.isRecordPaused());
+        QCOMPARE(log.take(), QStringList({"recordPaused", "deviceReconnecting(" + kName + ",1)", "deviceStopped",
+                                          "deviceSearchStarted"}));
+        QVERIFY(!lostGuard || (lostGuard->calls.stop == 1 && lostGuard->calls.close == 1));
+        QCOMPARE(b.agent.starts, 2);
+
+        b.clock.advance(3000);
+        FakeDevice *back = b.discover();
+        QVERIFY(back);
+        QCOMPARE(b.running(), back);
+        QCOMPARE(back->calls.open, 1);
+        QCOMPARE(back->calls.start, 1);
+        QCOMPARE(back->calls.lastStartRate, 500);
+        QCOMPARE(hub.getCurrentMontageChannelNames(), QList<QString>({"Left", "Right"}));
+        QVERIFY(hub.reconnectDeviceName.isEmpty());
+        QVERIFY(hub.isRecordPaused()); // until the device delivers
+
+        back->pushSamples(10); // connected() with its first block
+        deliverQueued();
+        QVERIFY(!hub.isRecordPaused());
+        QVERIFY(!b.agent.active); // the scan ended with the start
+        b.play(back, 1);
+        const QStringList files = hub.stopRecord();
+        QVERIFY(files.contains(base + QStringLiteral(".edf")));
+
+        const QStringList lines = logLines(base + QStringLiteral(".log"));
+        const qsizetype pause = lines.indexOf(QStringLiteral("RECORD_PAUSE\t"));
+        QVERIFY2(pause >= 0, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.mid(pause + 1, 2),
+                 QStringList({"Device reconnect\t3.0s", "RECORD_CONTINUE\t"}));
+        QVERIFY(annotationTexts(base + QStringLiteral(".edf")).contains(QStringLiteral("Device reconnect 3.0s")));
+        EDFReader reader(base + QStringLiteral(".edf"));
+        QVERIFY(reader.open());
+        QCOMPARE(reader.channelAmount(), 2);
+        QCOMPARE(reader.getChannelName(0).trimmed(), QStringLiteral("Left"));
+        QCOMPARE(reader.lengthSamples(), qint64(3 * 500)); // two seconds before, one after
+    }
+
+    void onlyTheSameDeviceIsAttached_data()
+    {
+        QTest::addColumn<QBluetoothDeviceInfo>("lost");
+        QTest::addColumn<QBluetoothDeviceInfo>("found");
+        QTest::addColumn<bool>("attached");
+
+        const auto byAddress = [](quint64 address) {
+            return QBluetoothDeviceInfo(QBluetoothAddress(address), kName, 0);
+        };
+        const auto byUuid = [](const char *uuid) {
+            return QBluetoothDeviceInfo(QBluetoothUuid(QString::fromLatin1(uuid)), kName, 0);
+        };
+        const char *uuidA = "{6f1c0000-0000-4000-8000-00000000000a}";
+        const char *uuidB = "{6f1c0000-0000-4000-8000-00000000000b}";
+        QTest::newRow("same address") << byAddress(kAddress) << byAddress(kAddress) << true;
+        QTest::newRow("another address") << byAddress(kAddress) << byAddress(0x0011223344BB) << false;
+        QTest::newRow("same UUID") << byUuid(uuidA) << byUuid(uuidA) << true;
+        QTest::newRow("another UUID") << byUuid(uuidA) << byUuid(uuidB) << false;
+        QTest::newRow("no identity from the platform") << byAddress(0) << byAddress(0) << true;
+    }
+
+    // Another peripheral advertising the lost device's name is listed, but
+    // the paused record waits for its own device.
+    void onlyTheSameDeviceIsAttached()
+    {
+        QFETCH(QBluetoothDeviceInfo, lost);
+        QFETCH(QBluetoothDeviceInfo, found);
+        QFETCH(bool, attached);
+
+        QTemporaryDir dir;
+        BleHub b;
+        b.hub.startDeviceSearch();
+        b.agent.discover(lost);
+        deliverQueued();
+        QVERIFY(b.hub.startDevice(b.hub.foundInfo(kName)));
+        FakeDevice *first = b.running();
+        QVERIFY(first);
+        first->pushSamples(10);
+        deliverQueued();
+        QVERIFY(!b.hub.startRecord(dir.path() + QStringLiteral("/rec"), false).isEmpty());
+        first->dropConnection();
+        deliverQueued();
+        QVERIFY(b.hub.isRecordPaused());
+
+        QSignalSpy foundSpy(&b.hub, &VorbexCore::deviceFound);
+        b.agent.discover(found);
+        deliverQueued();
+        QCOMPARE(foundSpy.count(), 1);
+        if (!attached) {
+            QCOMPARE(b.running(), nullptr);
+            QCOMPARE(b.hub.reconnectDeviceName, kName);
+            QVERIFY(b.hub.isRecordPaused());
+            // The lost device itself is still welcome.
+            b.agent.discover(lost);
+            deliverQueued();
+        }
+        FakeDevice *back = b.running();
+        QVERIFY(back);
+        back->pushSamples(10);
+        deliverQueued();
+        QVERIFY(!b.hub.isRecordPaused());
+    }
+
+    // A peripheral of the same name sighted after the lost device and before
+    // its start is not what the start takes.
+    void impostorSightedBeforeTheStartIsNotStarted()
+    {
+        BleHub b;
+        QPointer<FakeDevice> lost = b.runDevice();
+        QVERIFY(lost);
+        lost->dropConnection();
+        deliverQueued();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!lost);
+
+        b.agent.discover(kName, kAddress);
+        b.agent.discover(kName, 0x0011223344BB);
+        deliverQueued();
+        FakeDevice *started = b.running();
+        QVERIFY(started);
+        QCOMPARE(started->calls.start, 1);
+        QList<FakeDevice *> others;
+        for (FakeDevice *device : b.hub.findChildren<FakeDevice *>(Qt::FindDirectChildrenOnly)) {
+            if (device != started)
+                others << device;
+        }
+        QCOMPARE(others.size(), 1);
+        QCOMPARE(others[0]->calls.start, 0);
+    }
+
+    // The user's pause is the user's: the device's return does not continue
+    // it, and the user still can.
+    void userPauseIsNotContinuedByTheReturn()
+    {
+        QTemporaryDir dir;
+        BleHub b;
+        FakeDevice *lost = b.runDevice();
+        QVERIFY(lost);
+        const QString base = dir.path() + QStringLiteral("/rec");
+        QVERIFY(!b.hub.startRecord(base, false).isEmpty());
+        b.play(lost, 1);
+        QVERIFY(b.hub.pauseRecord());
+        QSignalSpy continued(&b.hub, &VorbexCore::recordContinued);
+
+        lost->dropConnection();
+        deliverQueued();
+        FakeDevice *back = b.discover();
+        QVERIFY(back);
+        QCOMPARE(b.running(), back);
+        back->pushSamples(10);
+        deliverQueued();
+        QVERIFY(b.hub.isRecordPaused());
+        QCOMPARE(continued.count(), 0);
+        QVERIFY(!logLines(base + QStringLiteral(".log")).join(QLatin1Char('|')).contains(QStringLiteral("Device reconnect")));
+
+        QVERIFY(b.hub.continueRecord(QString()));
+        QCOMPARE(continued.count(), 1);
+    }
+
+    // Without a record the road is the same: the device comes back and runs.
+    void deviceReturnsWithoutARecord()
+    {
+        BleHub b;
+        FakeDevice *lost = b.runDevice();
+        QVERIFY(lost);
+        HubSignalLog log(&b.hub);
+        lost->dropConnection();
+        deliverQueued();
+        FakeDevice *back = b.discover();
+        QVERIFY(back);
+        back->pushSamples(10);
+        deliverQueued();
+        QCOMPARE(b.running(), back);
+        QVERIFY(!b.hub.isRecording());
+        QCOMPARE(log.count("deviceStarted"), 1);
+        QCOMPARE(log.count("recordContinued"), 0);
+    }
+
+    void attemptsBackOff_data()
+    {
+        QTest::addColumn<QString>("scanEnd");
+        QTest::newRow("scan finished") << "finished";
+        QTest::newRow("scan failed") << "failed";
+        QTest::newRow("no adapter") << "no adapter";
+    }
+
+    // However a search for the lost device ends, the next one waits 1 s,
+    // 2 s, 4 s, then 5 s each; every attempt is announced.
+    void attemptsBackOff()
+    {
+        QFETCH(QString, scanEnd);
+        BleHub b;
+        FakeDevice *lost = b.runDevice();
+        QVERIFY(lost);
+        if (scanEnd == QLatin1String("no adapter"))
+            b.agent.adapter = DeviceDiscoveryAgent::NoAdapter;
+        QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
+        const auto endScan = [&] {
+            if (scanEnd == QLatin1String("finished"))
+                b.agent.finish();
+            else if (scanEnd == QLatin1String("failed"))
+                b.agent.fail();
+            deliverQueued();
+        };
+
+        lost->dropConnection();
+        deliverQueued();
+        QCOMPARE(attempts.count(), 1);
+        const QList<qint64> waits{1000, 2000, 4000, 5000, 5000};
+        for (int i = 0; i < waits.size(); ++i) {
+            endScan();
+            QVERIFY(!b.hub.isSearchingDevices());
+            // Events alone start nothing: no loop, however fast the scan ends.
+            deliverQueued();
+            b.clock.advance(waits[i] - 1);
+            b.hub.onReconnectTimer();
+            QCOMPARE(attempts.count(), i + 1);
+            b.clock.advance(1);
+            b.hub.onReconnectTimer();
+            QCOMPARE(attempts.count(), i + 2);
+            QCOMPARE(attempts.last().at(0).toString(), kName);
+            QCOMPARE(attempts.last().at(1).toInt(), i + 2);
+        }
+        if (scanEnd != QLatin1String("no adapter"))
+            QCOMPARE(b.agent.starts, 1 + 6);
+    }
+
+    void userStopEndsTheReconnect_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("recordKept");
+        // The search is the user's to stop; the paused record waits for the
+        // user as well.
+        QTest::newRow("search stopped") << "stopDeviceSearch" << true;
+        // Stopping the device stops its record, also while it is away.
+        QTest::newRow("device stopped") << "stopDevice" << false;
+        QTest::newRow("new search") << "startDeviceSearch" << false;
+    }
+
+    void userStopEndsTheReconnect()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, recordKept);
+        QTemporaryDir dir;
+        BleHub b;
+        QVERIFY(b.recordThenLose(dir));
+        b.agent.finish();
+        deliverQueued();
+        QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
+
+        if (stop == QLatin1String("stopDeviceSearch"))
+            b.hub.stopDeviceSearch();
+        else if (stop == QLatin1String("stopDevice"))
+            b.hub.stopDevice();
+        else
+            b.hub.startDeviceSearch();
+        deliverQueued();
+        QVERIFY(b.hub.reconnectDeviceName.isEmpty());
+        QCOMPARE(b.hub.isRecording(), recordKept);
+
+        b.clock.advance(60000);
+        b.hub.onReconnectTimer();
+        QCOMPARE(attempts.count(), 0);
+        b.agent.discover(kName, kAddress);
+        deliverQueued();
+        QCOMPARE(b.running(), nullptr);
+    }
+
+    // A start the user asks for while the device is away ends the reconnect,
+    // and its device does not continue the record the loss paused.
+    void userStartEndsTheReconnect()
+    {
+        QTemporaryDir dir;
+        BleHub b;
+        QVERIFY(b.recordThenLose(dir));
+        FakeDevice *other = b.discover(QStringLiteral("ZV-2 (0002)"), 0x22);
+        QVERIFY(other);
+        QVERIFY(b.hub.startDevice(b.hub.foundInfo(other->name())));
+        QVERIFY(b.hub.reconnectDeviceName.isEmpty());
+        other->pushSamples(10);
+        deliverQueued();
+        QVERIFY(b.hub.isRecordPaused());
+
+        b.discover();
+        QCOMPARE(b.running(), other);
+    }
+
+    // Two losses reported together start one reconnect.
+    void repeatedLossStartsOneReconnect()
+    {
+        BleHub b;
+        FakeDevice *lost = b.runDevice();
+        QVERIFY(lost);
+        QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
+        lost->reportWrongDataRate();
+        lost->dropConnection();
+        deliverQueued();
+        QCOMPARE(attempts.count(), 1);
+        QCOMPARE(b.agent.starts, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VorbexCoreReconnect)
+#include "tst_VorbexCoreReconnect.moc"
