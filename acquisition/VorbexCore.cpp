@@ -20,6 +20,8 @@
 #include "VirtualDevicesSettings.h"
 #include "ZVDWriter.h"
 
+#include <QBluetoothAddress>
+#include <QBluetoothUuid>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
