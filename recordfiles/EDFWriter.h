@@ -119,7 +119,8 @@ protected:
     // Copies `count` samples of each channel, starting at `first` within
     // each channel's `stride` values, negated, behind the fill of the record buffer.
     void fillOutPutBuffer(int stride, const float *data, int count, int first);
-    // Zero-fills the pending record and writes it; fill and seconds stay.
+    // Zero-fills the pending record and writes it (nothing when no sample is
+    // pending); fill and seconds stay.
     bool writeRemainderToFile();
     void writePatientInfo();
     void setChannelLabels(const QList<QString> &labels);

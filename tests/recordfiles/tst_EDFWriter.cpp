@@ -67,6 +67,8 @@ private slots:
     void destroyedWriterLeavesAReadableFile();
     void headerTextIsAscii();
     void closedBeforeAnySample();
+    void closeCompletesOnlyAPartialRecord_data();
+    void closeCompletesOnlyAPartialRecord();
     void annotationsWithoutRoomAreReported();
     void recordClockLeavesOutPauses();
     void writtenBytesStayTheSame_data();
@@ -477,6 +479,69 @@ void tst_EDFWriter::closedBeforeAnySample()
     for (const float sample : reader.getChannelDataFloat(1, 0, 25))
         QVERIFY(qAbs(sample) <= kEdfStep);
     QCOMPARE(reader.getAnnotations(), (QMap<qint64, QString>{{0, "started"}}));
+}
+
+// The recording on disk lasts as long as what was measured, rounded up to
+// a whole record: a complete last record gets no second of zeros after it.
+// Until close the header counts the complete records, so a writer that dies
+// leaves them readable.
+void tst_EDFWriter::closeCompletesOnlyAPartialRecord_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("records");
+
+    constexpr int rate = 40;
+    for (const QString &name : {QStringLiteral("close.edf"), QStringLiteral("close.raw.bdf")}) {
+        const QByteArray kind = name.endsWith(".bdf") ? "BDF+" : "EDF+";
+        QTest::addRow("%s, no sample", kind.constData()) << name << 0 << 1;
+        QTest::addRow("%s, part of a record", kind.constData()) << name << 15 << 1;
+        QTest::addRow("%s, one sample short of a record", kind.constData()) << name << rate - 1 << 1;
+        QTest::addRow("%s, one record", kind.constData()) << name << rate << 1;
+        QTest::addRow("%s, three records", kind.constData()) << name << 3 * rate << 3;
+        QTest::addRow("%s, three records and one sample", kind.constData()) << name << 3 * rate + 1 << 4;
+        QTest::addRow("%s, three records and a part", kind.constData()) << name << 3 * rate + 25 << 4;
+    }
+}
+
+void tst_EDFWriter::closeCompletesOnlyAPartialRecord()
+{
+    QFETCH(QString, name);
+    QFETCH(int, samples);
+    QFETCH(int, records);
+    constexpr int rate = 40;
+    const QString file = path(name);
+    const double step = EDFWriter::isFilenameBDF(file) ? kBdfStep : kEdfStep;
+
+    EDFWriter writer(file, QList<QString>{"A", "B"}, rate, {}, {});
+    QVERIFY(writer.isFileOpen());
+    // Split so that a block ends inside a record whenever there is one.
+    const int first = samples / 2;
+    QVERIFY(writer.writeData(block(2, first, 0, ramp)));
+    QVERIFY(writer.writeData(block(2, samples - first, first, ramp)));
+    const int complete = samples / rate;
+    QCOMPARE(writer.getDurationSeconds(), float(complete));
+    if (complete > 0)
+        QCOMPARE(kavtest::fileContent(file).mid(236, 8),
+                 QByteArray::number(complete).leftJustified(8, ' '));
+    QVERIFY(writer.close(true));
+    QCOMPARE(writer.getDurationSeconds(), float(complete));
+
+    QCOMPARE(kavtest::fileContent(file).mid(236, 8),
+             QByteArray::number(records).leftJustified(8, ' '));
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.getSeconds(), double(records));
+    QCOMPARE(reader.lengthSamples(), qint64(records) * rate);
+    for (int c = 0; c < 2; ++c) {
+        const QList<double> read = reader.getChannelData(uint(c), 0, qint64(records) * rate);
+        QCOMPARE(read.size(), qsizetype(records) * rate);
+        for (int i = 0; i < read.size(); ++i) {
+            const double expected = i < samples ? ramp(c, i) : 0.0;
+            QVERIFY2(qAbs(read.at(i) - expected) <= step,
+                     qPrintable(QString("channel %1 sample %2: %3").arg(c).arg(i).arg(read.at(i))));
+        }
+    }
 }
 
 // Annotations go with the records written after them, and those that no
