@@ -3,50 +3,17 @@
 #include <QWidget>
 
 SquareLayout::SquareLayout(int columns, int rows, QWidget *parent)
-    : QLayout(parent)
+    : EqualCellLayout(QSize(), parent)
     , columns(columns)
     , rows(rows)
 {
 }
 
-SquareLayout::~SquareLayout()
-{
-    qDeleteAll(items);
-    items.clear();
-}
-
-void SquareLayout::addItem(QLayoutItem *item)
-{
-    items.append(item);
-}
-
-QLayoutItem *SquareLayout::itemAt(int index) const
-{
-    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
-}
-
-QLayoutItem *SquareLayout::takeAt(int index)
-{
-    return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
-}
-
-int SquareLayout::count() const
-{
-    return int(items.size());
-}
-
 QSize SquareLayout::minimumSize() const
 {
-    QSize size(0, 0);
-    for (const QLayoutItem *item : items)
-        size = size.expandedTo(item->minimumSize());
     const QMargins margins = contentsMargins();
-    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-}
-
-QSize SquareLayout::sizeHint() const
-{
-    return minimumSize();
+    return EqualCellLayout::minimumSize().expandedTo(
+        QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
 }
 
 Qt::Orientations SquareLayout::expandingDirections() const
