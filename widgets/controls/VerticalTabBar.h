@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTabBar>
+
+// A tab bar for tabs standing one below the other on the left, with their
+// labels written horizontally: each tab is as wide as an upright tab would be
+// long, and its label is drawn turned back upright.
+class VerticalTabBar : public QTabBar
+{
+    Q_OBJECT
+public:
+    VerticalTabBar();
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void paintEvent(QPaintEvent *event) override;
+};
