@@ -38,6 +38,8 @@ private slots:
             {"ColorThemeEnum", "System", "System", "Системная"},
             {"ColorThemeEnum", "Light", "Light", "Светлая"},
             {"ColorThemeEnum", "Dark", "Dark", "Тёмная"},
+            {"KeyValueWidget", "Ключ", "Key", "Ключ"},
+            {"MultilineKeyValueTable", "Key already exists!", "Key already exists!", "Ключ уже существует!"},
         };
         for (const Text &text : texts) {
             for (const char *language : {"ru_RU", "en_US"}) {

@@ -167,4 +167,61 @@
         <translation>Open</translation>
     </message>
 </context>
+<context>
+    <name>KeyValueTableWidget</name>
+    <message>
+        <source>Key/Name</source>
+        <translation>Key/Name</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>MultilineKeyValueTable</name>
+    <message>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Key already exists!</source>
+        <translation>Key already exists!</translation>
+    </message>
+    <message>
+        <source>Define different key!</source>
+        <translation>Define different key!</translation>
+    </message>
+</context>
+<context>
+    <name>KeyValueWidget</name>
+    <message>
+        <source>Ключ</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Новый</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Cannot save</source>
+        <translation>Cannot save</translation>
+    </message>
+    <message>
+        <source>The changes could not be written to &quot;%1&quot;.</source>
+        <translation>The changes could not be written to &quot;%1&quot;.</translation>
+    </message>
+</context>
 </TS>

@@ -182,4 +182,61 @@
         <translation>Открыть</translation>
     </message>
 </context>
+<context>
+    <name>KeyValueTableWidget</name>
+    <message>
+        <source>Key/Name</source>
+        <translation>Ключ/Имя</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+</context>
+<context>
+    <name>MultilineKeyValueTable</name>
+    <message>
+        <source>Key</source>
+        <translation>Ключ</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Key already exists!</source>
+        <translation>Ключ уже существует!</translation>
+    </message>
+    <message>
+        <source>Define different key!</source>
+        <translation>Задайте другой ключ!</translation>
+    </message>
+</context>
+<context>
+    <name>KeyValueWidget</name>
+    <message>
+        <source>Ключ</source>
+        <translation>Ключ</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Новый</source>
+        <translation>Новый</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Cannot save</source>
+        <translation>Не удалось сохранить</translation>
+    </message>
+    <message>
+        <source>The changes could not be written to &quot;%1&quot;.</source>
+        <translation>Не удалось записать изменения в «%1».</translation>
+    </message>
+</context>
 </TS>
