@@ -269,16 +269,12 @@ private slots:
         b.agent.discover(kName, kAddress);
         b.agent.discover(kName, 0x0011223344BB);
         deliverQueued();
-        FakeDevice *started = b.running();
-        QVERIFY(started);
-        QCOMPARE(started->calls.start, 1);
-        QList<FakeDevice *> others;
-        for (FakeDevice *device : b.hub.findChildren<FakeDevice *>(Qt::FindDirectChildrenOnly)) {
-            if (device != started)
-                others << device;
-        }
-        QCOMPARE(others.size(), 1);
-        QCOMPARE(others[0]->calls.start, 0);
+        // In the order they were made: the lost device's return, the impostor.
+        const auto made = b.hub.findChildren<FakeDevice *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(b.running(), made[0]);
+        QCOMPARE(made[0]->calls.start, 1);
+        QCOMPARE(made[1]->calls.start, 0);
     }
 
     // The user's pause is the user's: the device's return does not continue
