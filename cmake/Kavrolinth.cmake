@@ -21,6 +21,14 @@ function(kav_precompile target)
         list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
     endforeach()
     target_precompile_headers(${target} PRIVATE ${headers})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # clang stamps the headers' times into a precompiled header and refuses
+        # it when they differ. A header restored by ccache into a fresh clone
+        # keeps the old times while the clone's headers are new, so without
+        # this every source that misses the cache fails to compile.
+        target_compile_options(${target} PRIVATE
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    endif()
 endfunction()
 
 # moc reads every header a source includes, for the macros it may need: for a
