@@ -24,12 +24,12 @@ namespace {
 
 // A day of beats around 860 ms: a slow daily swing, LF and HF modulation,
 // noise, and now and then an ectopic pair for the outlier marking to reject.
-QList<float> dayOfPeaks()
+QList<double> dayOfPeaks()
 {
     std::mt19937 random(20240);
     std::normal_distribution<double> noise(0.0, 12.0);
     const double day = 24.0 * 3600.0 * 1000.0;
-    QList<float> peaks;
+    QList<double> peaks;
     double t = 0;
     for (int beat = 0; t < day; ++beat) {
         const double s = t / 1000.0;
@@ -40,7 +40,7 @@ QList<float> dayOfPeaks()
             rr *= 0.55;
         else if (beat % 700 == 351)
             rr *= 1.45;
-        peaks.append(float(t));
+        peaks.append(t);
         t += rr;
     }
     return peaks;
@@ -73,7 +73,7 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
-    const QList<float> peaks = dayOfPeaks();
+    const QList<double> peaks = dayOfPeaks();
     const QList<SpectrumBand> bands = KavrolinthCommon::defaultBands(KavrolinthCommon::Human);
     SpectrumAnalyzer analyzer;
     RRSpectrum::prepareAnalyzer(analyzer);

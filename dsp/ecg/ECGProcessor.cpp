@@ -122,12 +122,12 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
 
 float ECGProcessor::computeRR(const QList<int> &peaks, float sampleRate)
 {
-    const float msPerSample = 1000.0f / sampleRate;
     m_rPeakTimes.reserve(peaks.size());
     for (int p : peaks)
-        m_rPeakTimes.append(float(p) * msPerSample);
+        m_rPeakTimes.append(double(p) * 1000.0 / double(sampleRate));
+    // An interval is small, so a float holds it to well under a microsecond.
     for (qsizetype i = 0; i + 1 < m_rPeakTimes.size(); ++i)
-        m_rrIntervals.append(m_rPeakTimes[i + 1] - m_rPeakTimes[i]);
+        m_rrIntervals.append(float(m_rPeakTimes[i + 1] - m_rPeakTimes[i]));
 
     const int m = int(median(m_rrIntervals));
     const float low = float(m * kBandLow);

@@ -23,8 +23,9 @@ public:
     float analyze(bool useWavelet, QList<float> samples, float sampleRate, float timeScale,
                   float polarity);
 
-    // R-peak times in ms from the first sample.
-    QList<float> rPeakTimes() const { return m_rPeakTimes; }
+    // R-peak times in ms from the first sample. Double: a float in ms steps by
+    // 8 ms late in a day-long record, coarser than the intervals it must give.
+    QList<double> rPeakTimes() const { return m_rPeakTimes; }
     // Every interval between consecutive R peaks, ms.
     QList<float> rrIntervals() const { return m_rrIntervals; }
     // The intervals with those outside 0.6 to 1.4 times their median negated.
@@ -53,7 +54,7 @@ private:
 
     QList<float> m_rrIntervals;
     QList<float> m_markedRRIntervals;
-    QList<float> m_rPeakTimes;
+    QList<double> m_rPeakTimes;
     float m_heartRate = -1.0f;
     float m_meanRR = 0.0f;
     QList<float> m_validRRIntervals;

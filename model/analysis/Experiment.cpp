@@ -173,7 +173,7 @@ void Experiment::redetectPeaks()
     detectPeaks();
 }
 
-void Experiment::setPeaks(const QList<float> &times)
+void Experiment::setPeaks(const QList<double> &times)
 {
     peaks = times;
     setRRData(PeakTimesText::format(times));
@@ -185,7 +185,7 @@ double Experiment::peakTimeSeconds(int index) const
     if (peaks.isEmpty())
         return 0;
     const qsizetype i = std::clamp<qsizetype>(index, 0, peaks.size() - 1);
-    return double(peaks.at(i)) / 1000.0;
+    return peaks.at(i) / 1000.0;
 }
 
 // --- Derived values -------------------------------------------------------------

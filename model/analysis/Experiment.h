@@ -103,7 +103,7 @@ public:
     void redetectPeaks();
     // Edited peaks (ascending ms): stored in RRData and read back from it. An
     // empty list leaves RRData empty, so the peaks are detected anew.
-    void setPeaks(const QList<float> &times);
+    void setPeaks(const QList<double> &times);
     // The time of the peak at index (clamped to the peaks) in seconds; 0
     // without peaks.
     double peakTimeSeconds(int index) const;
@@ -188,7 +188,7 @@ public:
     QString segmentMark() const;
 
     // --- Analysis state, read by the views and exports ------------------------
-    QList<float> peaks;           // R-peak times, ms, in stored order
+    QList<double> peaks;          // R-peak times, ms, in stored order
     QList<int> rrIntervals;       // differences of successive peaks, ms
     QList<int> rrMarked;          // rrIntervals, rejected ones negated
     QList<int> rrMarkedInUnit;    // rrMarked in the display unit

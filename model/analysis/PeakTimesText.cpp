@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 
-QString PeakTimesText::format(const QList<float> &times)
+QString PeakTimesText::format(const QList<double> &times)
 {
     QString text;
-    // About ten characters per peak; a day holds some 100 000 peaks.
-    text.reserve(times.size() * 11);
+    // Up to some twenty characters per peak; a day holds some 100 000 peaks.
+    text.reserve(times.size() * 20);
     for (qsizetype i = 0; i < times.size(); ++i) {
         if (i > 0)
             text += QLatin1Char('\n');
@@ -18,9 +18,9 @@ QString PeakTimesText::format(const QList<float> &times)
     return text;
 }
 
-QList<float> PeakTimesText::parse(const QString &text)
+QList<double> PeakTimesText::parse(const QString &text)
 {
-    QList<float> times;
+    QList<double> times;
     const QList<QStringView> lines =
         QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     times.reserve(lines.size());
@@ -29,9 +29,9 @@ QList<float> PeakTimesText::parse(const QString &text)
     return times;
 }
 
-QString PeakTimesText::formatTime(float time)
+QString PeakTimesText::formatTime(double time)
 {
-    // The shortest fixed notation that reads back as the same float.
+    // The shortest fixed notation that reads back as the same double.
     char buffer[64];
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof buffer, time, std::chars_format::fixed);
@@ -40,14 +40,12 @@ QString PeakTimesText::formatTime(float time)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-float PeakTimesText::parseTime(QStringView line)
+double PeakTimesText::parseTime(QStringView line)
 {
     const QByteArray latin = line.trimmed().toLatin1();
     const char *begin = latin.constData();
     const char *end = begin + latin.size();
-    float value = 0;
-    // Correctly rounded straight to float: going through double first could
-    // round twice and miss the stored time by one step.
+    double value = 0;
     const std::from_chars_result result = std::from_chars(begin, end, value);
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
         return 0;

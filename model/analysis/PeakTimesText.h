@@ -7,21 +7,22 @@
 // time per line.
 //
 // Each time is written in plain decimal notation with the fewest digits that
-// read back as the very same float, so a peak keeps its exact time at any
-// record length (six significant digits, as older files hold them, round a
-// peak after 16.7 minutes to 10 ms). Older files still read: the reader takes
-// exponent notation too.
+// read back as the very same double, so a peak keeps its exact time at any
+// record length (six significant digits, as the oldest files hold them, round
+// a peak after 16.7 minutes to 10 ms; a float, as later ones held, rounds one
+// late in a day to 8 ms). Older files still read: the reader takes exponent
+// notation and fewer digits too.
 class PeakTimesText
 {
 public:
     // The times, one per line, joined by "\n"; empty for no times.
-    static QString format(const QList<float> &times);
+    static QString format(const QList<double> &times);
     // The times of a text: split at "\n" with empty lines dropped; a line
     // that is not a finite number (C locale, surrounding blanks allowed)
     // gives the time 0.
-    static QList<float> parse(const QString &text);
+    static QList<double> parse(const QString &text);
     // One time as format() writes it.
-    static QString formatTime(float time);
+    static QString formatTime(double time);
     // One line as parse() reads it.
-    static float parseTime(QStringView line);
+    static double parseTime(QStringView line);
 };

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-RRSeries RRSeries::fromPeaks(const QList<float> &peaksMs, KavrolinthCommon::DimensionRR unit)
+RRSeries RRSeries::fromPeaks(const QList<double> &peaksMs, KavrolinthCommon::DimensionRR unit)
 {
     RRSeries series;
     series.unit = unit;
@@ -34,16 +34,16 @@ RRSeries RRSeries::fromPeaks(const QList<float> &peaksMs, KavrolinthCommon::Dime
     return series;
 }
 
-QList<int> RRSeries::intervalsFromPeaks(const QList<float> &peaksMs)
+QList<int> RRSeries::intervalsFromPeaks(const QList<double> &peaksMs)
 {
     QList<int> intervals;
     if (peaksMs.size() < 2)
         return intervals;
     intervals.reserve(peaksMs.size() - 1);
-    // In double, so that peaks far apart (or read from a damaged file) give
-    // a defined, saturated interval instead of an overflowing conversion.
+    // Peaks far apart (or read from a damaged file) give a defined, saturated
+    // interval instead of an overflowing conversion.
     for (qsizetype i = 1; i < peaksMs.size(); ++i)
-        intervals.append(truncateToInt(double(peaksMs.at(i)) - double(peaksMs.at(i - 1))));
+        intervals.append(truncateToInt(peaksMs.at(i) - peaksMs.at(i - 1)));
     return intervals;
 }
 

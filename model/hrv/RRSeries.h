@@ -23,11 +23,11 @@ struct RRSeries
 
     // Every series from peak times in ms (kept in the order given). Fewer
     // than two peaks give empty series.
-    static RRSeries fromPeaks(const QList<float> &peaksMs, KavrolinthCommon::DimensionRR unit);
+    static RRSeries fromPeaks(const QList<double> &peaksMs, KavrolinthCommon::DimensionRR unit);
 
     // (int)(peaks[i] - peaks[i - 1]) for i >= 1, truncated toward zero and
     // held inside the int range.
-    static QList<int> intervalsFromPeaks(const QList<float> &peaksMs);
+    static QList<int> intervalsFromPeaks(const QList<double> &peaksMs);
     // The intervals the marking accepted: the positive entries. An interval
     // of 0 ms (two peaks at one time) is never a beat, whatever the marking
     // made of it.

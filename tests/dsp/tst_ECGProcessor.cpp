@@ -48,6 +48,8 @@ private slots:
     void thresholdPath();
     void tooFewPeaks_data();
     void tooFewPeaks();
+    void beatsLateInADayKeepTheirIntervals_data();
+    void beatsLateInADayKeepTheirIntervals();
     void waveletPathWithoutBeats();
     void waveletAccuracyOnReferenceRecord_data();
     void waveletAccuracyOnReferenceRecord();
@@ -140,9 +142,9 @@ void tst_ECGProcessor::thresholdPath()
     QCOMPARE(processor.analyze(false, samples, rate, 4.0f, 1.0f), heartRate);
     QCOMPARE(processor.heartRate(), heartRate);
 
-    QList<float> times;
+    QList<double> times;
     for (qsizetype k = 1; k < apexes.size(); ++k)
-        times.append(float(apexes[k] + 1) * (1000.0f / rate));
+        times.append(double(apexes[k] + 1) * 1000.0 / rate);
     QCOMPARE(processor.rPeakTimes(), times);
     QCOMPARE(processor.markedRRIntervals(), marked);
     QList<float> all;
@@ -182,6 +184,46 @@ void tst_ECGProcessor::tooFewPeaks()
     QCOMPARE(processor.rPeakTimes().size(), peaks);
     QVERIFY(processor.rrIntervals().isEmpty());
     QCOMPARE(processor.meanRR(), 0.0f);
+}
+
+void tst_ECGProcessor::beatsLateInADayKeepTheirIntervals_data()
+{
+    QTest::addColumn<int>("hours");
+    // Past 4.66 h a float in ms steps by 2 ms, and by 8 ms from 18.6 h on; a
+    // record five hours long keeps the test small.
+    for (int hours : {0, 5})
+        QTest::addRow("beats after %d h", hours) << hours;
+}
+
+void tst_ECGProcessor::beatsLateInADayKeepTheirIntervals()
+{
+    QFETCH(int, hours);
+    // A period of 3.33 ms, so that the times are not whole milliseconds.
+    constexpr float rate = 300.0f;
+    const int start = hours * 3600 * int(rate) + 151;
+    const QList<int> gaps{151, 149, 153, 147, 151, 150, 149};
+    const QList<int> apexes = pulsetrain::apexes(start, gaps);
+    ECGProcessor processor;
+    QVERIFY(processor.analyze(false, pulsetrain::make(apexes, apexes.last() + 150), rate, 1.0f, 1.0f)
+            > 0.0f);
+
+    QCOMPARE(processor.rPeakTimes().size(), apexes.size() - 1);
+    double worstTime = 0;
+    for (qsizetype k = 1; k < apexes.size(); ++k) {
+        const double expected = (apexes[k] + 1) * 1000.0 / rate;
+        worstTime = std::max(worstTime, std::fabs(double(processor.rPeakTimes().at(k - 1)) - expected));
+    }
+    double worstInterval = 0;
+    QCOMPARE(processor.rrIntervals().size(), gaps.size() - 1);
+    for (qsizetype k = 1; k < gaps.size(); ++k) {
+        const double expected = gaps[k] * 1000.0 / rate;
+        worstInterval = std::max(worstInterval,
+                                 std::fabs(double(processor.rrIntervals().at(k - 1)) - expected));
+    }
+    QVERIFY2(worstTime < 1e-6 && worstInterval < 1e-3,
+             qPrintable(QStringLiteral("peak times off by up to %1 ms, intervals by up to %2 ms")
+                            .arg(worstTime, 0, 'f', 4)
+                            .arg(worstInterval, 0, 'f', 4)));
 }
 
 void tst_ECGProcessor::waveletPathWithoutBeats()
@@ -233,7 +275,7 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
 
     // Every R peak is an annotated position of the delineation.
     const QMap<int, QString> annotations = processor.annotations();
-    for (float t : processor.rPeakTimes()) {
+    for (double t : processor.rPeakTimes()) {
         const int index = int(std::lround(t * 360.0f / 1000.0f));
         QVERIFY2(annotations.contains(index), qPrintable(QString::number(index)));
         QVERIFY(ECGAnnotationNames.contains(annotations.value(index)));

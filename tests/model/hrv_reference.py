@@ -17,7 +17,7 @@ to 300 of them (offsets 0, 300, 600, ...), the indices:
           it), MxDMn (max - min, ms) and SI = AMo / (2 Mo MxDMn) with Mo and
           MxDMn in seconds
 
-Peak times are taken as single-precision numbers, as the program stores
+Peak times are taken as double-precision numbers, as the program holds
 them; an interval is the truncated difference of two successive peaks, and it
 is accepted when it lies within 0.6 to 1.4 times the (integer) median of all
 intervals. Exits with 77 when numpy is missing.
@@ -35,7 +35,7 @@ WINDOW = 300
 
 
 def accepted_intervals(peaks_ms):
-    peaks = np.asarray(peaks_ms, dtype=np.float32).astype(np.float64)
+    peaks = np.asarray(peaks_ms, dtype=np.float64)
     rr = np.trunc(np.diff(peaks)).astype(np.int64)
     if rr.size == 0:
         return rr

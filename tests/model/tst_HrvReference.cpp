@@ -42,9 +42,9 @@ QList<int> toInts(const QJsonArray &array)
     return values;
 }
 
-QList<float> beatTimes(const QString &path)
+QList<double> beatTimes(const QString &path)
 {
-    QList<float> times;
+    QList<double> times;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return times;
@@ -52,7 +52,7 @@ QList<float> beatTimes(const QString &path)
     while (!file.atEnd()) {
         const QList<QByteArray> fields = file.readLine().trimmed().split(';');
         if (fields.size() >= 2)
-            times.append(QString::fromLatin1(fields.at(1)).toFloat());
+            times.append(QString::fromLatin1(fields.at(1)).toDouble());
     }
     return times;
 }
@@ -101,7 +101,7 @@ void tst_HrvReference::agreesWithTextbookDefinitions()
     QList<int> rrValid = referenceIntervals;
     if (fromPeaks) {
         // Our own series from the same peaks must be the one the reference accepted.
-        const QList<float> peaks = beatTimes(arguments.at(1));
+        const QList<double> peaks = beatTimes(arguments.at(1));
         QVERIFY(peaks.size() > 2);
         rrValid = RRSeries::fromPeaks(peaks, KavrolinthCommon::MS).rrValid;
         QCOMPARE(rrValid, referenceIntervals);

@@ -93,9 +93,9 @@ void tst_PulseRangeFile::sameFileInEitherUnit()
 {
     // 850 ms is 70.6 bpm and would come back from whole beats per minute as
     // 857 ms, moving the period ends: the file is made from milliseconds.
-    QList<float> peaks = {0};
+    QList<double> peaks = {0};
     for (int interval : alternating(150, 750, 850))
-        peaks.append(peaks.last() + float(interval));
+        peaks.append(peaks.last() + interval);
     const RRSeries inBpm = RRSeries::fromPeaks(peaks, KavrolinthCommon::BPM);
     const RRSeries inMs = RRSeries::fromPeaks(peaks, KavrolinthCommon::MS);
     const QByteArray expected("60;80;70\r\n120;80;70\r\n");

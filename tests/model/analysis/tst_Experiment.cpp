@@ -49,7 +49,7 @@ private slots:
 private:
     QString recordPath(const QString &name = QStringLiteral("rec.edf")) const;
     // Peaks as the analysis finds them on channel (from 0) of the record.
-    QList<float> detect(int channel, bool wavelet = true, float timeScale = 1.0f,
+    QList<double> detect(int channel, bool wavelet = true, float timeScale = 1.0f,
                         const QString &record = QString()) const;
 
     QList<float> m_ecg;   // the first channel, uV
@@ -88,10 +88,10 @@ bool writeRecord(const QString &path, const QList<QList<float>> &channels, int r
     return writer.close() && written;
 }
 
-bool sameBits(const QList<float> &a, const QList<float> &b)
+bool sameBits(const QList<double> &a, const QList<double> &b)
 {
     return a.size() == b.size()
-        && (a.isEmpty() || std::memcmp(a.constData(), b.constData(), sizeof(float) * a.size()) == 0);
+        && (a.isEmpty() || std::memcmp(a.constData(), b.constData(), sizeof(double) * a.size()) == 0);
 }
 
 QString defaultSegmentName()
@@ -129,7 +129,7 @@ QString tst_Experiment::recordPath(const QString &name) const
     return m_dir->filePath(name);
 }
 
-QList<float> tst_Experiment::detect(int channel, bool wavelet, float timeScale,
+QList<double> tst_Experiment::detect(int channel, bool wavelet, float timeScale,
                                     const QString &record) const
 {
     EDFDataProvider provider(record.isEmpty() ? recordPath() : record);
@@ -143,7 +143,7 @@ QList<float> tst_Experiment::detect(int channel, bool wavelet, float timeScale,
 
 void tst_Experiment::firstOpenDetectsAndSavesOnDestruction()
 {
-    const QList<float> expected = detect(0);
+    const QList<double> expected = detect(0);
     QVERIFY(expected.size() > 150); // about 75 beats per minute
     const QString settings = recordPath() + ".settings";
     QVERIFY(!QFileInfo::exists(settings));
@@ -204,7 +204,7 @@ void tst_Experiment::storedPeaksAndFiltersReadWithoutDetecting()
     QCOMPARE(experiment.getRRDetector(), Experiment::PeakDetector);
     // Loading the detector and the channel did not throw the stored peaks away.
     QCOMPARE(peaksStored.size(), 1);
-    QCOMPARE(experiment.peaks, QList<float>({812.5f, 1623.61f, 1234570.0f, 0.0f}));
+    QCOMPARE(experiment.peaks, QList<double>({812.5, 1623.61, 1234570.0, 0.0}));
     QCOMPARE(experiment.segments, QList<Segment>({{"Rest", 0}, {"Load", 1}}));
     QVERIFY(experiment.dataProvider()->isFiltered());
     QCOMPARE(channel.size(), 0); // connected once the file is read
@@ -237,7 +237,7 @@ void tst_Experiment::propertiesClamp()
 
 void tst_Experiment::detectorChangeDetectsAgain()
 {
-    const QList<float> threshold = detect(0, false);
+    const QList<double> threshold = detect(0, false);
     QVERIFY(!threshold.isEmpty());
     Experiment experiment(recordPath(), true);
     QVERIFY(experiment.reload());
@@ -266,7 +266,7 @@ void tst_Experiment::channelChangeDetectsOnThatChannel()
     experiment.setChannelIndex(2);
     QCOMPARE(channel.size(), 1);
     QCOMPARE(channel.at(0).at(0).toInt(), 1);
-    const QList<float> second = detect(1);
+    const QList<double> second = detect(1);
     QVERIFY(!sameBits(second, detect(0)));
     QVERIFY(sameBits(experiment.peaks, second));
 
@@ -278,11 +278,16 @@ void tst_Experiment::channelChangeDetectsOnThatChannel()
 
 void tst_Experiment::setPeaksStoresExactTimes()
 {
-    // Three hours of beats on the sample grid of a 360 Hz record: late
-    // peaks keep their exact times through the settings file.
-    QList<float> times;
-    for (int i = 0; i < 3 * 3600 * kRate; i += 289 + (i / 289) % 7)
-        times.append(float(i) * (1000.0f / kRate));
+    // A day of beats on the sample grid of a 360 Hz record: the last peaks
+    // keep their exact times through the settings file, and their intervals
+    // are those of the first ones.
+    QList<double> times;
+    QList<int> intervals; // whole ms, truncated
+    for (int i = 0, previous = 0; i < 24 * 3600 * kRate; previous = i, i += 289 + (i / 289) % 7) {
+        if (i > 0)
+            intervals.append((i - previous) * 1000 / kRate);
+        times.append(double(i) * 1000.0 / kRate);
+    }
     {
         Experiment experiment(recordPath(), true);
         QVERIFY(experiment.reload());
@@ -295,20 +300,18 @@ void tst_Experiment::setPeaksStoresExactTimes()
     QVERIFY(reread.reload());
     QVERIFY(sameBits(reread.peaks, times));
     reread.recalculate(KavrolinthCommon::MS);
-    // Intervals on the grid: 289 to 295 samples, never rounded to 10 ms.
-    for (int interval : std::as_const(reread.rrIntervals)) {
-        if (interval < 802 || interval > 820)
-            QFAIL(qPrintable(QString::number(interval)));
-    }
+    // Intervals on the grid: 289 to 295 samples (802 to 819 ms), never
+    // rounded to 10 ms, nor to the 8 ms a float in ms steps by late in a day.
+    QCOMPARE(reread.rrIntervals, intervals);
 }
 
 void tst_Experiment::emptyPeakEditDetectsAgain()
 {
     Experiment experiment(recordPath(), true);
     QVERIFY(experiment.reload());
-    const QList<float> detected = experiment.peaks;
-    experiment.setPeaks({1000.0f, 2000.0f});
-    QCOMPARE(experiment.peaks, QList<float>({1000.0f, 2000.0f}));
+    const QList<double> detected = experiment.peaks;
+    experiment.setPeaks({1000.0, 2000.0});
+    QCOMPARE(experiment.peaks, QList<double>({1000.0, 2000.0}));
     experiment.setPeaks({});
     QVERIFY(sameBits(experiment.peaks, detected));
     QCOMPARE(experiment.getRRData(), PeakTimesText::format(detected));
@@ -320,8 +323,8 @@ void tst_Experiment::rodentTemplateDetectsWithRodentScale()
     // heart at about 300 beats per minute.
     const QString path = recordPath("rodent.edf");
     QVERIFY(writeRecord(path, {m_ecg}, 4 * kRate));
-    const QList<float> rodent = detect(0, true, 4.0f, path);
-    const QList<float> human = detect(0, true, 1.0f, path);
+    const QList<double> rodent = detect(0, true, 4.0f, path);
+    const QList<double> human = detect(0, true, 1.0f, path);
     QVERIFY(rodent.size() > 200);
     QVERIFY(rodent.size() > 2 * human.size());
 
@@ -498,7 +501,7 @@ void tst_Experiment::pulseRangeFile()
     QVERIFY(experiment.reload());
     // 150 accepted intervals alternating 750 and 850 ms, and a rejected one
     // of 5 s among them that does not advance the time.
-    QList<float> peaks{0.0f};
+    QList<double> peaks{0.0};
     for (int i = 0; i < 150; ++i) {
         if (i == 40)
             peaks.append(peaks.last() + 5000.0f);

@@ -94,9 +94,9 @@ void tst_ExperimentAccuracy::firstSegmentMatchesTheReferenceIndicators()
     QFile file(beats);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
     file.write("sample;time_ms;symbol\n");
-    for (float t : std::as_const(m_experiment->peaks))
+    for (double t : std::as_const(m_experiment->peaks))
         file.write(QStringLiteral("%1;%2;N\n")
-                       .arg(qRound(t * 360.0f / 1000.0f))
+                       .arg(qRound(t * 360.0 / 1000.0))
                        .arg(PeakTimesText::formatTime(t))
                        .toUtf8());
     file.close();

@@ -18,19 +18,18 @@ private slots:
 
 namespace {
 
-bool sameBits(float a, float b)
+bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // The time of every `stride`-th sample of a record, as the detector gives it.
-QList<float> sampleTimes(double hours, float rate, int stride)
+QList<double> sampleTimes(double hours, double rate, int stride)
 {
-    QList<float> times;
-    const float msPerSample = 1000.0f / rate;
+    QList<double> times;
     const qint64 count = qint64(hours * 3600.0 * rate);
     for (qint64 i = 0; i < count; i += stride)
-        times.append(float(i) * msPerSample);
+        times.append(double(i) * 1000.0 / rate);
     return times;
 }
 
@@ -38,66 +37,70 @@ QList<float> sampleTimes(double hours, float rate, int stride)
 
 void tst_PeakTimesText::everyTimeReadsBackExactly_data()
 {
-    QTest::addColumn<QList<float>>("times");
-    QTest::newRow("3 h at 360 Hz") << sampleTimes(3.0, 360.0f, 97);
-    QTest::newRow("24 h at 250 Hz") << sampleTimes(24.0, 250.0f, 211);
-    QTest::newRow("30 days at 1000 Hz") << sampleTimes(24.0 * 30, 1000.0f, 99991);
+    QTest::addColumn<QList<double>>("times");
+    QTest::newRow("3 h at 360 Hz") << sampleTimes(3.0, 360.0, 97);
+    QTest::newRow("24 h at 360 Hz") << sampleTimes(24.0, 360.0, 293);
+    QTest::newRow("24 h at 250 Hz") << sampleTimes(24.0, 250.0, 211);
+    QTest::newRow("30 days at 1000 Hz") << sampleTimes(24.0 * 30, 1000.0, 99991);
 
-    // Arbitrary floats from a microsecond to far beyond any record.
+    // Arbitrary times from a microsecond to far beyond any record.
     std::mt19937 engine(42);
     std::uniform_real_distribution<double> exponent(-3.0, 10.0);
-    QList<float> scattered;
+    QList<double> scattered;
     for (int i = 0; i < 20000; ++i)
-        scattered.append(float(std::pow(10.0, exponent(engine))));
+        scattered.append(std::pow(10.0, exponent(engine)));
     QTest::newRow("scattered") << scattered;
-    QTest::newRow("edited by hand") << QList<float>{0.0f, 0.001f, 800.0f, 1600.7f, 1234567.8f,
-                                                    16777217.0f, 86399996.0f};
+    QTest::newRow("edited by hand") << QList<double>{0.0, 0.001, 800.0, 1600.7, 1234567.8,
+                                                     16777217.0, 86399996.0, 86399999.75};
 }
 
 void tst_PeakTimesText::everyTimeReadsBackExactly()
 {
-    QFETCH(QList<float>, times);
+    QFETCH(QList<double>, times);
     const QString text = PeakTimesText::format(times);
     QVERIFY(!text.contains(QLatin1Char('e')));
-    const QList<float> back = PeakTimesText::parse(text);
+    const QList<double> back = PeakTimesText::parse(text);
     QCOMPARE(back.size(), times.size());
     for (qsizetype i = 0; i < times.size(); ++i) {
         if (!sameBits(back.at(i), times.at(i)))
             QFAIL(qPrintable(QString("%1 came back as %2 (written %3)")
-                                 .arg(double(times.at(i)), 0, 'f', 6)
-                                 .arg(double(back.at(i)), 0, 'f', 6)
+                                 .arg(times.at(i), 0, 'f', 9)
+                                 .arg(back.at(i), 0, 'f', 9)
                                  .arg(PeakTimesText::formatTime(times.at(i)))));
     }
 }
 
 void tst_PeakTimesText::writtenForm()
 {
-    // Plain decimals, no more digits than the float needs.
-    QCOMPARE(PeakTimesText::format({123456.7f, 1234567.8f, 0.0f, 800.0f, 1600.75f}),
+    // Plain decimals, no more digits than the time needs.
+    QCOMPARE(PeakTimesText::format({123456.7, 1234567.8, 0.0, 800.0, 1600.75}),
              QString("123456.7\n1234567.8\n0\n800\n1600.75"));
     QCOMPARE(PeakTimesText::format({}), QString());
-    QCOMPARE(PeakTimesText::formatTime(86400000.0f), QString("86400000"));
+    QCOMPARE(PeakTimesText::formatTime(86400000.0), QString("86400000"));
+    QCOMPARE(PeakTimesText::formatTime(86399999.75), QString("86399999.75"));
 }
 
 void tst_PeakTimesText::reading_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<float>>("times");
+    QTest::addColumn<QList<double>>("times");
     QTest::newRow("six significant digits of older files")
-        << "123457\n1.23457e+06\n2.5e+07" << QList<float>{123457.0f, 1234570.0f, 25000000.0f};
+        << "123457\n1.23457e+06\n2.5e+07" << QList<double>{123457.0, 1234570.0, 25000000.0};
+    QTest::newRow("the shortest floats of older files")
+        << "1623.61\n82800008" << QList<double>{1623.61, 82800008.0};
     QTest::newRow("a line that is no number is 0")
-        << "1000\nx\n2000" << QList<float>{1000.0f, 0.0f, 2000.0f};
-    QTest::newRow("empty lines dropped") << "\n\n5\n\n7.5\n" << QList<float>{5.0f, 7.5f};
-    QTest::newRow("blanks around a number") << " 12.5 \n\t3\r" << QList<float>{12.5f, 3.0f};
-    QTest::newRow("not finite") << "nan\ninf\n-inf\n1e999" << QList<float>{0.0f, 0.0f, 0.0f, 0.0f};
-    QTest::newRow("trailing text") << "12ms\n1,5" << QList<float>{0.0f, 0.0f};
-    QTest::newRow("empty") << "" << QList<float>{};
+        << "1000\nx\n2000" << QList<double>{1000.0, 0.0, 2000.0};
+    QTest::newRow("empty lines dropped") << "\n\n5\n\n7.5\n" << QList<double>{5.0, 7.5};
+    QTest::newRow("blanks around a number") << " 12.5 \n\t3\r" << QList<double>{12.5, 3.0};
+    QTest::newRow("not finite") << "nan\ninf\n-inf\n1e999" << QList<double>{0.0, 0.0, 0.0, 0.0};
+    QTest::newRow("trailing text") << "12ms\n1,5" << QList<double>{0.0, 0.0};
+    QTest::newRow("empty") << "" << QList<double>{};
 }
 
 void tst_PeakTimesText::reading()
 {
     QFETCH(QString, text);
-    QFETCH(QList<float>, times);
+    QFETCH(QList<double>, times);
     QCOMPARE(PeakTimesText::parse(text), times);
 }
 
