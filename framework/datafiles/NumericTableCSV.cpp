@@ -377,7 +377,13 @@ bool NumericTableCSV::load(const QString &path)
         return false;
     if (file.size() < BinaryMark.size())
         return false;
-    const bool binary = file.read(BinaryMark.size()) == BinaryMark;
+    // The binary form's mark stands alone on its line. A text table's first
+    // header may begin with the same characters, but its header line always
+    // goes on with a separator, so it is not taken for a binary file.
+    const QByteArray start = file.read(BinaryMark.size() + 1);
+    const bool binary = start.startsWith(BinaryMark)
+                        && (start.size() == BinaryMark.size() || start.back() == '\n'
+                            || start.back() == '\r');
     file.seek(0);
     const bool loaded = binary ? loadBinary(file) : loadText(file);
     if (!loaded) {

@@ -363,6 +363,13 @@ private slots:
         QTest::newRow("carriage returns and blank lines")
             << QByteArray("x ; y;\r\n\r\n 1;2 \r\n\n3;4\n") << true << QList<QString>{"x", "y"}
             << QList<QVariant>{QStringLiteral("1"), QStringLiteral("2")} << 2;
+        QTest::newRow("text header starting with the binary mark")
+            << QByteArray("[Binary]812;73.9;\n1.3;790;\n") << true
+            << QList<QString>{"[Binary]812", "73.9"}
+            << QList<QVariant>{QStringLiteral("1.3"), QStringLiteral("790")} << 1;
+        QTest::newRow("text header that is the binary mark")
+            << QByteArray("[Binary];x;\n1;2;\n") << true << QList<QString>{"[Binary]", "x"}
+            << QList<QVariant>{QStringLiteral("1"), QStringLiteral("2")} << 1;
         QTest::newRow("binary without rows")
             << QByteArray("[Binary]\nn;\nint;\n4;\n") << true << QList<QString>{"n"} << noRow << 0;
         QTest::newRow("binary int alias")
