@@ -47,5 +47,11 @@ for target in "$@"; do
     targets+=(--target "$target")
 done
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >&2
-cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2
+if ! cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2; then
+    # A compiler killed from outside (short of memory, a signal) fails without
+    # a message; a second pass builds what is left, and a real error fails it
+    # again with its message last.
+    echo "build.sh: the build failed; trying once more" >&2
+    cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2
+fi
 echo "$build_dir"
