@@ -415,11 +415,7 @@ void VorbexCore::parseFoundDevice(QBluetoothDeviceInfo info)
     AbstractDevice *device = nullptr;
     // Every belt prefix decides before the headband's: "ZV16" caps would
     // otherwise get the headband driver through its "zv" prefix.
-    const QStringList beltPrefixes = DeviceFamilies::beltValidNames();
-    const bool belt = std::any_of(beltPrefixes.cbegin(), beltPrefixes.cend(), [&name](const QString &prefix) {
-        return name.startsWith(prefix, Qt::CaseInsensitive);
-    });
-    if (belt) {
+    if (QuillotarDevice::isQuillotarName(name)) {
         const QString variant = name.startsWith(QLatin1String("TW2-EEG16")) ? QStringLiteral("ECGx1") : QString();
         device = makeBleDevice(info, BleDriver::Belt, variant);
     } else {

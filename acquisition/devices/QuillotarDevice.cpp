@@ -1,5 +1,7 @@
 #include "QuillotarDevice.h"
 
+#include "DeviceFamilies.h"
+
 #include "BleTransport.h"
 #include "DataCounter.h"
 #include "GlobalConsole.h"
@@ -526,8 +528,7 @@ void QuillotarDevice::construct(const QString &variant)
 
 QStringList QuillotarDevice::ValidNames()
 {
-    static const QStringList names{QStringLiteral("TW2"), QStringLiteral("EMG-VIRA"),
-                                   QStringLiteral("ECG-VIRA"), QStringLiteral("ZV16")};
+    static const QStringList names = DeviceFamilies::beltValidNames();
     return names;
 }
 

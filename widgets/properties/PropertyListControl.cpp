@@ -92,7 +92,6 @@ void PropertyListControl::buildSingleCategory()
         const auto evaluate = [this, description, row, category]() {
             evaluateCategoryRowVisibility(description, row, category);
         };
-        bool linked = false;
         for (auto it = description->visibleBound.cbegin(); it != description->visibleBound.cend(); ++it) {
             AbstractMetaDescription *named = groups->byName.value(it.key());
             if (!named) {
@@ -100,13 +99,11 @@ void PropertyListControl::buildSingleCategory()
                 continue;
             }
             connections << connect(named, &AbstractMetaDescription::valueChanged, this, evaluate);
-            connections << connect(this, &PropertyListControl::manageCategoryVisibilityChanged, this, evaluate);
-            linked = true;
         }
-        // A row whose conditions name nothing known is shown; it must still
-        // be counted once conditions are on, or its tab would vanish.
-        if (!linked)
-            connections << connect(this, &PropertyListControl::manageCategoryVisibilityChanged, this, evaluate);
+        // Once per row, whatever its conditions name: a row whose conditions
+        // name nothing known is shown and must still be counted, or its tab
+        // would vanish.
+        connections << connect(this, &PropertyListControl::manageCategoryVisibilityChanged, this, evaluate);
         evaluate();
     }
     reorderTabOrder();

@@ -51,10 +51,8 @@ void VXThread::run()
             currentlyProcessing = true;
             doStep();
             currentlyProcessing = false;
-            if (pauseAfterStep && stepPause > 0) {
+            if (pauseAfterStep && stepPause > 0)
                 control.pause(stepPause);
-                processPendingEvents();
-            }
         } else {
             control.pause(idlePause);
         }
