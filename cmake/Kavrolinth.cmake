@@ -195,21 +195,61 @@ if(NOT EXISTS "${_kav_data}")
 endif()
 set(KAV_SHARED_DATA_DIR "${_kav_data}" CACHE PATH "Folder of the shared test data")
 
-# kav_add_qtest(<name> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...])
-# A Qt Test executable run by CTest on the offscreen platform with a fresh
-# temporary HOME and XDG folders (see tests/support/run-test.sh).
+# kav_add_qtest(<name> SOURCES <test source> <more>... [LIBS <targets>...]
+#               [ENV <VAR=value>...] [TIMEOUT <seconds>] [SEPARATE])
+# A Qt Test run by CTest on the offscreen platform with a fresh temporary HOME
+# and XDG folders (see tests/support/run-test.sh). The first source holds the
+# test's QTEST_MAIN; the tests of a folder are one program, tests_<folder>,
+# which runs the test named after that source in a process of its own (see
+# tests/support/TestRegistry.h). A test source given again (another ENV, say)
+# runs in the program it is already in. SEPARATE gives the test a program of
+# its own, named <name>, for resources or an output folder the folder's other
+# tests must not see. kav_test_program() names the program of a test.
 function(kav_add_qtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Gui kavtestsupport ${ARG_LIBS})
-    _kav_test_folder_share(${name} ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND "${KAV_TEST_RUNNER}" $<TARGET_FILE:${name}>)
+    cmake_parse_arguments(ARG "SEPARATE" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    list(GET ARG_SOURCES 0 test_source)
+    get_filename_component(test_source "${test_source}" ABSOLUTE)
+    get_filename_component(key "${test_source}" NAME_WE)
+    string(MAKE_C_IDENTIFIER "KAV_TEST_SOURCE_${test_source}" source_property)
+    get_property(program GLOBAL PROPERTY ${source_property})
+    if(NOT program)
+        if(ARG_SEPARATE)
+            set(program ${name})
+        else()
+            file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+            string(MAKE_C_IDENTIFIER "tests_${folder}" program)
+        endif()
+        if(NOT TARGET ${program})
+            add_executable(${program})
+            target_link_libraries(${program} PRIVATE Qt6::Test Qt6::Gui kavtestsupport kavtestmain)
+            _kav_test_folder_share(${program} ${ARG_LIBS})
+        endif()
+        target_sources(${program} PRIVATE ${ARG_SOURCES})
+        target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+        # Turns the source's QTEST_MAIN into an entry of the program's tests.
+        set_property(SOURCE "${test_source}" APPEND PROPERTY COMPILE_OPTIONS
+            "-include${CMAKE_SOURCE_DIR}/tests/support/TestRegistry.h")
+        set_property(GLOBAL PROPERTY ${source_property} ${program})
+    endif()
+    set_property(GLOBAL PROPERTY KAV_TEST_PROGRAM_${name} ${program})
+    add_test(NAME ${name} COMMAND "${KAV_TEST_RUNNER}" $<TARGET_FILE:${program}> ${key})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FORCE_ASSERTS=1;${ARG_ENV}")
+endfunction()
+
+# kav_test_program(<test> <variable>)
+# Sets <variable> to the program target that runs <test>, for the definitions,
+# sources and dependencies one test needs (the folder's other tests get them too).
+function(kav_test_program test variable)
+    get_property(program GLOBAL PROPERTY KAV_TEST_PROGRAM_${test})
+    if(NOT program)
+        message(FATAL_ERROR "No test named ${test}")
+    endif()
+    set(${variable} ${program} PARENT_SCOPE)
 endfunction()
 
 # What the tests of one folder share: one precompiled header (a test is one
@@ -244,13 +284,18 @@ function(_kav_test_folder_share target)
     set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${shared}_qt_macros)
 endfunction()
 
-# kav_add_qtests_in_folder(LIBS <targets>...)
-# Every tst_<Name>.cpp in the calling folder becomes the test tst_<Name>.
+# kav_add_qtests_in_folder(LIBS <targets>... [SEPARATE <tests>...])
+# Every tst_<Name>.cpp in the calling folder becomes the test tst_<Name> of the
+# folder's program; the tests listed after SEPARATE get programs of their own.
 function(kav_add_qtests_in_folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;SEPARATE" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
     foreach(test IN LISTS tests)
         get_filename_component(name "${test}" NAME_WE)
-        kav_add_qtest(${name} SOURCES "${test}" LIBS ${ARG_LIBS})
+        set(separate "")
+        if(name IN_LIST ARG_SEPARATE)
+            set(separate SEPARATE)
+        endif()
+        kav_add_qtest(${name} SOURCES "${test}" LIBS ${ARG_LIBS} ${separate})
     endforeach()
 endfunction()
