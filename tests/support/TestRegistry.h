@@ -23,7 +23,10 @@ public:
     static int run(int argc, char *argv[]);
 };
 
-// Qt Test's own main, made a function of the test's source and filed.
+// Qt Test's own main, made a function of the test's source and filed. Qt 6's
+// QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN all expand to this
+// macro; a Qt whose macros did not would leave a main in every source, which
+// the link refuses.
 #undef QTEST_MAIN_WRAPPER
 #define QTEST_MAIN_WRAPPER(TestObject, ...) \
     static int kavTestMain_##TestObject(int argc, char *argv[]) \
