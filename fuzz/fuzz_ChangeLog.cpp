@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QString language : {QStringLiteral("en-US"), QStringLiteral("ru-RU")}) {
+    for (const QString &language : {QStringLiteral("en-US"), QStringLiteral("ru-RU")}) {
         const QList<QString> blocks = AppHelper::changeLogBlocks(text, language);
         AppHelper::changeLogHtml(blocks);
         AppHelper::changeLogJson(blocks);

@@ -25,7 +25,7 @@ namespace {
 
 // The rates as the settings editor shows them, for the catalogues; looked up
 // at run time by enumeration name and key.
-[[maybe_unused]] const char *const enumeratorTexts[][2] = {
+[[maybe_unused]] const char *const enumeratorTexts[] = {
     QT_TRANSLATE_NOOP("TW2_Frequency", "TW2_Frequency_125Hz"),
     QT_TRANSLATE_NOOP("TW2_Frequency", "TW2_Frequency_250Hz"),
     QT_TRANSLATE_NOOP("TW2_Frequency", "TW2_Frequency_500Hz"),

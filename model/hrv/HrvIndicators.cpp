@@ -17,7 +17,7 @@ constexpr float kRodentTensionScale = 6.4102564f; // 50 / 7.8: bin widths of the
 
 // Names whose catalogue entries differ from the key, and every description,
 // marked for the catalogue tools; looked up at run time by key.
-[[maybe_unused]] const char *const calcTypeTextSources[][2] = {
+[[maybe_unused]] const char *const calcTypeTextSources[] = {
     QT_TRANSLATE_NOOP("CalcType", "HeartRate"),
     QT_TRANSLATE_NOOP("CalcType", "VariableRange"),
     QT_TRANSLATE_NOOP("CalcType", "TensionIndex"),

@@ -6,7 +6,7 @@ namespace {
 
 // The item texts, marked so that the catalogue tools find them; looked up at
 // run time by enumeration name and key (itemText).
-[[maybe_unused]] const char *const itemTextSources[][2] = {
+[[maybe_unused]] const char *const itemTextSources[] = {
     QT_TRANSLATE_NOOP("ECGProcessingTemplate", "Human"),
     QT_TRANSLATE_NOOP("ECGProcessingTemplate", "Rodent"),
     QT_TRANSLATE_NOOP("DimensionRR", "BPM"),

@@ -146,7 +146,7 @@ private:
         chart->setBarName(1, QStringLiteral("HF"));
         chart->setBarName(2, QStringLiteral("VLF"));
         chart->setBarStyle(2, Qt::Dense4Pattern);
-        StyleHelper::Link(chart, [this] {
+        StyleHelper::Link(chart, [] {
             chart->setBackgroundColor(theme("--n-sub-bg"));
             chart->setTextColor(theme("--n-text"));
             chart->setBarColorToAll(theme("--n-accent"));
@@ -156,7 +156,7 @@ private:
         gauge = new GaugeWidget;
         gauge->setFixedSize(140, 140);
         gauge->setValue(62);
-        StyleHelper::Link(gauge, [this] {
+        StyleHelper::Link(gauge, [] {
             gauge->setBackgroundColor(theme("--n-idle-bg"));
             gauge->setBarColor(theme("--n-accent"));
             gauge->setRoundColor(theme("--n-bg"));
@@ -173,7 +173,7 @@ private:
         slider = new NSlider;
         slider->setFixedSize(150, 20);
         slider->setPosition(40);
-        StyleHelper::Link(slider, [this] {
+        StyleHelper::Link(slider, [] {
             slider->setTrackColor(theme("--n-idle-bg"));
             slider->setFillColor(theme("--n-accent"));
             slider->setHandleColor(theme("--n-text"));
@@ -181,7 +181,7 @@ private:
         ellipse = new NEllipse;
         ellipse->setFixedSize(40, 40);
         ellipse->setAsCircle(true);
-        StyleHelper::Link(ellipse, [this] {
+        StyleHelper::Link(ellipse, [] {
             ellipse->setBrush(theme("--n-accent"));
             ellipse->setStroke(theme("--n-text"), 2);
         });
