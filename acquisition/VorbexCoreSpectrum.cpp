@@ -6,11 +6,16 @@
 #include "CustomBCIAlgorithm.h"
 #include "MetaIndex.h"
 #include "NClock.h"
+#include "RhythmRef.h"
 #include "SpectrumAnalyzer.h"
+#include "SpectrumRhythm.h"
+#include "VorbexCommon.h"
 #include "ZVDWriter.h"
 
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +23,23 @@
 
 namespace {
 
-struct StandardRhythm
+// The standard bands in the order every analyser gets them. The limits are
+// the shared table's; the order is the hub's own, not the table's: an
+// analyser keeps its bands in the order they came, and the hub has always
+// given theta and delta before gamma.
+QList<SpectrumRhythm> standardRhythmsInHubOrder()
 {
-    const char *name;
-    float fromHz;
-    float toHz;
-};
-
-// In the order every analyser gets them.
-constexpr StandardRhythm kStandardRhythms[] = {
-    {"alpha", 8, 14}, {"beta", 14, 35}, {"theta", 4, 8}, {"delta", 0.5f, 4}, {"gamma", 35, 50}};
+    static const char *const order[] = {"alpha", "beta", "theta", "delta", "gamma"};
+    const QList<RhythmRef> table = VorbexCommon::StandardRhythms();
+    QList<SpectrumRhythm> rhythms;
+    for (const char *name : order) {
+        for (const RhythmRef &rhythm : table) {
+            if (rhythm.name == QLatin1String(name))
+                rhythms.append(SpectrumRhythm(rhythm.name, rhythm.from, rhythm.to));
+        }
+    }
+    return rhythms;
+}
 
 // Only a channel this good feeds a meta index: below it the shares are
 // mostly noise or artefact.
@@ -56,11 +68,12 @@ bool VorbexCore::startSpectrumCalculation(float windowSeconds, float stepSeconds
     spectrumWindowSeconds = 0;
     spectrumStepSeconds = 0;
     spectrumHanningPercent = 0;
+    const QList<SpectrumRhythm> rhythms = standardRhythmsInHubOrder();
     for (const MontageChannel &channel : std::as_const(montage)) {
         auto *analyzer = new SpectrumAnalyzer(this);
         analyzer->setChannelName(channel.name);
-        for (const StandardRhythm &rhythm : kStandardRhythms)
-            analyzer->addRhythm(QString::fromLatin1(rhythm.name), rhythm.fromHz, rhythm.toHz);
+        for (const SpectrumRhythm &rhythm : rhythms)
+            analyzer->addRhythm(rhythm);
         analyzer->setDataFrequency(currentDeviceFrequency);
         analyzer->setSmoothingWindowPercent(hanningPercent);
         analyzer->setWindowSize(windowSeconds);

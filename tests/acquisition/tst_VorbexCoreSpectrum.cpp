@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -108,6 +109,17 @@ float share(const StandardRhythmSample &sample, const QString &rhythm)
 }
 
 const QStringList kRhythms{"alpha", "beta", "gamma", "delta", "theta"};
+
+// A fixed pseudo-random noise of up to 1000 µV, so that every bin of its
+// spectrum holds some amplitude.
+QList<float> noise(int n)
+{
+    std::minstd_rand random(7);
+    QList<float> samples(n);
+    for (float &sample : samples)
+        sample = float(random() % 2001) - 1000;
+    return samples;
+}
 
 } // namespace
 
@@ -249,6 +261,35 @@ private slots:
             QVERIFY(meditation.normalized > 60);
         else
             QVERIFY(meditation.normalized < 20);
+    }
+
+    // Each rhythm's share sums exactly the bins of its band: with quarter-hertz
+    // bins, a limit one bin off moves a share of noise by a few per cent.
+    void rhythmBands_data()
+    {
+        QTest::addColumn<QString>("rhythm");
+        QTest::addColumn<float>("from");
+        QTest::addColumn<float>("to");
+        QTest::newRow("alpha") << "alpha" << 8.0f << 14.0f;
+        QTest::newRow("beta") << "beta" << 14.0f << 35.0f;
+        QTest::newRow("theta") << "theta" << 4.0f << 8.0f;
+        QTest::newRow("delta") << "delta" << 0.5f << 4.0f;
+        QTest::newRow("gamma") << "gamma" << 35.0f << 50.0f;
+    }
+    void rhythmBands()
+    {
+        QFETCH(QString, rhythm);
+        QFETCH(float, from);
+        QFETCH(float, to);
+        SpectrumHub s(1, false);
+        QVERIFY(s.hub.startSpectrumCalculation(4, 4, 0));
+        QCOMPARE(s.hub.getSpectrumFrequencyStep(), 0.25f);
+        QVERIFY(s.hub.addDataChannelWise({noise(4 * int(kRate))}).hasSpectrum);
+
+        const float own = share(s.hub.getLastStandardRhythms().value(0), rhythm);
+        const float band = 100 * s.hub.spectrumAnalyzers.first()->calculateCustomRhythm(from, to);
+        QVERIFY2(band > 1, qPrintable(QString::number(band)));
+        QVERIFY2(std::abs(own - band) < 1e-4f * band, qPrintable(QStringLiteral("%1 %2").arg(own).arg(band)));
     }
 
     // Custom bands replace alpha and beta by the band's share of the
