@@ -8,6 +8,7 @@
 #include "QtDeviceDiscoveryAgent.h"
 #include "QuillotarDevice.h"
 #include "ScriptedBleTransport.h"
+#include "TestSupport.h"
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
 
@@ -21,13 +22,6 @@ using BleDriver = TestVorbexCore::BleDriver;
 Q_DECLARE_METATYPE(BleDriver)
 
 namespace {
-
-// Lets the hub's queued connections run.
-void deliverQueued()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 void deleteLaterObjects()
 {
@@ -302,7 +296,7 @@ private slots:
         log.take();
         agent.discover(name);
         QVERIFY(log.entries.isEmpty()); // admission runs queued
-        deliverQueued();
+        kavtest::deliverQueued();
 
         if (!admitted) {
             QVERIFY(hub.madeDevices.isEmpty());
@@ -351,7 +345,7 @@ private slots:
         hub.discoveryAgent = &agent;
         hub.startDeviceSearch();
         agent.discover(name);
-        deliverQueued();
+        kavtest::deliverQueued();
 
         QCOMPARE(hub.getDeviceList().size(), 1);
         AbstractDevice *device = hub.getDeviceList()[0];
@@ -466,12 +460,12 @@ private slots:
 
         agent.discover("ZV-8 (0042)");
         agent.discover("Phone");
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(log.take(), QStringList{"deviceFound(ZV-8 (0042))"});
         QVERIFY(hub.isSearchingDevices());
 
         agent.finish();
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(log.take(), QStringList{"deviceSearchFinished"});
         QVERIFY(!hub.isSearchingDevices());
         QCOMPARE(hub.getDeviceCount(), 1);
@@ -488,7 +482,7 @@ private slots:
         log.take();
 
         agent.fail();
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(log.entries, QStringList{"deviceSearchFinished"});
         QVERIFY(!hub.isSearchingDevices());
     }
@@ -507,7 +501,7 @@ private slots:
         QVERIFY(!hub.isSearchingDevices());
         QVERIFY(!agent.active);
         // The scan's own cancellation follows.
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(log.take(), QStringList{"deviceSearchFinished"});
     }
 
@@ -551,7 +545,7 @@ private slots:
 
         hub.startDeviceSearch();
         agent.discover("ZV-8 (0001)");
-        deliverQueued();
+        kavtest::deliverQueued();
         QPointer<AbstractDevice> first = hub.getDeviceList().value(1);
         QVERIFY(first);
         QPointer<GeneratorVirtualDevice> keptGenerator = hub.generator;
@@ -561,7 +555,7 @@ private slots:
             hub.startDeviceSearch();
             agent.discover("ZV-8 (0001)");
             agent.discover("ZV-8 (0001)"); // sighted twice: the second replaces the first
-            deliverQueued();
+            kavtest::deliverQueued();
             deleteLaterObjects();
         }
         QVERIFY(!first);
@@ -783,7 +777,7 @@ private slots:
         hub.generator->onDataTimer();
         clock.advance(1000);
         hub.generator->onDataTimer();
-        deliverQueued();
+        kavtest::deliverQueued();
         QVERIFY(hub.isDeviceStarted());
         QCOMPARE(data.count(), 1);
         const auto block = data[0][0].value<QList<QList<float>>>();
@@ -795,7 +789,7 @@ private slots:
         QVERIFY(!hub.isDeviceStarted());
         clock.advance(1000);
         hub.generator->onDataTimer();
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(data.count(), 1);
     }
 
@@ -839,7 +833,7 @@ private slots:
         device->reportModel();
         device->setState(AbstractDevice::CONNECTED);
         QVERIFY(log.entries.isEmpty());
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(log.take(),
                  QStringList({"newImpedances", "deviceBatteryLevelUpdated(55)", "deviceStarted"}));
         QCOMPARE(agent.stops, 1);

@@ -5,6 +5,7 @@
 #include "FakeDevice.h"
 #include "HubSignalLog.h"
 #include "MontageList.h"
+#include "TestSupport.h"
 #include "TestVorbexCore.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,6 @@ namespace {
 
 using Block = QList<QList<float>>;
 using Modes = QMap<int, float>;
-
-void deliverQueued()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 QStringList names(int count)
 {
@@ -576,7 +571,7 @@ private slots:
         device->pushSamples(5, 1.0f);
         QVERIFY(!hub.isDeviceStarted());
         QCOMPARE(data.count(), 0);
-        deliverQueued();
+        kavtest::deliverQueued();
         QVERIFY(hub.isDeviceStarted());
         QCOMPARE(data.count(), 1);
         QCOMPARE(hub.getRawDeviceData()[1].size(), 5);
@@ -593,12 +588,12 @@ private slots:
         FakeDevice *second = startFake(hub, 2, 250);
         QVERIFY(second);
         QSignalSpy data(&hub, &VorbexCore::newDataByChannel);
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(data.count(), 0);
 
         second->pushSamples(3, 1.0f);
         hub.stopDevice();
-        deliverQueued();
+        kavtest::deliverQueued();
         QCOMPARE(data.count(), 0);
     }
 

@@ -18,12 +18,6 @@ using Block = QList<QList<float>>;
 
 namespace {
 
-void deliverQueued()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 // Channel c of every block of a spy on a block signal, joined.
 QList<float> joined(const QSignalSpy &spy, int c)
 {
@@ -187,7 +181,7 @@ private slots:
         for (int second = 0; second < 3; ++second) {
             clock.advance(1000);
             hub.generator->onDataTimer();
-            deliverQueued();
+            kavtest::deliverQueued();
         }
         hub.stopRecord();
         QList<QList<float>> expected;
@@ -206,7 +200,7 @@ private slots:
         player->onDataTimer();
         clock.advance(3000);
         player->onDataTimer();
-        deliverQueued();
+        kavtest::deliverQueued();
 
         // Equal to one step of 16 bits over the record's -2000..2000 uV.
         for (int c = 0; c < 3; ++c) {

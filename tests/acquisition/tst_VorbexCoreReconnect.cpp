@@ -5,6 +5,7 @@
 #include "FakeDevice.h"
 #include "FakeDiscoveryAgent.h"
 #include "HubSignalLog.h"
+#include "TestSupport.h"
 #include "TestVorbexCore.h"
 
 #include <QBluetoothAddress>
@@ -20,12 +21,6 @@ namespace {
 
 const QString kName = QStringLiteral("ZV-2 (0001)");
 constexpr quint64 kAddress = 0x0011223344AA;
-
-void deliverQueued()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
 
 QStringList annotationTexts(const QString &path)
 {
@@ -67,7 +62,7 @@ struct BleHub
     FakeDevice *discover(const QString &name = kName, quint64 address = kAddress)
     {
         agent.discover(name, address);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         return qobject_cast<FakeDevice *>(hub.deviceNamed(name));
     }
     // Searched, found, started and delivering.
@@ -78,7 +73,7 @@ struct BleHub
         if (!device || !hub.startDevice(hub.foundInfo(kName)))
             return nullptr;
         device->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         return device;
     }
     // `seconds` of samples from the device, with the clock.
@@ -87,7 +82,7 @@ struct BleHub
         for (int s = 0; s < seconds; ++s) {
             clock.advance(1000);
             device->pushSamples(500, 1.0f);
-            deliverQueued();
+            kavtest::deliverQueued(4);
         }
     }
     FakeDevice *running() { return qobject_cast<FakeDevice *>(hub.currentDevice()); }
@@ -99,7 +94,7 @@ struct BleHub
         if (!device || hub.startRecord(folder.path() + QStringLiteral("/rec"), false).isEmpty())
             return false;
         device->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         return hub.isRecordPaused();
     }
 
@@ -151,7 +146,7 @@ private slots:
 
         loseDevice(lost, loss);
         QVERIFY(log.entries.isEmpty()); // the device's signals arrive queued
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(hub.isRecording());
         QVERIFY(hub.isRecordPaused());
         QCOMPARE(log.take(), QStringList({"recordPaused", "deviceReconnecting(" + kName + ",1)", "deviceStopped",
@@ -171,7 +166,7 @@ private slots:
         QVERIFY(hub.isRecordPaused()); // until the device delivers
 
         back->pushSamples(10); // connected() with its first block
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(!hub.isRecordPaused());
         QVERIFY(!b.agent.active); // the scan ended with the start
         b.play(back, 1);
@@ -224,20 +219,20 @@ private slots:
         BleHub b;
         b.hub.startDeviceSearch();
         b.agent.discover(lost);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(b.hub.startDevice(b.hub.foundInfo(kName)));
         FakeDevice *first = b.running();
         QVERIFY(first);
         first->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(!b.hub.startRecord(dir.path() + QStringLiteral("/rec"), false).isEmpty());
         first->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(b.hub.isRecordPaused());
 
         QSignalSpy foundSpy(&b.hub, &VorbexCore::deviceFound);
         b.agent.discover(found);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCOMPARE(foundSpy.count(), 1);
         if (!attached) {
             QCOMPARE(b.running(), nullptr);
@@ -245,12 +240,12 @@ private slots:
             QVERIFY(b.hub.isRecordPaused());
             // The lost device itself is still welcome.
             b.agent.discover(lost);
-            deliverQueued();
+            kavtest::deliverQueued(4);
         }
         FakeDevice *back = b.running();
         QVERIFY(back);
         back->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(!b.hub.isRecordPaused());
     }
 
@@ -262,13 +257,13 @@ private slots:
         QPointer<FakeDevice> lost = b.runDevice();
         QVERIFY(lost);
         lost->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!lost);
 
         b.agent.discover(kName, kAddress);
         b.agent.discover(kName, 0x0011223344BB);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         // In the order they were made: the lost device's return, the impostor.
         const auto made = b.hub.findChildren<FakeDevice *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(made.size(), 2);
@@ -292,12 +287,12 @@ private slots:
         QSignalSpy continued(&b.hub, &VorbexCore::recordContinued);
 
         lost->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         FakeDevice *back = b.discover();
         QVERIFY(back);
         QCOMPARE(b.running(), back);
         back->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(b.hub.isRecordPaused());
         QCOMPARE(continued.count(), 0);
         QVERIFY(!logLines(base + QStringLiteral(".log")).join(QLatin1Char('|')).contains(QStringLiteral("Device reconnect")));
@@ -314,11 +309,11 @@ private slots:
         QVERIFY(lost);
         HubSignalLog log(&b.hub);
         lost->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         FakeDevice *back = b.discover();
         QVERIFY(back);
         back->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCOMPARE(b.running(), back);
         QVERIFY(!b.hub.isRecording());
         QCOMPARE(log.count("deviceStarted"), 1);
@@ -349,18 +344,18 @@ private slots:
                 b.agent.finish();
             else if (scanEnd == QLatin1String("failed"))
                 b.agent.fail();
-            deliverQueued();
+            kavtest::deliverQueued(4);
         };
 
         lost->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCOMPARE(attempts.count(), 1);
         const QList<qint64> waits{1000, 2000, 4000, 5000, 5000};
         for (int i = 0; i < waits.size(); ++i) {
             endScan();
             QVERIFY(!b.hub.isSearchingDevices());
             // Events alone start nothing: no loop, however fast the scan ends.
-            deliverQueued();
+            kavtest::deliverQueued(4);
             b.clock.advance(waits[i] - 1);
             b.hub.onReconnectTimer();
             QCOMPARE(attempts.count(), i + 1);
@@ -394,7 +389,7 @@ private slots:
         BleHub b;
         QVERIFY(b.recordThenLose(dir));
         b.agent.finish();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
 
         if (stop == QLatin1String("stopDeviceSearch"))
@@ -403,7 +398,7 @@ private slots:
             b.hub.stopDevice();
         else
             b.hub.startDeviceSearch();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(b.hub.reconnectDeviceName.isEmpty());
         QCOMPARE(b.hub.isRecording(), recordKept);
 
@@ -411,7 +406,7 @@ private slots:
         b.hub.onReconnectTimer();
         QCOMPARE(attempts.count(), 0);
         b.agent.discover(kName, kAddress);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCOMPARE(b.running(), nullptr);
     }
 
@@ -427,7 +422,7 @@ private slots:
         QVERIFY(b.hub.startDevice(b.hub.foundInfo(other->name())));
         QVERIFY(b.hub.reconnectDeviceName.isEmpty());
         other->pushSamples(10);
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QVERIFY(b.hub.isRecordPaused());
 
         b.discover();
@@ -443,7 +438,7 @@ private slots:
         QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
         lost->reportWrongDataRate();
         lost->dropConnection();
-        deliverQueued();
+        kavtest::deliverQueued(4);
         QCOMPARE(attempts.count(), 1);
         QCOMPARE(b.agent.starts, 2);
     }

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
+#include "TestSupport.h"
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
 #include "edf/EdfFileLayer.h"
@@ -21,12 +22,6 @@
 #include <cstring>
 
 namespace {
-
-void deliverQueued()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // The generator running through a hub, stepped by a fake clock.
 struct GeneratorHub
@@ -46,7 +41,7 @@ struct GeneratorHub
     {
         clock.advance(1000);
         hub.generator->onDataTimer();
-        deliverQueued();
+        kavtest::deliverQueued();
     }
 
     FakeClock clock;

@@ -18,4 +18,8 @@ QByteArray fileContent(const QString &path);
 // Replaces the file's content; false when it cannot be written.
 bool writeFileContent(const QString &path, const QByteArray &content);
 
+// Lets queued connections run: events posted so far, then those their
+// handlers post in turn, `rounds` passes deep.
+void deliverQueued(int rounds = 2);
+
 } // namespace kavtest
