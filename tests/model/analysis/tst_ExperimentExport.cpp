@@ -49,6 +49,8 @@ private slots:
     void sheetTimeOfExistingRecord();
     void bandRangesXlsx();
     void definitionsSheet();
+    void definitionsFiles_data();
+    void definitionsFiles();
     void itemOrder_data();
     void itemOrder();
     void filesReplacedWhole_data();
@@ -543,6 +545,87 @@ void tst_ExperimentExport::definitionsSheet()
         QCOMPARE(doc.read(r + 1, 2).toString(), rows[r][1]);
     }
     QVERIFY(doc.currentWorksheet()->columnWidth(1) != XlsxWorksheet::DefaultColumnWidth);
+}
+
+void tst_ExperimentExport::definitionsFiles_data()
+{
+    QTest::addColumn<bool>("analysisOpen");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("descriptions");
+
+    QTest::newRow("several segments") << false << QStringList() << QStringList();
+    // A description that is not ASCII goes out as UTF-8 in both files.
+    QTest::newRow("one segment") << true << QStringList{"HR", "SDNN"}
+                                 << QStringList{"Частота пульса", "Deviation"};
+    QTest::newRow("no indicators") << true << QStringList() << QStringList();
+}
+
+// The definitions as they reach the disk: the CSV file to the byte, and the
+// workbook's sheet as an independent reader finds it (text cells in the
+// general format, fitted columns).
+void tst_ExperimentExport::definitionsFiles()
+{
+    QFETCH(bool, analysisOpen);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, descriptions);
+    const QList<SpectrumBand> bands = {{"VLF", {0.0033, 0.04}}, {"HF", {0.15, 0.4}}};
+
+    ScriptedMessageBoxes boxes;
+    Experiment experiment(m_dir.filePath("rec.edf"), false);
+    for (int i = 0; i < names.size(); ++i)
+        experiment.calcResults.append({names[i], descriptions[i], "ms", 1.0f, false});
+    const Experiment *analysis = analysisOpen ? &experiment : nullptr;
+
+    QString csv = "Overall\r\n";
+    RRExport::appendDefinitionsCsv(csv, bands, analysis);
+    const QString csvPath = m_dir.filePath("definitions.csv");
+    QVERIFY(RRExport::writeCsvFile(csvPath, csv));
+    const QByteArray hz = QCoreApplication::translate("Generic", "Hz").toUtf8();
+    const QByteArray vlf = RRExport::bandDescription("VLF").toUtf8();
+    const QByteArray hf = RRExport::bandDescription("HF").toUtf8();
+    QByteArray expectedCsv = "\xEF\xBB\xBFOverall\r\n\r\n"
+                             "[VLFmin];0.0033;" + hz + ";[VLFmax];0.04;" + hz + ";" + vlf + "\r\n"
+                             "[HFmin];0.15;" + hz + ";[HFmax];0.4;" + hz + ";" + hf + "\r\n"
+                             "\r\n\r\n";
+    for (int i = 0; i < names.size(); ++i)
+        expectedCsv += names[i].toUtf8() + ";" + descriptions[i].toUtf8() + "\r\n";
+    expectedCsv += "\r\n";
+    QCOMPARE(readAll(csvPath), expectedCsv);
+
+    XlsxDocument doc;
+    doc.addSheet("rec");
+    doc.write(1, 1, 800);
+    RRExport::addDefinitionsSheet(&doc, "Definitions", bands, analysis);
+    if (!xlsxtest::readerAvailable())
+        QSKIP("python3 with openpyxl is not installed; the saved file is not read back");
+    const QString xlsxPath = m_dir.filePath("definitions.xlsx");
+    QVERIFY2(doc.saveAs(xlsxPath), qPrintable(doc.errorString()));
+    QJsonObject workbook;
+    QString error;
+    QVERIFY2(xlsxtest::readBack(xlsxPath, &workbook, &error), qPrintable(error));
+    const QJsonArray sheets = workbook.value("sheets").toArray();
+    QCOMPARE(sheets.size(), analysisOpen ? 2 : 1);
+    QCOMPARE(workbook.value("active").toInt(), sheets.size() - 1);
+    if (!analysisOpen)
+        return;
+    const QJsonObject sheet = sheets.at(1).toObject();
+    QCOMPARE(sheet.value("name").toString(), QStringLiteral("Definitions"));
+    QStringList column1 = names;
+    QStringList column2 = descriptions;
+    column1 << "[VLFmin], [VLFmax]" << "[HFmin], [HFmax]";
+    column2 << RRExport::bandDescription("VLF") << RRExport::bandDescription("HF");
+    const QJsonObject cells = sheet.value("cells").toObject();
+    QCOMPARE(cells.size(), 2 * column1.size());
+    for (int r = 0; r < column1.size(); ++r) {
+        for (const auto &[column, text] : {std::pair{"A", column1[r]}, std::pair{"B", column2[r]}}) {
+            const QString name = column + QString::number(r + 1);
+            const QJsonObject cell = cells.value(name).toObject();
+            QVERIFY2(cell.value("type").toString() == "s", qPrintable(name));
+            QVERIFY2(cell.value("format").toString() == "General", qPrintable(name));
+            QCOMPARE(cell.value("value").toString(), text);
+        }
+    }
+    QCOMPARE(sheet.value("widths").toObject().keys(), (QStringList{"A", "B"}));
 }
 
 void tst_ExperimentExport::itemOrder_data()
