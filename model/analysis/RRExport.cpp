@@ -1,10 +1,12 @@
 #include "RRExport.h"
 
 #include "Experiment.h"
-#include "FileUtilities.h"
+#include "XLSXHelper.h"
 #include "XlsxDocument.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &bands,
                                     const Experiment *openAnalysis)
@@ -69,22 +71,17 @@ void RRExport::addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
 {
     if (!doc || !openAnalysis)
         return;
-    doc->addSheet(sheetName);
-    int row = 1;
-    for (const CalcResult &result : openAnalysis->calcResults) {
-        doc->write(row, 1, result.name);
-        doc->write(row, 2, result.description);
-        ++row;
-    }
-    for (const SpectrumBand &band : bands) {
-        doc->write(row, 1, QStringLiteral("[%1min], [%1max]").arg(band.name));
-        doc->write(row, 2, bandDescription(band.name));
-        ++row;
-    }
-    doc->autosizeColumnWidth();
+    QList<std::pair<QString, QString>> definitions;
+    definitions.reserve(openAnalysis->calcResults.size() + bands.size());
+    for (const CalcResult &result : openAnalysis->calcResults)
+        definitions.append({result.name, result.description});
+    for (const SpectrumBand &band : bands)
+        definitions.append({QStringLiteral("[%1min], [%1max]").arg(band.name),
+                            bandDescription(band.name)});
+    XLSXHelper::fillSheet(doc, sheetName, definitions);
 }
 
 bool RRExport::writeCsvFile(const QString &path, const QString &text, QString *error)
 {
-    return FileUtilities::replaceFile(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
+    return XLSXHelper::writeTextWithBom(path, text, error);
 }

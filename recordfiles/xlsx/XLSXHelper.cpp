@@ -18,13 +18,6 @@ QString headerText(const QTableWidgetItem *item)
     return item ? item->text() : QString();
 }
 
-// UTF-8 with a byte-order mark, which spreadsheet programs need to read the
-// text as UTF-8.
-bool writeTextWithBom(const QString &path, const QString &text)
-{
-    return FileUtilities::replaceFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
-}
-
 } // namespace
 
 QVariant XLSXHelper::convertItemToNumber(const QTableWidgetItem *item)
@@ -245,4 +238,10 @@ bool XLSXHelper::saveXLSXtoCSV(const XlsxDocument *doc, const QString &path,
         text += lineEnd + lineEnd;
     }
     return writeTextWithBom(path, text);
+}
+
+bool XLSXHelper::writeTextWithBom(const QString &path, const QString &text, QString *error)
+{
+    return FileUtilities::replaceFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(),
+                                      error);
 }

@@ -83,4 +83,12 @@ public:
     // the sheet. False for a null doc or a file that does not open.
     static bool saveXLSXtoCSV(const XlsxDocument *doc, const QString &path,
                               const QString &separator, const QString &lineEnd);
+
+    // Replaces the file at path with text as UTF-8 after a byte-order mark,
+    // which spreadsheet programs need to read it as UTF-8; the text is written
+    // as given. An existing file is replaced only once the new one is
+    // complete. False, with the reason in *error (when given), when it was
+    // not written.
+    static bool writeTextWithBom(const QString &path, const QString &text,
+                                 QString *error = nullptr);
 };
