@@ -216,6 +216,17 @@ QString trim(QString text, QString marker)
     return text;
 }
 
+QString cutToLength(const QString &text, qsizetype length)
+{
+    if (length <= 0)
+        return QString();
+    if (text.size() <= length)
+        return text;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 static const QHash<QChar, QString> &translitTable()
 {
     static const QHash<QChar, QString> table = [] {

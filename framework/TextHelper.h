@@ -88,6 +88,11 @@ QString trim(QString text, QChar c);
 // marker leaves the text unchanged.
 QString trim(QString text, QString marker);
 
+// At most length UTF-16 units of text, one fewer where the cut would fall
+// inside a surrogate pair, so no half character is left. Empty when length is
+// 0 or less.
+QString cutToLength(const QString &text, qsizetype length);
+
 // Russian letters replaced by their Latin spelling; everything else stays.
 QString translit(QString text);
 

@@ -31,18 +31,6 @@ double cellNumber(float value)
     return number;
 }
 
-// At most length UTF-16 units, never ending inside a surrogate pair.
-QString leftOf(const QString &text, qsizetype length)
-{
-    if (length <= 0)
-        return QString();
-    if (text.size() <= length)
-        return text;
-    if (text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
-}
-
 struct Interval
 {
     qint64 timeStamp; // ms from the first accepted interval
@@ -191,8 +179,8 @@ QString Experiment::xlsxSheetName(KavrolinthCommon::ExportListNameFormat format)
                                                                       : recordTimeText();
     QString patient;
     if (format == KavrolinthCommon::ExportList_Name_DateTime) {
-        patient = leftOf(getPatientName(), XlsxDocument::MaxSheetNameLength - middle.size()
-                                            - mark.size() - 3);
+        const qsizetype room = XlsxDocument::MaxSheetNameLength - middle.size() - mark.size() - 3;
+        patient = TextHelper::cutToLength(getPatientName(), room);
     }
     const auto join = [&] {
         QStringList parts;
@@ -206,7 +194,7 @@ QString Experiment::xlsxSheetName(KavrolinthCommon::ExportListNameFormat format)
     // with it, and two segments of one record would no longer be told apart.
     const qsizetype excess = join().size() - XlsxDocument::MaxSheetNameLength;
     if (excess > 0)
-        middle = leftOf(middle, middle.size() - excess);
+        middle = TextHelper::cutToLength(middle, middle.size() - excess);
     return join();
 }
 

@@ -1,5 +1,6 @@
 #include "XlsxDocument.h"
 
+#include "TextHelper.h"
 #include "XlsxChart.h"
 #include "XlsxFileWriter.h"
 #include "XlsxWorksheet.h"
@@ -12,16 +13,6 @@ bool isForbiddenInSheetName(QChar c)
 {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     return c.unicode() < 0x20 || forbidden.contains(c);
-}
-
-// At most `length` UTF-16 units, never splitting a surrogate pair.
-QString cutTo(const QString &text, qsizetype length)
-{
-    if (text.size() <= length)
-        return text;
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
 }
 
 QString validSheetName(const QString &asked)
@@ -37,7 +28,7 @@ QString validSheetName(const QString &asked)
         name.chop(1);
     if (name.isEmpty())
         name = QStringLiteral("Sheet");
-    name = cutTo(name, XlsxDocument::MaxSheetNameLength);
+    name = TextHelper::cutToLength(name, XlsxDocument::MaxSheetNameLength);
     // Cutting may leave an apostrophe at the end.
     while (name.endsWith(QLatin1Char('\'')))
         name.chop(1);
@@ -60,7 +51,8 @@ QString XlsxDocument::uniqueSheetName(const QString &asked) const
         return base;
     for (int number = 2;; ++number) {
         const QString suffix = QStringLiteral(" (%1)").arg(number);
-        const QString candidate = cutTo(base, MaxSheetNameLength - suffix.size()) + suffix;
+        const QString candidate =
+            TextHelper::cutToLength(base, MaxSheetNameLength - suffix.size()) + suffix;
         if (!taken.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }

@@ -1,6 +1,7 @@
 #include "XlsxFileWriter.h"
 
 #include "FileUtilities.h"
+#include "TextHelper.h"
 #include "XlsxChart.h"
 #include "XlsxWorksheet.h"
 
@@ -141,12 +142,7 @@ private:
     {
         if (text.isEmpty())
             return LXW_NO_ERROR;
-        if (text.size() > XlsxFileWriter::MaxCellTextLength) {
-            qsizetype length = XlsxFileWriter::MaxCellTextLength;
-            if (text.at(length - 1).isHighSurrogate())
-                --length;
-            text.truncate(length);
-        }
+        text = TextHelper::cutToLength(text, XlsxFileWriter::MaxCellTextLength);
         return worksheet_write_string(target, row, column, text.toUtf8().constData(), nullptr);
     }
 

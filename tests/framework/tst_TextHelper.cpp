@@ -28,6 +28,8 @@ private slots:
     void trimCharacter();
     void trimMarker_data();
     void trimMarker();
+    void cutToLength_data();
+    void cutToLength();
     void translit_data();
     void translit();
     void toPrintableAscii_data();
@@ -251,6 +253,41 @@ void tst_TextHelper::trimMarker()
     QFETCH(QString, marker);
     QFETCH(QString, expected);
     QCOMPARE(trim(text, marker), expected);
+}
+
+void tst_TextHelper::cutToLength_data()
+{
+    // One character outside the basic plane: two UTF-16 units.
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    const QString highHalf = pair.left(1);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("shorter than the limit") << "abc" << qsizetype(5) << "abc";
+    QTest::newRow("exactly the limit") << "abcde" << qsizetype(5) << "abcde";
+    QTest::newRow("plain cut") << "abcdef" << qsizetype(4) << "abcd";
+    QTest::newRow("cut would split a pair") << "ab" + pair + "c" << qsizetype(3) << "ab";
+    QTest::newRow("pair ends at the limit") << "ab" + pair + "c" << qsizetype(4) << "ab" + pair;
+    QTest::newRow("pair alone, limit 1") << pair << qsizetype(1) << "";
+    QTest::newRow("pair alone fits") << pair << qsizetype(2) << pair;
+    QTest::newRow("lone high half within the limit stays") << "ab" + highHalf << qsizetype(3)
+                                                           << "ab" + highHalf;
+    QTest::newRow("lone high half at the cut goes") << "ab" + highHalf + "c" << qsizetype(3)
+                                                    << "ab";
+    QTest::newRow("limit 0") << "abc" << qsizetype(0) << "";
+    QTest::newRow("negative limit") << "abc" << qsizetype(-1) << "";
+    QTest::newRow("empty text") << "" << qsizetype(3) << "";
+    QTest::newRow("empty text, limit 0") << "" << qsizetype(0) << "";
+}
+
+void tst_TextHelper::cutToLength()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, length);
+    QFETCH(QString, expected);
+    const QString cut = TextHelper::cutToLength(text, length);
+    QCOMPARE(cut, expected);
+    QVERIFY(cut.size() <= qMax<qsizetype>(length, 0));
 }
 
 void tst_TextHelper::translit_data()
