@@ -146,15 +146,11 @@ QObject *NListBox::getSelectedItem() const
 void NListBox::itemClicked(int clicks)
 {
     auto *clickedFrame = qobject_cast<ClickableWidget *>(sender());
-    for (ClickableWidget *frame : std::as_const(frames)) {
-        if (frame)
-            frame->unhighlight();
-    }
-    if (clickedFrame)
-        clickedFrame->highlight();
     const int position = clickedFrame ? static_cast<int>(frames.indexOf(clickedFrame)) : -1;
     if (position < 0)
         return;
+    // The selection moves the highlight; clicking the selected frame again
+    // finds it highlighted already.
     setSelectedIndex(position);
     if (clicks >= 2)
         emit selectedItemDoubleClicked(getSelectedItem());
