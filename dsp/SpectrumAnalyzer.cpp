@@ -207,13 +207,13 @@ QList<float> SpectrumAnalyzer::calculateSpectrum(QList<float> &&window)
 
     applyTaper(window);
 
-    fftIn.assign(size_t(nfft), std::complex<float>(0, 0));
+    // Transformed in place: the window goes straight into the output.
+    fftOut.assign(size_t(nfft), std::complex<float>(0, 0));
     for (int i = 0; i < n; ++i)
-        fftIn[size_t(i)] = std::complex<float>(window.at(i), 0);
-    fftOut.resize(size_t(nfft));
+        fftOut[size_t(i)] = std::complex<float>(window.at(i), 0);
     if (fftTwiddles.size() != size_t(nfft / 2))
         makeTwiddles(nfft, fftTwiddles);
-    fftWithTwiddles(nfft, fftIn.data(), fftOut.data(), fftTwiddles.data());
+    fftWithTwiddles(nfft, fftOut.data(), fftOut.data(), fftTwiddles.data());
 
     const int bins = nfft / 2 + 1;
     lastSpectrum.reserve(bins);

@@ -145,7 +145,6 @@ private:
     QList<double> taperTable;
 
     // Transform buffers reused from window to window.
-    std::vector<std::complex<float>> fftIn;
     std::vector<std::complex<float>> fftOut;
     std::vector<std::complex<float>> fftTwiddles; // for nfft
 };

@@ -342,6 +342,13 @@ int EDFReader::getChannelBuffData(uint channel, qint64 start, qint64 count, doub
     return readInto(channel, start, count, out);
 }
 
+int EDFReader::getChannelBuffData(uint channel, qint64 start, qint64 count, float *out)
+{
+    if (reportIfNotOpen("read"))
+        return -2;
+    return readInto(channel, start, count, out);
+}
+
 int EDFReader::getBuffData(uint start, qint64 count, double *out)
 {
     if (reportIfNotOpen("read"))

@@ -50,6 +50,8 @@ public:
     // Into out[0 .. count - 1]. 0, -1 when the layer failed, -2 when the
     // reader is not open or the channel does not exist.
     int getChannelBuffData(uint channel, qint64 start, qint64 count, double *out);
+    // The same, narrowed to float as getChannelDataFloat() does.
+    int getChannelBuffData(uint channel, qint64 start, qint64 count, float *out);
     // Every channel, channel i at out + i * count; stops at the first failure.
     int getBuffData(uint start, qint64 count, double *out);
 

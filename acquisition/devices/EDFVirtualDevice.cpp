@@ -55,7 +55,6 @@ void EDFVirtualDevice::setPath(const QString &path)
 {
     releaseReader();
     readAhead.clear();
-    readBuffer.clear();
     deviceChannelNames.clear();
     deviceChannelCount = 0;
     fileLength = 0;
@@ -132,7 +131,6 @@ void EDFVirtualDevice::close()
 {
     stop();
     readAhead = QList<QList<float>>();
-    readBuffer = QList<double>();
 }
 
 bool EDFVirtualDevice::hasBattery() const
@@ -210,17 +208,14 @@ bool EDFVirtualDevice::fillReadAhead(qint64 start, qint64 count, QString *failur
     const qint64 length = std::min(fileLength - start, std::max(count, windowSamples()));
     // The old window goes first, so that two never exist at once.
     readAhead = QList<QList<float>>();
-    readBuffer.resize(qsizetype(length));
     QList<QList<float>> window(deviceChannelCount);
     for (int c = 0; c < deviceChannelCount; ++c) {
-        if (file->getChannelBuffData(uint(c), start, length, readBuffer.data()) != 0) {
+        QList<float> &samples = window[c];
+        samples.resize(qsizetype(length));
+        if (file->getChannelBuffData(uint(c), start, length, samples.data()) != 0) {
             *failure = QStringLiteral("signal %1 cannot be read from sample %2").arg(c).arg(start);
             return false;
         }
-        QList<float> &samples = window[c];
-        samples.resize(qsizetype(length));
-        std::transform(readBuffer.cbegin(), readBuffer.cend(), samples.begin(),
-                       [](double value) { return float(value); });
     }
     readAhead = std::move(window);
     readAheadStart = start;

@@ -100,7 +100,6 @@ private:
     QPointer<EDFReader> reader;        // taken from EDFReaderDepo while playing
     QList<QList<float>> readAhead;     // per channel, samples from readAheadStart
     qint64 readAheadStart = 0;
-    QList<double> readBuffer;          // one channel of a window, as read
     qint64 fileLength = 0;             // samples per channel
     int samplesDue = 0;                // per channel, this tick
 };
