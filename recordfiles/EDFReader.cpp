@@ -40,6 +40,10 @@ const char *openErrorText(int code)
         return "file has already been opened";
     case EDF_ERR_READ:
         return "a read error occurred";
+    case EDF_ERR_DISCONTINUOUS:
+        return "discontinuous records are not supported";
+    case EDF_ERR_NOT_A_FILE:
+        return "not a file";
     case EDF_ERR_TOO_MANY_FILES:
         return "to many files opened";
     case EDF_ERR_FORMAT:
@@ -128,8 +132,14 @@ bool EDFReader::internalOpen()
                                          EDF_ANNOTATIONS_ALL);
     if (m_layerResult < 0) {
         // A format error says which field or record failed, and with what.
-        m_errorText = QString::fromLatin1(openErrorText(info->file_type));
-        if (info->file_type == EDF_ERR_FORMAT && info->error_text[0] != 0)
+        // A short file and a format error say what failed; a path that is no
+        // regular file says what it is.
+        if (info->file_type == EDF_ERR_READ && info->error_text[0] != 0)
+            m_errorText = QString::fromUtf8(info->error_text);
+        else
+            m_errorText = QString::fromLatin1(openErrorText(info->file_type));
+        if ((info->file_type == EDF_ERR_FORMAT || info->file_type == EDF_ERR_NOT_A_FILE)
+            && info->error_text[0] != 0)
             m_errorText += QStringLiteral(": ") + QString::fromUtf8(info->error_text);
         qDebug().noquote() << QStringLiteral("EDFReader:") << m_errorText;
         return false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -158,6 +161,12 @@ struct edf_handle_table_t
     int openCount = 0;
 };
 
+edf_record_written_hook &recordWrittenHook()
+{
+    static edf_record_written_hook hook = nullptr;
+    return hook;
+}
+
 edf_handle_table_t &edf_handle_table()
 {
     static edf_handle_table_t table;
@@ -185,6 +194,55 @@ long long fileSize(std::FILE *file)
     if (fseeko(file, 0, SEEK_END) != 0)
         return -1;
     return static_cast<long long>(ftello(file));
+#endif
+}
+
+// Opens path only when it names a regular file: a FIFO would block the
+// open or the first read, a device never ends, and a folder opens and then
+// fails every read. what names the kind of file met instead (empty when the
+// path cannot be opened at all).
+std::FILE *openRegularFile(const char *path, bool update, std::string *what)
+{
+    what->clear();
+#ifdef _WIN32
+    std::error_code error;
+    const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        *what = std::filesystem::is_directory(status) ? "a folder" : "a device or other special file";
+        return nullptr;
+    }
+    return std::fopen(path, update ? "r+b" : "rb");
+#else
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EISDIR)
+            *what = "a folder";
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *what = S_ISDIR(st.st_mode)                          ? "a folder"
+                : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                             : "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, update ? "r+b" : "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 #endif
 }
 
@@ -807,6 +865,8 @@ int edf_emit_annotation_signals(edf_handle_block &b)
     // Only a record that reached the file takes its annotations along.
     b.queue.erase(b.queue.begin(), b.queue.begin() + std::ptrdiff_t(placed));
     ++b.recordsWritten;
+    if (recordWrittenHook())
+        recordWrittenHook()(b.recordsWritten);
     return writeRecordCount(b) ? 0 : EDF_ERROR;
 }
 
@@ -1298,6 +1358,8 @@ struct ParsedHeader
 {
     bool discontinuous = false;
     bool cut = false;   // the file ends before its last declared record
+    long long declaredRecords = 0; // as the header states it, -1 for unknown
+    long long fileBytes = 0;
     std::string why;    // what made the file unreadable
 };
 
@@ -1324,8 +1386,15 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
 {
     unsigned char fixed[kFixedHeaderBytes] = {};
     std::rewind(b.file);
-    if (std::fread(fixed, 1, sizeof fixed, b.file) != sizeof fixed)
+    const std::size_t fixedRead = std::fread(fixed, 1, sizeof fixed, b.file);
+    if (fixedRead != sizeof fixed) {
         qDebug("EDF HEADER ERROR: FILE 1");
+        // Checking the zeros that stand in for the missing bytes would only
+        // blame whichever field comes first.
+        parsed->why = "the file is shorter than its header: " + integerText(static_cast<long long>(fixedRead))
+                      + " bytes, where the header alone takes 256 or more";
+        return EDF_ERR_READ;
+    }
 
     bool bdf = false;
     if (fixed[0] == 0xFF) {
@@ -1398,9 +1467,14 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         return EDF_ERROR;
     }
     std::memcpy(header.data(), fixed, sizeof fixed);
-    if (std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file)
-        != std::size_t(headerBytes - kFixedHeaderBytes))
+    const std::size_t signalHeaderRead =
+        std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file);
+    if (signalHeaderRead != std::size_t(headerBytes - kFixedHeaderBytes)) {
+        parsed->why = "the file is shorter than its header: "
+                      + integerText(kFixedHeaderBytes + static_cast<long long>(signalHeaderRead)) + " of "
+                      + integerText(headerBytes) + " bytes";
         return EDF_ERR_READ;
+    }
 
     // Offsets of the signal header columns.
     const unsigned char *labels = header.data() + kFixedHeaderBytes;
@@ -1479,6 +1553,15 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         if (physMin == physMax)
             return refuse(parsed, signal + "physical maximum equals physical minimum ("
                                       + fieldText(physMaxText, kNumberWidth) + ")");
+        // Samples reach the program as single-precision values: extremes
+        // beyond that range would play as infinities.
+        constexpr double kLargestSample = double(std::numeric_limits<float>::max());
+        if (std::fabs(physMin) > kLargestSample)
+            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth)
+                                      + " is beyond the range of sample values");
+        if (std::fabs(physMax) > kLargestSample)
+            return refuse(parsed, signal + "physical maximum " + fieldText(physMaxText, kNumberWidth)
+                                      + " is beyond the range of sample values");
         long long digMin = 0, digMax = 0;
         const unsigned char *digMinText = digMins + i * kNumberWidth;
         const unsigned char *digMaxText = digMaxs + i * kNumberWidth;
@@ -1533,6 +1616,12 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         s.samplesPerRecord = int(perRecord);
         s.bitValue = (physMax - physMin) / double(digMax - digMin);
         s.offset = physMax / s.bitValue - double(digMax);
+        // Extremes a few hundred orders of magnitude apart leave a step of
+        // zero or an offset of no finite size.
+        if (!std::isnormal(s.bitValue) || !std::isfinite(s.offset))
+            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth)
+                                      + " and maximum " + fieldText(physMaxText, kNumberWidth)
+                                      + " give no usable scale for the digital range");
         s.recordOffset = offsetInRecord;
         signals.push_back(std::move(s));
     }
@@ -1559,6 +1648,8 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     const long long size = fileSize(b.file);
     if (size < 0)
         return refuse(parsed, "the size of the file cannot be read");
+    parsed->declaredRecords = records;
+    parsed->fileBytes = size;
     if (records == -1 || size != headerBytes + records * recordBytes) {
         // A writer that never finished (no count, or a last record cut
         // short): the complete records are read, a partly written last one
@@ -2176,9 +2267,14 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     } catch (const std::bad_alloc &) {
         return failOpen(info, EDF_ERROR);
     }
-    block->file = std::fopen(path, "rb");
-    if (!block->file)
-        return failOpen(info, EDF_ERR_CANNOT_OPEN);
+    std::string kind;
+    block->file = openRegularFile(path, false, &kind);
+    if (!block->file) {
+        if (kind.empty())
+            return failOpen(info, EDF_ERR_CANNOT_OPEN);
+        std::snprintf(info->error_text, sizeof info->error_text, "%s", kind.c_str());
+        return failOpen(info, EDF_ERR_NOT_A_FILE);
+    }
 
     ParsedHeader parsed;
     int result = edf_parse_header(*block, info, &parsed);
@@ -2190,7 +2286,7 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     if (result != 0) {
         std::memset(static_cast<void *>(info), 0, sizeof *info);
         info->handle = -1;
-        if (result == EDF_ERR_FORMAT)
+        if (result == EDF_ERR_FORMAT || result == EDF_ERR_READ)
             std::snprintf(info->error_text, sizeof info->error_text, "%s", parsed.why.c_str());
         return failOpen(info, result);
     }
@@ -2209,6 +2305,132 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     table.slots[handle] = std::move(block);
     ++table.openCount;
     return 0;
+}
+
+namespace {
+
+// How many of the records beyond the declared ones are whole: each must carry
+// the time keeping that follows its predecessor and well-formed annotations,
+// so a tail of zeros left by a lost write is not counted as data. Records up
+// to the declared count are checked too; a fault among them is the file's
+// own, and no repair can mend it (why tells where).
+int countSoundRecords(edf_handle_block &b, long long declared, long long *sound, std::string *why)
+{
+    *sound = b.records;
+    if (b.annotationOffsets.empty())
+        return 0;
+    const long long spanStart = b.annotationOffsets.front();
+    const long long spanBytes = b.annotationOffsets.back() + b.annotationSizes.back() - spanStart;
+    AnnotationScanner scanner(b, EDF_ANNOTATIONS_ALL);
+    long long scanned = 0;
+    try {
+        forEachRecordSpan(b, 0, b.records, spanStart, spanBytes, [&](long long record, const unsigned char *span) {
+            if (!scanner.scanRecord(record, span, spanStart))
+                return false;
+            scanned = record + 1;
+            return true;
+        });
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    b.annotations.clear();
+    if (scanned < std::max(declared, 1LL) && scanned < b.records) {
+        *why = scanner.fault().empty() ? std::string("the data records cannot be read") : scanner.fault();
+        return EDF_ERR_FORMAT;
+    }
+    *sound = scanned;
+    return 0;
+}
+
+bool syncFile(std::FILE *file)
+{
+#ifdef _WIN32
+    return std::fflush(file) == 0;
+#else
+    return std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+#endif
+}
+
+bool cutFile(std::FILE *file, long long bytes)
+{
+#ifdef _WIN32
+    return _chsize_s(_fileno(file), bytes) == 0;
+#else
+    return ::ftruncate(fileno(file), static_cast<off_t>(bytes)) == 0;
+#endif
+}
+
+} // namespace
+
+int edf_repair_record_count(const char *path, edf_repair_struct *result)
+{
+    if (!result)
+        return EDF_ERROR;
+    std::memset(static_cast<void *>(result), 0, sizeof *result);
+    if (!path)
+        return EDF_ERR_CANNOT_OPEN;
+    // A file open here is still being written or read: its size moves.
+    if (pathInUse(path))
+        return EDF_ERR_ALREADY_OPEN;
+    auto fail = [result](int code, const std::string &why) {
+        std::snprintf(result->error_text, sizeof result->error_text, "%s", why.c_str());
+        return code;
+    };
+    std::unique_ptr<edf_handle_block> block;
+    std::unique_ptr<edf_file_info_struct> info;
+    try {
+        block = std::make_unique<edf_handle_block>();
+        info = std::make_unique<edf_file_info_struct>();
+    } catch (const std::bad_alloc &) {
+        return EDF_ERROR;
+    }
+    std::string kind;
+    block->file = openRegularFile(path, true, &kind);
+    if (!block->file)
+        return kind.empty() ? EDF_ERR_CANNOT_OPEN : fail(EDF_ERR_NOT_A_FILE, kind);
+    ParsedHeader parsed;
+    const int parsedResult = edf_parse_header(*block, info.get(), &parsed);
+    if (parsedResult != 0)
+        return fail(parsedResult, parsed.why);
+    edf_handle_block &b = *block;
+    result->declared_records = parsed.declaredRecords;
+    const long long onDisk = b.recordBytes > 0 && parsed.fileBytes > b.headerBytes
+                                 ? (parsed.fileBytes - b.headerBytes) / b.recordBytes
+                                 : 0;
+    result->complete_records = parsed.declaredRecords;
+    if (parsed.declaredRecords >= 1 && parsed.fileBytes == b.headerBytes + parsed.declaredRecords * b.recordBytes)
+        return 0;
+    b.records = onDisk;
+    long long sound = 0;
+    std::string why;
+    const int scanned = countSoundRecords(b, parsed.declaredRecords, &sound, &why);
+    if (scanned != 0)
+        return fail(scanned, why);
+    result->complete_records = sound;
+    if (sound < 1)
+        return fail(EDF_ERR_FORMAT, "the file holds no complete data record");
+    if (sound >= 100000000)
+        return fail(EDF_ERR_FORMAT, "the file holds more data records than its header can count");
+    const long long keep = b.headerBytes + sound * b.recordBytes;
+    std::string count = integerText(sound);
+    count.resize(kNumberWidth, ' ');
+    // The tail goes first: should the repair itself be stopped, the file is
+    // no worse than before and the next repair finds the same records.
+    if (!cutFile(b.file, keep) || !syncFile(b.file) || !writeAt(b.file, kRecordCountAt, count.data(), count.size())
+        || !syncFile(b.file))
+        return fail(EDF_ERROR, std::string("the file cannot be written: ") + std::strerror(errno));
+    const int closed = std::fclose(b.file);
+    b.file = nullptr;
+    if (closed != 0)
+        return fail(EDF_ERROR, std::string("the file cannot be written: ") + std::strerror(errno));
+    result->bytes_cut = parsed.fileBytes - keep;
+    result->repaired = 1;
+    return 0;
+}
+
+void edf_set_record_written_hook(edf_record_written_hook hook)
+{
+    recordWrittenHook() = hook;
 }
 
 int edf_read_signal_physical(int handle, int signal, int count, double *buffer)

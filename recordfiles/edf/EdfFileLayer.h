@@ -39,12 +39,13 @@
 #define EDF_ERR_CANNOT_OPEN (-2)            // the file cannot be created or opened
 #define EDF_ERR_FORMAT (-3)                 // format error in the header or the annotations
 #define EDF_ERR_TOO_MANY_FILES (-4)         // 64 files open
-#define EDF_ERR_READ (-5)                   // the header cannot be read in full
+#define EDF_ERR_READ (-5)                   // the file is shorter than its header
 #define EDF_ERR_ALREADY_OPEN (-6)           // the path is open in this layer
 #define EDF_ERR_FILE_KIND (-7)              // kind other than EDF_KIND_EDFPLUS or EDF_KIND_BDFPLUS
 #define EDF_ERR_SIGNAL_COUNT (-9)           // more than 640 ordinary signals, or a negative count
 #define EDF_ERR_DISCONTINUOUS (-10)         // EDF+D and BDF+D files are not read
 #define EDF_ERR_ANNOTATION_MODE (-11)       // annotation mode outside 0 to 2
+#define EDF_ERR_NOT_A_FILE (-12)            // a folder, FIFO, device or socket (named in error_text)
 #define EDF_ERR_NEGATIVE_SIGNALS (-20)
 #define EDF_ERR_TOO_MANY_SIGNALS (-21)      // ordinary plus annotation signals above 640
 #define EDF_ERR_SAMPLES_PER_RECORD (-22)    // a signal with fewer than 1 sample per record
@@ -104,7 +105,8 @@ struct edf_file_info_struct
     long long annotation_count;
     int file_cut;                       // 1 when the file ends before its last declared record or
                                         // its writer never finished: its complete records are read
-    char error_text[200];               // why a file was refused for a format error, else empty
+    char error_text[200];               // why a file was refused (format error, short file, not a
+                                        // regular file), else empty
     edf_signal_info_struct signal_info[EDF_MAX_SIGNALS];
 };
 
@@ -208,3 +210,32 @@ long long edf_seek_signal(int handle, int signal, long long offset, int whence);
 
 // Copies annotation index (0 to annotation count - 1); the struct is zeroed first.
 int edf_read_annotation_entry(int handle, long long index, edf_annotation_struct *annotation);
+
+// ---- Repair ----------------------------------------------------------------
+
+struct edf_repair_struct
+{
+    long long declared_records;         // the header's count before the repair, -1 for unknown
+    long long complete_records;         // whole, well-formed records on disk
+    long long bytes_cut;                // a partial record cut from the end
+    int repaired;                       // 1 when the file was changed
+    char error_text[200];               // why the file was not repaired, else empty
+};
+
+// A writer killed between a record's write and the count's update leaves a
+// file one record longer than its header says, or ending inside a record;
+// other readers refuse such a file. Sets the count to the complete records on
+// disk (records beyond the old count must carry their time keeping) and cuts
+// a partial record from the end. A file whose count matches its size is left
+// alone. Returns 0 (repaired is 1 when something changed), or
+// EDF_ERR_ALREADY_OPEN (open in this layer, perhaps still written),
+// EDF_ERR_CANNOT_OPEN, EDF_ERR_NOT_A_FILE, EDF_ERR_READ, EDF_ERR_FORMAT (a
+// fault no count can mend, or no complete record) or EDF_ERROR (a failed
+// write), with the reason in error_text.
+int edf_repair_record_count(const char *path, edf_repair_struct *result);
+
+// Called right after each record reached the file, before the header's count
+// is updated, with the records now on disk. Lets a test stop a writer at the
+// one moment its file and header disagree; nullptr (the default) for none.
+typedef void (*edf_record_written_hook)(long long recordsOnDisk);
+void edf_set_record_written_hook(edf_record_written_hook hook);

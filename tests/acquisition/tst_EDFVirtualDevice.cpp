@@ -11,12 +11,14 @@
 #include "GlobalConsole.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 using Samples = QList<float>;
@@ -299,9 +301,23 @@ private slots:
         }) << "not EDF(+) or BDF(+) compliant";
         QTest::newRow("empty") << "empty.edf" << std::function<bool(const QString &)>([](const QString &file) {
             return kavtest::writeFileContent(file, QByteArray());
-        }) << "compliant";
+        }) << "the file is shorter than its header: 0 bytes";
         QTest::newRow("header cut") << "header.edf" << std::function<bool(const QString &)>(cutTo(300))
-                                    << "a read error occurred";
+                                    << "the file is shorter than its header: 300 of 768 bytes";
+        QTest::newRow("folder") << "folder.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            return QDir().mkpath(file);
+        }) << "not a file: a folder";
+        // Opened as a file, a FIFO without a writer would block the player.
+        QTest::newRow("FIFO") << "fifo.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            return mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+        }) << "not a file: a FIFO";
+        // The physical maximum of signal A (after the 256-byte header, the
+        // labels, transducers, units and physical minimums of two signals).
+        QTest::newRow("absurd scaling") << "scale.edf" << std::function<bool(const QString &)>([ramp](const QString &file) {
+            QFile f(file);
+            return ramp(2)(file) && f.open(QIODevice::ReadWrite) && f.seek(256 + 2 * (16 + 80 + 8 + 8))
+                   && f.write("1e308   ") == 8;
+        }) << "signal 1 (\"A\"): physical maximum \"1e308\" is beyond the range of sample values";
         // The header (3 x 256 bytes) and part of the first record.
         QTest::newRow("no complete record") << "record.edf" << std::function<bool(const QString &)>(cutTo(800))
                                             << "";

@@ -2,6 +2,8 @@
 
 #include "EDFReader.h"
 #include "EdfFileLayer.h"
+#include "EdfRecordRepair.h"
+#include "GlobalConsole.h"
 #include "EdfTestFiles.h"
 #include "TestSupport.h"
 
@@ -292,15 +294,71 @@ private slots:
     void killedRecordingKeepsRecordsAndAnnotations()
     {
         const QString path = m_dir.filePath(QStringLiteral("killed.edf"));
+        killRecorderAt({path}, "recorded\n");
+        if (QTest::currentTestFailed())
+            return;
+        checkThreeRecordedSeconds(path);
+    }
+
+    // A recording killed right after its third record reached the disk, before
+    // the header counted it: the file is a record longer than its header says
+    // (and, with a lost write, ends inside a fourth). The other reader refuses
+    // such a file; after the repair both read all three records and their
+    // annotations, and a console entry names the file.
+    void killedBetweenRecordAndCountIsRepaired_data()
+    {
+        QTest::addColumn<int>("tailBytes");
+        QTest::newRow("whole records") << 0;
+        QTest::newRow("partial record after them") << 150;
+    }
+    void killedBetweenRecordAndCountIsRepaired()
+    {
+        QFETCH(int, tailBytes);
+        const QString path = m_dir.filePath(QStringLiteral("stopped.edf"));
+        killRecorderAt({path, QStringLiteral("3")}, "stopped\n");
+        if (QTest::currentTestFailed())
+            return;
+        if (tailBytes > 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(QByteArray(tailBytes, '\x01')), qint64(tailBytes));
+        }
+
+        Reading theirs;
+        QString error;
+        QVERIFY(!readWithOtherReader(path, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error));
+
+        GlobalConsole::ClearText();
+        const EdfRecordRepair::Result repaired = EdfRecordRepair::repairRecord(path);
+        QCOMPARE(repaired.outcome, EdfRecordRepair::Outcome::Repaired);
+        QCOMPARE(repaired.declaredRecords, qint64(2));
+        QCOMPARE(repaired.completeRecords, qint64(3));
+        QCOMPARE(repaired.bytesCut, qint64(tailBytes));
+        QVERIFY(GlobalConsole::currentText().contains(path));
+        checkThreeRecordedSeconds(path);
+        QCOMPARE(EdfRecordRepair::repairRecord(path).outcome, EdfRecordRepair::Outcome::Intact);
+    }
+
+private:
+    // Runs the recorder with arguments until it prints what it prints where
+    // it waits, then kills it (SIGKILL: no destructor, no close).
+    void killRecorderAt(const QStringList &arguments, const QByteArray &waitingText)
+    {
         QProcess recorder;
-        recorder.start(QStringLiteral(EDFRECORDER_PATH), {path});
+        recorder.start(QStringLiteral(EDFRECORDER_PATH), arguments);
         QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
         QVERIFY2(recorder.waitForReadyRead(60000), qPrintable(recorder.readAllStandardError()));
-        QCOMPARE(recorder.readAllStandardOutput(), QByteArray("recorded\n"));
-        recorder.kill(); // SIGKILL: no destructor, no close
+        QCOMPARE(recorder.readAllStandardOutput(), waitingText);
+        recorder.kill();
         QVERIFY(recorder.waitForFinished(60000));
         QCOMPARE(recorder.exitStatus(), QProcess::CrashExit);
+    }
 
+    // Both readers find the recorder's three seconds, every sample of them
+    // and every annotation given before them. The one given after the last
+    // record had no record to reach the disk with.
+    void checkThreeRecordedSeconds(const QString &path)
+    {
         Reading theirs;
         QString error;
         QVERIFY2(bothReadAlike(path, m_dir.filePath(QStringLiteral("theirs.bin")), &theirs, &error),
@@ -321,7 +379,6 @@ private slots:
                  (QMap<qint64, QString>{{250, "second 0"}, {1250, "second 1"}, {2250, "second 2"}}));
     }
 
-private:
     QTemporaryDir m_dir;
 };
 

@@ -1,7 +1,12 @@
 #include <QtTest>
 
+#include "EDFReader.h"
 #include "EdfFileLayer.h"
+#include "EdfRecordRepair.h"
+#include "GlobalConsole.h"
 #include "EdfTestFiles.h"
+
+#include <sys/stat.h>
 
 using edftest::plain;
 
@@ -221,6 +226,16 @@ private slots:
                                                << QByteArray("signal 3 (\"EDF Annotations\"): transducer \"x\" is not empty");
         QTest::newRow("physical minimum text") << physMin << QByteArray("low     ") << F
                                                << QByteArray("signal 1 (\"Fp1\"): physical minimum \"low\" is not a number");
+        QTest::newRow("physical maximum beyond single precision")
+            << physMax << QByteArray("1e308   ") << F
+            << QByteArray("signal 1 (\"Fp1\"): physical maximum \"1e308\" is beyond the range of sample values");
+        QTest::newRow("physical minimum beyond single precision")
+            << physMin + 8 << QByteArray("-4E38   ") << F
+            << QByteArray("signal 2 (\"Fp2\"): physical minimum \"-4E38\" is beyond the range of sample values");
+        // Signal 1 from 0 to 1e-310: a step below the smallest normal double.
+        QTest::newRow("physical range without a scale")
+            << physMin << QByteArray("0       -2000   -1      1e-310  ") << F
+            << QByteArray("signal 1 (\"Fp1\"): physical minimum \"0\" and maximum \"1e-310\" give no usable scale");
         QTest::newRow("physical limits equal") << physMin + 8 << QByteArray("2000    ") << F
                                                << QByteArray("signal 2 (\"Fp2\"): physical maximum equals physical minimum (\"2000\")");
         QTest::newRow("digital minimum beyond 16 bits") << digMin << QByteArray("-32769  ") << F
@@ -543,6 +558,8 @@ private slots:
             QCOMPARE(values[k], (digital[k] + 0.5) * step);
     }
 
+    // A file cut inside its header says so, rather than blaming the first
+    // field the missing bytes would fail.
     void shortHeader()
     {
         const QString file = m_dir.filePath(QStringLiteral("short.edf"));
@@ -550,11 +567,199 @@ private slots:
         Opened f;
         openFile(file, &f);
         QCOMPARE(f.info->file_type, EDF_ERR_READ);
+        QCOMPARE(QByteArray(f.info->error_text), QByteArray("the file is shorter than its header: 600 of 1024 bytes"));
         QVERIFY(edftest::writeAll(file, QByteArray(100, 'x')));
         QTest::ignoreMessage(QtDebugMsg, "EDF HEADER ERROR: FILE 1");
-        QTest::ignoreMessage(QtDebugMsg, "EDF HEADER ERROR: FILE 3");
         openFile(file, &f);
-        QCOMPARE(f.info->file_type, EDF_ERR_FORMAT);
+        QCOMPARE(f.info->file_type, EDF_ERR_READ);
+        QVERIFY2(QByteArray(f.info->error_text).startsWith("the file is shorter than its header: 100 bytes"),
+                 f.info->error_text);
+    }
+
+    // A folder, a FIFO and a device are refused at once (a FIFO without a
+    // writer would block the open), naming what they are.
+    void pathsThatAreNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("folder") << m_dir.path() << QByteArray("a folder");
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.edf"));
+        QFile::remove(fifo);
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::newRow("FIFO") << fifo << QByteArray("a FIFO");
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << QByteArray("a device");
+    }
+    void pathsThatAreNoRegularFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, kind);
+        Opened f;
+        openFile(path, &f);
+        QCOMPARE(f.result, -1);
+        QCOMPARE(f.info->file_type, EDF_ERR_NOT_A_FILE);
+        QCOMPARE(QByteArray(f.info->error_text), kind);
+        edf_repair_struct repair;
+        QCOMPARE(edf_repair_record_count(QFile::encodeName(path).constData(), &repair), EDF_ERR_NOT_A_FILE);
+
+        EDFReader reader(path);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: not a file"));
+        QVERIFY(!reader.open());
+        QCOMPARE(reader.errorText(), QStringLiteral("not a file: ") + QString::fromLatin1(kind));
+    }
+
+    // What the reader says names the cause.
+    void readerMessages_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("discontinuous") << 192 << QByteArray("EDF+D") << -1
+                                       << QStringLiteral("discontinuous records are not supported");
+        QTest::newRow("empty") << 0 << QByteArray() << 0
+                               << QStringLiteral("the file is shorter than its header: 0 bytes, where the header "
+                                                 "alone takes 256 or more");
+        QTest::newRow("cut in the signal header") << 0 << QByteArray() << 700
+                                                  << QStringLiteral("the file is shorter than its header: 700 of 1024 bytes");
+    }
+    void readerMessages()
+    {
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, keep);
+        QFETCH(QString, message);
+        const QString file = copyOfReference(QStringLiteral("message.edf"));
+        QByteArray content = edftest::readAll(file);
+        content.replace(offset, bytes.size(), bytes);
+        QVERIFY(edftest::writeAll(file, keep < 0 ? content : content.left(keep)));
+        EDFReader reader(file);
+        if (keep == 0)
+            QTest::ignoreMessage(QtDebugMsg, "EDF HEADER ERROR: FILE 1");
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("EDFReader: ") + message));
+        QVERIFY(!reader.open());
+        QCOMPARE(reader.errorText(), message);
+    }
+
+    // A record whose writer was killed between a record's write and the
+    // count's update (or in the middle of a record) is repaired to the
+    // complete records on disk; a record of zeros a lost write left is no
+    // record. Files that no count can mend are left as they are.
+    void recordCountRepair_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("repaired");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cutBytes");
+        const QByteArray none;
+        QTest::newRow("intact") << QByteArray("10") << none << 0 << 0 << 10 << 0;
+        QTest::newRow("one record uncounted") << QByteArray("9") << none << 0 << 1 << 10 << 0;
+        QTest::newRow("count unknown") << QByteArray("-1") << none << 0 << 1 << 10 << 0;
+        QTest::newRow("partial record") << QByteArray("10") << QByteArray(150, 'x') << 0 << 1 << 10 << 150;
+        QTest::newRow("uncounted and partial") << QByteArray("9") << QByteArray(399, 'x') << 0 << 1 << 10 << 399;
+        QTest::newRow("record of zeros") << QByteArray("10") << QByteArray(400, '\0') << 0 << 1 << 10 << 400;
+        QTest::newRow("more declared than on disk") << QByteArray("12") << none << 0 << 1 << 10 << 0;
+    }
+    void recordCountRepair()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, result);
+        QFETCH(int, repaired);
+        QFETCH(int, records);
+        QFETCH(int, cutBytes);
+        const QString file = copyOfReference(QStringLiteral("repair.edf"));
+        const QByteArray original = edftest::readAll(file);
+        QByteArray damaged = original;
+        damaged.replace(236, 8, count.leftJustified(8, ' '));
+        QVERIFY(edftest::writeAll(file, damaged + tail));
+        edf_repair_struct repair;
+        QCOMPARE(edf_repair_record_count(QFile::encodeName(file).constData(), &repair), result);
+        QCOMPARE(repair.repaired, repaired);
+        QCOMPARE(repair.complete_records, records);
+        QCOMPARE(repair.bytes_cut, cutBytes);
+        QCOMPARE(repair.declared_records, count.toLongLong());
+        QCOMPARE(edftest::readAll(file), original);
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result, 0);
+        QCOMPARE(f.info->file_cut, 0);
+    }
+
+    void recordsNoCountCanMendAreLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<int>("patchAt");
+        QTest::addColumn<QByteArray>("why");
+        // The header of a writer killed before its first record.
+        QTest::newRow("no record") << QByteArray("-1") << 1024 << 0 << QByteArray("the file holds no complete data record");
+        // Record 3 is damaged inside the declared ones.
+        QTest::newRow("damaged declared record") << QByteArray("9") << -1 << 1024 + 2 * 400 + 280
+                                                 << QByteArray("data record 3, annotation signal 1");
+        QTest::newRow("header cut") << QByteArray("9") << 600 << 0 << QByteArray("the file is shorter than its header");
+    }
+    void recordsNoCountCanMendAreLeftAlone()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(int, keep);
+        QFETCH(int, patchAt);
+        QFETCH(QByteArray, why);
+        const QString file = copyOfReference(QStringLiteral("unrepairable.edf"));
+        QByteArray bytes = edftest::readAll(file);
+        bytes.replace(236, 8, count.leftJustified(8, ' '));
+        if (patchAt > 0)
+            bytes[patchAt] = 'x';
+        if (keep >= 0)
+            bytes = bytes.left(keep);
+        QVERIFY(edftest::writeAll(file, bytes));
+        edf_repair_struct repair;
+        QVERIFY(edf_repair_record_count(QFile::encodeName(file).constData(), &repair) < 0);
+        QVERIFY2(QByteArray(repair.error_text).startsWith(why), repair.error_text);
+        QCOMPARE(edftest::readAll(file), bytes);
+
+        GlobalConsole::ClearText();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("cannot be repaired"));
+        const EdfRecordRepair::Result result = EdfRecordRepair::repairRecord(file);
+        QCOMPARE(result.outcome, EdfRecordRepair::Outcome::Failed);
+        QVERIFY(result.reason.startsWith(QString::fromLatin1(why)));
+        QVERIFY(GlobalConsole::currentText().contains(file));
+    }
+
+    // After an unclean exit the records folder is walked: damaged records in
+    // any sub-folder are repaired and reported, sound ones are not touched,
+    // and a record still open (being recorded) is skipped.
+    void recordsFolderRepair()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Subject/2020")));
+        const QString damaged = folder.filePath(QStringLiteral("Subject/2020/rec.edf"));
+        const QString sound = folder.filePath(QStringLiteral("Subject/rec.raw.bdf"));
+        const QString open = folder.filePath(QStringLiteral("open.EDF"));
+        QByteArray bytes = edftest::readAll(m_reference);
+        QVERIFY(edftest::writeAll(sound, bytes));
+        QVERIFY(edftest::writeAll(open, bytes));
+        bytes.replace(236, 8, "9       ");
+        QVERIFY(edftest::writeAll(damaged, bytes));
+        QVERIFY(edftest::writeAll(folder.filePath(QStringLiteral("notes.txt")), bytes));
+
+        Opened reading;
+        openFile(open, &reading);
+        QCOMPARE(reading.result, 0);
+        GlobalConsole::ClearText();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDF record .*rec.edf.* repaired to its 10 complete"));
+        const QList<EdfRecordRepair::Result> results = EdfRecordRepair::repairRecordsInFolder(folder.path());
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].path, damaged);
+        QCOMPARE(results[0].outcome, EdfRecordRepair::Outcome::Repaired);
+        QCOMPARE(results[0].declaredRecords, qint64(9));
+        QCOMPARE(results[1].path, open);
+        QCOMPARE(results[1].outcome, EdfRecordRepair::Outcome::Skipped);
+        QVERIFY(GlobalConsole::currentText().contains(damaged));
+        QCOMPARE(edftest::readAll(damaged), edftest::readAll(m_reference));
+        QCOMPARE(edftest::readAll(sound), edftest::readAll(m_reference));
     }
 
 private:

@@ -252,7 +252,7 @@ void tst_EDFDataProvider::invalidRecord()
 {
     const QString path = m_dir->filePath("not-a-record.edf");
     QVERIFY(kavtest::writeFileContent(path, "hello"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: the file is not EDF"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: the file is shorter than its header"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^INVALID FILE .*not-a-record.edf"));
     EDFDataProvider provider(path);
     QVERIFY(!provider.isValid());

@@ -241,7 +241,7 @@ void tst_TDFConverter::failuresLeaveNothingBehind()
 
     const QString notRecord = path("text.edf");
     QVERIFY(writeFileContent(notRecord, "not a record"));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: the file is not EDF"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFReader: the file is shorter than its header"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFtoTDF: cannot convert"));
     QVERIFY(!TDFConverter::EDFtoTDF(notRecord, QString()));
 

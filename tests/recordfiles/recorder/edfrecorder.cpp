@@ -2,18 +2,44 @@
 // into the file named by its argument, three seconds of two channels at 50 Hz
 // with one annotation given before each second and one more after the last,
 // then says "recorded" on its standard output and waits to be killed.
+//
+// With a second argument N it stops instead right after its N-th record
+// reached the file, before the header counts it, says "stopped" and waits to
+// be killed there.
 #include "EDFWriter.h"
+#include "EdfFileLayer.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+
+namespace {
+
+long long stopAfter = 0;
+
+void stopBeforeTheCount(long long recordsOnDisk)
+{
+    if (recordsOnDisk != stopAfter)
+        return;
+    std::puts("stopped");
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    if (argc > 2) {
+        stopAfter = std::atoll(argv[2]);
+        edf_set_record_written_hook(stopBeforeTheCount);
+    }
     constexpr int rate = 50;
     EDFWriter writer(QString::fromLocal8Bit(argv[1]), QList<QString>{"C3", "C4"}, rate, {}, {});
     if (!writer.isFileOpen())

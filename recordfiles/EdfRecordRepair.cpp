@@ -1,0 +1,77 @@
+#include "EdfRecordRepair.h"
+
+#include "EdfFileLayer.h"
+#include "GlobalConsole.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+void report(const QString &text)
+{
+    qDebug().noquote() << text;
+    GlobalConsole::writeItem(text);
+}
+
+} // namespace
+
+EdfRecordRepair::Result EdfRecordRepair::repairRecord(const QString &path)
+{
+    Result result;
+    result.path = path;
+    auto repair = std::make_unique<edf_repair_struct>();
+    const int code = edf_repair_record_count(QFile::encodeName(path).constData(), repair.get());
+    result.declaredRecords = repair->declared_records;
+    result.completeRecords = repair->complete_records;
+    result.bytesCut = repair->bytes_cut;
+    if (code == EDF_ERR_ALREADY_OPEN) {
+        result.outcome = Outcome::Skipped;
+        result.reason = QStringLiteral("the file is open");
+        return result;
+    }
+    if (code != 0) {
+        result.outcome = Outcome::Failed;
+        result.reason = repair->error_text[0] != 0 ? QString::fromUtf8(repair->error_text)
+                        : code == EDF_ERR_CANNOT_OPEN ? QStringLiteral("the file cannot be opened for writing")
+                                                      : QStringLiteral("error %1").arg(code);
+        report(QStringLiteral("EDF record \"%1\" was left unfinished and cannot be repaired: %2")
+                   .arg(path, result.reason));
+        return result;
+    }
+    if (!repair->repaired) {
+        result.outcome = Outcome::Intact;
+        return result;
+    }
+    result.outcome = Outcome::Repaired;
+    const QString before = result.declaredRecords < 0 ? QStringLiteral("no count")
+                                                      : QStringLiteral("a count of %1").arg(result.declaredRecords);
+    QString text = QStringLiteral("EDF record \"%1\" was left unfinished (its header gave %2): "
+                                  "repaired to its %3 complete data records")
+                       .arg(path, before)
+                       .arg(result.completeRecords);
+    if (result.bytesCut > 0)
+        text += QStringLiteral(", %1 bytes of an incomplete record cut from its end").arg(result.bytesCut);
+    report(text);
+    return result;
+}
+
+QList<EdfRecordRepair::Result> EdfRecordRepair::repairRecordsInFolder(const QString &folder)
+{
+    QList<Result> results;
+    QDirIterator files(folder, {QStringLiteral("*.edf"), QStringLiteral("*.bdf")},
+                       QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort();
+    for (const QString &path : std::as_const(paths)) {
+        Result result = repairRecord(path);
+        if (result.outcome != Outcome::Intact)
+            results.append(std::move(result));
+    }
+    return results;
+}
