@@ -1,0 +1,6 @@
+#include "SpectrumAnalisysSettings.h"
+
+SpectrumAnalisysSettings::SpectrumAnalisysSettings(QObject *parent)
+    : VXSettings(QString(), true, parent)
+{
+}
