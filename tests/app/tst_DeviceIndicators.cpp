@@ -1,0 +1,141 @@
+#include <QtTest>
+
+#include "BatteryWidget.h"
+#include "FakeClock.h"
+#include "GeneratorVirtualDevice.h"
+#include "HeartRateWidget.h"
+#include "TestSupport.h"
+#include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
+
+namespace {
+
+bool isCharge(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 100 && qGreen(pixel) > 150;
+}
+
+// Width of the painted charge: from its left edge at x = 5 to the rightmost
+// pixel of the charge colour in the gauge's middle rows.
+int chargeWidth(const QImage &image)
+{
+    int right = -1;
+    for (int y = 5; y < image.height() - 4; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isCharge(image.pixel(x, y)))
+                right = std::max(right, x);
+    return right < 0 ? 0 : right - 5 + 1;
+}
+
+} // namespace
+
+class tst_DeviceIndicators : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chargeOfTheButtonForm_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("width");
+        QTest::newRow("5 %: the minimum") << 5 << 2;
+        QTest::newRow("50 %") << 50 << 10;
+        QTest::newRow("100 %") << 100 << 21;
+        QTest::newRow("130 % shows full") << 130 << 21;
+    }
+    void chargeOfTheButtonForm()
+    {
+        QFETCH(int, level);
+        QFETCH(int, width);
+        BatteryWidget battery;
+        QCOMPARE(battery.size(), QSize(32, 16));
+        battery.setLevel(level);
+        QCOMPARE(battery.level(), std::min(level, 100));
+        QCOMPARE(chargeWidth(battery.grab().toImage()), width);
+    }
+
+    void noLevelDrawsNoGauge()
+    {
+        BatteryWidget battery;
+        battery.setLevel(-1);
+        QCOMPARE(chargeWidth(battery.grab().toImage()), 0);
+    }
+
+    void rateText_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("250") << 250 << "250Hz";
+        QTest::newRow("999") << 999 << "999Hz";
+        QTest::newRow("1000") << 1000 << "1kHz";
+        QTest::newRow("2000") << 2000 << "2kHz";
+    }
+    void rateText()
+    {
+        QFETCH(int, rate);
+        QFETCH(QString, text);
+        QCOMPARE(BatteryWidget::rateText(rate), text);
+    }
+
+    // The header form follows the hub: a start fills the tool tip, a stop
+    // empties it and leaves the last known rate in place of the gauge.
+    void headerFormFollowsTheDevice_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("250 Hz") << 250;
+        QTest::newRow("1000 Hz") << 1000;
+    }
+    void headerFormFollowsTheDevice()
+    {
+        QFETCH(int, rate);
+        FakeClock clock;
+        VirtualDevicesSettings settings;
+        settings.setIsEnabled(true);
+        settings.setGeneratorChannelNames(QStringLiteral("ECG"));
+        settings.setGeneratorSamplingRate(rate);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&settings);
+        BatteryWidget battery(&hub);
+        QCOMPARE(battery.size(), QSize(32, 32));
+        hub.startDeviceSearch();
+        QVERIFY(hub.startDevice(hub.foundInfo(QStringLiteral("GeneratorDevice"))));
+        kavtest::deliverQueued();
+        QVERIFY2(battery.toolTipHtml().startsWith(QStringLiteral("<b>GeneratorDevice</b>")),
+                 qPrintable(battery.toolTipHtml()));
+        QVERIFY(battery.toolTipHtml().contains(QString::number(rate)));
+        QCOMPARE(battery.rate(), rate);
+
+        hub.stopDevice();
+        kavtest::deliverQueued();
+        QCOMPARE(battery.toolTip(), QString());
+        QCOMPARE(battery.level(), -1);
+        QCOMPARE(battery.caption(), QString());
+        // The rate is drawn in the gauge's colour where the gauge was.
+        const QImage image = battery.grab().toImage();
+        QCOMPARE(chargeWidth(image) > 0, true);
+    }
+
+    void heartRate_data()
+    {
+        QTest::addColumn<int>("bpm");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("page");
+        QTest::newRow("61") << 61 << "61 BPM" << 0;
+        QTest::newRow("0") << 0 << "" << 1;
+        QTest::newRow("negative") << -3 << "" << 1;
+    }
+    void heartRate()
+    {
+        QFETCH(int, bpm);
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        HeartRateWidget widget;
+        QCOMPARE(widget.iconPage(), 1);
+        widget.setHeartRate(72);
+        widget.setHeartRate(bpm);
+        QCOMPARE(widget.text(), text);
+        QCOMPARE(widget.iconPage(), page);
+    }
+};
+
+QTEST_MAIN(tst_DeviceIndicators)
+#include "tst_DeviceIndicators.moc"
