@@ -5,9 +5,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Turns one ECG channel into R-peak times, RR intervals and a heart rate, with
 // either the threshold detector (RPeakDetector) or the wavelet annotator
-// (EcgAnnotation). Results stay until the next analyze(). Not thread-safe.
+// (EcgAnnotation). Results stay until the next analyze(). Not thread-safe,
+// but an object used by one thread alone may live on any thread.
 class ECGProcessor : public QObject
 {
     Q_OBJECT
@@ -20,8 +23,20 @@ public:
     // timeScale slows the signal down for the wavelet path (4 for rodents, 1
     // for humans); polarity is a sign factor (callers pass 1): the wavelet path
     // multiplies the samples by -polarity, the threshold path by polarity.
+    // Above twice 250 Hz (after the time scale) the wavelet path looks for the
+    // complexes on a copy low-passed and thinned out to 250 Hz or a little
+    // more, then puts each mark on the extreme sample of the full-rate signal
+    // near it: what it finds stays, at a fraction of the cost.
     float analyze(bool useWavelet, QList<float> samples, float sampleRate, float timeScale,
                   float polarity);
+
+    // Called now and then by analyze with the share done in percent (0 to
+    // 100, never falling). Returning false stops the analysis: analyze then
+    // returns -1 with every result empty.
+    void setProgressHandler(std::function<bool(int percent)> handler);
+    // The wavelet path at the full rate whatever the rate: the slow reference
+    // the faster path is measured against.
+    void setFullRateDetection(bool on) { m_fullRateDetection = on; }
 
     // R-peak times in ms from the first sample. Double: a float in ms steps by
     // 8 ms late in a day-long record, coarser than the intervals it must give.
@@ -51,6 +66,8 @@ private:
     // Fills the times and intervals from the peak indexes; returns the heart
     // rate, or -1 when no interval lies inside the validity band.
     float computeRR(const QList<int> &peaks, float sampleRate);
+    // False once the progress handler asked to stop.
+    bool reportProgress(int percent);
 
     QList<float> m_rrIntervals;
     QList<float> m_markedRRIntervals;
@@ -65,4 +82,8 @@ private:
     float m_notchHz = 100.0f;
     float m_minRR = 0.0f;
     float m_maxRR = 0.0f;
+    std::function<bool(int)> m_progress;
+    int m_lastProgress = -1;
+    bool m_stopped = false;
+    bool m_fullRateDetection = false;
 };

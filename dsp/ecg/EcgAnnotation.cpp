@@ -15,6 +15,13 @@ namespace {
 constexpr int kDerivativeOfGaussian = 6;
 constexpr int kGaussian = 5;
 
+// Shares of the whole work reported at the end of each step: the QRS
+// filtering, the P and T search, the q, r and s marks.
+constexpr double kQrsShare = 0.45;
+constexpr double kWavesShare = 0.85;
+// Beats between two progress reports of the per-beat steps.
+constexpr int kBeatsPerReport = 512;
+
 // About a million samples per piece: each piece's buffers stay at a few
 // megabytes, and the margins around it are a small part of the work.
 constexpr int kDefaultSegmentLength = 1 << 20;
@@ -247,6 +254,18 @@ void EcgAnnotation::setSegmentLength(int samples)
     m_segmentLength = std::max(samples, 0);
 }
 
+void EcgAnnotation::setProgressHandler(std::function<bool(double done)> handler)
+{
+    m_progress = std::move(handler);
+}
+
+bool EcgAnnotation::reportProgress(double done)
+{
+    if (!m_stopped && m_progress && !m_progress(std::clamp(done, 0.0, 1.0)))
+        m_stopped = true;
+    return !m_stopped;
+}
+
 // A day-long record at a high rate is hundreds of megabytes per buffer, so the
 // filtering runs over windows of the record. Each window is one piece plus a
 // margin either side; every value the piece gets is the one the whole-record
@@ -310,6 +329,8 @@ bool EcgAnnotation::filterQrsMask(const T *signal, int n, double rate, const QSt
             if (work[i - first] != 0.0)
                 mask[std::size_t(i) >> 6] |= quint64(1) << (i & 63);
         }
+        if (!reportProgress(kQrsShare * double(to) / double(n)))
+            return false;
     }
     return true;
 }
@@ -333,7 +354,7 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
     m_qrs.clear();
     m_qrsCount = 0;
     m_noise.clear();
-    if (!signal || n <= 0 || rate <= 0.0)
+    if (!signal || n <= 0 || rate <= 0.0 || m_stopped)
         return nullptr;
     m_samplingRate = rate;
     m_sampleCount = n;
@@ -520,7 +541,7 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
                                                     EcgAnnotationRecord *qrs, int complexes)
 {
     m_annotations.clear();
-    if (!signal || n <= 0 || rate <= 0.0 || !qrs || complexes <= 0)
+    if (!signal || n <= 0 || rate <= 0.0 || !qrs || complexes <= 0 || m_stopped)
         return nullptr;
     const int c = complexes;
     auto onsetOf = [&](int k) { return std::clamp(qrs[2 * k].position, 0, n - 1); };
@@ -547,6 +568,9 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
     std::size_t waveNoiseCursor = 0;
     CWT cwt;
     for (int k = 0; k + 1 < c; ++k) {
+        if (k % kBeatsPerReport == 0
+            && !reportProgress(kQrsShare + (kWavesShare - kQrsShare) * double(k) / double(c)))
+            return nullptr;
         const int o = onsetOf(k);
         const int e = endOf(k);
         const int nextOnset = onsetOf(k + 1);
@@ -625,6 +649,9 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
         const double depth = kDeflectionDepth * minAmplitude;
         const double large = kLargeWave * minAmplitude;
         for (int i = 0; i < c; ++i) {
+            if (i % kBeatsPerReport == 0
+                && !reportProgress(kWavesShare + (1.0 - kWavesShare) * double(i) / double(c)))
+                return nullptr;
             const int o = onsetOf(i);
             const int e = std::max(endOf(i), o);
             if (!values || o < from || e >= to) {
@@ -721,6 +748,8 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
 
     m_samplingRate = rate;
     m_sampleCount = n;
+    if (!reportProgress(1.0))
+        return nullptr;
     return m_annotations.data();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // Wavelet ECG annotator for one channel and one analysis. Call in this order:
@@ -74,6 +75,12 @@ public:
     // on it; tests set short pieces to check that.
     void setSegmentLength(int samples);
 
+    // Called now and then during detectQrs and detectPTWaves with the share of
+    // their joint work done (0 to 1). Returning false stops the work: the
+    // running call and every later one return null, and stopped() is true.
+    void setProgressHandler(std::function<bool(double done)> handler);
+    bool stopped() const { return m_stopped; }
+
 private:
     // The QRS filtering of signal into out (n values) in one piece, as
     // filterSignal hands it out; on failure out holds what the steps before
@@ -91,10 +98,15 @@ private:
     EcgAnnotationRecord *detectPTWavesOf(const T *signal, int n, double rate, const QString &folder,
                                          EcgAnnotationRecord *qrs, int complexes);
 
+    // Hands done to the progress handler; false once the work is to stop.
+    bool reportProgress(double done);
+
     EcgAnnotationParams m_params;
     std::vector<EcgAnnotationRecord> m_qrs;
     int m_qrsCount = 0;
     std::vector<EcgAnnotationRecord> m_annotations;
     std::vector<int> m_noise;
     int m_segmentLength = 0;
+    std::function<bool(double)> m_progress;
+    bool m_stopped = false;
 };

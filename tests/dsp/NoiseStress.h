@@ -50,6 +50,24 @@ inline bool loadRecord(const QString &folder, Record *record)
     return !record->samples.isEmpty() && !record->beats.isEmpty();
 }
 
+// x (at rate from) at rate to, by linear interpolation between neighbours;
+// the last sample is held past the end.
+inline QList<float> resampled(const QList<float> &x, double from, double to)
+{
+    const qsizetype n = x.size();
+    const qsizetype count = n > 0 ? qsizetype(double(n) * to / from) : 0;
+    QList<float> out(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const double position = double(i) * from / to;
+        const qsizetype k = std::min(qsizetype(position), n - 1);
+        const double fraction = position - double(k);
+        const float a = x[k];
+        const float b = x[std::min(k + 1, n - 1)];
+        out[i] = float(a + (b - a) * fraction);
+    }
+    return out;
+}
+
 // Uniform (0, 1) and Gaussian numbers from a generator whose sequence the
 // standard fixes, so that every platform builds the same noise.
 class Gaussian

@@ -56,6 +56,9 @@ private slots:
     void waveletAccuracyInNoise_data();
     void waveletAccuracyInNoise();
     void rodentTimeScaleGivesRealBeatsPerMinute();
+    void fastPathPlacesPeaksAsFullRate_data();
+    void fastPathPlacesPeaksAsFullRate();
+    void progressRisesAndStops();
     void markRROutliers_data();
     void markRROutliers();
 
@@ -239,22 +242,29 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord_data()
 {
     QTest::addColumn<bool>("negate");
     QTest::addColumn<float>("closeMs"); // 95 % of the matches are this close; 0: not checked
+    QTest::addColumn<double>("rate");   // the record resampled to it
     // The record analysis reads the samples back from the file and negates
     // them; the live heart rate takes them as the device delivers them. Only
     // the first sees the R waves upright, so only its peaks sit on the R apex;
     // the live peaks land on a nearby deflection of the complex.
-    QTest::newRow("record analysis") << true << 10.0f;
-    QTest::newRow("live") << false << 0.0f;
+    QTest::newRow("record analysis") << true << 10.0f << noisestress::kRate;
+    QTest::newRow("live") << false << 0.0f << noisestress::kRate;
+    // The belts record at 500 and 1000 Hz: the same beats must be found there.
+    QTest::newRow("record analysis, 500 Hz") << true << 10.0f << 500.0;
+    QTest::newRow("record analysis, 1000 Hz") << true << 10.0f << 1000.0;
 }
 
 void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
 {
     QFETCH(bool, negate);
     QFETCH(float, closeMs);
-    const QList<float> &source = m_record.record.samples;
+    QFETCH(double, rate);
+    const QList<float> source = rate == noisestress::kRate
+        ? m_record.record.samples
+        : noisestress::resampled(m_record.record.samples, noisestress::kRate, rate);
     const QList<float> samples = negate ? negated(source) : source;
     ECGProcessor processor;
-    const float heartRate = processor.analyze(true, samples, 360.0f, 1.0f, 1.0f);
+    const float heartRate = processor.analyze(true, samples, float(rate), 1.0f, 1.0f);
 
     const noisestress::Score m = noisestress::score(processor.rPeakTimes(), m_record.beatTimes, 150.0);
     const QByteArray summary = summaryOf(m);
@@ -273,10 +283,13 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
     QCOMPARE(processor.rrIntervals().size(), processor.rPeakTimes().size() - 1);
     QVERIFY(processor.validRRIntervals().size() >= processor.rrIntervals().size() - 5);
 
-    // Every R peak is an annotated position of the delineation.
+    // Every R peak is a sample of the signal as given and an annotated
+    // position of the delineation.
     const QMap<int, QString> annotations = processor.annotations();
     for (double t : processor.rPeakTimes()) {
-        const int index = int(std::lround(t * 360.0f / 1000.0f));
+        const double position = t * rate / 1000.0;
+        QVERIFY2(std::fabs(position - std::round(position)) < 1e-6, QByteArray::number(t).constData());
+        const int index = int(std::lround(position));
         QVERIFY2(annotations.contains(index), qPrintable(QString::number(index)));
         QVERIFY(ECGAnnotationNames.contains(annotations.value(index)));
     }
@@ -362,6 +375,89 @@ void tst_ECGProcessor::rodentTimeScaleGivesRealBeatsPerMinute()
     QCOMPARE(rodent.rrIntervals().size(), rodent.rPeakTimes().size() - 1);
     QVERIFY2(std::fabs(rodent.meanRR() - human.meanRR() / 4.0f) < 0.02f * human.meanRR() / 4.0f,
              QByteArray::number(rodent.meanRR()).constData());
+}
+
+// From 500 Hz on the complexes are found on a decimated copy; the record
+// analysis's peaks must be where the analysis at the full rate puts them.
+// (The live orientation is left out: there the annotator marks a smaller
+// deflection beside the R wave, and which of two near-equal ones it takes
+// can change with the low-pass.)
+void tst_ECGProcessor::fastPathPlacesPeaksAsFullRate_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::newRow("500 Hz") << 500.0;
+    QTest::newRow("1000 Hz") << 1000.0;
+}
+
+void tst_ECGProcessor::fastPathPlacesPeaksAsFullRate()
+{
+    QFETCH(double, rate);
+    const QList<float> samples =
+        negated(noisestress::resampled(m_record.record.samples, noisestress::kRate, rate));
+    ECGProcessor full;
+    full.setFullRateDetection(true);
+    full.analyze(true, samples, float(rate), 1.0f, 1.0f);
+    ECGProcessor fast;
+    fast.analyze(true, samples, float(rate), 1.0f, 1.0f);
+
+    const double sampleMs = 1000.0 / rate;
+    const noisestress::Score m = noisestress::score(fast.rPeakTimes(), full.rPeakTimes(), sampleMs * 1.001);
+    const QByteArray summary = QStringLiteral("full %1, fast %2 peaks; %3")
+                                   .arg(full.rPeakTimes().size())
+                                   .arg(fast.rPeakTimes().size())
+                                   .arg(QString::fromLatin1(summaryOf(m)))
+                                   .toLatin1();
+    qInfo("%s", summary.constData());
+    QVERIFY(full.rPeakTimes().size() > 2000);
+    QVERIFY2(m.falseNegatives == 0 && m.falsePositives == 0, summary.constData());
+
+    // The faster path did run: its complex ends lie on the 250 Hz grid.
+    const int step = int(rate / 250.0);
+    auto offGrid = [step](const QMap<int, QString> &annotations) {
+        int count = 0;
+        for (auto it = annotations.begin(); it != annotations.end(); ++it)
+            count += it.value() == QLatin1String(")") && it.key() % step != 0 ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(offGrid(fast.annotations()), 0);
+    QVERIFY(offGrid(full.annotations()) > 100);
+}
+
+// A record analysis reports how far it is and stops when told to, handing
+// out nothing.
+void tst_ECGProcessor::progressRisesAndStops()
+{
+    const QList<float> samples = negated(noisestress::resampled(
+        m_record.record.samples.first(5 * 60 * 360), noisestress::kRate, 1000.0));
+    QList<int> seen;
+    ECGProcessor processor;
+    processor.setProgressHandler([&seen](int percent) {
+        seen.append(percent);
+        return true;
+    });
+    QVERIFY(processor.analyze(true, samples, 1000.0f, 1.0f, 1.0f) > 0.0f);
+    QVERIFY(seen.size() > 3);
+    QCOMPARE(seen.first(), 0);
+    QCOMPARE(seen.last(), 100);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QVERIFY(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+
+    for (int stopAt : {0, 30, 100}) {
+        bool stopped = false;
+        int callsAfterStop = 0;
+        processor.setProgressHandler([&](int percent) {
+            callsAfterStop += stopped ? 1 : 0;
+            stopped = stopped || percent >= stopAt;
+            return !stopped;
+        });
+        QCOMPARE(processor.analyze(true, samples, 1000.0f, 1.0f, 1.0f), -1.0f);
+        QVERIFY(stopped);
+        QCOMPARE(callsAfterStop, 0);
+        QVERIFY(processor.rPeakTimes().isEmpty());
+        QVERIFY(processor.rrIntervals().isEmpty());
+        QVERIFY(processor.annotations().isEmpty());
+        QCOMPARE(processor.heartRate(), -1.0f);
+    }
 }
 
 void tst_ECGProcessor::markRROutliers_data()
