@@ -3,6 +3,7 @@
 #include "AppHelper.h"
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
+#include "PeakDetectionTask.h"
 #include "PeakTimesText.h"
 #include "PulseRangeFile.h"
 #include "RRHistogram.h"
@@ -58,6 +59,8 @@ Experiment::Experiment(const QString &edfPath, bool autoSave)
 
 Experiment::~Experiment()
 {
+    // Before the provider goes: the task reads the record through it.
+    stopDetection();
     delete m_dataProvider;
     m_dataProvider = nullptr;
     delete spectrumAnalyzer;
@@ -72,6 +75,12 @@ bool Experiment::hasChannels() const
 }
 
 // --- Settings file ------------------------------------------------------------
+
+void Experiment::reloadInBackground()
+{
+    m_inBackground = true;
+    reload();
+}
 
 void Experiment::onReloaded()
 {
@@ -141,30 +150,73 @@ void Experiment::saveAnalysisData()
 
 void Experiment::detectPeaks()
 {
+    stopDetection();
     peaks.clear();
     m_peaksDetectedHere = false;
+    m_ready = false;
     const QString stored = getRRData();
     if (!stored.isEmpty()) {
         peaks = PeakTimesText::parse(stored);
+        markReady();
         return;
     }
-    if (!hasChannels())
+    if (!hasChannels()) {
+        markReady();
         return;
+    }
 
     int channel = getChannelIndex() - 1;
     if (channel < 0 || channel >= m_dataProvider->getChannelCount())
         channel = 0;
+    const float timeScale = getECGTemplate() == KavrolinthCommon::Rodent ? kRodentTimeScale : 1.0f;
+    if (m_inBackground) {
+        m_detection = new PeakDetectionTask(m_dataProvider, channel, getRRDetector() == ECG, timeScale, this);
+        connect(m_detection, &PeakDetectionTask::progress, this, &Experiment::detectionProgress);
+        connect(m_detection, &PeakDetectionTask::finished, this, &Experiment::onDetectionFinished);
+        m_detection->start();
+        return;
+    }
     QList<float> samples = m_dataProvider->getSingleChannelDataSamples(uint(channel), 0, -1);
     // The program's record files hold the samples negated.
     for (float &sample : samples)
         sample = -sample;
-    const float timeScale = getECGTemplate() == KavrolinthCommon::Rodent ? kRodentTimeScale : 1.0f;
     ECGProcessor processor;
     processor.analyze(getRRDetector() == ECG, std::move(samples),
                       m_dataProvider->getSamplingRate(), timeScale, 1.0f);
     peaks = processor.rPeakTimes();
     m_peaksDetectedHere = true;
     setRRData(PeakTimesText::format(peaks));
+    markReady();
+}
+
+void Experiment::stopDetection()
+{
+    if (!m_detection)
+        return;
+    // The task copes with being deleted while it emits (a receiver of
+    // detectionProgress may change the channel or close the record); its
+    // worker ends within one step of the analysis.
+    PeakDetectionTask *task = m_detection;
+    m_detection = nullptr;
+    delete task;
+}
+
+void Experiment::onDetectionFinished(const QList<double> &times)
+{
+    if (!m_detection || sender() != m_detection)
+        return;
+    m_detection->deleteLater();
+    m_detection = nullptr;
+    peaks = times;
+    m_peaksDetectedHere = true;
+    setRRData(PeakTimesText::format(peaks));
+    markReady();
+}
+
+void Experiment::markReady()
+{
+    m_ready = true;
+    emit ready();
 }
 
 void Experiment::redetectPeaks()

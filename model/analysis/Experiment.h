@@ -14,6 +14,7 @@
 #include <QString>
 
 class EDFDataProvider;
+class PeakDetectionTask;
 class SpectrumAnalyzer;
 class XlsxDocument;
 struct RRHistogram;
@@ -34,7 +35,14 @@ struct RRHistogram;
 // whenever the derived values are wanted in a unit. With auto-save on, every
 // property change rewrites the file and destruction writes the peaks and
 // segments back; with auto-save off nothing is ever written to the settings
-// file. GUI thread only; detection runs synchronously.
+// file. GUI thread only.
+//
+// Detection of a day-long record takes seconds. reload() detects before it
+// returns; reloadInBackground() reads the file the same way but detects on
+// a worker thread (PeakDetectionTask) while the event loop runs, reporting
+// detectionProgress and then ready(). From then on every detection of this
+// object (a new channel, detector or template, redetectPeaks, setPeaks with
+// an empty list) runs in the background too.
 class Experiment : public ExperimentBase
 {
     Q_OBJECT
@@ -88,6 +96,19 @@ public:
     // (saveAnalysisData) once the record's analysis was read.
     ~Experiment() override;
 
+    // reload() for an owner that must not block: the settings file is read at
+    // once, and peaks that are not stored yet are detected in the background.
+    // isReady() tells whether the peaks are in place; when they are not,
+    // ready() follows from the event loop, after detectionProgress. Call
+    // recalculate() on ready(), not before.
+    void reloadInBackground();
+    // The peaks are in place: read from the file, detected, set, or known
+    // to be none (no channels, nothing found). False from construction until
+    // the first detectPeaks, and while a background detection runs.
+    bool isReady() const { return m_ready; }
+    // A background detection is running.
+    bool isDetecting() const { return m_detection != nullptr; }
+
     // Never null; it may be invalid.
     EDFDataProvider *dataProvider() const { return m_dataProvider; }
     // The record file this analysis belongs to.
@@ -97,7 +118,9 @@ public:
     // Peaks from RRData, or, when it is empty, detected on the record's
     // channel (ChannelIndex, the first channel when out of range) with the
     // RRDetector and the template's time scale, and stored in RRData. Does not
-    // recalculate.
+    // recalculate. Ends a background detection still running; in background
+    // mode (reloadInBackground) a new detection starts there and the peaks
+    // are empty until ready(). Emits ready() once the peaks are in place.
     void detectPeaks();
     // Forgets the stored peaks and detects them again.
     void redetectPeaks();
@@ -208,6 +231,12 @@ public:
     SpectrumAnalyzer *spectrumAnalyzer = nullptr; // owned
 
 signals:
+    // The peaks are in place (see isReady); emitted by every detectPeaks, at
+    // once or, for a background detection, when it ends.
+    void ready();
+    // A background detection's progress, 0 to 100, rising; 100 comes just
+    // before ready().
+    void detectionProgress(int percent);
     void changedSpectrumOffset(int offset);
     // ChannelIndex changed; index counted from 0.
     void channelChanged(int index);
@@ -223,6 +252,9 @@ private:
     void onChannelIndexChanged();
     void applyRecordFilters();
     bool hasChannels() const;
+    void stopDetection();
+    void onDetectionFinished(const QList<double> &times);
+    void markReady();
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
@@ -235,4 +267,10 @@ private:
     // or set by an edit: nothing of the user's is lost by detecting again.
     bool m_peaksDetectedHere = false;
     bool m_pulseRangeWriteFailed = false;
+    // Detections run on a worker thread (set by reloadInBackground).
+    bool m_inBackground = false;
+    bool m_ready = false;
+    // The running background detection; a child, so it is stopped and
+    // waited for by the time the object is gone.
+    PeakDetectionTask *m_detection = nullptr;
 };

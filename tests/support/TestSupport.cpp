@@ -31,6 +31,20 @@ bool writeFileContent(const QString &path, const QByteArray &content)
         && file.write(content) == content.size() && file.flush();
 }
 
+QList<float> referenceEcg()
+{
+    QFile file(sharedDataPath(QStringLiteral("ecg/mitdb-100.i16")));
+    QList<float> samples;
+    if (!file.open(QIODevice::ReadOnly))
+        return samples;
+    const QByteArray bytes = file.readAll();
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    samples.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        samples.append(float(qint16(data[i] | (data[i + 1] << 8))));
+    return samples;
+}
+
 void deliverQueued(int rounds)
 {
     for (int i = 0; i < rounds; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace kavtest {
@@ -7,6 +8,10 @@ namespace kavtest {
 // Absolute path of a file in the shared test data folder (read-only inputs:
 // copy a file to a QTemporaryDir before writing beside it).
 QString sharedDataPath(const QString &relativePath);
+
+// The shared reference ECG ("ecg/mitdb-100.i16": 360 Hz, uV, R waves
+// upward); empty when it cannot be read.
+QList<float> referenceEcg();
 
 // Message for QVERIFY2 when a file cannot be opened.
 QByteArray msgCannotOpen(const QString &path, const QString &reason);

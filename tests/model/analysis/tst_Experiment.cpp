@@ -63,19 +63,6 @@ namespace {
 constexpr int kRate = 360;
 constexpr int kSeconds = 180;
 
-QList<float> readI16(const QString &path)
-{
-    QFile file(path);
-    QList<float> samples;
-    if (!file.open(QIODevice::ReadOnly))
-        return samples;
-    const QByteArray bytes = file.readAll();
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        samples.append(float(qint16(data[i] | (data[i + 1] << 8))));
-    return samples;
-}
-
 bool writeRecord(const QString &path, const QList<QList<float>> &channels, int rate = kRate)
 {
     QList<QString> labels;
@@ -104,7 +91,7 @@ QString defaultSegmentName()
 void tst_Experiment::initTestCase()
 {
     LanguageContext::UseFilesInRootDir = false;
-    const QList<float> all = readI16(kavtest::sharedDataPath("ecg/mitdb-100.i16"));
+    const QList<float> all = kavtest::referenceEcg();
     QVERIFY(all.size() > 20 * 60 * kRate);
     m_ecg = all.mid(0, kSeconds * kRate);
     m_later = all.mid(10 * 60 * kRate, kSeconds * kRate);

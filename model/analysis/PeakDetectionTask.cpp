@@ -1,0 +1,134 @@
+#include "PeakDetectionTask.h"
+
+#include "ECGProcessor.h"
+#include "EDFDataProvider.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// About a second's work for the record layer at most, even for a record of
+// many channels: the window stays responsive while a day-long record is read.
+constexpr qint64 kPieceSamples = 1 << 20;
+
+} // namespace
+
+PeakDetectionTask::PeakDetectionTask(EDFDataProvider *provider, int channel, bool wavelet,
+                                     float timeScale, QObject *parent)
+    : QObject(parent), m_provider(provider), m_channel(channel), m_wavelet(wavelet),
+      m_timeScale(timeScale)
+{
+}
+
+PeakDetectionTask::~PeakDetectionTask()
+{
+    stop();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void PeakDetectionTask::start()
+{
+    if (m_started || m_stopped)
+        return;
+    m_started = true;
+    QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);
+}
+
+void PeakDetectionTask::stop()
+{
+    m_stopped = true;
+    m_stopFlag->store(true);
+    m_samples = QList<float>();
+}
+
+bool PeakDetectionTask::report(int percent)
+{
+    if (m_stopped || m_done)
+        return false;
+    if (percent <= m_lastPercent)
+        return true;
+    m_lastPercent = percent;
+    // A receiver may stop or even delete the task.
+    const QPointer<PeakDetectionTask> alive(this);
+    emit progress(percent);
+    return alive && !m_stopped;
+}
+
+void PeakDetectionTask::readNextPiece()
+{
+    if (m_stopped)
+        return;
+    if (!m_reading) {
+        m_reading = true;
+        if (!m_provider || !m_provider->isValid()) {
+            m_done = true;
+            emit finished({});
+            return;
+        }
+        m_rate = m_provider->getSamplingRate();
+        m_length = m_provider->getDurationSamples();
+        m_samples.reserve(m_length);
+        if (!report(0))
+            return;
+    }
+    const qint64 from = m_samples.size();
+    const qint64 to = std::min(m_length, from + kPieceSamples);
+    if (from < to) {
+        const QList<float> piece = m_provider->getSingleChannelDataSamples(uint(m_channel), uint(from), int(to));
+        // The program's record files hold the samples negated.
+        for (float v : piece)
+            m_samples.append(-v);
+        if (piece.size() == to - from) {
+            if (report(int(kReadingPercent * to / std::max<qint64>(m_length, 1))))
+                QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);
+            return;
+        }
+        // A short read: the record ends early; analyse what there is.
+    }
+    startAnalysis();
+}
+
+void PeakDetectionTask::startAnalysis()
+{
+    const std::shared_ptr<std::atomic<bool>> stopFlag = m_stopFlag;
+    QList<float> samples = std::move(m_samples);
+    m_samples = QList<float>();
+    const float rate = m_rate;
+    const bool wavelet = m_wavelet;
+    const float timeScale = m_timeScale;
+    // The worker holds nothing of this object but the way back through its
+    // event queue; the destructor waits for it, so `this` outlives it.
+    m_thread = QThread::create([this, stopFlag, samples = std::move(samples), rate, wavelet,
+                                timeScale]() mutable {
+        ECGProcessor processor;
+        processor.setProgressHandler([this, stopFlag](int percent) {
+            if (stopFlag->load())
+                return false;
+            const int whole = kReadingPercent + percent * (100 - kReadingPercent) / 100;
+            QMetaObject::invokeMethod(this, [this, whole] { report(whole); }, Qt::QueuedConnection);
+            return true;
+        });
+        processor.analyze(wavelet, std::move(samples), rate, timeScale, 1.0f);
+        if (stopFlag->load())
+            return;
+        const QList<double> peaks = processor.rPeakTimes();
+        QMetaObject::invokeMethod(
+            this,
+            [this, peaks] {
+                if (!report(100))
+                    return;
+                m_done = true;
+                emit finished(peaks);
+            },
+            Qt::QueuedConnection);
+    });
+    m_thread->setObjectName(QStringLiteral("R-peak detection"));
+    m_thread->start(QThread::LowPriority);
+}

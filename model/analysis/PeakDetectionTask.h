@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+class EDFDataProvider;
+class QThread;
+
+// Finds the R peaks of one record channel without blocking the thread the
+// task lives on (the GUI thread). The record layer serves that thread only,
+// so the channel is read there, a piece per turn of its event loop; the
+// analysis then runs on a worker thread of the task's own, which sees only
+// its copy of the samples. Progress and the result come back as signals on
+// the task's thread.
+//
+// stop() or deleting the task ends the work: no signal follows, and the
+// destructor waits for the worker, which stops within one step of the
+// analysis. A receiver of progress may do either. The provider must outlive
+// the task, or the task be stopped first.
+class PeakDetectionTask : public QObject
+{
+    Q_OBJECT
+public:
+    // channel is counted from 0; wavelet chooses the wavelet annotator over
+    // the threshold detector; timeScale slows the signal down for the
+    // annotator (4 for rodents, 1 for humans).
+    PeakDetectionTask(EDFDataProvider *provider, int channel, bool wavelet, float timeScale,
+                      QObject *parent = nullptr);
+    ~PeakDetectionTask() override;
+
+    // Starts the work at the next turn of the event loop; once only.
+    void start();
+    // Ends the work; nothing is emitted afterwards. Returns at once.
+    void stop();
+    bool isStopped() const { return m_stopped; }
+
+    // The share of reading the record, in percent of the whole.
+    static constexpr int kReadingPercent = 10;
+
+signals:
+    // 0 to 100, rising.
+    void progress(int percent);
+    // The R-peak times in ms from the record's start, ascending; empty when
+    // none was found or the record could not be read.
+    void finished(const QList<double> &peaks);
+
+private:
+    void readNextPiece();
+    void startAnalysis();
+    // Emits progress once per percent; false when the work is to end.
+    bool report(int percent);
+
+    EDFDataProvider *m_provider = nullptr;
+    int m_channel = 0;
+    bool m_wavelet = true;
+    float m_timeScale = 1.0f;
+    float m_rate = 0.0f;
+    qint64 m_length = 0;
+    QList<float> m_samples;
+    bool m_started = false;
+    bool m_reading = false;
+    bool m_stopped = false;
+    bool m_done = false;
+    int m_lastPercent = -1;
+    // Shared with the worker, which may outlast a stop by one step.
+    std::shared_ptr<std::atomic<bool>> m_stopFlag = std::make_shared<std::atomic<bool>>(false);
+    QThread *m_thread = nullptr;
+};

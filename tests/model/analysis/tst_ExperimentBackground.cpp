@@ -1,0 +1,239 @@
+#include <QtTest>
+
+#include "EDFWriter.h"
+#include "Experiment.h"
+#include "LanguageContext.h"
+#include "PeakTimesText.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+// Opening a record analysis without blocking the window: the settings file
+// is read at once, missing peaks are detected on a worker thread, and the
+// analysis says when they are in place. Records of a real ECG (MIT-BIH
+// record 100, 360 Hz) written the way the program writes them.
+class tst_ExperimentBackground : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void detectsOffTheWindowThread();
+    void storedPeaksAreReadyAtOnce();
+    void destroyedWhileDetecting_data();
+    void destroyedWhileDetecting();
+    void channelChangeWhileDetectingStartsAgain();
+
+private:
+    QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
+    QList<double> detectedBlocking(int channel) const;
+
+    QList<float> m_ecg;
+    QList<float> m_later;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+constexpr int kRate = 360;
+// Long enough that the worker is still busy when a test steps in.
+constexpr int kSeconds = 20 * 60;
+constexpr int kTimeoutMs = 60000;
+
+bool sameBits(const QList<double> &a, const QList<double> &b)
+{
+    return a.size() == b.size()
+        && (a.isEmpty() || std::memcmp(a.constData(), b.constData(), sizeof(double) * a.size()) == 0);
+}
+
+QList<int> percents(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &arguments : spy)
+        values.append(arguments.at(0).toInt());
+    return values;
+}
+
+} // namespace
+
+void tst_ExperimentBackground::initTestCase()
+{
+    LanguageContext::UseFilesInRootDir = false;
+    const QList<float> all = kavtest::referenceEcg();
+    QVERIFY(all.size() >= (kSeconds + 5 * 60) * kRate);
+    m_ecg = all.mid(0, kSeconds * kRate);
+    m_later = all.mid(5 * 60 * kRate, kSeconds * kRate);
+}
+
+void tst_ExperimentBackground::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    EDFWriter writer(recordPath(), {QStringLiteral("ECG1"), QStringLiteral("ECG2")}, kRate, {},
+                     {5000.0});
+    QVERIFY(writer.isFileOpen());
+    QVERIFY(writer.writeData({m_ecg, m_later}));
+    QVERIFY(writer.close());
+}
+
+void tst_ExperimentBackground::cleanup()
+{
+    m_dir.reset();
+}
+
+// The peaks the blocking open finds, which the background must match.
+QList<double> tst_ExperimentBackground::detectedBlocking(int channel) const
+{
+    Experiment experiment(recordPath(), false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    if (!experiment.reload() || !experiment.isReady() || ready.size() != 1)
+        return {};
+    if (channel > 0) {
+        experiment.setChannelIndex(channel + 1);
+        if (!experiment.isReady() || ready.size() != 2)
+            return {};
+    }
+    return experiment.peaks;
+}
+
+void tst_ExperimentBackground::detectsOffTheWindowThread()
+{
+    const QList<double> expected = detectedBlocking(0);
+    QVERIFY(expected.size() > 1000);
+    const QString settings = recordPath() + ".settings";
+    {
+        Experiment experiment(recordPath(), true);
+        QSignalSpy ready(&experiment, &Experiment::ready);
+        QSignalSpy progress(&experiment, &Experiment::detectionProgress);
+        experiment.reloadInBackground();
+
+        // Back at once: the settings are read, the peaks are still to come.
+        QCOMPARE(experiment.segments.size(), 1);
+        QVERIFY(!experiment.isReady());
+        QVERIFY(experiment.isDetecting());
+        QVERIFY(experiment.peaks.isEmpty());
+        QCOMPARE(ready.size(), 0);
+        QCOMPARE(progress.size(), 0);
+
+        QVERIFY(ready.wait(kTimeoutMs));
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(experiment.isReady());
+        QVERIFY(!experiment.isDetecting());
+        QVERIFY(sameBits(experiment.peaks, expected));
+        QCOMPARE(experiment.getRRData(), PeakTimesText::format(expected));
+        // Reported through the event loop while the work went on.
+        const QList<int> seen = percents(progress);
+        QVERIFY2(seen.size() > 5, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QCOMPARE(seen.last(), 100);
+
+        experiment.recalculate(KavrolinthCommon::MS);
+        QVERIFY(experiment.rrValid.size() > 1000);
+        QVERIFY(!experiment.calcResults.isEmpty());
+    }
+    // Stored like a blocking open's peaks: the next open reads them.
+    Experiment reread(recordPath(), false);
+    QVERIFY(reread.reload());
+    QVERIFY(sameBits(reread.peaks, expected));
+    QVERIFY(QFileInfo::exists(settings));
+}
+
+void tst_ExperimentBackground::storedPeaksAreReadyAtOnce()
+{
+    QVERIFY(kavtest::writeFileContent(recordPath() + ".settings",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                      "<RRData>812.5\n1623.61</RRData>\n</Experiment>\n"));
+    Experiment experiment(recordPath(), false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    QSignalSpy progress(&experiment, &Experiment::detectionProgress);
+    experiment.reloadInBackground();
+    QVERIFY(experiment.isReady());
+    QVERIFY(!experiment.isDetecting());
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(experiment.peaks, QList<double>({812.5, 1623.61}));
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(progress.size(), 0);
+}
+
+void tst_ExperimentBackground::destroyedWhileDetecting_data()
+{
+    QTest::addColumn<int>("percent"); // destroyed at the first progress this high; -1: at once
+    QTest::newRow("before reading") << -1;
+    QTest::newRow("while reading") << 0;
+    QTest::newRow("while analysing") << 30;
+}
+
+// The owner moves to another record while the first is still analysed: the
+// analysis goes at once, the worker stops, and nothing of it arrives later
+// or is written.
+void tst_ExperimentBackground::destroyedWhileDetecting()
+{
+    QFETCH(int, percent);
+    const QString settings = recordPath() + ".settings";
+    auto *experiment = new Experiment(recordPath(), true);
+    QPointer<Experiment> guard(experiment);
+    bool destroyed = false;
+    QList<int> afterDestruction;
+    connect(experiment, &Experiment::detectionProgress, this, [&](int p) {
+        if (destroyed) {
+            afterDestruction.append(p);
+        } else if (p >= percent) {
+            destroyed = true;
+            delete experiment;
+        }
+    });
+    connect(experiment, &Experiment::ready, this, [&] { afterDestruction.append(-1); });
+    experiment->reloadInBackground();
+    if (percent < 0) {
+        destroyed = true;
+        delete experiment;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(destroyed, kTimeoutMs);
+    QVERIFY(guard.isNull());
+    // Whatever the worker posted before it stopped is dropped with the object.
+    kavtest::deliverQueued(20);
+    QCOMPARE(afterDestruction, QList<int>());
+    // No peaks were stored: the next open detects again.
+    static const QRegularExpression storedPeaks(QStringLiteral("<RRData>[^<]+</RRData>"));
+    QVERIFY(!QString::fromUtf8(kavtest::fileContent(settings)).contains(storedPeaks));
+    Experiment reread(recordPath(), false);
+    QVERIFY(reread.reload());
+    QVERIFY(!reread.peaks.isEmpty());
+    QVERIFY(!kavtest::fileContent(settings).contains("<RRData>8"));
+}
+
+// A new channel chosen while the first is still analysed: the old result
+// never arrives, the new channel's does, once.
+void tst_ExperimentBackground::channelChangeWhileDetectingStartsAgain()
+{
+    const QList<double> second = detectedBlocking(1);
+    QVERIFY(second.size() > 1000);
+    QVERIFY(!sameBits(second, detectedBlocking(0)));
+
+    Experiment experiment(recordPath(), false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    bool switched = false;
+    connect(&experiment, &Experiment::detectionProgress, this, [&](int p) {
+        if (!switched && p >= 20) {
+            switched = true;
+            experiment.setChannelIndex(2);
+        }
+    });
+    experiment.reloadInBackground();
+    QVERIFY(ready.wait(kTimeoutMs));
+    QVERIFY(switched);
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(sameBits(experiment.peaks, second));
+    kavtest::deliverQueued(20);
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(sameBits(experiment.peaks, second));
+}
+
+QTEST_GUILESS_MAIN(tst_ExperimentBackground)
+#include "tst_ExperimentBackground.moc"
