@@ -4,14 +4,17 @@
 // settings set any), then every derived value. Two steps, one process each,
 // so that the peak memory belongs to the opening alone:
 //
-//   bench_experiment_day write <record.edf> [hours = 24] [rate = 250]
+//   bench_experiment_day write <record.edf> [hours = 24] [rate = 250] [channels = 1]
 //       the shared 30-minute ECG resampled to the rate and repeated to fill
-//       the duration, written as the program writes its records
-//   /usr/bin/time -v bench_experiment_day open <record.edf> [filtered]
-//       with "filtered", the record's settings set HPF 0.5, LPF 40, BSF 50 Hz
+//       the duration, written as the program writes its records; further
+//       channels hold the same ECG from later starting points
+//   taskset -c 3 bench_experiment_day open <record.edf> [filtered] [background]
+//       with "filtered", the record's settings set HPF 0.5, LPF 40, BSF 50 Hz;
+//       with "background", the opening the window uses (reloadInBackground),
+//       which also reports the longest time the event loop went unserved
 //
 // The record's settings file is removed before each opening, so every run
-// detects.
+// detects. run_day.sh runs the whole set on one core and prints medians.
 
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
@@ -20,14 +23,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-int writeRecord(const QString &path, double hours, double rate)
+int writeRecord(const QString &path, double hours, double rate, int channels)
 {
     QFile raw(QStringLiteral(KAV_SHARED_DATA_DIR "/ecg/mitdb-100.i16"));
     if (!raw.open(QIODevice::ReadOnly)) {
@@ -40,7 +47,10 @@ int writeRecord(const QString &path, double hours, double rate)
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         source.append(float(qint16(data[i] | (data[i + 1] << 8))));
 
-    EDFWriter writer(path, QList<QString>{QStringLiteral("ECG")}, int(rate), {}, {5000.0});
+    QList<QString> labels{QStringLiteral("ECG")};
+    for (int c = 1; c < channels; ++c)
+        labels.append(QStringLiteral("ECG%1").arg(c + 1));
+    EDFWriter writer(path, labels, int(rate), {}, QList<double>(channels, 5000.0));
     if (!writer.isFileOpen()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
@@ -52,16 +62,20 @@ int writeRecord(const QString &path, double hours, double rate)
     const qint64 block = qint64(60.0 * rate);
     const qsizetype period = source.size();
     for (qint64 first = 0; first < count; first += block) {
-        QList<float> samples;
-        for (qint64 i = first; i < std::min(count, first + block); ++i) {
-            const double position = double(i) * sourceRate / rate;
-            const qint64 k = qint64(position);
-            const double fraction = position - double(k);
-            const float a = source[k % period];
-            const float b = source[(k + 1) % period];
-            samples.append(float(a + (b - a) * fraction));
+        QList<QList<float>> data(channels);
+        for (int c = 0; c < channels; ++c) {
+            // Channel c starts c minutes later in the source.
+            const qint64 shift = qint64(c) * 60 * qint64(sourceRate);
+            for (qint64 i = first; i < std::min(count, first + block); ++i) {
+                const double position = double(i) * sourceRate / rate;
+                const qint64 k = qint64(position) + shift;
+                const double fraction = position - std::floor(position);
+                const float a = source[k % period];
+                const float b = source[(k + 1) % period];
+                data[c].append(float(a + (b - a) * fraction));
+            }
         }
-        if (!writer.writeData(QList<QList<float>>{samples})) {
+        if (!writer.writeData(data)) {
             std::fprintf(stderr, "write failed\n");
             return 1;
         }
@@ -69,7 +83,7 @@ int writeRecord(const QString &path, double hours, double rate)
     return writer.close() ? 0 : 1;
 }
 
-int openRecord(const QString &path, bool filtered)
+int openRecord(const QString &path, bool filtered, bool background)
 {
     const QString settings = path + QStringLiteral(".settings");
     QFile::remove(settings);
@@ -90,21 +104,46 @@ int openRecord(const QString &path, bool filtered)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 1;
     }
-    experiment.reload();
+    qint64 longestStall = 0;
+    if (background) {
+        // The window's view: how long the event loop waits between turns
+        // while the record opens.
+        QEventLoop loop;
+        QObject::connect(&experiment, &Experiment::ready, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(1);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTurn.restart());
+        });
+        sinceTurn.start();
+        experiment.reloadInBackground();
+        longestStall = std::max(longestStall, sinceTurn.restart());
+        turns.start();
+        if (!experiment.isReady())
+            loop.exec();
+    } else {
+        experiment.reload();
+    }
     const qint64 reloaded = total.elapsed();
     experiment.recalculate(KavrolinthCommon::MS);
     const qint64 all = total.elapsed();
 
-    std::printf("%.1f h at %.0f Hz%s: %lld R peaks, %lld accepted intervals, %lld indicator rows\n"
+    std::printf("%.1f h at %.0f Hz, %d channel(s)%s%s: %lld R peaks, %lld accepted intervals, "
+                "%lld indicator rows\n"
                 "  construct %.2f s, read + filter + detect %.2f s, indicators %.3f s, total %.2f s\n"
                 "  peak resident %ld MiB (%ld MiB before opening)\n",
                 experiment.dataProvider()->getDurationSeconds() / 3600.0,
-                double(experiment.dataProvider()->getSamplingRate()), filtered ? ", filtered" : "",
+                double(experiment.dataProvider()->getSamplingRate()),
+                experiment.dataProvider()->getChannelCount(), filtered ? ", filtered" : "",
+                background ? ", in the background" : "",
                 static_cast<long long>(experiment.peaks.size()),
                 static_cast<long long>(experiment.rrValid.size()),
                 static_cast<long long>(experiment.calcResults.size()), constructed / 1000.0,
                 (reloaded - constructed) / 1000.0, (all - reloaded) / 1000.0, all / 1000.0,
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
+    if (background)
+        std::printf("  longest wait of the event loop %lld ms\n", static_cast<long long>(longestStall));
     return experiment.peaks.isEmpty() ? 2 : 0;
 }
 
@@ -118,12 +157,21 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("write")) {
         const double hours = argc > 3 ? std::atof(argv[3]) : 24.0;
         const double rate = argc > 4 ? std::atof(argv[4]) : 250.0;
-        if (hours > 0.0 && rate >= 1.0)
-            return writeRecord(path, hours, rate);
+        const int channels = argc > 5 ? std::atoi(argv[5]) : 1;
+        if (hours > 0.0 && rate >= 1.0 && channels >= 1 && channels <= 64)
+            return writeRecord(path, hours, rate, channels);
     } else if (mode == QLatin1String("open")) {
-        return openRecord(path, argc > 3 && QByteArray(argv[3]) == "filtered");
+        bool filtered = false;
+        bool background = false;
+        for (int i = 3; i < argc; ++i) {
+            filtered = filtered || QByteArray(argv[i]) == "filtered";
+            background = background || QByteArray(argv[i]) == "background";
+        }
+        return openRecord(path, filtered, background);
     }
-    std::fprintf(stderr, "usage: %s write <record.edf> [hours] [rate] | open <record.edf> [filtered]\n",
+    std::fprintf(stderr,
+                 "usage: %s write <record.edf> [hours] [rate] [channels] | open <record.edf> "
+                 "[filtered] [background]\n",
                  argv[0]);
     return 1;
 }
