@@ -130,5 +130,5 @@ void PeakDetectionTask::startAnalysis()
             Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("R-peak detection"));
-    m_thread->start(QThread::LowPriority);
+    m_thread->start();
 }
