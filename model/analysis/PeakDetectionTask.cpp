@@ -83,8 +83,11 @@ void PeakDetectionTask::readNextPiece()
     if (from < to) {
         const QList<float> piece = m_provider->getSingleChannelDataSamples(uint(m_channel), uint(from), int(to));
         // The program's record files hold the samples negated.
-        for (float v : piece)
-            m_samples.append(-v);
+        const qsizetype at = m_samples.size();
+        m_samples.append(piece);
+        float *added = m_samples.data() + at;
+        for (qsizetype i = 0; i < piece.size(); ++i)
+            added[i] = -added[i];
         if (piece.size() == to - from) {
             if (report(int(kReadingPercent * to / std::max<qint64>(m_length, 1))))
                 QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);
