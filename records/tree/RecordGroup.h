@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+// A record on disk: its ".edf" file and the side files named after it in the
+// same folder: the record's complete base name followed by "." and anything
+// (".edf.settings", ".raw.bdf", ".log", ".tdf", ...), and the pulse-range
+// files base name + "-bp.csv" and base name + "-bp.csv.settings".
+//
+// A file that also fits a record with a longer base name in the same folder
+// belongs to that one: with "a.edf" and "a.b.edf" side by side, "a.b.edf"
+// and "a.b.edf.settings" are not files of record "a".
+//
+// Every operation acts on the whole group and is all or nothing: it first
+// checks that no file of the group would replace an existing file, then
+// works file by file and, when one fails, undoes what it did, so the group
+// stays whole in one place. On failure the functions return false and set
+// *error to a translated text naming the file and the reason.
+class RecordGroup
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordGroup)
+public:
+    explicit RecordGroup(const QString &edfPath);
+
+    QString edfPath() const { return m_edfPath; }
+    // The absolute folder, without a trailing "/".
+    QString folder() const { return m_folder; }
+    // The complete base name of the ".edf" file.
+    QString baseName() const { return m_baseName; }
+
+    // The file names of the group in its folder, in name order; the ".edf"
+    // file is among them when it exists.
+    QStringList fileNames() const;
+
+    // The name a file of the group takes when the record's base name becomes
+    // newBase: only the leading base name changes ("e.edf.settings" of "e"
+    // renamed to "x" is "x.edf.settings").
+    static QString renamedFile(const QString &fileName, const QString &oldBase, const QString &newBase);
+    // True when fileName is a file of a record named base, not minding other
+    // records of the folder.
+    static bool fitsBase(const QString &fileName, const QString &base);
+    // True when the folder has any file that would be a file of a record
+    // named base.
+    static bool baseInUse(const QString &folder, const QString &base);
+
+    // Moves every file of the group into targetFolder under its own name.
+    bool moveTo(const QString &targetFolder, QString *error) const;
+    // Copies the group within its folder under newBase.
+    bool copyAs(const QString &newBase, QString *error) const;
+    // Renames the group within its folder to newBase.
+    bool renameTo(const QString &newBase, QString *error) const;
+    // Moves every file of the group to the system trash.
+    bool moveToTrash(QString *error) const;
+
+    // Moves a folder with everything in it into targetFolder, under its own
+    // name; refused when the target is the folder itself or lies inside it.
+    static bool moveFolder(const QString &folder, const QString &targetFolder, QString *error);
+
+private:
+    enum class Transfer { Move, Copy };
+    bool transfer(Transfer kind, const QString &targetFolder, const QString &newBase, QString *error) const;
+
+    QString m_edfPath;
+    QString m_folder;
+    QString m_baseName;
+};

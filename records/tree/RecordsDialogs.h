@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QMenu;
+class QPoint;
+class QWidget;
+
+// Runs the modal parts of the records browser: its own dialogs, its context
+// menu and the system's file dialogs. The application uses this class as it
+// is; a test installs a subclass that answers at once, so no test waits on
+// a modal loop. Message boxes go through MessageBoxes instead.
+//
+// GUI thread only.
+class RecordsDialogs
+{
+public:
+    virtual ~RecordsDialogs() = default;
+
+    // Runs the dialog modally; its result.
+    virtual int exec(QDialog *dialog);
+    // Runs the menu modally at a global position.
+    virtual void exec(QMenu *menu, const QPoint &globalPosition);
+    // The chosen file; empty when cancelled.
+    virtual QString saveFileName(const QString &caption, const QString &proposed, const QString &filter);
+    virtual QString openFileName(const QString &caption, const QString &startFolder, const QString &filter);
+
+    // The installed implementation, else this plain one.
+    static RecordsDialogs &current();
+    // Makes `dialogs` current (nullptr: the plain one again) and returns the
+    // one installed before. Not owned.
+    static RecordsDialogs *install(RecordsDialogs *dialogs);
+};

@@ -1,0 +1,551 @@
+#include "RecordsTableWidget.h"
+
+#include "AppHelper.h"
+#include "EDFReaderDepo.h"
+#include "FileItem.h"
+#include "FolderItem.h"
+#include "RecordGroup.h"
+#include "RecordsDialogs.h"
+#include "RecordsMenu.h"
+#include "RecordsTreeWidget.h"
+#include "RootItem.h"
+#include "SegmentItem.h"
+#include "StyleHelper.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
+{
+    auto *button = new QPushButton;
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tooltip);
+    StyleHelper::SetButtonIcon(button, icon, QStringLiteral("#FFF"));
+    return button;
+}
+
+QStringList subFolders(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Records are files: a folder whose name ends in ".edf" is only a folder.
+QStringList recordFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.edf")}, QDir::Files);
+}
+
+bool isFolderRow(QTreeWidgetItem *item)
+{
+    return dynamic_cast<FolderItem *>(item) || dynamic_cast<RootItem *>(item);
+}
+
+// The paths of the rows, each once; rows below another row of the list go
+// with it and are dropped. Segment rows and the root are never moved.
+QList<QTreeWidgetItem *> topRows(const QList<QTreeWidgetItem *> &rows)
+{
+    QList<QTreeWidgetItem *> result;
+    for (QTreeWidgetItem *row : rows) {
+        if (!dynamic_cast<FileItem *>(row) && !dynamic_cast<FolderItem *>(row))
+            continue;
+        bool inside = false;
+        for (QTreeWidgetItem *up = row->parent(); up && !inside; up = up->parent())
+            inside = rows.contains(up);
+        if (!inside && !result.contains(row))
+            result.append(row);
+    }
+    return result;
+}
+
+// Readers of the program itself hold files open; moved or trashed files
+// must not keep one.
+void closeReaders(const QStringList &paths)
+{
+    EDFReaderDepo *depo = EDFReaderDepo::Instance();
+    for (const QString &open : depo->openedFiles()) {
+        for (const QString &path : paths) {
+            if (open == path || open.startsWith(path + QLatin1Char('/')))
+                depo->closeEvery(open);
+        }
+    }
+}
+
+} // namespace
+
+RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    auto *title = new QLabel(tr("Records"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; margin-left: 4px"));
+    QPushButton *refreshButton = titleButton(QStringLiteral(":/Images/reload.svg"), 20, tr("Refresh records list"));
+    QPushButton *openButton = titleButton(QStringLiteral(":/Images/file-search-red.svg"), 24, tr("Open record file"));
+    refreshButton->setObjectName(QStringLiteral("refreshRecordsButton"));
+    openButton->setObjectName(QStringLiteral("openRecordButton"));
+
+    tree = new RecordsTreeWidget(this);
+    resetTree(tree);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(openButton);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(title, 0, 0, Qt::AlignLeft);
+    grid->addLayout(buttons, 0, 1, Qt::AlignRight);
+    grid->addWidget(tree, 2, 0, 1, 2);
+    grid->setRowStretch(2, 100);
+
+    connect(openButton, &QPushButton::clicked, this, &RecordsTableWidget::openRecord);
+    connect(refreshButton, &QPushButton::clicked, this, &RecordsTableWidget::refresh);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, &RecordsTableWidget::showContextMenu);
+    connect(tree, &QTreeWidget::itemClicked, this, &RecordsTableWidget::onItemClicked);
+    connect(tree->header(), &QHeaderView::sortIndicatorChanged, tree,
+            [this](int section, Qt::SortOrder order) { tree->sortItems(section, order); });
+}
+
+RecordsTableWidget::~RecordsTableWidget()
+{
+    // Rows reach into the checked sets while they are destroyed.
+    for (QSet<BaseItem *> *set : std::as_const(checkedSets))
+        set->clear();
+    tree->clear();
+}
+
+// --- Building and finding rows -------------------------------------------------
+
+void RecordsTableWidget::setRecordsFolder(const QString &folder)
+{
+    recordsFolder = folder;
+    if (!recordsFolder.endsWith(QLatin1Char('/')))
+        recordsFolder += QLatin1Char('/');
+    refresh();
+}
+
+void RecordsTableWidget::refresh()
+{
+    emit cleared();
+    clearChecks();
+    tree->setSortingEnabled(false);
+    resetTree(tree);
+    rootItem = new RootItem(tree, this);
+    tree->addTopLevelItem(rootItem);
+    fillFolder(rootItem, recordsFolder);
+    rootItem->setExpanded(true);
+    tree->setSortingEnabled(true);
+    tree->header()->resizeSection(0, nameColumnWidth());
+}
+
+int RecordsTableWidget::nameColumnWidth() const
+{
+    // Record names are date and time texts, longer than the column's 160
+    // pixels: it widens to the longest name as it shows when expanded, up to
+    // twice that.
+    const QFontMetrics metrics(tree->font());
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 1;
+        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        widest = std::max(widest, depth * tree->indentation() + icon + metrics.horizontalAdvance((*it)->text(0)) + 16);
+    }
+    return std::clamp(widest, 160, 320);
+}
+
+void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath)
+{
+    for (const QString &name : subFolders(folderPath))
+        addFolderItem(folderRow, name, true);
+    for (const QString &name : recordFiles(folderPath))
+        addFileItem(folderRow, name);
+}
+
+void RecordsTableWidget::resetTree(QTreeWidget *tree)
+{
+    tree->clear();
+    tree->setColumnCount(4);
+    tree->setHeaderLabels({QCoreApplication::translate("Generic", "Filename"),
+                           QCoreApplication::translate("Generic", "PatientName"),
+                           QCoreApplication::translate("Generic", "PatientComment"), QString()});
+    QHeaderView *header = tree->header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->resizeSection(0, 160);
+    header->resizeSection(3, 20);
+}
+
+QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive)
+{
+    auto *parentItem = dynamic_cast<BaseItem *>(parent);
+    if (!parentItem)
+        return nullptr;
+    QTreeWidgetItem *row = parentItem->addChildWithCheckBox(new FolderItem(tree, this, {name}));
+    if (recursive)
+        fillFolder(row, itemPath(parent) + QLatin1Char('/') + name);
+    return row;
+}
+
+QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const QString &fileName)
+{
+    auto *parentItem = dynamic_cast<BaseItem *>(parent);
+    if (!parentItem)
+        return nullptr;
+    return parentItem->addChildWithCheckBox(new FileItem(tree, this, itemPath(parent), fileName));
+}
+
+QString RecordsTableWidget::itemPath(QTreeWidgetItem *item)
+{
+    if (!item)
+        return QString();
+    QString path = item->data(0, Qt::UserRole).toString();
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        path = up->data(0, Qt::UserRole).toString() + QLatin1Char('/') + path;
+    return path;
+}
+
+QTreeWidgetItem *RecordsTableWidget::findItemByPath(const QString &path) const
+{
+    if (!rootItem)
+        return nullptr;
+    // Only the part below the records folder is walked, so a folder of the
+    // records folder that shares its name with a folder above it is never
+    // taken for it.
+    const QString root = itemPath(rootItem);
+    QString normal = QDir::fromNativeSeparators(path);
+    if (!normal.startsWith(root + QLatin1Char('/')))
+        return rootItem;
+    QTreeWidgetItem *current = rootItem;
+    const QStringList parts = normal.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < current->childCount() && !next; ++i) {
+            if (current->child(i)->data(0, Qt::UserRole).toString() == part)
+                next = current->child(i);
+        }
+        if (!next)
+            break;
+        current = next;
+    }
+    return current;
+}
+
+QTreeWidgetItem *RecordsTableWidget::folderItemForPath(QString name, QTreeWidgetItem *start) const
+{
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    if (!start)
+        start = rootItem;
+    if (!start)
+        return nullptr;
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() > 1) {
+        QTreeWidgetItem *current = start;
+        for (const QString &part : parts) {
+            QTreeWidgetItem *next = nullptr;
+            for (int i = 0; i < current->childCount() && !next; ++i) {
+                auto *folder = dynamic_cast<FolderItem *>(current->child(i));
+                if (folder && folder->name() == part)
+                    next = folder;
+            }
+            if (!next)
+                return nullptr;
+            current = next;
+        }
+        return current;
+    }
+    for (int i = 0; i < start->childCount(); ++i) {
+        auto *folder = dynamic_cast<FolderItem *>(start->child(i));
+        if (!folder)
+            continue;
+        if (folder->name() == name)
+            return folder;
+        if (QTreeWidgetItem *found = folderItemForPath(name, folder))
+            return found;
+    }
+    return nullptr;
+}
+
+// --- Checks and labels ---------------------------------------------------------------
+
+void RecordsTableWidget::clearChecks()
+{
+    // Every box, not only those of the sets: checkItem checks boxes outside
+    // them, and an exclusive check must not leave those on.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(*it, 3)))
+            box->setChecked(false);
+    }
+    for (QSet<BaseItem *> *set : std::as_const(checkedSets))
+        set->clear();
+    tree->clearSelection();
+}
+
+void RecordsTableWidget::checkItem(QTreeWidgetItem *item, bool exclusive)
+{
+    if (!item)
+        return;
+    if (exclusive)
+        clearChecks();
+    if (auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3)))
+        box->setChecked(true);
+    item->setSelected(true);
+}
+
+void RecordsTableWidget::checkPath(const QString &path, bool exclusive)
+{
+    checkItem(findItemByPath(path), exclusive);
+}
+
+void RecordsTableWidget::setPatientName(const QString &path, const QString &text)
+{
+    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem)
+        item->setText(1, text);
+}
+
+void RecordsTableWidget::setPatientComment(const QString &path, const QString &text)
+{
+    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem)
+        item->setText(2, text);
+}
+
+void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newName)
+{
+    emit filesSelected({});
+    const bool record = dynamic_cast<FileItem *>(item) != nullptr;
+    item->setText(0, record ? QFileInfo(newName).completeBaseName() : newName);
+    item->setData(0, Qt::UserRole, newName);
+}
+
+void RecordsTableWidget::addCheckBox(QTreeWidgetItem *item)
+{
+    addCheckBox(tree, item);
+}
+
+void RecordsTableWidget::addCheckBox(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (!tree || !item)
+        return;
+    auto *box = new QCheckBox;
+    box->blockSignals(true);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFocusPolicy(Qt::NoFocus);
+    tree->setItemWidget(item, 3, box);
+}
+
+void RecordsTableWidget::addCheckBoxes(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        addCheckBox(child);
+        addCheckBoxes(child);
+    }
+}
+
+QList<BaseItem *> RecordsTableWidget::selectedSegments() const
+{
+    QList<BaseItem *> list;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto *item = dynamic_cast<BaseItem *>(*it);
+        if (item && checkedSegments.contains(item))
+            list.append(item);
+    }
+    return list;
+}
+
+void RecordsTableWidget::onItemClicked(QTreeWidgetItem *item, int column)
+{
+    auto *row = dynamic_cast<BaseItem *>(item);
+    if (!row || row == rootItem)
+        return;
+    const Qt::KeyboardModifiers modifiers = tree->clickModifiers();
+    if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && column != 3)
+        clearChecks();
+    auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3));
+    const bool checked = box ? !box->isChecked() : true;
+    row->setChecked(checked);
+    emit filesSelected(selectedSegments());
+}
+
+void RecordsTableWidget::showContextMenu(const QPoint &position)
+{
+    QTreeWidgetItem *row = tree->itemAt(position);
+    if (row && !row->isSelected())
+        emit tree->itemClicked(row, 0);
+    RecordsMenu menu(row, this);
+    connect(&menu, &RecordsMenu::onAddRecord, this, &RecordsTableWidget::onAddRecord);
+    RecordsDialogs::current().exec(&menu, tree->viewport()->mapToGlobal(position));
+}
+
+// --- Segments -----------------------------------------------------------------------------
+
+void RecordsTableWidget::addSegment(QTreeWidgetItem *record)
+{
+    auto *recordRow = dynamic_cast<FileItem *>(record);
+    if (!recordRow)
+        return;
+    const Segment segment{tr("Отрезок") + QLatin1Char(' ') + QString::number(recordRow->childCount() + 1), 0};
+    recordRow->addChildWithCheckBox(new SegmentItem(tree, this, segment));
+    emit segmentAdded(segment);
+}
+
+void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
+{
+    auto *row = dynamic_cast<SegmentItem *>(segment);
+    if (!row || !row->parent())
+        return;
+    emit segmentRemovedAt(row->parent()->indexOfChild(row));
+    checkedSegments.remove(row);
+    delete row;
+}
+
+void RecordsTableWidget::resetSegments()
+{
+    const QList<BaseItem *> segments = selectedSegments();
+    if (!segments.isEmpty()) {
+        QTreeWidgetItem *record = segments.first()->parent();
+        const QList<QTreeWidgetItem *> children = record->takeChildren();
+        for (QTreeWidgetItem *child : children) {
+            checkedSegments.remove(dynamic_cast<BaseItem *>(child));
+            delete child;
+        }
+        addSegment(record);
+        emit tree->itemClicked(record, 0);
+    }
+    clearChecks();
+}
+
+// --- Moving and removing ------------------------------------------------------------------
+
+void RecordsTableWidget::moveItem(QTreeWidgetItem *item, const QString &folderPath)
+{
+    emit filesSelected({});
+    QTreeWidgetItem *target = findItemByPath(folderPath);
+    if (!item || !target || !item->parent())
+        return;
+    item->parent()->removeChild(item);
+    target->addChild(item);
+    addCheckBox(item);
+    addCheckBoxes(item);
+}
+
+void RecordsTableWidget::release(const QStringList &paths)
+{
+    emit releaseFiles(paths);
+    closeReaders(paths);
+}
+
+bool RecordsTableWidget::moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors)
+{
+    while (target && !isFolderRow(target))
+        target = target->parent();
+    if (!target) {
+        reportFailures(errors);
+        return false;
+    }
+    const QString targetFolder = itemPath(target);
+    QList<QTreeWidgetItem *> moving;
+    QStringList paths;
+    for (QTreeWidgetItem *row : topRows(rows)) {
+        // A drop onto the row's own folder has nothing to do.
+        if (row->parent() == target)
+            continue;
+        moving.append(row);
+        paths.append(itemPath(row));
+    }
+    if (!paths.isEmpty())
+        release(paths);
+    for (int i = 0; i < moving.size(); ++i) {
+        QString error;
+        const bool ok = dynamic_cast<FolderItem *>(moving.at(i))
+                            ? RecordGroup::moveFolder(paths.at(i), targetFolder, &error)
+                            : RecordGroup(paths.at(i)).moveTo(targetFolder, &error);
+        if (ok)
+            moveItem(moving.at(i), targetFolder);
+        else
+            errors.append(error);
+    }
+    reportFailures(errors);
+    return errors.isEmpty();
+}
+
+void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
+{
+    const QList<QTreeWidgetItem *> rows = topRows(items);
+    if (rows.isEmpty())
+        return;
+    QStringList names;
+    QStringList paths;
+    int folders = 0;
+    int records = 0;
+    for (QTreeWidgetItem *row : rows) {
+        paths.append(itemPath(row));
+        if (dynamic_cast<FolderItem *>(row)) {
+            names.append(row->text(0));
+            ++folders;
+        } else {
+            names.append(row->text(0));
+            ++records;
+        }
+    }
+    QString question;
+    if (records == 0 && folders == 1)
+        question = tr("Move this folder to trash?");
+    else if (records == 0)
+        question = tr("Move these folders to trash?");
+    else if (folders == 0 && records == 1)
+        question = tr("Move this record to trash?");
+    else if (folders == 0)
+        question = tr("Move these records to trash?");
+    else
+        question = tr("Move these files and folders to trash?");
+    if (!AppHelper::confirmDialog(tr("Remove records"),
+                                  question + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n")),
+                                  QMessageBox::Information))
+        return;
+
+    emit filesSelected({});
+    clearChecks();
+    release(paths);
+    QStringList errors;
+    for (int i = 0; i < rows.size(); ++i) {
+        QString error;
+        bool ok = false;
+        if (dynamic_cast<FolderItem *>(rows.at(i))) {
+            QFile folder(paths.at(i));
+            ok = folder.moveToTrash();
+            if (!ok)
+                error = tr("Cannot move \"%1\" to the trash: %2")
+                            .arg(QDir::toNativeSeparators(paths.at(i)), folder.errorString());
+        } else {
+            ok = RecordGroup(paths.at(i)).moveToTrash(&error);
+        }
+        if (ok)
+            delete rows.at(i);
+        else
+            errors.append(error);
+    }
+    reportFailures(errors);
+}
+
+void RecordsTableWidget::reportFailures(const QStringList &errors)
+{
+    if (!errors.isEmpty())
+        AppHelper::warningMessage(errors.join(QStringLiteral("\n")));
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "BaseItem.h"
+#include "Segment.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class DravisoneSettings;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RecordsTreeWidget;
+class RootItem;
+
+// The left panel of the records page: a title row with a refresh and an open
+// button over the records tree (folders, records, segments, each with a
+// check box). It builds the tree from the records folder, turns clicks into
+// check states and reports the checked segments (filesSelected), and offers
+// what the file actions, the zip transfer and the page use to find, add,
+// move, check and relabel rows.
+//
+// A record is an ".edf" file in the records folder or below it, together with
+// its side files (RecordGroup). Every file operation here acts on the whole
+// group, reports a failure to the user with the file and the reason, and
+// leaves the tree showing what is on disk.
+//
+// GUI thread only.
+class RecordsTableWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // settings: the application settings, for the last export folder; may be
+    // null (the zip transfer then remembers nothing).
+    explicit RecordsTableWidget(DravisoneSettings *settings = nullptr, QWidget *parent = nullptr);
+    ~RecordsTableWidget() override;
+
+    DravisoneSettings *settings() const { return m_settings; }
+
+    // --- Building and finding rows ------------------------------------------
+    // Stores the folder (a trailing "/" is added when missing) and refreshes.
+    void setRecordsFolder(const QString &folder);
+    // Rebuilds the whole tree from the disk; the checked sets start empty.
+    void refresh();
+    // Clears the tree and sets its four columns.
+    static void resetTree(QTreeWidget *tree);
+    QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive);
+    QTreeWidgetItem *addFileItem(QTreeWidgetItem *parent, const QString &fileName);
+    // Full path of a row: its column-0 data after each ancestor's and "/".
+    // A folder's path, a record's ".edf" path, a segment's record path + "/"
+    // + its start.
+    static QString itemPath(QTreeWidgetItem *item);
+    // The row of a full path inside the records folder: the deepest row the
+    // path's parts lead to; the root for the records folder itself and for
+    // any path outside it.
+    QTreeWidgetItem *findItemByPath(const QString &path) const;
+    // The first folder row named `name` (one trailing "/" ignored), depth
+    // first below start (the root when null); a relative path of several
+    // parts is followed folder by folder. Null when there is none.
+    QTreeWidgetItem *folderItemForPath(QString name, QTreeWidgetItem *start = nullptr) const;
+
+    // --- Checks and labels ----------------------------------------------------
+    // Unchecks every row of the checked sets, empties them and clears the
+    // selection. Emits nothing.
+    void clearChecks();
+    // Checks the row's box and selects it without entering any set.
+    void checkItem(QTreeWidgetItem *item, bool exclusive);
+    void checkPath(const QString &path, bool exclusive);
+    void setPatientName(const QString &path, const QString &text);
+    void setPatientComment(const QString &path, const QString &text);
+    // Relabels a row after its files were renamed: column 0 the complete base
+    // name of newName, the data newName. Emits filesSelected with no rows.
+    void renameItem(QTreeWidgetItem *item, const QString &newName);
+    // The column-3 check box of a row (no text, signals blocked, transparent
+    // for the mouse).
+    void addCheckBox(QTreeWidgetItem *item);
+    static void addCheckBox(QTreeWidget *tree, QTreeWidgetItem *item);
+    // New boxes for every row below the item.
+    void addCheckBoxes(QTreeWidgetItem *item);
+    // The checked segment rows in tree order.
+    QList<BaseItem *> selectedSegments() const;
+
+    // --- Segments ---------------------------------------------------------------
+    // Adds "Segment n" (n = the record's segment count + 1, start 0), not
+    // checked, and emits segmentAdded.
+    void addSegment(QTreeWidgetItem *record);
+    void removeSegment(QTreeWidgetItem *segment);
+    // After a new R-peak detection: the checked record gets one fresh segment.
+    void resetSegments();
+
+    // --- Moving and removing ------------------------------------------------------
+    // Re-parents the row under the row of folderPath (tree only) and gives it
+    // and the rows below new check boxes. Emits filesSelected with no rows.
+    void moveItem(QTreeWidgetItem *item, const QString &folderPath);
+    // Moves records (their groups) and folders on disk into the folder of the
+    // target row (a record or segment row stands for its folder), then their
+    // rows. Rows already there and rows inside a moved folder are left alone.
+    // Every failure is reported in one warning; failed rows stay where their
+    // files are. False when anything failed.
+    // `errors` come first in the report (a paste adds the cut paths that no
+    // longer exist).
+    bool moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors = {});
+    // Emits releaseFiles and closes the program's own readers of the files,
+    // before they are moved, renamed or trashed.
+    void release(const QStringList &paths);
+    // Asks, then moves the records and folders of the rows to the system
+    // trash; removes the rows of what went and reports what did not.
+    void removeSelected(QList<QTreeWidgetItem *> items);
+    // Shows the failures of one action in a single warning; nothing for none.
+    static void reportFailures(const QStringList &errors);
+
+    RootItem *rootItem = nullptr;
+    QSet<BaseItem *> checkedRecords;
+    QSet<BaseItem *> checkedFolders;
+    QSet<BaseItem *> checkedSegments;
+    QList<QSet<BaseItem *> *> checkedSets{&checkedRecords, &checkedFolders, &checkedSegments};
+    // Paths of the records and folders cut and not yet pasted. Paths, not
+    // rows, so a refresh between cut and paste loses nothing.
+    QStringList clipboard;
+    QString recordsFolder;
+    RecordsTreeWidget *tree = nullptr;
+
+signals:
+    void filesSelected(QList<BaseItem *> segments);
+    void segmentAdded(Segment segment);
+    void segmentRemovedAt(int segmentIndex);
+    void openRecord();
+    void onAddRecord(QString folder);
+    void cleared();
+    // Records (".edf" paths) and folders whose files are about to be moved,
+    // renamed or trashed. Whoever holds one of them open, or a record below
+    // one of the folders, lets it go before returning, so nothing is written
+    // back at the old place afterwards.
+    void releaseFiles(QStringList paths);
+
+private:
+    void onItemClicked(QTreeWidgetItem *item, int column);
+    void showContextMenu(const QPoint &position);
+    void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath);
+    int nameColumnWidth() const;
+
+    DravisoneSettings *m_settings = nullptr;
+};

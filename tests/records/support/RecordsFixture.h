@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Segment.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class RecordsTableWidget;
+
+namespace recordstest {
+
+// Writes a record into folder (created when missing): base + ".edf" (a few
+// bytes: nothing here reads the signal), its settings file with the patient
+// fields and the segments (none: no segments stored), and an empty file for
+// each other side suffix (".raw.bdf", ".log", "-bp.csv", ...). False when a file
+// cannot be written.
+bool writeRecord(const QString &folder, const QString &base, const QStringList &sideSuffixes = {},
+                 const QString &patient = QString(), const QString &comment = QString(),
+                 const QList<Segment> &segments = {});
+// "name:start" segments named "<prefix> 1" ... "<prefix> n", all starting at 0.
+QList<Segment> numberedSegments(const QString &prefix, int count);
+// The file names of a folder, sorted; folders end with "/".
+QStringList entries(const QString &folder);
+// Fills the table from the folder, expands every row and shows it at 600 x
+// 400 pixels, so rows can be clicked at their places; false when the
+// window does not show.
+bool showExpanded(RecordsTableWidget &table, const QString &folder);
+// Makes an empty file; false when it cannot.
+bool touch(const QString &path);
+
+} // namespace recordstest

@@ -1,0 +1,532 @@
+#include <QtTest>
+
+#include "CopyAction.h"
+#include "CreateFolderAction.h"
+#include "CutAction.h"
+#include "FileItem.h"
+#include "FilenameDialog.h"
+#include "FolderItem.h"
+#include "PasteAction.h"
+#include "RecordingDesktopServices.h"
+#include "RecordsFixture.h"
+#include "RecordsMenu.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "RenameAction.h"
+#include "RootItem.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using recordstest::entries;
+using recordstest::writeRecord;
+
+namespace {
+
+// Every kind of side file a record has, the pulse-range files included.
+const QStringList kSides{".edf.settings", ".raw.bdf", ".log", ".tdf", "-bp.csv", "-bp.csv.settings"};
+
+QStringList groupFiles(const QString &base)
+{
+    QStringList files{base + ".edf"};
+    for (const QString &side : kSides) {
+        if (side != ".edf.settings")
+            files.append(base + side);
+    }
+    files.append(base + ".edf.settings");
+    files.sort();
+    return files;
+}
+
+QString trashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+}
+
+// A folder below base whose path is about 3990 characters long: a file name
+// of 250 characters no longer fits below it (the system's paths end at
+// 4096), while a short one does.
+QString deepFolder(const QString &base)
+{
+    QString path = base;
+    for (int i = 0; path.size() < 3990; ++i)
+        path += "/" + QString(qMin(200, 3990 - int(path.size()) - 1), QChar('a' + i));
+    return path;
+}
+
+// Drops the tree's selected rows on a row, as the view would deliver it.
+void dropOn(RecordsTableWidget &table, QTreeWidgetItem *target)
+{
+    const QPoint at = table.tree->visualItemRect(target).center();
+    QMimeData mime;
+    mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    table.tree->dropEvent(&drop);
+}
+
+QStringList childTexts(QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts.append(item->child(i)->text(0));
+    return texts;
+}
+
+} // namespace
+
+class tst_RecordFileActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        root = m_dir->path();
+        m_boxes.reset(new ScriptedMessageBoxes);
+        m_dialogs.reset(new ScriptedRecordsDialogs);
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        m_boxes.reset();
+    }
+
+    // Rename changes only the leading base name of every file of the group;
+    // a record whose base name starts with the renamed one stays as it is.
+    void renameRecordGroup()
+    {
+        QVERIFY(writeRecord(root, "e", kSides, "Ann"));
+        QVERIFY(writeRecord(root, "e.x", {".log"}));
+        QVERIFY(writeRecord(root, "ex"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *row = table.findItemByPath(root + "/e.edf");
+        dynamic_cast<BaseItem *>(row)->setChecked(true);
+
+        QStringList filesWhenReleased;
+        QStringList released;
+        connect(&table, &RecordsTableWidget::releaseFiles, this, [&](const QStringList &paths) {
+            released = paths;
+            filesWhenReleased = entries(root);
+        });
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("x");
+        RenameAction(row, &table).trigger();
+
+        QStringList expected = groupFiles("x") + QStringList{"e.x.edf", "e.x.edf.settings", "e.x.log", "ex.edf",
+                                                             "ex.edf.settings"};
+        expected.sort();
+        QCOMPARE(entries(root), expected);
+        QCOMPARE(released, QStringList{root + "/e.edf"});
+        QVERIFY(filesWhenReleased.contains("e.edf.settings"));
+        QCOMPARE(row->text(0), QString("x"));
+        QCOMPARE(row->text(1), QString("Ann"));
+        QCOMPARE(row->data(0, Qt::UserRole).toString(), QString("x.edf"));
+        QVERIFY(table.checkedRecords.isEmpty());
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    void renameFolder()
+    {
+        QVERIFY(writeRecord(root + "/old", "r"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *row = table.findItemByPath(root + "/old");
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("new");
+        RenameAction(row, &table).trigger();
+        QCOMPARE(entries(root), QStringList{"new/"});
+        QCOMPARE(table.findItemByPath(root + "/new/r.edf")->text(0), QString("r"));
+    }
+
+    // The name dialog refuses, warns and stays open; nothing is renamed.
+    void nameDialogRefuses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("empty") << "" << "Название папки не может быть пустым";
+        QTest::newRow("blanks") << "   " << "Недопустимое имя";
+        QTest::newRow("dot") << "." << "Недопустимое имя";
+        QTest::newRow("dot dot") << ".." << "Недопустимое имя";
+        QTest::newRow("separator") << "../x" << "Недопустимое имя";
+        QTest::newRow("backslash") << "a\\b" << "Недопустимое имя";
+        QTest::newRow("other record") << "b" << "Папка с таким именем уже существует";
+    }
+
+    void nameDialogRefuses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, warning);
+        QVERIFY(writeRecord(root, "a"));
+        QVERIFY(writeRecord(root, "b"));
+        const QStringList before = entries(root);
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *row = table.findItemByPath(root + "/a.edf");
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName(name);
+        RenameAction(row, &table).trigger();
+        QCOMPARE(m_boxes->last().title, warning);
+        QCOMPARE(entries(root), before);
+        QCOMPARE(row->text(0), QString("a"));
+    }
+
+    // A rename that fails after the first files were renamed puts them back
+    // and says why; the row keeps its name.
+    void renameFailingHalfWayIsUndone()
+    {
+        const QString longSide = "." + QString(240, 'l');
+        QVERIFY(writeRecord(root, "r", {".log", longSide}));
+        const QStringList before = entries(root);
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *row = table.findItemByPath(root + "/r.edf");
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName(QString(30, 'n'));
+        RenameAction(row, &table).trigger();
+        QCOMPARE(entries(root), before);
+        QCOMPARE(row->text(0), QString("r"));
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->last().text.contains("r" + longSide), qPrintable(m_boxes->last().text));
+    }
+
+    void copyNames_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first copy") << QStringList{"rec.edf"} << "rec" << "rec (1)";
+        QTest::newRow("next free number") << QStringList{"rec.edf", "rec (1).edf"} << "rec" << "rec (2)";
+        QTest::newRow("copy of a copy") << QStringList{"rec (1).edf"} << "rec (1)" << "rec (1) (1)";
+        QTest::newRow("a side file holds the name")
+            << QStringList{"rec.edf", "rec (1).log"} << "rec" << "rec (2)";
+        QTest::newRow("pulse-range file holds the name")
+            << QStringList{"rec.edf", "rec (1)-bp.csv"} << "rec" << "rec (2)";
+    }
+
+    void copyNames()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        for (const QString &name : existing)
+            QVERIFY(recordstest::touch(root + "/" + name));
+        QCOMPARE(CopyAction::freeCopyName(base, "edf", QDir(root)), expected);
+    }
+
+    // A copy takes the whole group under the new base name and shows a row
+    // that reads the copied settings file.
+    void copyRecordGroup()
+    {
+        QVERIFY(writeRecord(root, "rec", kSides, "Ann", "rest", recordstest::numberedSegments("S", 2)));
+        QVERIFY(writeRecord(root, "rec (1)"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+
+        QStringList expected = groupFiles("rec") + groupFiles("rec (2)")
+                               + QStringList{"rec (1).edf", "rec (1).edf.settings"};
+        expected.sort();
+        QCOMPARE(entries(root), expected);
+        QTreeWidgetItem *copy = table.findItemByPath(root + "/rec (2).edf");
+        QVERIFY(dynamic_cast<FileItem *>(copy));
+        QCOMPARE(copy->text(1), QString("Ann"));
+        QCOMPARE(copy->childCount(), 2);
+        QVERIFY(table.tree->itemWidget(copy, 3));
+    }
+
+    // Removal asks with the right words and names, then moves every group
+    // and folder to the trash.
+    void removeToTrash_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one record") << QStringList{"r.edf"} << "Move this record to trash?" << QStringList{"r"};
+        QTest::newRow("two records of one name in two folders")
+            << QStringList{"r.edf", "f/r.edf"} << "Move these records to trash?" << QStringList{"r", "r"};
+        QTest::newRow("one folder of a one-letter name")
+            << QStringList{"f"} << "Move this folder to trash?" << QStringList{"f"};
+        QTest::newRow("two folders") << QStringList{"f", "g"} << "Move these folders to trash?" << QStringList{"f", "g"};
+        QTest::newRow("folder with its record and another record")
+            << QStringList{"f", "f/r.edf", "r.edf"} << "Move these files and folders to trash?" << QStringList{"f", "r"};
+    }
+
+    void removeToTrash()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, question);
+        QFETCH(QStringList, names);
+        // Through CTest every test has a trash of its own; without one the
+        // trash of whoever runs the test (or none) would be used.
+        if (qEnvironmentVariable("XDG_DATA_HOME").isEmpty())
+            QSKIP("needs the test's own XDG_DATA_HOME: run it through CTest");
+        QVERIFY(writeRecord(root, "r", kSides));
+        QVERIFY(writeRecord(root + "/f", "r", {".log"}));
+        QVERIFY(writeRecord(root + "/g", "s"));
+        QVERIFY(writeRecord(root, "keep", {".log"}));
+        QDir(trashFolder() + "/..").removeRecursively();
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QList<QTreeWidgetItem *> rows;
+        for (const QString &path : selected)
+            rows.append(table.findItemByPath(root + "/" + path));
+
+        m_boxes->pressButton(0);
+        table.removeSelected(rows);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->last().title, QString("Remove records"));
+        QCOMPARE(m_boxes->last().text, question + "\r\n\r\n" + names.join("\r\n"));
+
+        for (const QString &path : selected) {
+            QVERIFY2(!QFileInfo::exists(root + "/" + path), qPrintable(path));
+            QCOMPARE(table.findItemByPath(root + "/" + path), table.findItemByPath(QFileInfo(root + "/" + path).path()));
+        }
+        if (selected.contains("r.edf")) {
+            // The whole group, pulse-range files included, and nothing else.
+            for (const QString &file : groupFiles("r"))
+                QVERIFY2(!QFileInfo::exists(root + "/" + file), qPrintable(file));
+            const QString trashed = entries(trashFolder()).join(',');
+            QVERIFY2(trashed.contains("r-bp.csv"), qPrintable(trashed));
+            QVERIFY2(trashed.contains("r.tdf"), qPrintable(trashed));
+        }
+        QVERIFY(QFileInfo::exists(root + "/keep.log"));
+        QVERIFY(m_boxes->shown().size() == 1);
+    }
+
+    void removeAnsweredNoKeepsEverything()
+    {
+        QVERIFY(writeRecord(root, "r", kSides));
+        const QStringList before = entries(root);
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_boxes->pressButton(1);
+        table.removeSelected({table.findItemByPath(root + "/r.edf")});
+        QCOMPARE(entries(root), before);
+        QVERIFY(dynamic_cast<FileItem *>(table.findItemByPath(root + "/r.edf")));
+    }
+
+    // The clipboard holds paths: a refresh between cut and paste loses
+    // nothing and leaves no dangling row.
+    void cutRefreshPaste()
+    {
+        QVERIFY(writeRecord(root, "r", kSides));
+        QVERIFY(QDir(root).mkdir("target"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *row = table.findItemByPath(root + "/r.edf");
+        row->setSelected(true);
+        row->child(0)->setSelected(true); // a segment of it: the record goes once
+        CutAction(table.tree->selectedItems(), &table).trigger();
+        QCOMPARE(table.clipboard, QStringList{root + "/r.edf"});
+
+        table.refresh();
+        QSignalSpy released(&table, &RecordsTableWidget::releaseFiles);
+        PasteAction(table.findItemByPath(root + "/target"), &table).trigger();
+
+        QCOMPARE(entries(root + "/target"), groupFiles("r"));
+        QCOMPARE(entries(root), QStringList{"target/"});
+        QVERIFY(dynamic_cast<FileItem *>(table.findItemByPath(root + "/target/r.edf")));
+        QCOMPARE(childTexts(table.rootItem), QStringList{"target"});
+        QVERIFY(table.clipboard.isEmpty());
+        QCOMPARE(released.count(), 1);
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    void cutFolderWithItsRecordPastesOnRecordRow()
+    {
+        QVERIFY(writeRecord(root + "/f", "r"));
+        QVERIFY(writeRecord(root + "/t", "s"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *folder = table.findItemByPath(root + "/f");
+        folder->setSelected(true);
+        folder->child(0)->setSelected(true);
+        CutAction(table.tree->selectedItems(), &table).trigger();
+        QCOMPARE(table.clipboard, QStringList{root + "/f"});
+        // Pasting on a record row pastes into its folder.
+        PasteAction(table.findItemByPath(root + "/t/s.edf"), &table).trigger();
+        QCOMPARE(entries(root + "/t"), (QStringList{"f/", "s.edf", "s.edf.settings"}));
+        QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/t/f/r.edf")), root + "/t/f/r.edf");
+    }
+
+    void pasteOfVanishedRecordIsReported()
+    {
+        QVERIFY(writeRecord(root, "r"));
+        QVERIFY(QDir(root).mkdir("t"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        table.findItemByPath(root + "/r.edf")->setSelected(true);
+        CutAction(table.tree->selectedItems(), &table).trigger();
+        QVERIFY(QFile::remove(root + "/r.edf"));
+        QVERIFY(QFile::remove(root + "/r.edf.settings"));
+        table.refresh();
+        PasteAction(table.findItemByPath(root + "/t"), &table).trigger();
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY(m_boxes->last().text.contains("r.edf"));
+        QVERIFY(table.clipboard.isEmpty());
+    }
+
+    // A drop on the rows' own folder does nothing; a drop on another folder
+    // moves the groups, a folder with its own selected record once.
+    void dropMovesGroups()
+    {
+        QVERIFY(writeRecord(root, "r", kSides));
+        QVERIFY(writeRecord(root + "/f", "s", {".log"}));
+        QVERIFY(QDir(root).mkdir("t"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, root));
+        QSignalSpy released(&table, &RecordsTableWidget::releaseFiles);
+
+        table.findItemByPath(root + "/r.edf")->setSelected(true);
+        dropOn(table, table.rootItem);
+        QCOMPARE(released.count(), 0);
+        QVERIFY(QFileInfo::exists(root + "/r.edf"));
+
+        table.findItemByPath(root + "/f")->setSelected(true);
+        table.findItemByPath(root + "/f/s.edf")->setSelected(true);
+        dropOn(table, table.findItemByPath(root + "/t"));
+        QCOMPARE(entries(root), QStringList{"t/"});
+        QCOMPARE(entries(root + "/t"), QStringList{"f/"} + groupFiles("r"));
+        QCOMPARE(entries(root + "/t/f"), (QStringList{"s.edf", "s.edf.settings", "s.log"}));
+        QCOMPARE(childTexts(table.rootItem), QStringList{"t"});
+        QCOMPARE(childTexts(table.findItemByPath(root + "/t")), (QStringList{"f", "r"}));
+        QVERIFY(table.tree->itemWidget(table.findItemByPath(root + "/t/f/s.edf"), 3));
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    // Moves that fail leave each group whole in one place, the tree showing
+    // where, and say which file stopped them.
+    void failedMovesKeepDiskAndTreeInAgreement()
+    {
+        QVERIFY(writeRecord(root, "a", {".log"}));
+        QVERIFY(writeRecord(root, "b", {".log", "-bp.csv"}));
+        const QString deep = deepFolder(root);
+        const QString longSide = "." + QString(250 - 2, 'l');
+        QVERIFY(writeRecord(root, "c", {longSide}));
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(QDir().mkpath(root + "/t"));
+        QVERIFY(recordstest::touch(root + "/t/b-bp.csv"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        auto rows = [&](const QStringList &names) {
+            QList<QTreeWidgetItem *> list;
+            for (const QString &name : names)
+                list.append(table.findItemByPath(root + "/" + name));
+            return list;
+        };
+
+        // b's pulse-range file is already there: b stays whole, a moves.
+        QVERIFY(!table.moveRows(rows({"a.edf", "b.edf"}), table.findItemByPath(root + "/t")));
+        QCOMPARE(entries(root + "/t"), (QStringList{"a.edf", "a.edf.settings", "a.log", "b-bp.csv"}));
+        QVERIFY(QFileInfo::exists(root + "/b.edf") && QFileInfo::exists(root + "/b-bp.csv"));
+        QVERIFY(m_boxes->last().text.contains("b-bp.csv"));
+        QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/t/a.edf")), root + "/t/a.edf");
+        QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/b.edf")), root + "/b.edf");
+
+        // c's long side file does not fit below the deep folder: the files
+        // moved before it come back.
+        const QStringList before = entries(root);
+        QVERIFY(!table.moveRows(rows({"c.edf"}), table.findItemByPath(deep)));
+        QCOMPARE(entries(root), before);
+        QVERIFY(entries(deep).isEmpty());
+        QVERIFY(m_boxes->last().text.contains("c" + longSide));
+        QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/c.edf")), root + "/c.edf");
+
+        // A folder cannot go into itself.
+        QVERIFY(QDir(root).mkpath("t/inner"));
+        table.refresh();
+        QVERIFY(!table.moveRows(rows({"t"}), table.findItemByPath(root + "/t/inner")));
+        QVERIFY(QFileInfo::exists(root + "/t/inner"));
+    }
+
+    void createFolder()
+    {
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QString proposed;
+        m_dialogs->onDialog = [&proposed](QDialog *dialog) {
+            proposed = qobject_cast<FilenameDialog *>(dialog)->lineEdit()->text();
+            return ScriptedRecordsDialogs::typeName(proposed)(dialog);
+        };
+        CreateFolderAction(table.rootItem, &table).trigger();
+        QCOMPARE(proposed, QString("Новая папка"));
+        QCOMPARE(entries(root), QStringList{"Новая папка/"});
+        QVERIFY(dynamic_cast<FolderItem *>(table.findItemByPath(root + "/Новая папка")));
+        CreateFolderAction(table.rootItem, &table).trigger();
+        QCOMPARE(m_boxes->last().title, QString("Папка с таким именем уже существует"));
+        QCOMPARE(table.rootItem->childCount(), 1);
+    }
+
+    // The menu offers what the row under the pointer allows.
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("row"); // "" = empty space
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("record of one segment")
+            << "one.edf" << false
+            << QStringList{"Добавить отрезок", "-", "Показать в проводнике", "Копировать", "Переименовать",
+                           "Удалить", "Вырезать", "-"};
+        QTest::newRow("folder") << "f" << true
+                                << QStringList{"Создать папку", "-", "Показать в проводнике", "Переименовать",
+                                               "Добавить запись", "Удалить", "Вырезать", "Вставить", "-"};
+        QTest::newRow("root") << "/" << false << QStringList{"Создать папку", "-", "Добавить запись", "-"};
+        QTest::newRow("segment of two") << "two.edf/0" << false << QStringList{"Удалить отрезок", "Вырезать", "-"};
+        QTest::newRow("segment of one") << "one.edf/0" << false << QStringList{"Вырезать", "-"};
+        QTest::newRow("empty space with a cut") << "" << true << QStringList{"Вставить", "-"};
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, clipboard);
+        QFETCH(QStringList, expected);
+        QVERIFY(writeRecord(root, "one"));
+        QVERIFY(writeRecord(root, "two", {}, {}, {}, recordstest::numberedSegments("S", 2)));
+        QVERIFY(QDir(root).mkdir("f"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, root));
+        if (clipboard)
+            table.clipboard = QStringList{root + "/one.edf"};
+        QPoint at(10, table.tree->viewport()->height() - 4);
+        if (!row.isEmpty()) {
+            QTreeWidgetItem *item = row == "/" ? table.rootItem : table.findItemByPath(root + "/" + row);
+            at = table.tree->visualItemRect(item).center();
+        }
+        emit table.tree->customContextMenuRequested(at);
+        QCOMPARE(m_dialogs->menuEntries.join('|'), expected.join('|'));
+    }
+
+    // A right click on an unselected record makes it the only checked row
+    // before the menu opens; "Show in explorer" opens its folder.
+    void rightClickChecksAndShowsFolder()
+    {
+        QVERIFY(writeRecord(root + "/f", "a"));
+        QVERIFY(writeRecord(root + "/f", "b"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, root));
+        RecordingDesktopServices desktop;
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/f/a.edf"))->setChecked(true);
+        QTreeWidgetItem *b = table.findItemByPath(root + "/f/b.edf");
+        m_dialogs->onMenu = [](QMenu *menu) {
+            menu->findChild<QAction *>("showInFolderAction")->trigger();
+        };
+        emit table.tree->customContextMenuRequested(table.tree->visualItemRect(b).center());
+        QCOMPARE(table.checkedRecords, (QSet<BaseItem *>{dynamic_cast<BaseItem *>(b)}));
+        QCOMPARE(desktop.requests().size(), 1);
+        QCOMPARE(desktop.requests().at(0).url, QUrl::fromLocalFile(root + "/f"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<ScriptedRecordsDialogs> m_dialogs;
+    QString root;
+};
+
+QTEST_MAIN(tst_RecordFileActions)
+#include "tst_RecordFileActions.moc"

@@ -1,0 +1,359 @@
+#include <QtTest>
+
+#include "FileItem.h"
+#include "FolderItem.h"
+#include "RecordsFixture.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "RootItem.h"
+#include "ScriptedMessageBoxes.h"
+#include "SegmentItem.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using recordstest::numberedSegments;
+using recordstest::writeRecord;
+
+namespace {
+
+QStringList childTexts(QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts.append(item->child(i)->text(0));
+    return texts;
+}
+
+bool boxChecked(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3));
+    return box && box->isChecked();
+}
+
+QStringList segmentPaths(const QList<BaseItem *> &segments)
+{
+    QStringList paths;
+    for (BaseItem *item : segments)
+        paths.append(QFileInfo(RecordsTableWidget::itemPath(item->parent())).completeBaseName() + QLatin1Char('/')
+                     + item->text(0));
+    return paths;
+}
+
+// Clicks a row as a person would: in column 0, or in the check-box column.
+void click(RecordsTableWidget &table, QTreeWidgetItem *item, Qt::KeyboardModifiers modifiers, int column)
+{
+    QRect rect = table.tree->visualItemRect(item);
+    const int x = table.tree->header()->sectionViewportPosition(column) + 8;
+    QTest::mouseClick(table.tree->viewport(), Qt::LeftButton, modifiers, QPoint(x, rect.center().y()));
+}
+
+} // namespace
+
+class tst_RecordsTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+    }
+
+    // Rows sort folders first, then by column 0 from A to Z in code-unit
+    // order, segments by name as text.
+    void sortOrder_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("upper case first") << QStringList() << QStringList{"a", "B"} << QStringList{"B", "a"};
+        QTest::newRow("folder before record of the same name")
+            << QStringList{"x"} << QStringList{"x"} << QStringList{"x", "x"};
+        QTest::newRow("folders before records")
+            << QStringList{"z", "b"} << QStringList{"a", "c"} << QStringList{"b", "z", "a", "c"};
+        QTest::newRow("dotted base name") << QStringList() << QStringList{"a.b", "a"} << QStringList{"a", "a.b"};
+    }
+
+    void sortOrder()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        for (const QString &name : folders)
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        for (const QString &name : records)
+            QVERIFY(writeRecord(dir.path(), name));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(childTexts(table.rootItem), expected);
+        QTreeWidgetItem *first = table.rootItem->child(0);
+        QCOMPARE(bool(dynamic_cast<FolderItem *>(first)), !folders.isEmpty());
+    }
+
+    void segmentsSortAsText()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path(), "r", {}, {}, {}, numberedSegments("Segment", 10)));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QTreeWidgetItem *record = table.rootItem->child(0);
+        QCOMPARE(childTexts(record).mid(0, 3), (QStringList{"Segment 1", "Segment 10", "Segment 2"}));
+    }
+
+    // The tree lists what the disk holds, reading only the settings files.
+    void buildsFromDisk()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(writeRecord(root, "named", {".raw.bdf", ".log"}, "Ann", "rest", numberedSegments("S", 2)));
+        QVERIFY(writeRecord(root + "/sub/deeper", "deep"));
+        QVERIFY(recordstest::touch(root + "/upper.EDF"));
+        QVERIFY(recordstest::touch(root + "/notes.txt"));
+        QVERIFY(QDir(root).mkdir("folder.edf"));
+        // Stored segments, but a signal file with no channels: building the
+        // tree must neither detect peaks nor ask anything.
+        QVERIFY(writeRecord(root, "peaks", {}, {}, {}, numberedSegments("P", 3)));
+
+        ScriptedMessageBoxes boxes;
+        RecordsTableWidget table;
+        QSignalSpy cleared(&table, &RecordsTableWidget::cleared);
+        table.setRecordsFolder(root);
+        QCOMPARE(cleared.count(), 1);
+        QVERIFY(boxes.shown().isEmpty());
+
+        QCOMPARE(table.rootItem->text(0), QString("Записи"));
+        QVERIFY(table.rootItem->isExpanded());
+        QVERIFY(!table.tree->itemWidget(table.rootItem, 3));
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"folder.edf", "sub", "named", "peaks", "upper"}));
+
+        QTreeWidgetItem *named = table.findItemByPath(root + "/named.edf");
+        QVERIFY(dynamic_cast<FileItem *>(named));
+        QCOMPARE(named->text(1), QString("Ann"));
+        QCOMPARE(named->text(2), QString("rest"));
+        QCOMPARE(named->data(0, Qt::UserRole).toString(), QString("named.edf"));
+        QCOMPARE(childTexts(named), (QStringList{"S 1", "S 2"}));
+        QVERIFY(table.tree->itemWidget(named, 3));
+        QVERIFY(table.tree->itemWidget(named->child(0), 3));
+        QCOMPARE(childTexts(table.findItemByPath(root + "/peaks.edf")).size(), 3);
+
+        // No settings file: the analysis's default segment.
+        QTreeWidgetItem *upper = table.findItemByPath(root + "/upper.EDF");
+        QCOMPARE(childTexts(upper), QStringList{"Отрезок 1"});
+        QVERIFY(upper->text(1).isEmpty());
+
+        QTreeWidgetItem *deep = table.findItemByPath(root + "/sub/deeper/deep.edf");
+        QVERIFY(dynamic_cast<FileItem *>(deep));
+        QCOMPARE(deep->text(0), QString("deep"));
+        QCOMPARE(RecordsTableWidget::itemPath(deep), root + "/sub/deeper/deep.edf");
+        QCOMPARE(RecordsTableWidget::itemPath(deep->child(0)), root + "/sub/deeper/deep.edf/0");
+    }
+
+    void findsRows_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("expected"); // relative path of the row found; "" = root
+        QTest::newRow("record two folders deep") << "sub/deeper/deep.edf" << "sub/deeper/deep.edf";
+        QTest::newRow("folder") << "sub/deeper" << "sub/deeper";
+        QTest::newRow("folder with slash") << "sub/deeper/" << "sub/deeper";
+        QTest::newRow("missing record: its folder") << "sub/none.edf" << "sub";
+        QTest::newRow("records folder") << "" << "";
+        QTest::newRow("outside the records folder") << "../sub" << "";
+    }
+
+    void findsRows()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path() + "/sub/deeper", "deep"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path() + "/");
+        QTreeWidgetItem *row = table.findItemByPath(dir.path() + "/" + relative);
+        const QString rootPath = RecordsTableWidget::itemPath(table.rootItem);
+        QCOMPARE(RecordsTableWidget::itemPath(row), expected.isEmpty() ? rootPath : rootPath + "/" + expected);
+    }
+
+    void findsFolderRowsByName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("a/b/c"));
+        QVERIFY(QDir(dir.path()).mkpath("x/c"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(RecordsTableWidget::itemPath(table.folderItemForPath("b/")), dir.path() + "/a/b");
+        QCOMPARE(RecordsTableWidget::itemPath(table.folderItemForPath("x/c")), dir.path() + "/x/c");
+        QVERIFY(!table.folderItemForPath("none"));
+        QVERIFY(!table.folderItemForPath("a/c"));
+    }
+
+    // Checking a folder checks everything below it, once; unchecking undoes
+    // it; propagation runs only downward.
+    void checkPropagation()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path() + "/f", "r1", {}, {}, {}, numberedSegments("S", 3)));
+        QVERIFY(writeRecord(dir.path() + "/f", "r2", {}, {}, {}, numberedSegments("S", 3)));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        auto *folder = dynamic_cast<FolderItem *>(table.findItemByPath(dir.path() + "/f"));
+        QVERIFY(folder);
+
+        folder->setChecked(true);
+        folder->setChecked(true);
+        QCOMPARE(table.checkedFolders.size(), 1);
+        QCOMPARE(table.checkedRecords.size(), 2);
+        QCOMPARE(table.checkedSegments.size(), 6);
+        QTreeWidgetItem *segment = folder->child(0)->child(2);
+        QVERIFY(boxChecked(table.tree, segment));
+        QVERIFY(segment->isSelected());
+
+        dynamic_cast<BaseItem *>(segment)->setChecked(false);
+        QCOMPARE(table.checkedRecords.size(), 2);
+        QCOMPARE(table.checkedSegments.size(), 5);
+
+        folder->setChecked(false);
+        QCOMPARE(table.checkedFolders.size() + table.checkedRecords.size() + table.checkedSegments.size(), 0);
+        QVERIFY(!boxChecked(table.tree, folder));
+        QVERIFY(table.tree->selectedItems().isEmpty());
+    }
+
+    // Clicks as a person makes them, and the segments each one reports.
+    void clickRules_data()
+    {
+        QTest::addColumn<QStringList>("clicks"); // "[mod]row[:3]" (mod: c Ctrl, s Shift; :3 the box column)
+        QTest::addColumn<QStringList>("emitted");
+        QTest::newRow("plain") << QStringList{"a"} << QStringList{"a/S 1", "a/S 2"};
+        QTest::newRow("plain twice keeps it checked") << QStringList{"a", "a"} << QStringList{"a/S 1", "a/S 2"};
+        QTest::newRow("plain replaces") << QStringList{"a", "b"} << QStringList{"b/T 1"};
+        QTest::newRow("ctrl adds") << QStringList{"a", "cb"} << QStringList{"a/S 1", "a/S 2", "b/T 1"};
+        QTest::newRow("shift adds") << QStringList{"b", "sa"} << QStringList{"a/S 1", "a/S 2", "b/T 1"};
+        QTest::newRow("ctrl on a checked record unchecks it") << QStringList{"a", "cb", "ca"} << QStringList{"b/T 1"};
+        QTest::newRow("box column toggles") << QStringList{"a", "b:3"} << QStringList{"a/S 1", "a/S 2", "b/T 1"};
+        QTest::newRow("segment") << QStringList{"a/S 2"} << QStringList{"a/S 2"};
+        QTest::newRow("ctrl segment of another record")
+            << QStringList{"a/S 1", "cb/T 1"} << QStringList{"a/S 1", "b/T 1"};
+    }
+
+    void clickRules()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, emitted);
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path(), "a", {}, {}, {}, numberedSegments("S", 2)));
+        QVERIFY(writeRecord(dir.path(), "b", {}, {}, {}, numberedSegments("T", 1)));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        QSignalSpy selected(&table, &RecordsTableWidget::filesSelected);
+
+        for (QString step : clicks) {
+            Qt::KeyboardModifiers modifiers;
+            if (step.startsWith('c'))
+                modifiers = Qt::ControlModifier;
+            if (step.startsWith('s'))
+                modifiers = Qt::ShiftModifier;
+            if (modifiers)
+                step.remove(0, 1);
+            int column = 0;
+            if (step.endsWith(":3")) {
+                column = 3;
+                step.chop(2);
+            }
+            const QStringList parts = step.split('/');
+            QTreeWidgetItem *row = table.findItemByPath(dir.path() + "/" + parts.at(0) + ".edf");
+            if (parts.size() > 1) {
+                for (int i = 0; i < row->childCount(); ++i) {
+                    if (row->child(i)->text(0) == parts.at(1))
+                        row = row->child(i);
+                }
+            }
+            click(table, row, modifiers, column);
+        }
+        QCOMPARE(selected.count(), clicks.size());
+        QStringList got = segmentPaths(selected.last().at(0).value<QList<BaseItem *>>());
+        got.sort();
+        QCOMPARE(got, emitted);
+        QCOMPARE(table.checkedSegments.size(), emitted.size());
+    }
+
+    void rootClickEmitsNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path(), "a"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QSignalSpy selected(&table, &RecordsTableWidget::filesSelected);
+        click(table, table.rootItem, Qt::NoModifier, 0);
+        QCOMPARE(selected.count(), 0);
+    }
+
+    // Segment rows are numbered after the record's row count, as they stand.
+    void segments()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path(), "a", {}, {}, {}, numberedSegments("Отрезок", 3)));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QTreeWidgetItem *record = table.rootItem->child(0);
+        QSignalSpy added(&table, &RecordsTableWidget::segmentAdded);
+        QSignalSpy removed(&table, &RecordsTableWidget::segmentRemovedAt);
+
+        table.addSegment(record);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(0).value<Segment>(), (Segment{"Отрезок 4", 0}));
+        QVERIFY(table.tree->itemWidget(record->child(3), 3));
+        QVERIFY(!boxChecked(table.tree, record->child(3)));
+
+        QTreeWidgetItem *second = record->child(1);
+        dynamic_cast<BaseItem *>(second)->setChecked(true);
+        table.removeSegment(second);
+        QCOMPARE(removed.at(0).at(0).toInt(), 1);
+        QVERIFY(table.checkedSegments.isEmpty());
+        table.addSegment(record);
+        QCOMPARE(added.at(1).at(0).value<Segment>().name, QString("Отрезок 4"));
+        QCOMPARE(record->childCount(), 4);
+
+        // After a new detection the checked record has one fresh segment.
+        dynamic_cast<BaseItem *>(record)->setChecked(true);
+        QSignalSpy selected(&table, &RecordsTableWidget::filesSelected);
+        table.resetSegments();
+        QCOMPARE(childTexts(record), QStringList{"Отрезок 1"});
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<QList<BaseItem *>>().size(), 1);
+        QVERIFY(table.checkedSegments.isEmpty());
+    }
+
+    void labelsAndChecksByPath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path() + "/f", "a"));
+        QVERIFY(writeRecord(dir.path() + "/f", "b"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        const QString a = dir.path() + "/f/a.edf";
+        table.setPatientName(a, "Ivan");
+        table.setPatientComment(a, "after run");
+        QTreeWidgetItem *row = table.findItemByPath(a);
+        QCOMPARE(row->text(1), QString("Ivan"));
+        QCOMPARE(row->text(2), QString("after run"));
+        // No such record: the root keeps its texts.
+        table.setPatientName(dir.path() + "/none.edf", "x");
+        QVERIFY(table.rootItem->text(1).isEmpty());
+
+        table.checkPath(a, false);
+        table.checkPath(dir.path() + "/f/b.edf", true);
+        QVERIFY(!boxChecked(table.tree, row));
+        QVERIFY(boxChecked(table.tree, table.findItemByPath(dir.path() + "/f/b.edf")));
+        QVERIFY(table.checkedRecords.isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(tst_RecordsTree)
+#include "tst_RecordsTree.moc"

@@ -1,0 +1,158 @@
+#include <QtTest>
+
+#include "BaseItem.h"
+#include "LanguageContext.h"
+#include "PaintTestSupport.h"
+#include "RecordsFixture.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "RootItem.h"
+#include "StyleHelper.h"
+#include "ThemeTestSupport.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+StyleHelper *manager()
+{
+    return StyleHelper::Instance();
+}
+
+QRect rectIn(QWidget *window, QWidget *widget, const QRect &local)
+{
+    return local.translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+// Pixels inside area within tolerance of the colour.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance)
+{
+    const QRect inside = area & image.rect();
+    return inside.width() * inside.height() - kavtest::inkCount(image, inside, colour, tolerance);
+}
+
+} // namespace
+
+// The records panel with folders, records, patient fields and segments,
+// checked and unchecked rows, rendered with the application's style sheets
+// in the light theme, the dark theme after a live switch and the dark theme
+// built fresh, to records-tree-<variant>.png beside the test executable.
+class tst_RecordsTreeLook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(kavtest::useApplicationFont());
+        kavtest::registerApplicationThemes(manager());
+        // As an English-speaking user sees it.
+        QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QString("en_US"));
+        QVERIFY(m_dir.isValid());
+        const QString root = m_dir.path();
+        QVERIFY(recordstest::writeRecord(root + "/Group A", "2024.03.05-14.07.09.123", {".log"}, "Ivanov I.",
+                                         "rest, sitting", recordstest::numberedSegments("Segment", 3)));
+        QVERIFY(recordstest::writeRecord(root + "/Group A", "2024.03.06-09.12.44.010", {}, "Petrova A.", "after run"));
+        QVERIFY(recordstest::writeRecord(root + "/Rodents", "rat-07"));
+        QVERIFY(recordstest::writeRecord(root, "calibration", {}, "", "device check"));
+    }
+
+    void cleanupTestCase()
+    {
+        manager()->selectTheme(QStringLiteral("light"));
+    }
+
+    void look_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("switchLive");
+        QTest::newRow("light") << "light" << "light" << false;
+        QTest::newRow("dark after a switch") << "dark-switched" << "dark" << true;
+        QTest::newRow("dark built fresh") << "dark" << "dark" << false;
+    }
+
+    void look()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, theme);
+        QFETCH(bool, switchLive);
+        manager()->selectTheme(switchLive ? QStringLiteral("light") : theme);
+
+        QWidget window;
+        window.setObjectName(QStringLiteral("winbg"));
+        auto *column = new QVBoxLayout(&window);
+        auto *table = new RecordsTableWidget;
+        QCOMPARE(table->tree->headerItem()->text(1), QString("Subject"));
+        column->addWidget(table);
+        table->setRecordsFolder(m_dir.path());
+        table->tree->expandAll();
+        window.resize(560, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidgetItem *checked = table->findItemByPath(m_dir.path() + "/Group A/2024.03.05-14.07.09.123.edf");
+        QVERIFY(checked);
+        dynamic_cast<BaseItem *>(checked)->setChecked(true);
+        if (switchLive)
+            manager()->selectTheme(theme);
+        QCoreApplication::processEvents();
+
+        const QImage image = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("records-tree-%1").arg(variant)));
+
+        const QColor text = StyleHelper::ThemeColor(QStringLiteral("--n-text"));
+        const QColor ink = manager()->isDark() ? QColor("#FFFFFF") : QColor("#303030");
+        QTreeWidget *tree = table->tree;
+        QWidget *viewport = tree->viewport();
+
+        // Every row shows its name in a readable colour: the row's text area
+        // holds ink of the theme's text colour.
+        QTreeWidgetItem *unchecked = table->findItemByPath(m_dir.path() + "/calibration.edf");
+        for (QTreeWidgetItem *row : {static_cast<QTreeWidgetItem *>(table->rootItem), unchecked,
+                                     table->findItemByPath(m_dir.path() + "/Rodents")}) {
+            QRect cell = tree->visualItemRect(row);
+            cell.setLeft(tree->header()->sectionViewportPosition(0) + tree->iconSize().width() + 30);
+            cell.setRight(tree->header()->sectionViewportPosition(1) - 2);
+            QVERIFY2(pixelsNear(image, rectIn(&window, viewport, cell), text, 70) > 8, qPrintable(row->text(0)));
+        }
+
+        // Icons are drawn for the theme: a folder icon carries the theme's
+        // icon ink, also after a live switch.
+        QTreeWidgetItem *folder = table->findItemByPath(m_dir.path() + "/Rodents");
+        QRect iconArea = tree->visualItemRect(folder);
+        iconArea.setRight(iconArea.left() + tree->header()->sectionSize(0) / 3);
+        QVERIFY2(pixelsNear(image, rectIn(&window, viewport, iconArea), ink, 40) > 10, qPrintable(variant));
+
+        // The patient column is wide enough to show a name.
+        QRect patient = tree->visualItemRect(
+            table->findItemByPath(m_dir.path() + "/Group A/2024.03.06-09.12.44.010.edf"));
+        patient.setLeft(tree->header()->sectionViewportPosition(1));
+        patient.setRight(tree->header()->sectionViewportPosition(2) - 1);
+        QVERIFY(pixelsNear(image, rectIn(&window, viewport, patient), text, 70) > 8);
+
+        // A checked box looks different from an unchecked one.
+        auto *on = qobject_cast<QCheckBox *>(tree->itemWidget(checked, 3));
+        auto *off = qobject_cast<QCheckBox *>(tree->itemWidget(unchecked, 3));
+        QVERIFY(on && off && on->isChecked() && !off->isChecked());
+        QVERIFY(on->isVisible() && off->isVisible());
+        const QImage onImage = image.copy(rectIn(&window, on, on->rect()));
+        const QImage offImage = image.copy(rectIn(&window, off, off->rect()));
+        QVERIFY(!onImage.isNull());
+        int differing = 0;
+        for (int y = 0; y < qMin(onImage.height(), offImage.height()); ++y) {
+            for (int x = 0; x < qMin(onImage.width(), offImage.width()); ++x)
+                differing += onImage.pixel(x, y) != offImage.pixel(x, y);
+        }
+        QVERIFY(differing > 10);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(tst_RecordsTreeLook)
+#include "tst_RecordsTreeLook.moc"
