@@ -31,6 +31,29 @@
     </message>
 </context>
 <context>
+    <name>ExportToZipAction</name>
+    <message>
+        <source>Экспорт выбранных в .zip</source>
+        <translation>Export selected files to .zip</translation>
+    </message>
+    <message>
+        <source>Нет выбранных файлов!</source>
+        <translation>No files selected!</translation>
+    </message>
+    <message>
+        <source>Отметьте файлы для экспорта!</source>
+        <translation>Select the files for export!</translation>
+    </message>
+    <message>
+        <source>Экспорт в .ZIP</source>
+        <translation>Export to .zip</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Archive</translation>
+    </message>
+</context>
+<context>
     <name>FilenameDialog</name>
     <message>
         <source>Ок</source>
@@ -63,6 +86,48 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Please specify a unique folder name</translation>
+    </message>
+</context>
+<context>
+    <name>Generic</name>
+    <message>
+        <source>File error</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromZipAction</name>
+    <message>
+        <source>Импорт из .zip</source>
+        <translation>Import from .zip</translation>
+    </message>
+    <message>
+        <source>Импорт из .ZIP</source>
+        <translation>Import from .zip</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Cannot open</translation>
+    </message>
+    <message>
+        <source>There are no files to import in this archive</source>
+        <translation>There are no files to import in this archive</translation>
+    </message>
+    <message>
+        <source>Do you confirm import of files to the directory</source>
+        <translation>Do you confirm import of files to the directory</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
     </message>
 </context>
 <context>
@@ -193,6 +258,138 @@
     <message>
         <source>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>ZipExport</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot; (%2)</source>
+        <translation>Cannot write &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>compression failed</source>
+        <translation>compression failed</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>Cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot replace &quot;%1&quot;.</source>
+        <translation>Cannot replace &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>ZipImport</name>
+    <message>
+        <source>cannot replace &quot;%1&quot;</source>
+        <translation>cannot replace &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>cannot write &quot;%1&quot;: %2</source>
+        <translation>cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>not imported, since another file of its record was refused</source>
+        <translation>not imported, since another file of its record was refused</translation>
+    </message>
+    <message>
+        <source>Not imported:</source>
+        <translation>Not imported:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) of other kinds skipped.</source>
+        <translation>
+            <numerusform>%n file of other kinds skipped.</numerusform>
+            <numerusform>%n files of other kinds skipped.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not a readable zip archive (%1)</source>
+        <translation>not a readable zip archive (%1)</translation>
+    </message>
+    <message>
+        <source>symbolic link</source>
+        <translation>symbolic link</translation>
+    </message>
+    <message>
+        <source>appears twice in the archive</source>
+        <translation>appears twice in the archive</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>Override</translation>
+    </message>
+    <message>
+        <source>The archive is not open.</source>
+        <translation>The archive is not open.</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder &quot;%1&quot;.</source>
+        <translation>Cannot create the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The files need %1 bytes, but only %2 bytes are free in &quot;%3&quot;. Nothing was imported.</source>
+        <translation>The files need %1 bytes, but only %2 bytes are free in &quot;%3&quot;. Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>exists and was not listed for replacement</source>
+        <translation>exists and was not listed for replacement</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>cannot create the folder &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation>cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot write in &quot;%1&quot;: %2</source>
+        <translation>Cannot write in &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>inflates beyond the %1 bytes its header declares</source>
+        <translation>inflates beyond the %1 bytes its header declares</translation>
+    </message>
+    <message>
+        <source>damaged in the archive</source>
+        <translation>damaged in the archive</translation>
+    </message>
+    <message>
+        <source>Nothing was imported.</source>
+        <translation>Nothing was imported.</translation>
+    </message>
+</context>
+<context>
+    <name>ZipPathGuard</name>
+    <message>
+        <source>not a file name</source>
+        <translation>not a file name</translation>
+    </message>
+    <message>
+        <source>absolute path</source>
+        <translation>absolute path</translation>
+    </message>
+    <message>
+        <source>drive letter</source>
+        <translation>drive letter</translation>
+    </message>
+    <message>
+        <source>leads out of the target folder</source>
+        <translation>leads out of the target folder</translation>
+    </message>
+    <message>
+        <source>would write through a symbolic link</source>
+        <translation>would write through a symbolic link</translation>
     </message>
 </context>
 </TS>

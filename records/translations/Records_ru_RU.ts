@@ -31,6 +31,29 @@
     </message>
 </context>
 <context>
+    <name>ExportToZipAction</name>
+    <message>
+        <source>Экспорт выбранных в .zip</source>
+        <translation>Экспорт выбранных в .zip</translation>
+    </message>
+    <message>
+        <source>Нет выбранных файлов!</source>
+        <translation>Нет выбранных файлов!</translation>
+    </message>
+    <message>
+        <source>Отметьте файлы для экспорта!</source>
+        <translation>Отметьте файлы для экспорта!</translation>
+    </message>
+    <message>
+        <source>Экспорт в .ZIP</source>
+        <translation>Экспорт в .ZIP</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Архив</translation>
+    </message>
+</context>
+<context>
     <name>FilenameDialog</name>
     <message>
         <source>Ок</source>
@@ -63,6 +86,48 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Задайте уникальное имя для папки</translation>
+    </message>
+</context>
+<context>
+    <name>Generic</name>
+    <message>
+        <source>File error</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromZipAction</name>
+    <message>
+        <source>Импорт из .zip</source>
+        <translation>Импорт из .zip</translation>
+    </message>
+    <message>
+        <source>Импорт из .ZIP</source>
+        <translation>Импорт из .ZIP</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Не удалось открыть</translation>
+    </message>
+    <message>
+        <source>There are no files to import in this archive</source>
+        <translation>Нет подходящих файлов для импорта в этом архиве</translation>
+    </message>
+    <message>
+        <source>Do you confirm import of files to the directory</source>
+        <translation>Вы подтверждаете импорт файлов в директорию</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Кодек</translation>
     </message>
 </context>
 <context>
@@ -193,6 +258,139 @@
     <message>
         <source>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Не удалось переименовать папку «%1» в «%2».</translation>
+    </message>
+</context>
+<context>
+    <name>ZipExport</name>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Не удалось записать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot; (%2)</source>
+        <translation>Не удалось записать «%1» (%2)</translation>
+    </message>
+    <message>
+        <source>compression failed</source>
+        <translation>ошибка сжатия</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: %2</source>
+        <translation>Не удалось прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot replace &quot;%1&quot;.</source>
+        <translation>Не удалось заменить «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>ZipImport</name>
+    <message>
+        <source>cannot replace &quot;%1&quot;</source>
+        <translation>не удалось заменить «%1»</translation>
+    </message>
+    <message>
+        <source>cannot write &quot;%1&quot;: %2</source>
+        <translation>не удалось записать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>not imported, since another file of its record was refused</source>
+        <translation>не импортирован, так как другой файл этой записи отклонён</translation>
+    </message>
+    <message>
+        <source>Not imported:</source>
+        <translation>Не импортировано:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) of other kinds skipped.</source>
+        <translation>
+            <numerusform>%n файл других типов пропущен.</numerusform>
+            <numerusform>%n файла других типов пропущено.</numerusform>
+            <numerusform>%n файлов других типов пропущено.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not a readable zip archive (%1)</source>
+        <translation>не читается как zip-архив (%1)</translation>
+    </message>
+    <message>
+        <source>symbolic link</source>
+        <translation>символическая ссылка</translation>
+    </message>
+    <message>
+        <source>appears twice in the archive</source>
+        <translation>встречается в архиве дважды</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>С перезаписью</translation>
+    </message>
+    <message>
+        <source>The archive is not open.</source>
+        <translation>Архив не открыт.</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder &quot;%1&quot;.</source>
+        <translation>Не удалось создать папку «%1».</translation>
+    </message>
+    <message>
+        <source>The files need %1 bytes, but only %2 bytes are free in &quot;%3&quot;. Nothing was imported.</source>
+        <translation>Файлам нужно %1 байт, а в «%3» свободно только %2 байт. Ничего не импортировано.</translation>
+    </message>
+    <message>
+        <source>exists and was not listed for replacement</source>
+        <translation>уже существует и не был отмечен для перезаписи</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>не удалось создать папку «%1»</translation>
+    </message>
+    <message>
+        <source>cannot be read (%1)</source>
+        <translation>не читается (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot write in &quot;%1&quot;: %2</source>
+        <translation>Не удалось записать в «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write &quot;%1&quot;: %2</source>
+        <translation>Не удалось записать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>inflates beyond the %1 bytes its header declares</source>
+        <translation>распаковывается больше, чем %1 байт, указанных в его заголовке</translation>
+    </message>
+    <message>
+        <source>damaged in the archive</source>
+        <translation>повреждён в архиве</translation>
+    </message>
+    <message>
+        <source>Nothing was imported.</source>
+        <translation>Ничего не импортировано.</translation>
+    </message>
+</context>
+<context>
+    <name>ZipPathGuard</name>
+    <message>
+        <source>not a file name</source>
+        <translation>не имя файла</translation>
+    </message>
+    <message>
+        <source>absolute path</source>
+        <translation>абсолютный путь</translation>
+    </message>
+    <message>
+        <source>drive letter</source>
+        <translation>буква диска</translation>
+    </message>
+    <message>
+        <source>leads out of the target folder</source>
+        <translation>ведёт за пределы папки назначения</translation>
+    </message>
+    <message>
+        <source>would write through a symbolic link</source>
+        <translation>запись шла бы через символическую ссылку</translation>
     </message>
 </context>
 </TS>

@@ -4,8 +4,10 @@
 #include "CreateFolderAction.h"
 #include "CutAction.h"
 #include "DesktopServices.h"
+#include "ExportToZipAction.h"
 #include "FileItem.h"
 #include "FolderItem.h"
+#include "ImportFromZipAction.h"
 #include "PasteAction.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -86,4 +88,7 @@ RecordsMenu::RecordsMenu(QTreeWidgetItem *item, RecordsTableWidget *table) : QMe
     if (!table->clipboard.isEmpty())
         adopt(new PasteAction(item, table));
     addSeparator();
+    adopt(new ExportToZipAction(table));
+    if (folder || root)
+        adopt(new ImportFromZipAction(item, table));
 }

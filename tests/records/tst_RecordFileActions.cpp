@@ -470,14 +470,15 @@ private slots:
         QTest::newRow("record of one segment")
             << "one.edf" << false
             << QStringList{"Добавить отрезок", "-", "Показать в проводнике", "Копировать", "Переименовать",
-                           "Удалить", "Вырезать", "-"};
+                           "Удалить", "Вырезать", "-", "Экспорт выбранных в .zip"};
         QTest::newRow("folder") << "f" << true
                                 << QStringList{"Создать папку", "-", "Показать в проводнике", "Переименовать",
-                                               "Добавить запись", "Удалить", "Вырезать", "Вставить", "-"};
-        QTest::newRow("root") << "/" << false << QStringList{"Создать папку", "-", "Добавить запись", "-"};
-        QTest::newRow("segment of two") << "two.edf/0" << false << QStringList{"Удалить отрезок", "Вырезать", "-"};
-        QTest::newRow("segment of one") << "one.edf/0" << false << QStringList{"Вырезать", "-"};
-        QTest::newRow("empty space with a cut") << "" << true << QStringList{"Вставить", "-"};
+                                               "Добавить запись", "Удалить", "Вырезать", "Вставить", "-",
+                                               "Экспорт выбранных в .zip", "Импорт из .zip"};
+        QTest::newRow("root") << "/" << false << QStringList{"Создать папку", "-", "Добавить запись", "-", "Экспорт выбранных в .zip", "Импорт из .zip"};
+        QTest::newRow("segment of two") << "two.edf/0" << false << QStringList{"Удалить отрезок", "Вырезать", "-", "Экспорт выбранных в .zip"};
+        QTest::newRow("segment of one") << "one.edf/0" << false << QStringList{"Вырезать", "-", "Экспорт выбранных в .zip"};
+        QTest::newRow("empty space with a cut") << "" << true << QStringList{"Вставить", "-", "Экспорт выбранных в .zip"};
     }
 
     void menuEntries()

@@ -1,0 +1,73 @@
+#include "ExportToZipAction.h"
+
+#include "AppHelper.h"
+#include "DravisoneSettings.h"
+#include "MessageBoxes.h"
+#include "RecordsDialogs.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "StyleHelper.h"
+#include "ZipExport.h"
+
+#include <QFileInfo>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// The rows of a checked set in tree order, so the proposal and the archive's
+// order do not depend on hashing.
+QList<QTreeWidgetItem *> inTreeOrder(QTreeWidget *tree, const QSet<BaseItem *> &set)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (set.contains(dynamic_cast<BaseItem *>(*it)))
+            rows.append(*it);
+    }
+    return rows;
+}
+
+} // namespace
+
+ExportToZipAction::ExportToZipAction(RecordsTableWidget *table) : QAction(table), m_table(table)
+{
+    setText(tr("Экспорт выбранных в .zip"));
+    setIcon(StyleHelper::ColoredIcon(QStringLiteral(":/Images/export.svg"), QStringLiteral("#FFF"), QStringLiteral("#303030")));
+    connect(this, &QAction::triggered, this, &ExportToZipAction::exportToZip);
+}
+
+void ExportToZipAction::exportToZip()
+{
+    const QList<QTreeWidgetItem *> records = inTreeOrder(m_table->tree, m_table->checkedRecords);
+    if (records.isEmpty()) {
+        MessageBoxRequest request;
+        request.icon = QMessageBox::Warning;
+        request.title = tr("Нет выбранных файлов!");
+        request.text = tr("Отметьте файлы для экспорта!");
+        MessageBoxes::current().exec(request);
+        return;
+    }
+    const QList<QTreeWidgetItem *> folders = inTreeOrder(m_table->tree, m_table->checkedFolders);
+    QString proposed;
+    if (!folders.isEmpty()) {
+        proposed = RecordsTableWidget::itemPath(folders.first()) + QStringLiteral(".zip");
+    } else {
+        const QFileInfo record(RecordsTableWidget::itemPath(records.first()));
+        proposed = record.absolutePath() + QLatin1Char('/') + record.completeBaseName() + QStringLiteral(".zip");
+    }
+    const QString archive = RecordsDialogs::current().saveFileName(
+        tr("Экспорт в .ZIP"), proposed, tr("Архив") + QStringLiteral(" (*.zip)"));
+    if (archive.isEmpty())
+        return;
+    if (DravisoneSettings *settings = m_table->settings())
+        settings->setLastExportFolder(QFileInfo(archive).absolutePath());
+
+    QStringList paths;
+    for (QTreeWidgetItem *row : records)
+        paths.append(RecordsTableWidget::itemPath(row));
+    QString error;
+    if (!ZipExport::write(archive, ZipExport::recordFiles(m_table->recordsFolder, paths), &error)) {
+        AppHelper::warningMessage(error);
+        return;
+    }
+    AppHelper::showInFolder(archive);
+}

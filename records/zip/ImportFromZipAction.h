@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ZipImport.h"
+
+#include <QAction>
+
+class QTreeWidgetItem;
+class RecordsTableWidget;
+
+// "Import from .zip" on a folder or the root row: lists the records of an
+// archive the user picks (marking those that would replace files), lets the
+// user pick the code page of its file names, and on confirmation extracts
+// them into the row's folder and refreshes the tree. What could not be
+// imported is reported by name.
+class ImportFromZipAction : public QAction
+{
+    Q_OBJECT
+public:
+    ImportFromZipAction(QTreeWidgetItem *item, RecordsTableWidget *table);
+
+    void importFromZip();
+    // Re-reads the open archive's entries; the HTML list for the confirmation.
+    QString listArchive(const QString &targetFolder);
+
+    // The state of the import that runs; empty between imports.
+    ZipImport import;
+
+private:
+    QTreeWidgetItem *m_item = nullptr;
+    RecordsTableWidget *m_table = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The export of records into a zip archive, without the user interface.
+// Entry names are the files' paths relative to the records folder, in UTF-8.
+// The archive is written under a temporary name beside it and takes its own
+// name only when every file went in whole, so a failed export leaves no
+// archive and no temporary file.
+class ZipExport
+{
+    Q_DECLARE_TR_FUNCTIONS(ZipExport)
+public:
+    struct File
+    {
+        QString path;  // the file on disk
+        QString entry; // its name in the archive
+    };
+
+    ZipExport() = delete;
+
+    // The files of the records (".edf" paths): each record's group
+    // (RecordGroup) as far as the names end with a record extension, under
+    // the record's folder relative to recordsFolder. Records outside the
+    // records folder go in at the top level.
+    static QList<File> recordFiles(const QString &recordsFolder, const QStringList &recordPaths);
+    // Writes the archive; false with *error naming the file and the reason.
+    static bool write(const QString &archivePath, const QList<File> &files, QString *error);
+};

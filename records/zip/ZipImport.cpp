@@ -1,0 +1,371 @@
+#include "ZipImport.h"
+
+#include "RecordFileExtensions.h"
+#include "ZipPathGuard.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QTextCodec>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <unzip.h>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+
+// A file read out of the archive, waiting under a temporary name beside its
+// place.
+struct Pending
+{
+    QString temporary;
+    QString path;
+    QString name;
+};
+
+void removeAll(const QList<Pending> &files)
+{
+    for (const Pending &file : files)
+        QFile::remove(file.temporary);
+}
+
+// Renames the record's files into place; a replaced file waits under a
+// backup name until all are in, so a failure puts every file back.
+bool placeRecord(const QList<Pending> &files, QString *error)
+{
+    QList<QPair<QString, QString>> backups; // place, backup
+    QStringList placed;
+    bool ok = true;
+    for (const Pending &file : files) {
+        if (QFileInfo::exists(file.path)) {
+            const QString backup = file.temporary + QStringLiteral(".old");
+            if (!QFile::rename(file.path, backup)) {
+                *error = ZipImport::tr("cannot replace \"%1\"").arg(QDir::toNativeSeparators(file.path));
+                ok = false;
+                break;
+            }
+            backups.append({file.path, backup});
+        }
+        QFile temporary(file.temporary);
+        if (!temporary.rename(file.path)) {
+            *error = ZipImport::tr("cannot write \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(file.path), temporary.errorString());
+            ok = false;
+            break;
+        }
+        placed.append(file.path);
+    }
+    if (!ok) {
+        for (const QString &path : std::as_const(placed))
+            QFile::remove(path);
+        for (const auto &backup : std::as_const(backups))
+            QFile::rename(backup.second, backup.first);
+        removeAll(files);
+        return false;
+    }
+    for (const auto &backup : std::as_const(backups))
+        QFile::remove(backup.second);
+    return true;
+}
+
+QString withRefusedRecord()
+{
+    return ZipImport::tr("not imported, since another file of its record was refused");
+}
+
+} // namespace
+
+QString ZipImport::Report::text() const
+{
+    QStringList lines;
+    if (!error.isEmpty())
+        lines.append(error);
+    if (!refused.isEmpty())
+        lines.append(ZipImport::tr("Not imported:") + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
+    if (skipped > 0)
+        lines.append(ZipImport::tr("%n file(s) of other kinds skipped.", nullptr, skipped));
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+ZipImport::ZipImport() = default;
+
+ZipImport::~ZipImport()
+{
+    close();
+}
+
+bool ZipImport::open(const QString &archivePath, QString *error)
+{
+    close();
+    m_zip = std::make_unique<QuaZip>(archivePath);
+    setCodec("UTF-8");
+    if (!m_zip->open(QuaZip::mdUnzip)) {
+        *error = tr("not a readable zip archive (%1)").arg(m_zip->getZipError());
+        m_zip.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ZipImport::open(QIODevice *device, QString *error)
+{
+    close();
+    m_zip = std::make_unique<QuaZip>(device);
+    setCodec("UTF-8");
+    if (!m_zip->open(QuaZip::mdUnzip)) {
+        *error = tr("not a readable zip archive (%1)").arg(m_zip->getZipError());
+        m_zip.reset();
+        return false;
+    }
+    return true;
+}
+
+void ZipImport::close()
+{
+    if (m_zip && m_zip->isOpen())
+        m_zip->close();
+    m_zip.reset();
+    importEntries.clear();
+    importSuffixes.clear();
+    importOverrides.clear();
+    m_entries.clear();
+    m_existing.clear();
+}
+
+void ZipImport::setCodec(const QByteArray &name)
+{
+    if (QTextCodec *codec = QTextCodec::codecForName(name); codec && m_zip)
+        m_zip->setFileNameCodec(codec);
+}
+
+QByteArray ZipImport::codecName() const
+{
+    return m_zip && m_zip->getFileNameCodec() ? m_zip->getFileNameCodec()->name() : QByteArray();
+}
+
+bool ZipImport::keyOf(const QString &name, QString *key, QString *suffix)
+{
+    const QString last = QFileInfo(name).suffix();
+    if (last.isEmpty() || !RecordFileExtensions::isExtension(last))
+        return false;
+    // Record side files keep their record's key, so one line lists them all.
+    static const QList<QPair<QString, QString>> known{{QStringLiteral(".raw.bdf"), QStringLiteral("bdf")},
+                                                      {QStringLiteral(".raw.bdf.settings"), QStringLiteral("bdf.settings")},
+                                                      {QStringLiteral(".edf.settings"), QStringLiteral("settings")}};
+    for (const auto &ending : known) {
+        if (name.endsWith(ending.first)) {
+            *key = name.left(name.size() - ending.first.size());
+            *suffix = ending.second;
+            return true;
+        }
+    }
+    *key = name.left(name.size() - last.size() - 1);
+    *suffix = last;
+    return true;
+}
+
+QString ZipImport::list(const QString &targetFolder)
+{
+    m_target = targetFolder;
+    importEntries.clear();
+    importSuffixes.clear();
+    importOverrides.clear();
+    m_entries.clear();
+    m_existing.clear();
+    if (!m_zip)
+        return QStringLiteral("<ul></ul>");
+
+    QSet<QString> seen;
+    const QList<QuaZipFileInfo64> infos = m_zip->getFileInfoList64();
+    for (const QuaZipFileInfo64 &info : infos) {
+        Entry entry;
+        entry.name = info.name;
+        entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
+        entry.directory = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+        importEntries.append(info.name);
+        QString key;
+        QString suffix;
+        if (entry.directory || !keyOf(info.name, &key, &suffix)) {
+            qDebug() << "SKIP" << info.name;
+            m_entries.append(entry);
+            continue;
+        }
+        QString reason;
+        if (info.isSymbolicLink())
+            entry.refusal = tr("symbolic link");
+        else if (!ZipPathGuard::resolve(targetFolder, info.name, &entry.path, &reason))
+            entry.refusal = reason;
+        else if (seen.contains(entry.path))
+            entry.refusal = tr("appears twice in the archive");
+        if (!entry.refusal.isEmpty()) {
+            entry.path.clear();
+            m_entries.append(entry);
+            continue;
+        }
+        seen.insert(entry.path);
+        entry.key = key;
+        entry.suffix = suffix;
+        importSuffixes[key].append(suffix);
+        const bool exists = QFileInfo::exists(entry.path);
+        if (exists)
+            m_existing.insert(entry.path);
+        importOverrides[key] = importOverrides.value(key) || exists;
+        m_entries.append(entry);
+    }
+
+    QString html = QStringLiteral("<ul>");
+    for (auto it = importSuffixes.cbegin(); it != importSuffixes.cend(); ++it) {
+        html += QStringLiteral("<li>");
+        if (importOverrides.value(it.key()))
+            html += QStringLiteral("<span style=\"color: #C30\">") + tr("Override") + QStringLiteral("</span> ");
+        html += it.key().toHtmlEscaped() + QStringLiteral(" <span style=\"color: #999\">[")
+                + it.value().join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("]</li>");
+    }
+    html += QStringLiteral("</ul>");
+    return html;
+}
+
+QStringList ZipImport::refusals() const
+{
+    QStringList list;
+    for (const Entry &entry : m_entries) {
+        if (!entry.refusal.isEmpty())
+            list.append(entry.name + QStringLiteral(": ") + entry.refusal);
+    }
+    return list;
+}
+
+bool ZipImport::extract(Report *report)
+{
+    *report = Report();
+    report->refused = refusals();
+    if (!m_zip) {
+        report->error = tr("The archive is not open.");
+        return false;
+    }
+    qint64 needed = 0;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (!entry.key.isEmpty())
+            needed += entry.size;
+        else if (entry.refusal.isEmpty() && !entry.directory)
+            ++report->skipped;
+    }
+    if (!QDir().mkpath(m_target)) {
+        report->error = tr("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(m_target));
+        return false;
+    }
+    const QStorageInfo storage(m_target);
+    // Room for the new files beside the ones they replace, which stay until
+    // their record is in place.
+    if (storage.isValid() && needed > storage.bytesAvailable()) {
+        report->error = tr("The files need %1 bytes, but only %2 bytes are free in \"%3\". Nothing was imported.")
+                            .arg(needed)
+                            .arg(storage.bytesAvailable())
+                            .arg(QDir::toNativeSeparators(m_target));
+        return false;
+    }
+
+    // Read every listed file whole, record by record.
+    QMap<QString, QList<Pending>> pending;
+    QSet<QString> failedKeys;
+    int index = 0;
+    for (bool more = m_zip->goToFirstFile(); more && index < m_entries.size(); more = m_zip->goToNextFile(), ++index) {
+        const Entry &entry = m_entries.at(index);
+        if (entry.key.isEmpty())
+            continue;
+        if (failedKeys.contains(entry.key)) {
+            report->refused.append(entry.name + QStringLiteral(": ") + withRefusedRecord());
+            continue;
+        }
+        auto refuse = [&](const QString &reason) {
+            report->refused.append(entry.name + QStringLiteral(": ") + reason);
+            failedKeys.insert(entry.key);
+        };
+        if (QFileInfo::exists(entry.path) && !m_existing.contains(entry.path)) {
+            refuse(tr("exists and was not listed for replacement"));
+            continue;
+        }
+        const QString folder = QFileInfo(entry.path).path();
+        if (!QDir().mkpath(folder)) {
+            refuse(tr("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+            continue;
+        }
+        QuaZipFile in(m_zip.get());
+        if (!in.open(QIODevice::ReadOnly)) {
+            refuse(tr("cannot be read (%1)").arg(in.getZipError()));
+            continue;
+        }
+        QTemporaryFile out(folder + QStringLiteral("/.import-XXXXXX"));
+        if (!out.open()) {
+            report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), out.errorString());
+            break;
+        }
+        qint64 total = 0;
+        bool readFailed = false;
+        bool writeFailed = false;
+        QByteArray buffer(kChunk, Qt::Uninitialized);
+        for (;;) {
+            // One byte more than declared is enough to know it is too much.
+            const qint64 wanted = qMin<qint64>(kChunk, entry.size - total + 1);
+            const qint64 got = in.read(buffer.data(), wanted);
+            if (got < 0) {
+                readFailed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            total += got;
+            if (total > entry.size)
+                break;
+            if (out.write(buffer.constData(), got) != got) {
+                writeFailed = true;
+                break;
+            }
+        }
+        in.close();
+        if (writeFailed || !out.flush()) {
+            report->error = tr("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(entry.path), out.errorString());
+            break;
+        }
+        if (total > entry.size) {
+            refuse(tr("inflates beyond the %1 bytes its header declares").arg(entry.size));
+            continue;
+        }
+        if (readFailed || total != entry.size || in.getZipError() != UNZ_OK) {
+            refuse(tr("damaged in the archive"));
+            continue;
+        }
+        out.setAutoRemove(false);
+        pending[entry.key].append({out.fileName(), entry.path, entry.name});
+    }
+
+    if (!report->error.isEmpty()) {
+        for (const QList<Pending> &files : std::as_const(pending))
+            removeAll(files);
+        report->error += QLatin1Char('\n') + tr("Nothing was imported.");
+        return false;
+    }
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (failedKeys.contains(it.key())) {
+            for (const Pending &file : it.value())
+                report->refused.append(file.name + QStringLiteral(": ") + withRefusedRecord());
+            removeAll(it.value());
+            continue;
+        }
+        QString error;
+        if (!placeRecord(it.value(), &error)) {
+            report->refused.append(it.key() + QStringLiteral(": ") + error);
+            continue;
+        }
+        for (const Pending &file : it.value())
+            report->extracted.append(file.name);
+    }
+    return report->refused.isEmpty();
+}

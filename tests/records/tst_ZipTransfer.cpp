@@ -1,0 +1,392 @@
+#include <QtTest>
+
+#include "BaseItem.h"
+#include "DravisoneSettings.h"
+#include "ExportToZipAction.h"
+#include "FileSizeLimit.h"
+#include "ImportFromZipAction.h"
+#include "RecordingDesktopServices.h"
+#include "RecordsFixture.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "RootItem.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
+#include "TestSupport.h"
+#include "ZipImport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <memory>
+
+using recordstest::entries;
+using recordstest::writeRecord;
+
+namespace {
+
+struct ZipEntry
+{
+    QString name;
+    QByteArray content;
+    bool symlink = false;
+};
+
+// Writes an archive with the entries as given, names encoded with the code page.
+bool writeZip(const QString &path, const QList<ZipEntry> &list, const char *codec = "UTF-8")
+{
+    QuaZip zip(path);
+    zip.setFileNameCodec(codec);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const ZipEntry &entry : list) {
+        QuaZipNewInfo info(entry.name);
+        if (entry.symlink)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.content) != entry.content.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+// Every entry of an archive with its content, names read as UTF-8.
+QMap<QString, QByteArray> readZip(const QString &path)
+{
+    QMap<QString, QByteArray> result;
+    QuaZip zip(path);
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdUnzip))
+        return result;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::ReadOnly);
+        result.insert(zip.getCurrentFileName(), file.readAll());
+    }
+    return result;
+}
+
+// Sets the declared (uncompressed) size of the archive's first entry in its
+// central directory, where the listing reads it.
+bool declareSize(const QString &path, quint32 size)
+{
+    QByteArray bytes = kavtest::fileContent(path);
+    const int central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    if (central < 0)
+        return false;
+    qToLittleEndian(size, bytes.data() + central + 24);
+    return kavtest::writeFileContent(path, bytes);
+}
+
+} // namespace
+
+class tst_ZipTransfer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        root = m_dir->path() + "/Records";
+        QVERIFY(QDir().mkpath(root));
+        m_boxes.reset(new ScriptedMessageBoxes);
+        m_dialogs.reset(new ScriptedRecordsDialogs);
+        m_desktop.reset(new RecordingDesktopServices);
+    }
+
+    void cleanup()
+    {
+        m_desktop.reset();
+        m_dialogs.reset();
+        m_boxes.reset();
+    }
+
+    // The checked records' files under their folders relative to the records
+    // folder, UTF-8 names, read back entry by entry; a record's text data
+    // file stays behind, its pulse-range files go with it.
+    void exportRecords()
+    {
+        QVERIFY(writeRecord(root, "запись", {".raw.bdf", ".tdf", ".log", "-bp.csv", "-bp.csv.settings"}, "Ann"));
+        QVERIFY(writeRecord(root + "/sub", "b", {".log"}));
+        QVERIFY(writeRecord(root + "/sub", "unchecked"));
+        QVERIFY(kavtest::writeFileContent(root + "/запись.log", "log of the record"));
+        DravisoneSettings settings;
+        RecordsTableWidget table(&settings);
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/запись.edf"))->setChecked(true);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub/b.edf"))->setChecked(true);
+        const QString archive = m_dir->path() + "/out/records.zip";
+        QVERIFY(QDir().mkpath(m_dir->path() + "/out"));
+        m_dialogs->fileAnswer = archive;
+
+        ExportToZipAction(&table).trigger();
+
+        QCOMPARE(m_dialogs->fileRequests.size(), 1);
+        // The first checked record in tree order: folders come first.
+        QCOMPARE(m_dialogs->fileRequests.at(0).start, root + "/sub/b.zip");
+        QCOMPARE(m_dialogs->fileRequests.at(0).filter, QString("Архив (*.zip)"));
+        const QMap<QString, QByteArray> zip = readZip(archive);
+        QCOMPARE(zip.keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings", "sub/b.log", "запись-bp.csv",
+                                          "запись-bp.csv.settings", "запись.edf", "запись.edf.settings",
+                                          "запись.log", "запись.raw.bdf"}));
+        for (auto it = zip.cbegin(); it != zip.cend(); ++it)
+            QCOMPARE(it.value(), kavtest::fileContent(root + "/" + it.key()));
+        QCOMPARE(settings.getLastExportFolder(), m_dir->path() + "/out");
+        QCOMPARE(m_desktop->requests().size(), 1);
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    void exportProposesTheCheckedFolder()
+    {
+        QVERIFY(writeRecord(root + "/sub", "b"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub"))->setChecked(true);
+        m_dialogs->fileAnswer = m_dir->path() + "/sub.zip";
+        ExportToZipAction(&table).trigger();
+        QCOMPARE(m_dialogs->fileRequests.at(0).start, root + "/sub.zip");
+        QCOMPARE(readZip(m_dir->path() + "/sub.zip").keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings"}));
+    }
+
+    void exportWithoutCheckedRecordsWarns()
+    {
+        QVERIFY(writeRecord(root, "a"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        ExportToZipAction(&table).trigger();
+        QCOMPARE(m_boxes->last().title, QString("Нет выбранных файлов!"));
+        QVERIFY(m_dialogs->fileRequests.isEmpty());
+    }
+
+    // A failed export says which file and why, and leaves no archive.
+    void failedExportLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("disk full") << "out/records.zip" << true;
+        QTest::newRow("folder missing") << "missing/records.zip" << false;
+    }
+
+    void failedExportLeavesNothing()
+    {
+        QFETCH(QString, archive);
+        QFETCH(bool, diskFull);
+        QByteArray big(512 * 1024, '\0');
+        QRandomGenerator noise(7); // does not compress
+        for (char &byte : big)
+            byte = char(noise.bounded(256));
+        QVERIFY(writeRecord(root, "a"));
+        QVERIFY(kavtest::writeFileContent(root + "/a.edf", big));
+        QVERIFY(QDir().mkpath(m_dir->path() + "/out"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/a.edf"))->setChecked(true);
+        m_dialogs->fileAnswer = m_dir->path() + "/" + archive;
+        {
+            std::unique_ptr<kavtest::FileSizeLimit> limit;
+            if (diskFull) {
+                limit = std::make_unique<kavtest::FileSizeLimit>(64 * 1024);
+                if (!limit->active())
+                    QSKIP("the file size limit cannot be lowered here");
+            }
+            ExportToZipAction(&table).trigger();
+        }
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->last().text.contains("records.zip"), qPrintable(m_boxes->last().text));
+        QVERIFY2(!QFileInfo::exists(m_dialogs->fileAnswer), qPrintable(m_boxes->last().text));
+        QCOMPARE(entries(m_dir->path() + "/out"), QStringList());
+        QVERIFY(m_desktop->requests().isEmpty());
+    }
+
+    void listing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("html");
+        const QStringList record{"rec.edf", "rec.edf.settings", "rec.raw.bdf", "rec.log"};
+        QTest::newRow("one record") << record << QStringList()
+                                    << "<ul><li>rec <span style=\"color: #999\">[edf, settings, bdf, log]</li></ul>";
+        QTest::newRow("override") << record << QStringList{"rec.log"}
+                                  << "<ul><li><span style=\"color: #C30\">Override</span> rec <span "
+                                     "style=\"color: #999\">[edf, settings, bdf, log]</li></ul>";
+        QTest::newRow("sub-folder keys, sorted")
+            << QStringList{"z.edf", "sub/a.edf", "sub/a.raw.bdf.settings", "A.xlsx"} << QStringList()
+            << "<ul><li>A <span style=\"color: #999\">[xlsx]</li><li>sub/a <span style=\"color: #999\">[edf, "
+               "bdf.settings]</li><li>z <span style=\"color: #999\">[edf]</li></ul>";
+        QTest::newRow("nothing of a record") << QStringList{"rec.tdf", "notes.txt", "folder/"} << QStringList()
+                                             << "<ul></ul>";
+        QTest::newRow("names are text") << QStringList{"<b>x</b>.edf"} << QStringList()
+                                        << "<ul><li>&lt;b&gt;x&lt;/b&gt; <span style=\"color: #999\">[edf]</li></ul>";
+    }
+
+    void listing()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, html);
+        QList<ZipEntry> list;
+        for (const QString &name : names)
+            list.append({name, "x"});
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, list));
+        for (const QString &name : existing)
+            QVERIFY(recordstest::touch(root + "/" + name));
+        ZipImport import;
+        QString error;
+        QVERIFY2(import.open(archive, &error), qPrintable(error));
+        QCOMPARE(import.list(root + "/"), html);
+        QCOMPARE(import.importEntries, names);
+    }
+
+    // Hostile names never leave the target folder, links are not followed,
+    // other files are skipped; each refusal is reported by name.
+    void hostileArchive()
+    {
+        QVERIFY(QDir().mkpath(root + "/target"));
+        const QString archive = m_dir->path() + "/hostile.zip";
+        QVERIFY(writeZip(archive, {{"../x.edf", "up"},
+                                   {"/abs/x.edf", "absolute"},
+                                   {"sub/../../x.edf", "climbs"},
+                                   {"..\\..\\x.log", "backslashes"},
+                                   {"C:/x.edf", "drive"},
+                                   {"link.edf", "/etc/passwd", true},
+                                   {"notes.txt", "other"},
+                                   {"rec.edf", "signal"},
+                                   {"rec.log", "log"}}));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        QString listed;
+        m_dialogs->onDialog = [&listed](QDialog *dialog) {
+            listed = dialog->findChild<QLabel *>("importList")->text();
+            return 1;
+        };
+        const QStringList outsideBefore = entries(m_dir->path());
+        ImportFromZipAction(table.findItemByPath(root + "/target"), &table).trigger();
+
+        QCOMPARE(listed, QString("<ul><li>rec <span style=\"color: #999\">[edf, log]</li></ul>"));
+        QCOMPARE(entries(root + "/target"), (QStringList{"rec.edf", "rec.log"}));
+        QCOMPARE(kavtest::fileContent(root + "/target/rec.edf"), QByteArray("signal"));
+        QCOMPARE(entries(m_dir->path()), outsideBefore);
+        QCOMPARE(entries(root), QStringList{"target/"});
+        QVERIFY(!QFileInfo::exists("/abs/x.edf"));
+        const QString report = m_boxes->last().text;
+        for (const char *name : {"../x.edf", "/abs/x.edf", "sub/../../x.edf", "..\\..\\x.log", "C:/x.edf", "link.edf"})
+            QVERIFY2(report.contains(QString(name) + ": "), name);
+        QVERIFY2(report.contains("1 file(s) of other kinds skipped"), qPrintable(report));
+        QVERIFY(table.findItemByPath(root + "/target/rec.edf") != table.findItemByPath(root + "/target"));
+    }
+
+    void archiveWithoutRecords()
+    {
+        const QString archive = m_dir->path() + "/other.zip";
+        QVERIFY(writeZip(archive, {{"rec.tdf", "t"}, {"notes.txt", "n"}}));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        ImportFromZipAction(table.rootItem, &table).trigger();
+        QCOMPARE(m_boxes->last().text, QString("There are no files to import in this archive"));
+        QCOMPARE(m_dialogs->dialogCount, 0);
+        QCOMPARE(entries(root), QStringList());
+    }
+
+    void unreadableArchive()
+    {
+        const QString archive = m_dir->path() + "/bad.zip";
+        QVERIFY(kavtest::writeFileContent(archive, "not a zip archive"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        ImportFromZipAction(table.rootItem, &table).trigger();
+        QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive);
+        QCOMPARE(m_boxes->last().title, QString("File error"));
+    }
+
+    // Names written with the DOS code page read wrongly as UTF-8; switching
+    // the code page lists and extracts them under their real names.
+    void dosCodePage()
+    {
+        const QString archive = m_dir->path() + "/dos.zip";
+        QVERIFY(writeZip(archive, {{"запись.edf", "signal"}, {"запись.log", "log"}}, "IBM866"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        QStringList lists;
+        m_dialogs->onDialog = [&lists](QDialog *dialog) {
+            auto *list = dialog->findChild<QLabel *>("importList");
+            lists.append(list->text());
+            dialog->findChild<QComboBox *>("importCodec")->setCurrentText("IBM866");
+            lists.append(list->text());
+            return 1;
+        };
+        ImportFromZipAction(table.rootItem, &table).trigger();
+        QCOMPARE(lists.size(), 2);
+        QVERIFY(!lists.at(0).contains("запись"));
+        QCOMPARE(lists.at(1), QString("<ul><li>запись <span style=\"color: #999\">[edf, log]</li></ul>"));
+        QCOMPARE(entries(root), (QStringList{"запись.edf", "запись.log"}));
+        QVERIFY(dynamic_cast<BaseItem *>(table.findItemByPath(root + "/запись.edf")) != table.rootItem);
+    }
+
+    // Files are replaced only as the listing announced; a record whose file
+    // is refused keeps its old files, all of them.
+    void replacesOnlyWhatWasListed()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"rec.edf", "new signal"}, {"rec.log", "new log"}, {"other.edf", "other"}}));
+        QVERIFY(kavtest::writeFileContent(root + "/rec.log", "old log"));
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        QVERIFY(import.list(root + "/").contains("Override</span> rec"));
+        // Appears after the listing: not announced, so not replaced.
+        QVERIFY(kavtest::writeFileContent(root + "/other.edf", "someone else's"));
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QCOMPARE(kavtest::fileContent(root + "/rec.log"), QByteArray("new log"));
+        QCOMPARE(kavtest::fileContent(root + "/rec.edf"), QByteArray("new signal"));
+        QCOMPARE(kavtest::fileContent(root + "/other.edf"), QByteArray("someone else's"));
+        QCOMPARE(report.refused.size(), 1);
+        QVERIFY(report.refused.at(0).startsWith("other.edf: "));
+        QCOMPARE(entries(root), (QStringList{"other.edf", "rec.edf", "rec.log"}));
+    }
+
+    // An entry that holds more than its header declares is cut off and
+    // refused; its record's other files do not replace anything either, and
+    // no temporary file stays behind.
+    void entryLargerThanDeclaredIsRefused()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"rec.edf", QByteArray(100000, 'e')}, {"rec.log", "new log"}}));
+        QVERIFY(declareSize(archive, 10));
+        QVERIFY(kavtest::writeFileContent(root + "/rec.log", "old log"));
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        import.list(root + "/");
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QCOMPARE(entries(root), QStringList{"rec.log"});
+        QCOMPARE(kavtest::fileContent(root + "/rec.log"), QByteArray("old log"));
+        QCOMPARE(report.refused.size(), 2);
+        QVERIFY(report.refused.at(0).startsWith("rec.edf: "));
+        QVERIFY(report.extracted.isEmpty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<ScriptedRecordsDialogs> m_dialogs;
+    std::unique_ptr<RecordingDesktopServices> m_desktop;
+    QString root;
+};
+
+QTEST_MAIN(tst_ZipTransfer)
+#include "tst_ZipTransfer.moc"
