@@ -2,6 +2,7 @@
 
 #include "AppHelper.h"
 #include "EDFReaderDepo.h"
+#include "EdfRecordRepair.h"
 #include "FileItem.h"
 #include "FolderItem.h"
 #include "RecordGroup.h"
@@ -135,9 +136,18 @@ void RecordsTableWidget::setRecordsFolder(const QString &folder)
     refresh();
 }
 
+void RecordsTableWidget::repairRecordsOnNextRefresh()
+{
+    m_repairPending = true;
+}
+
 void RecordsTableWidget::refresh()
 {
     emit cleared();
+    if (m_repairPending && !recordsFolder.isEmpty()) {
+        m_repairPending = false;
+        EdfRecordRepair::repairRecordsInFolder(recordsFolder);
+    }
     clearChecks();
     tree->setSortingEnabled(false);
     resetTree(tree);

@@ -44,6 +44,10 @@ public:
     void setRecordsFolder(const QString &folder);
     // Rebuilds the whole tree from the disk; the checked sets start empty.
     void refresh();
+    // The next refresh first mends the records of the records folder that a
+    // killed writer left longer than their headers say (EdfRecordRepair).
+    // The application asks for it once after a run that did not end cleanly.
+    void repairRecordsOnNextRefresh();
     // Clears the tree and sets its four columns.
     static void resetTree(QTreeWidget *tree);
     QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive);
@@ -142,4 +146,5 @@ private:
     int nameColumnWidth() const;
 
     DravisoneSettings *m_settings = nullptr;
+    bool m_repairPending = false;
 };

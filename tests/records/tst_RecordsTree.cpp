@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "EDFWriter.h"
 #include "FileItem.h"
 #include "FolderItem.h"
 #include "RecordsFixture.h"
@@ -349,6 +350,34 @@ private slots:
         QVERIFY(!boxChecked(table.tree, row));
         QVERIFY(boxChecked(table.tree, table.findItemByPath(dir.path() + "/f/b.edf")));
         QVERIFY(table.checkedRecords.isEmpty());
+    }
+
+    // After an unclean exit the first refresh mends a record a killed writer
+    // left with a partial record at its end; later refreshes leave files be.
+    void repairsRecordsAfterUncleanExit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/sub/cut.edf";
+        QVERIFY(QDir().mkpath(dir.path() + "/sub"));
+        {
+            EDFWriter writer(path, QList<QString>{"ECG"}, 250, {}, {5000.0});
+            QVERIFY(writer.isFileOpen());
+            QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(250 * 3, 100.0f)}));
+            QVERIFY(writer.close());
+        }
+        const qint64 whole = QFileInfo(path).size();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(QByteArray(17, '\x01')), 17);
+        file.close();
+
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(QFileInfo(path).size(), whole + 17);
+        table.repairRecordsOnNextRefresh();
+        table.refresh();
+        QCOMPARE(QFileInfo(path).size(), whole);
+        QVERIFY(table.findItemByPath(path) != table.rootItem);
     }
 
 private:
