@@ -14,16 +14,27 @@ CutAction::CutAction(QList<QTreeWidgetItem *> items, RecordsTableWidget *table)
     connect(this, &QAction::triggered, this, &CutAction::cut);
 }
 
+namespace {
+
+// Rows below a selected row go with it, however deep.
+bool belowSelected(QTreeWidgetItem *item)
+{
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent()) {
+        if (up->isSelected())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void CutAction::cut()
 {
     m_table->clipboard.clear();
     for (QTreeWidgetItem *item : std::as_const(m_items)) {
-        // Rows below a selected row go with it.
-        if (!item->parent() || item->parent()->isSelected())
-            continue;
         if (dynamic_cast<SegmentItem *>(item))
             item = item->parent();
-        if (!item->parent() || item->parent()->isSelected())
+        if (!item || !item->parent() || belowSelected(item))
             continue;
         const QString path = RecordsTableWidget::itemPath(item);
         if (!m_table->clipboard.contains(path))

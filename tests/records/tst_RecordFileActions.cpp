@@ -339,18 +339,23 @@ private slots:
     void cutFolderWithItsRecordPastesOnRecordRow()
     {
         QVERIFY(writeRecord(root + "/f", "r"));
+        QVERIFY(writeRecord(root + "/f/deeper", "d"));
         QVERIFY(writeRecord(root + "/t", "s"));
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         QTreeWidgetItem *folder = table.findItemByPath(root + "/f");
         folder->setSelected(true);
         folder->child(0)->setSelected(true);
+        table.findItemByPath(root + "/f/deeper/d.edf")->setSelected(true);
         CutAction(table.tree->selectedItems(), &table).trigger();
         QCOMPARE(table.clipboard, QStringList{root + "/f"});
         // Pasting on a record row pastes into its folder.
         PasteAction(table.findItemByPath(root + "/t/s.edf"), &table).trigger();
         QCOMPARE(entries(root + "/t"), (QStringList{"f/", "s.edf", "s.edf.settings"}));
         QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/t/f/r.edf")), root + "/t/f/r.edf");
+        QCOMPARE(RecordsTableWidget::itemPath(table.findItemByPath(root + "/t/f/deeper/d.edf")),
+                 root + "/t/f/deeper/d.edf");
+        QVERIFY(m_boxes->shown().isEmpty());
     }
 
     void pasteOfVanishedRecordIsReported()
