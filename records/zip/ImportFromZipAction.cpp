@@ -70,6 +70,7 @@ void ImportFromZipAction::importFromZip()
                                 + target.toHtmlEscaped() + QStringLiteral("</b>:"));
     dialog.addWidget(question);
     auto *scroll = new NScrollViewer(Qt::Vertical);
+    scroll->setTransparentBackground(); // the dialog's own colours, in both themes
     scroll->setMaximumHeight(400);
     auto *list = new QLabel(html);
     list->setObjectName(QStringLiteral("importList"));
