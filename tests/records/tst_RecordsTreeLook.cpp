@@ -1,14 +1,12 @@
 #include <QtTest>
 
 #include "BaseItem.h"
-#include "LanguageContext.h"
 #include "PaintTestSupport.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
 #include "StyleHelper.h"
-#include "ThemeTestSupport.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -48,10 +46,7 @@ class tst_RecordsTreeLook : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(kavtest::useApplicationFont());
-        kavtest::registerApplicationThemes(manager());
-        // As an English-speaking user sees it.
-        QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QString("en_US"));
+        QVERIFY(recordstest::useApplicationLook());
         QVERIFY(m_dir.isValid());
         const QString root = m_dir.path();
         QVERIFY(recordstest::writeRecord(root + "/Group A", "2024.03.05-14.07.09.123", {".log"}, "Ivanov I.",

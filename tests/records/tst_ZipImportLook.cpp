@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "ImportFromZipAction.h"
-#include "LanguageContext.h"
 #include "PaintTestSupport.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
@@ -9,38 +8,17 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "StyleHelper.h"
-#include "ThemeTestSupport.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
-
 namespace {
 
 StyleHelper *manager()
 {
     return StyleHelper::Instance();
-}
-
-bool writeArchive(const QString &path, const QStringList &names)
-{
-    QuaZip zip(path);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const QString &name : names) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write("x") != 1)
-            return false;
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
 }
 
 } // namespace
@@ -54,9 +32,7 @@ class tst_ZipImportLook : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(kavtest::useApplicationFont());
-        kavtest::registerApplicationThemes(manager());
-        QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QString("en_US"));
+        QVERIFY(recordstest::useApplicationLook());
     }
 
     void cleanupTestCase()
@@ -79,9 +55,11 @@ private slots:
         const QString root = dir.path() + "/Records";
         QVERIFY(recordstest::writeRecord(root, "2024.03.05-14.07.09.123"));
         const QString archive = dir.path() + "/records.zip";
-        QVERIFY(writeArchive(archive, {"2024.03.05-14.07.09.123.edf", "2024.03.05-14.07.09.123.edf.settings",
-                                       "2024.03.05-14.07.09.123.log", "Group A/2024.03.06-09.12.44.010.edf",
-                                       "Group A/2024.03.06-09.12.44.010.raw.bdf"}));
+        QVERIFY(recordstest::writeZip(archive, {{"2024.03.05-14.07.09.123.edf", "x"},
+                                                {"2024.03.05-14.07.09.123.edf.settings", "x"},
+                                                {"2024.03.05-14.07.09.123.log", "x"},
+                                                {"Group A/2024.03.06-09.12.44.010.edf", "x"},
+                                                {"Group A/2024.03.06-09.12.44.010.raw.bdf", "x"}}));
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         ScriptedMessageBoxes boxes;

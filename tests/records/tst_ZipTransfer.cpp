@@ -26,36 +26,10 @@
 #include <memory>
 
 using recordstest::entries;
+using recordstest::writeZip;
 using recordstest::writeRecord;
 
 namespace {
-
-struct ZipEntry
-{
-    QString name;
-    QByteArray content;
-    bool symlink = false;
-};
-
-// Writes an archive with the entries as given, names encoded with the code page.
-bool writeZip(const QString &path, const QList<ZipEntry> &list, const char *codec = "UTF-8")
-{
-    QuaZip zip(path);
-    zip.setFileNameCodec(codec);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const ZipEntry &entry : list) {
-        QuaZipNewInfo info(entry.name);
-        if (entry.symlink)
-            info.externalAttr = quint32(0120777) << 16;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.content) != entry.content.size())
-            return false;
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
 
 // Every entry of an archive with its content, names read as UTF-8.
 QMap<QString, QByteArray> readZip(const QString &path)
@@ -232,7 +206,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, existing);
         QFETCH(QString, html);
-        QList<ZipEntry> list;
+        QList<recordstest::ZipEntry> list;
         for (const QString &name : names)
             list.append({name, "x"});
         const QString archive = m_dir->path() + "/in.zip";

@@ -1,12 +1,19 @@
 #include "RecordsFixture.h"
 
+#include "LanguageContext.h"
 #include "RecordSummary.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
+#include "StyleHelper.h"
+#include "ThemeTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 namespace recordstest {
 
@@ -14,6 +21,33 @@ bool touch(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly);
+}
+
+bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *codec)
+{
+    QuaZip zip(path);
+    zip.setFileNameCodec(codec);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const ZipEntry &entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        if (entry.symlink)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.content) != entry.content.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+bool useApplicationLook()
+{
+    if (!kavtest::useApplicationFont())
+        return false;
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
+    return LanguageContext::setLanguage(QStringLiteral("en_US")) == QLatin1String("en_US");
 }
 
 bool showExpanded(RecordsTableWidget &table, const QString &folder)

@@ -2,6 +2,7 @@
 
 #include "Segment.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,18 @@ QStringList entries(const QString &folder);
 // 400 pixels, so rows can be clicked at their places; false when the
 // window does not show.
 bool showExpanded(RecordsTableWidget &table, const QString &folder);
+struct ZipEntry
+{
+    QString name;
+    QByteArray content;
+    bool symlink = false;
+};
+// Writes a zip archive with the entries as given, in order, their names
+// encoded with the code page; false when it cannot.
+bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *codec = "UTF-8");
+// The application's fonts, style sheets and English texts, as a look test
+// renders them; false when the fonts or the catalogue do not load.
+bool useApplicationLook();
 // Makes an empty file; false when it cannot.
 bool touch(const QString &path);
 
