@@ -156,9 +156,20 @@ void tst_GlobalConsoleWidgets::viewKeepsTheNewestLines()
     settle();
     QCOMPARE(viewLines(view), QList<QString>({"12:00:00.000 8", "12:00:00.000 7", "12:00:00.000 6"}));
     QCOMPARE(view.entries().size(), 3);
-    QCOMPARE(view.plainText(), QString("12:00:00.000 8\r\n12:00:00.000 7\r\n12:00:00.000 6\r\n"));
-    // The console keeps every entry; only the view is bounded.
-    QCOMPARE(GlobalConsole::currentText().count(QLatin1Char('\n')), 9);
+    // Only the view is bounded: copying and both saves export every entry,
+    // those held before the view opened and those that came after.
+    QString all;
+    for (int i = 8; i >= 0; --i)
+        all += QStringLiteral("12:00:00.000 %1\r\n").arg(i);
+    QCOMPARE(view.plainText(), all);
+    view.copyAllToClipboard();
+    QCOMPARE(QApplication::clipboard()->text(), all);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("console.txt"));
+    view.saveToFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), all);
 }
 
 void tst_GlobalConsoleWidgets::clearEmptiesTheConsoleToo()

@@ -51,9 +51,10 @@ GlobalConsoleWidget::GlobalConsoleWidget(QWidget *parent)
     text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\n"));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QList<QString> lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // currentText is newest first; the pending list is oldest first.
+    // currentText is newest first; the held and pending lists are oldest first.
+    m_all.reserve(lines.size());
     for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        m_pending.append(*it);
+        take(*it);
     flushPending();
 
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -86,45 +87,78 @@ void GlobalConsoleWidget::newEntry(QString text)
         return;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (const QString &line : text.split(QLatin1Char('\n')))
-        m_pending.append(line);
-    // Only the newest lines can still be shown.
-    if (m_pending.size() > m_maximumEntries)
-        m_pending.remove(0, m_pending.size() - m_maximumEntries);
+        take(line);
     if (!m_flushTimer->isActive())
         m_flushTimer->start();
 }
 
-QString GlobalConsoleWidget::lineHtml(const QString &text)
+void GlobalConsoleWidget::take(const QString &line)
+{
+    // Held as the text copy and save give out, so exporting a long console
+    // is one join instead of a markup pass over every line.
+    QString plain = line;
+    if (hasMarkup(line)) {
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        plain.replace(lineBreak, QStringLiteral("\r\n"));
+        plain.remove(tag);
+        plain.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        plain.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        plain.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    }
+    m_all.append(plain);
+    m_pending.append(line);
+    // Only the newest lines can still be shown.
+    if (m_pending.size() > m_maximumEntries)
+        m_pending.remove(0, m_pending.size() - m_maximumEntries);
+}
+
+bool GlobalConsoleWidget::hasMarkup(const QString &text)
 {
     // The markup the program puts into console messages: colour spans, line
     // breaks and simple inline emphasis.
     static const QRegularExpression markup(
         QStringLiteral("</?(span|font|b|i|u|br|a|strong|em|p|div)(\\s[^>]*)?/?>"),
         QRegularExpression::CaseInsensitiveOption);
-    return markup.match(text).hasMatch() ? text : text.toHtmlEscaped();
+    return text.contains(QLatin1Char('<')) && markup.match(text).hasMatch();
+}
+
+QString GlobalConsoleWidget::lineHtml(const QString &text)
+{
+    return hasMarkup(text) ? text : text.toHtmlEscaped();
 }
 
 void GlobalConsoleWidget::flushPending()
 {
     m_flushTimer->stop();
     if (!m_pending.isEmpty()) {
+        // Written newest first from the top, each line followed by a block
+        // break, so the cursor never has to go back to the start; plain lines
+        // skip the HTML parser.
         QTextCursor cursor(document());
         cursor.beginEditBlock();
-        bool first = document()->isEmpty();
-        for (const QString &text : std::as_const(m_pending)) {
-            const QString line = lineHtml(text);
-            cursor.movePosition(QTextCursor::Start);
-            if (!first) {
-                cursor.insertBlock();
-                cursor.movePosition(QTextCursor::Start);
-            }
-            first = false;
+        const bool wasEmpty = document()->isEmpty();
+        QList<QString> fresh;
+        fresh.reserve(m_pending.size() + m_lines.size());
+        for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+            const QString &text = m_pending.at(i);
             cursor.setCharFormat(QTextCharFormat());
-            cursor.insertHtml(line);
-            m_lines.prepend(line);
+            if (hasMarkup(text)) {
+                cursor.insertHtml(text);
+                fresh.append(text);
+            } else {
+                cursor.insertText(text, QTextCharFormat());
+                fresh.append(text.toHtmlEscaped());
+            }
+            if (i > 0 || !wasEmpty)
+                cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         }
         cursor.endEditBlock();
         m_pending.clear();
+        fresh.append(m_lines);
+        m_lines.swap(fresh);
     }
     trimView();
 }
@@ -151,22 +185,15 @@ void GlobalConsoleWidget::closeEvent(QCloseEvent *event)
 
 QString GlobalConsoleWidget::plainText() const
 {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QList<QString> lines = entries();
-    for (QString &line : lines) {
-        line.replace(QStringLiteral("<br />"), QStringLiteral("\r\n"));
-        line.replace(QStringLiteral("<br/>"), QStringLiteral("\r\n"));
-        line.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
-        line.remove(tag);
-        // The escapes this view added for plain messages go back to their characters.
-        line.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-        line.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        line.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-        line.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    }
+    qsizetype size = 0;
+    for (const QString &line : m_all)
+        size += line.size() + 2;
     QString text;
-    for (const QString &line : std::as_const(lines))
-        text += line + QStringLiteral("\r\n");
+    text.reserve(size);
+    for (auto it = m_all.crbegin(); it != m_all.crend(); ++it) {
+        text += *it;
+        text += QStringLiteral("\r\n");
+    }
     return text;
 }
 
@@ -198,6 +225,7 @@ void GlobalConsoleWidget::copyAllToClipboard()
 
 void GlobalConsoleWidget::clearAll()
 {
+    m_all.clear();
     m_pending.clear();
     m_lines.clear();
     QTextEdit::clear();

@@ -13,8 +13,9 @@ class QTimer;
 //
 // New entries are gathered and put on top of the document together once per
 // pass of the event loop, so a device that writes thousands of entries a
-// second cannot keep the window busy re-laying the whole text. The view keeps
-// the newest maximumEntries() lines; the console itself keeps everything.
+// second cannot keep the window busy re-laying the whole text. The view shows
+// the newest maximumEntries() lines, but the widget holds every line it was
+// given, so copying and saving export all of them, not just the shown window.
 // A message without HTML tags is shown as plain text ("<" and "&" escaped);
 // one with tags (the colour spans of state changes) is shown as HTML.
 class GlobalConsoleWidget : public QTextEdit
@@ -30,6 +31,8 @@ public:
     void setMaximumEntries(int count);
     // The shown lines as HTML, newest first (pending entries included).
     QList<QString> entries() const;
+    // Every line held, shown or not.
+    qsizetype heldLines() const { return m_all.size(); }
 
 public slots:
     // Puts one console entry on top; an empty text changes nothing.
@@ -41,7 +44,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
-    // The shown text without markup, newest first, lines ended by CR LF.
+    // Every held line without markup, newest first, lines ended by CR LF.
     QString plainText() const;
     // Appends plainText() to the file as UTF-8; a console item tells when
     // the file cannot be opened.
@@ -59,9 +62,12 @@ private:
     void showContextMenu(const QPoint &position);
     void flushPending();
     void trimView();
+    void take(const QString &line);
     static QString lineHtml(const QString &text);
+    static bool hasMarkup(const QString &text);
 
     ConnectionHelper m_connections;
+    QList<QString> m_all;     // every line as written, oldest first
     QList<QString> m_lines;   // shown lines, newest first
     QList<QString> m_pending; // console lines not yet in the view, oldest first, as written
     QTimer *m_flushTimer = nullptr;
