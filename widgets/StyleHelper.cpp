@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaType>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -186,14 +187,50 @@ void StyleHelper::selectTheme(QString name)
         // Style sheets and widget styles belong to a widgets application; a
         // plain GUI application still gets the values and the signal.
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            app->setStyleSheet(sheet);
             const QString style = chooseStyle(dark ? QStringLiteral("Fusion") : QStringLiteral("windowsvista"),
                                               QStyleFactory::keys());
             if (!style.isEmpty())
                 QApplication::setStyle(style);
+            // Setting a style resets the palette to the style's own light one,
+            // and whatever the sheet does not paint (scroll-area viewports,
+            // splitter panes, progress grooves, painted widgets) takes its
+            // colours from the palette: it follows the theme as well. The
+            // sheet comes last, so that it polishes on the theme's palette.
+            QApplication::setPalette(themePalette());
+            app->setStyleSheet(sheet);
         }
     }
     emit changed();
+}
+
+QPalette StyleHelper::themePalette() const
+{
+    QPalette palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    const auto set = [&](QPalette::ColorRole role, const char *variable) {
+        const QColor colour = getThemeColor(QLatin1String(variable));
+        if (colour.isValid())
+            palette.setColor(role, colour);
+    };
+    set(QPalette::Window, "--n-bg");
+    set(QPalette::WindowText, "--n-text");
+    set(QPalette::Base, "--n-field-bg");
+    set(QPalette::AlternateBase, "--n-idle-bg");
+    set(QPalette::Text, "--n-text");
+    set(QPalette::Button, "--n-btn-bg");
+    set(QPalette::ButtonText, "--n-text");
+    set(QPalette::Highlight, "--n-accent");
+    set(QPalette::HighlightedText, "--n-text");
+    set(QPalette::ToolTipBase, "--n-tooltip-bg");
+    set(QPalette::ToolTipText, "--n-tooltip-color");
+    set(QPalette::PlaceholderText, "--n-sub-text");
+    set(QPalette::Link, "--n-link-text");
+    set(QPalette::LinkVisited, "--n-link-text");
+    const QColor disabled = getThemeColor(QStringLiteral("--n-disabled-text"));
+    if (disabled.isValid()) {
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(QPalette::Disabled, role, disabled);
+    }
+    return palette;
 }
 
 QList<QString> StyleHelper::themes() const

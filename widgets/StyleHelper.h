@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -153,6 +154,8 @@ protected:
     // ":root {" and "}" dropped, one "name: value" per line; other lines are
     // skipped, a later line wins over an earlier one of the same name.
     static QMap<QString, QString> parseTheme(QString text);
+    // The application palette in the current theme's colours.
+    QPalette themePalette() const;
     // The style to install for the wanted name out of the available keys:
     // the exact key, else the first key contained in the wanted name
     // (ignoring case), else the first key; empty when there are none.

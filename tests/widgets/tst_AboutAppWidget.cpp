@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QTextDocument>
+
 #include "AboutAppWidget.h"
 #include "AppHelper.h"
 #include "NewVersionButton.h"
@@ -262,11 +264,26 @@ void tst_AboutAppWidget::birthdayMarker()
         {QStringLiteral("Zed"), QDateTime()},
     };
     const QString text = AboutAppWidget::developersText(developers, today);
-    QVERIFY(!AppHelper::findInResources(QStringLiteral("balloon.png")).isEmpty());
-    const QString marker = QStringLiteral("<img src=\"") + AppHelper::findInResources(QStringLiteral("balloon.png"))
+    QString balloon = AppHelper::findInResources(QStringLiteral("balloon.png"));
+    QVERIFY(!balloon.isEmpty());
+    // Rich text finds the picture only by its ":/" path.
+    balloon.replace(QLatin1String("qrc:/"), QLatin1String(":/"));
+    QVERIFY2(balloon.startsWith(QLatin1String(":/")), qPrintable(balloon));
+    const QString marker = QStringLiteral("<img src=\"") + balloon
                            + QStringLiteral("\" width=\"10\" height=\"14\" title=\"")
                            + QString::fromUtf8("С днём рождения!") + QStringLiteral("\" valign=\"middle\"> ");
     QCOMPARE(text, QStringLiteral("Ann<br/>Zed<br/>") + marker + QStringLiteral("bob<br/>"));
+
+    // The picture is drawn, not the broken-image glyph: its pixels match
+    // the resource's.
+    QTextDocument document;
+    document.setHtml(text);
+    const QVariant loaded = document.resource(QTextDocument::ImageResource, QUrl(balloon));
+    QVERIFY2(loaded.isValid(), qPrintable(balloon));
+    const QImage picture = loaded.typeId() == QMetaType::QPixmap ? loaded.value<QPixmap>().toImage()
+                                                                  : loaded.value<QImage>();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), QImage(balloon).size());
 }
 
 void tst_AboutAppWidget::looksInBothThemes()

@@ -255,6 +255,9 @@ private slots:
         const QColor fillColour(0x11, 0x55, 0x99);
         const QColor handleColour(0x33, 0x33, 0x33);
 
+        // The grab shows the page's colour around the handle; in the dark
+        // theme that is nearly the handle's own.
+        StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
         NSlider slider;
         slider.resize(110, 20);
         slider.setPosition(position);

@@ -258,7 +258,11 @@ QUrl AboutAppWidget::findManual(const QString &folder, const QString &language, 
 QString AboutAppWidget::developersText(const QMap<QString, QDateTime> &developers, const QDate &today)
 {
     QString marker;
-    const QString balloon = AppHelper::findInResources(QStringLiteral("balloon.png"));
+    // Rich text loads resources by their ":/" path; the "qrc:/" URL the
+    // lookup gives shows as a broken image.
+    QString balloon = AppHelper::findInResources(QStringLiteral("balloon.png"));
+    if (balloon.startsWith(QLatin1String("qrc:/")))
+        balloon.remove(0, 3);
     if (balloon.isEmpty())
         marker = QString::fromUtf8("🎈");
     else
@@ -282,14 +286,17 @@ void AboutAppWidget::showChangeLog()
     auto *overlay = new QWidget(this);
     overlay->setObjectName(QStringLiteral("changeLogOverlay"));
     overlay->setContentsMargins(0, 0, 0, 0);
-    const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white);
-    UIHelper::ChangeBackground(overlay, background);
     auto *layout = new QVBoxLayout(overlay);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    // Solid, in the page's background, so the text keeps the theme's contrast.
+    // Solid, in the page's background, so the text keeps the theme's
+    // contrast, also when the theme changes while the log is open.
     auto *viewer = new NScrollViewer(Qt::Vertical);
-    viewer->setBackground(background);
+    StyleHelper::Link(overlay, [overlay, viewer] {
+        const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white);
+        UIHelper::ChangeBackground(overlay, background);
+        viewer->setBackground(background);
+    });
     auto *label = new QLabel(html);
     label->setContentsMargins(10, 10, 10, 10);
     label->setWordWrap(true);
@@ -304,6 +311,10 @@ void AboutAppWidget::showChangeLog()
         close->setIcon(icon);
         close->setIconSize(QSize(24, 24));
         close->setFlat(true);
+        // The icon is drawn in the ink of one theme; a switch must not leave
+        // a dark cross on a dark page.
+        StyleHelper::Link(
+            close, [close] { close->setIcon(MenuButton::CloseIcon()); }, false);
     }
     close->setStyleSheet(QStringLiteral("font-size: 24px"));
     close->setMinimumSize(32, 32);

@@ -1,6 +1,7 @@
 #include "BarChart.h"
 
 #include "StatisticsHelper.h"
+#include "StyleHelper.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -12,6 +13,16 @@ BarChart::BarChart(unsigned char amount, QWidget *parent) : QWidget(parent)
     setBackgroundRole(QPalette::Base);
     setMinimumHeight(50);
     setBarAmount(amount);
+    // The chart's background is transparent, so the default black names and
+    // values stand on the page: in a dark theme they take its text colour,
+    // until a caller chooses a text colour of its own.
+    StyleHelper::Link(this, [this] {
+        if (!themedText)
+            return;
+        textColor = StyleHelper::Instance()->isDark() ? StyleHelper::ThemeColor(QStringLiteral("--n-text"), Qt::black)
+                                                      : QColor(Qt::black);
+        update();
+    });
 }
 
 void BarChart::setBarAmount(unsigned char amount)
@@ -117,6 +128,7 @@ void BarChart::setBackgroundColor(QColor colour)
 
 void BarChart::setTextColor(QColor colour)
 {
+    themedText = false;
     textColor = colour;
     update();
 }

@@ -81,4 +81,5 @@ private:
     unsigned short minBarHeight = 0;
     QColor backgroundColor{Qt::transparent};
     QColor textColor{Qt::black};
+    bool themedText = true;
 };

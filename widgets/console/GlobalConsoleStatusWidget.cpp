@@ -12,6 +12,14 @@ GlobalConsoleStatusWidget::GlobalConsoleStatusWidget(ViewType type, QWidget *par
 {
     m_layout = new QGridLayout(this);
     refill();
+    // A window left open across a theme switch keeps its names readable.
+    StyleHelper::Link(
+        this,
+        [this] {
+            for (qsizetype i = 0; i < m_widgets.size(); i += 2)
+                m_widgets.at(i)->setStyleSheet(nameStyle());
+        },
+        false);
     GlobalConsole *console = GlobalConsole::Instance();
     if (m_type == Averages) {
         m_connections << connect(console, &GlobalConsole::newAverageName, this,
@@ -34,6 +42,11 @@ QString GlobalConsoleStatusWidget::valueText(const QString &name) const
     return label ? label->text() : QString();
 }
 
+QString GlobalConsoleStatusWidget::nameStyle()
+{
+    return QStringLiteral("color: ") + StyleHelper::ThemeValue(QStringLiteral("--n-link-text"), QStringLiteral("#159"));
+}
+
 void GlobalConsoleStatusWidget::refill()
 {
     qDeleteAll(m_widgets);
@@ -42,12 +55,11 @@ void GlobalConsoleStatusWidget::refill()
 
     const QList<QString> names =
         m_type == Status ? GlobalConsole::getStatusNames() : GlobalConsole::getAverageNames();
-    const QString nameStyle =
-        QStringLiteral("color: ") + StyleHelper::ThemeValue(QStringLiteral("--n-link-text"), QStringLiteral("#159"));
+    const QString style = nameStyle();
     int row = 0;
     for (const QString &name : names) {
         auto *nameLabel = new QLabel(name, this);
-        nameLabel->setStyleSheet(nameStyle);
+        nameLabel->setStyleSheet(style);
         auto *valueLabel = new QLabel(this);
         m_layout->addWidget(nameLabel, row, 0);
         m_layout->addWidget(valueLabel, row, 1, 1, 1, Qt::AlignRight);

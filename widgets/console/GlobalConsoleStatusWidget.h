@@ -38,6 +38,7 @@ public slots:
     void setPrecision(uchar precision);
 
 private:
+    static QString nameStyle();
     QString formatted(double value) const;
 
     QMap<QString, QLabel *> m_labels;

@@ -1,5 +1,6 @@
 #include "ClickableWidget.h"
 
+#include "StyleHelper.h"
 #include "UIHelper.h"
 
 #include <QCloseEvent>
@@ -7,11 +8,33 @@
 
 QColor ClickableWidget::HighlightColor(0x33, 0x99, 0xFF);
 
-ClickableWidget::ClickableWidget(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// The highlight carries the theme's text: white text on the light blue fails
+// to stand out in a dark theme, where the theme's accent takes its place.
+QColor highlightColour()
+{
+    return StyleHelper::Instance()->isDark()
+               ? StyleHelper::ThemeColor(QStringLiteral("--n-accent"), ClickableWidget::HighlightColor)
+               : ClickableWidget::HighlightColor;
+}
+
+} // namespace
+
+ClickableWidget::ClickableWidget(QWidget *parent) : QWidget(parent)
+{
+    StyleHelper::Link(
+        this,
+        [this] {
+            if (highlighted)
+                UIHelper::ChangeBackground(this, highlightColour());
+        },
+        false);
+}
 
 void ClickableWidget::highlight()
 {
-    UIHelper::ChangeBackground(this, HighlightColor);
+    UIHelper::ChangeBackground(this, highlightColour());
     setIsHighlighted(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ClickableWidget.h"
 #include "ObservableCollection.h"
+#include "StyleHelper.h"
 #include "UIHelper.h"
 
 #include <QGridLayout>
@@ -30,7 +31,15 @@ NListBox::NListBox(QWidget *parent) : ContextableWidget(parent)
 
     setItems(new ObservableCollection(this));
 
-    UIHelper::ChangeBackground(scroll, Qt::white);
+    // White under the theme's text would be white on white in a dark
+    // theme; there the list takes the theme's page colour, until a caller
+    // chooses a background of its own.
+    StyleHelper::Link(this, [this] {
+        if (themedBackground)
+            UIHelper::ChangeBackground(scroll, StyleHelper::Instance()->isDark()
+                                                   ? StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white)
+                                                   : QColor(Qt::white));
+    });
     selectedIndex = -1;
 }
 
@@ -206,6 +215,7 @@ void NListBox::setEmptyListText(QString text)
 
 void NListBox::setBackgroundAndBorder(QColor background, unsigned char borderWidth, QColor borderColour)
 {
+    themedBackground = false;
     UIHelper::ChangeBackground(scroll, background);
     const QString colour =
         background == QColor(Qt::transparent) ? QStringLiteral("transparent") : background.name();

@@ -104,6 +104,7 @@ private:
     QGridLayout *itemGrid = nullptr;
     QWidget *filler = nullptr;
     int selectedIndex = -1;
+    bool themedBackground = true;
     Qt::Orientation orientation = Qt::Vertical;
     ConnectionHelper connections;
     QMetaObject::Connection rebuildConnection;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,6 +57,32 @@ NExpander::NExpander(QString headerText, QColor background, QColor headerBackgro
     setHeader(headerText);
     setHeaderBackgroundColor(headerBackground);
     changeState(true);
+
+    // The default white body and grey header carry the theme's text, which
+    // is white in a dark theme: there they take the theme's page and panel
+    // colours (the same white and grey in the light theme). A colour the
+    // caller gives, in the constructor or later, is kept as it is.
+    const auto follow = [](NRectangle *rect, QColor start, QColor standard, const char *variable) {
+        if (start != standard)
+            return;
+        auto shown = std::make_shared<QColor>(start);
+        StyleHelper::Link(rect, [rect, shown, standard, variable] {
+            if (rect->background() != *shown)
+                return;
+            *shown = StyleHelper::ThemeColor(QLatin1String(variable), standard);
+            rect->setBackground(*shown);
+        });
+    };
+    follow(this, background, Qt::white, "--n-bg");
+    follow(header, headerBackground, QColor(0xCC, 0xCC, 0xCC), "--n-panel-bg");
+    // The chevron is drawn in the ink of the theme of the moment.
+    StyleHelper::Link(
+        button,
+        [this] {
+            button->setIcon(StyleHelper::ColoredIcon(chevronPath(button->isChecked()), QStringLiteral("#FFF"),
+                                                     QStringLiteral("#303030")));
+        },
+        false);
 }
 
 void NExpander::changeState(bool isExpanded)

@@ -2,6 +2,7 @@
 
 #include "KeyValueFile.h"
 #include "MessageBoxes.h"
+#include "StyleHelper.h"
 #include "TextEditAdapter.h"
 #include "UIHelper.h"
 
@@ -43,8 +44,14 @@ KeyValueWidget::KeyValueWidget(KeyValueFile *file, QWidget *parent)
     , tableWidget(new QTableWidget)
     , file(file)
 {
-    setStyleSheet(QStringLiteral(
-        "QTextEdit { border: 1px solid #FFF; background: #FFF; margin: 2px; } QTextEdit:focus { border: 1px solid #258}"));
+    // The editors are white in a light theme; a dark one writes light text,
+    // so there they take the theme's field colour instead.
+    StyleHelper::Link(this, [this] {
+        const QString field = StyleHelper::ThemeColor(QStringLiteral("--n-field-bg"), Qt::white).name();
+        setStyleSheet(QStringLiteral("QTextEdit { border: 1px solid %1; background: %1; margin: 2px; } "
+                                     "QTextEdit:focus { border: 1px solid #258}")
+                          .arg(StyleHelper::Instance()->isDark() ? field : QStringLiteral("#FFF")));
+    });
     setContentsMargins(0, 0, 0, 0);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +106,8 @@ void KeyValueWidget::addKeyRow(const QString &key)
     TextEditAdapter *valueEditor = newEditor(file->getValue(key));
     QPushButton *deleteButton =
         UIHelper::GenerateSvgButton(QStringLiteral(":/icons/delete.svg"), QSize(24, 24), QSize(30, 30));
+    // The icon's dark ink would vanish on a dark row.
+    StyleHelper::SetButtonIcon(deleteButton, QStringLiteral(":/icons/delete.svg"));
     auto *buttonCell = new QWidget;
     UIHelper::InsertToWidget(buttonCell, deleteButton, 0, Qt::AlignLeft | Qt::AlignTop);
 

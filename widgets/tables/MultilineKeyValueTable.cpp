@@ -64,18 +64,25 @@ void MultilineKeyValueTable::insertMultilineRow(int row, const QString &key, con
         values.insert(keys.at(at), valueEditor->toPlainText());
         emit changed();
     });
-    editorConnections << connect(valueEditor, &TextEditAdapter::textChanged, this, [this, valueEditor] {
-        const int at = rowOf(valueEditor, 1);
-        if (at < 0)
-            return;
-        const QScrollBar *bar = valueEditor->horizontalScrollBar();
-        valueEditor->setFixedHeight(int(valueEditor->document()->size().height())
-                                    + (bar->isVisible() ? bar->height() : 0));
-        resizeRowToContents(at);
-    });
+    editorConnections << connect(valueEditor, &TextEditAdapter::textChanged, this,
+                                 [this, valueEditor] { fitValueEditor(valueEditor); });
 
     setCellWidget(row, 0, keyEditor);
     setCellWidget(row, 1, valueEditor);
+    // The value was set before the editor was watched: a multi-line value
+    // would otherwise show one line until its first edit.
+    fitValueEditor(valueEditor);
+}
+
+void MultilineKeyValueTable::fitValueEditor(QTextEdit *valueEditor)
+{
+    const int at = rowOf(valueEditor, 1);
+    if (at < 0)
+        return;
+    const QScrollBar *bar = valueEditor->horizontalScrollBar();
+    valueEditor->setFixedHeight(int(valueEditor->document()->size().height())
+                                + (bar->isVisible() ? bar->height() : 0));
+    resizeRowToContents(at);
 }
 
 void MultilineKeyValueTable::removeMultilineRow(int row)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+class QTextEdit;
+
 // Edits pairs held in memory: each row a single-line key editor and a
 // multi-line value editor (cell widgets). A value is taken when its editor
 // loses the focus; a key is renamed when its editor loses the focus, unless
@@ -43,6 +45,8 @@ private:
     // The row whose cell in that column holds the editor; -1 when none does.
     int rowOf(const QWidget *editor, int column) const;
     void checkRename(int row);
+    // The editor as tall as its lines, and its row with it.
+    void fitValueEditor(QTextEdit *valueEditor);
 
     QStringList keys;
     QHash<QString, QString> values;
