@@ -1,6 +1,6 @@
 // The console window as users get it, filled with a long session: the time
 // from writing 100 000 console entries to having them held and the newest
-// shown in the console's text view (queued signals delivered, view updated),
+// shown in the console's text view (entries taken, view updated),
 // then the time "Copy all to clipboard" takes, and whether the copied text
 // holds every entry. Target: both under 1 s on one core. Wall time counts
 // whatever else the machine runs, so the processor time of the process is

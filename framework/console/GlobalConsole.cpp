@@ -4,6 +4,25 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QTime>
+
+#include <cstdio>
+
+namespace {
+
+// "hh:mm:ss.zzz" without the locale machinery of QDateTime::toString, which
+// was a tenth of the cost of an entry; a device writes thousands a second.
+QString clockText(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QString();
+    const QTime time = date.time();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", time.hour(), time.minute(), time.second(), time.msec());
+    return QString::fromLatin1(text);
+}
+
+} // namespace
 
 bool GlobalConsole::FullOptimization = false;
 GlobalConsole *GlobalConsole::m_pInstance = nullptr;
@@ -98,7 +117,7 @@ void GlobalConsole::_writeItem(const QString &message, const QString &type, cons
     if (!type.isEmpty() && m_disabledTypes.contains(type, Qt::CaseInsensitive))
         return;
 
-    const ConsoleEntry entry(message, date.toString(QStringLiteral("hh:mm:ss.zzz")), type);
+    const ConsoleEntry entry(message, clockText(date), type);
     m_entries.append(entry);
     const QString text = entry.toString();
 

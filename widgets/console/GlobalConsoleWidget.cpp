@@ -44,8 +44,12 @@ GlobalConsoleWidget::GlobalConsoleWidget(QWidget *parent)
     m_flushTimer->setInterval(0);
     connect(m_flushTimer, &QTimer::timeout, this, &GlobalConsoleWidget::flushPending);
 
+    // Entries written on this thread are taken at once and shown together
+    // when the event loop runs again (the flush timer), in the order
+    // written; a queued event per entry cost more than the rest of showing
+    // it. Entries from other threads still arrive queued.
     m_connections << connect(GlobalConsole::Instance(), &GlobalConsole::newEntry, this,
-                             &GlobalConsoleWidget::newEntry, Qt::QueuedConnection);
+                             &GlobalConsoleWidget::newEntry, Qt::AutoConnection);
 
     QString text = GlobalConsole::currentText();
     text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\n"));
@@ -85,9 +89,13 @@ void GlobalConsoleWidget::newEntry(QString text)
 {
     if (text.isEmpty())
         return;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        take(line);
+    if (text.contains(QLatin1Char('\n'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            take(line);
+    } else {
+        take(text);
+    }
     if (!m_flushTimer->isActive())
         m_flushTimer->start();
 }
