@@ -19,6 +19,7 @@
 #include "TextHelper.h"
 #include "VirtualDevicesSettings.h"
 #include "ZVDWriter.h"
+#include "edf/EdfFileLayer.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothUuid>
@@ -35,6 +36,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 QStringList VorbexCore::ALLOWED_DEVICES;
@@ -222,17 +226,28 @@ void VorbexCore::beginSearch()
         discoveryAgent->stop();
     if (discoveryAgent && !agentConnected) {
         DeviceDiscoveryAgent *agent = discoveryAgent;
-        searchConnections << connect(agent, &DeviceDiscoveryAgent::finished, this,
-                                     &VorbexCore::onDeviceSearchFinished, Qt::QueuedConnection);
-        searchConnections << connect(agent, &DeviceDiscoveryAgent::canceled, this,
-                                     &VorbexCore::onDeviceSearchCanceled, Qt::QueuedConnection);
+        searchConnections << connect(
+            agent, &DeviceDiscoveryAgent::finished, this,
+            [this] {
+                if (!endsOlderScan())
+                    onDeviceSearchFinished();
+            },
+            Qt::QueuedConnection);
+        searchConnections << connect(
+            agent, &DeviceDiscoveryAgent::canceled, this,
+            [this] {
+                if (!endsOlderScan())
+                    onDeviceSearchCanceled();
+            },
+            Qt::QueuedConnection);
         // A failed scan never finishes: without this the search would stay on
         // for good.
         searchConnections << connect(
             agent, &DeviceDiscoveryAgent::errorOccurred, this,
             [this](const QString &message) {
                 qDebug() << "Device search failed:" << message;
-                onDeviceSearchCanceled();
+                if (!endsOlderScan())
+                    onDeviceSearchCanceled();
             },
             Qt::QueuedConnection);
         searchConnections << connect(
@@ -257,6 +272,7 @@ void VorbexCore::beginSearch()
             break;
         case DeviceDiscoveryAgent::PoweredOn:
             bluetoothOn = true;
+            ++scansAwaitingEnd;
             discoveryAgent->start();
             break;
         }
@@ -292,6 +308,17 @@ void VorbexCore::setVirtualDeviceSettings(VirtualDevicesSettings *settings)
         Qt::QueuedConnection);
     if (generator)
         generator->setSettings(settings);
+}
+
+bool VorbexCore::endsOlderScan()
+{
+    // Every scan ends with exactly one signal, queued. A scan stopped to make
+    // room for the next one ends after that one has started: its end must
+    // neither end the search that runs nor cut it short by starting the next
+    // reconnect attempt.
+    if (scansAwaitingEnd > 0)
+        --scansAwaitingEnd;
+    return scansAwaitingEnd > 0;
 }
 
 void VorbexCore::onDeviceSearchFinished()
@@ -515,6 +542,11 @@ bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, 
         return false;
     }
     deviceConnections.clear();
+    // The record holds the replaced device's channels at its rate: fed by
+    // the new device it would claim samples it never had. Only the device a
+    // reconnect awaited continues its record.
+    if (!startingReconnectedDevice)
+        stopRecord();
     if (runningDevice)
         releaseRunningDevice();
 
@@ -607,12 +639,16 @@ bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, 
         device, &AbstractDevice::disconnected, this, [this, name] { onRunningDeviceLost(name); },
         Qt::QueuedConnection);
     deviceConnections << connect(
+        device, &AbstractDevice::startFailed, this,
+        [this, name](const QString &reason) { onRunningDeviceStartFailed(name, reason); }, Qt::QueuedConnection);
+    deviceConnections << connect(
         device, &AbstractDevice::wrongDataRate, this, [this, name] { onRunningDeviceLost(name); },
         Qt::QueuedConnection);
 
     qDebug() << "STARTING DEVICE WITH MONTAGE" << montage.size();
     device->open();
     device->start(int(currentDeviceFrequency));
+    takeStreamedRate(info);
     deviceConnections << connect(
         device, &AbstractDevice::channelsChanged, this,
         [this, info, names] {
@@ -623,6 +659,31 @@ bool VorbexCore::startDevice(DeviceInfo info, QList<MontageChannel> newMontage, 
         },
         Qt::DirectConnection);
     return true;
+}
+
+void VorbexCore::takeStreamedRate(DeviceInfo &info)
+{
+    // The names' rate table is a guess the driver may contradict: a belt
+    // streams at the class-wide belt rate whatever its name became ("KAB-..."
+    // ECG belts, the "ZV16" cap). Filters and records follow what arrives.
+    const float streamed = runningDevice ? runningDevice->samplingRate() : 0.0f;
+    if (!(streamed > 0) || streamed == currentDeviceFrequency)
+        return;
+    qDebug() << debugTag << "STREAMS AT" << streamed << "NOT" << currentDeviceFrequency;
+    currentDeviceFrequency = streamed;
+    for (float &rate : info.channelModes)
+        rate = streamed;
+    runningDeviceInfo.channelModes = info.channelModes;
+    recreateDataAndFilters(true);
+}
+
+void VorbexCore::onRunningDeviceStartFailed(const QString &name, const QString &reason)
+{
+    if (!runningDevice || runningDevice->name() != name)
+        return;
+    consoleLine(QStringLiteral("DEVICE NOT STARTED ") + name + QStringLiteral(": ") + reason);
+    stopDevice();
+    emit deviceStartFailed(name, reason);
 }
 
 bool VorbexCore::startDeviceBySerialNumber(QString, QList<MontageChannel>)
@@ -811,18 +872,25 @@ void VorbexCore::onDeviceDataReady(quint64 startNumber, const QList<QList<float>
 VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
 {
     PacketOutcome outcome;
+    int keep = 0;
     {
         QMutexLocker locker(dataMutex.get());
-        if (!processPacket(channelWise, outcome))
+        if (!processPacket(channelWise, outcome, keep))
             return VorbexDataResult();
     }
-    // Emitted unlocked: the mutex is not recursive, and a receiver connected
-    // directly that reads a history would otherwise wait on itself.
+    // Everything past the histories runs unlocked: the analysers, the writers
+    // and the console announce what they do, and a receiver connected
+    // directly that reads a history would otherwise wait on itself (the
+    // mutex is not recursive).
+    analysePacket(outcome, keep);
+    outcome.result.quality = signalQuality;
+    if (recording && !recordPausedFlag)
+        writeRecordPacket(outcome);
     emitPacketSignals(outcome);
     return outcome.result;
 }
 
-bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome)
+bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome, int &keep)
 {
     const int deviceChannels = currentChannelCount;
     if (deviceChannels <= 0)
@@ -851,7 +919,7 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
         || filteredHistory.size() != montageChannels || rawDeviceHistory.size() != deviceChannels)
         return false;
 
-    const int keep = int(storageTimeSeconds * currentDeviceFrequency);
+    keep = int(storageTimeSeconds * currentDeviceFrequency);
     for (int i = 0; i < received; ++i)
         appendAndCropDataVector(rawDeviceHistory[i], channelWise[i], keep);
 
@@ -902,31 +970,27 @@ bool VorbexCore::processPacket(const QList<QList<float>> &channelWise, PacketOut
         }
     }
 
-    analysePacket(outcome, keep);
-    outcome.result.quality = signalQuality;
-    if (recording && !recordPausedFlag)
-        writeRecordPacket(outcome);
     return true;
 }
 
 void VorbexCore::writeRecordPacket(PacketOutcome &outcome)
 {
-    // A writer that fails once is dropped: its file keeps what it wrote, and
-    // the other files of the record go on.
-    if (edfWriter) {
+    // A writer that fails once is closed and fed no more: its file keeps what
+    // it wrote and stays one of the record's files, with the seconds it
+    // holds, and the other files of the record go on.
+    if (edfWriter && edfWriter->isFileOpen()) {
         if (edfWriter->writeData(outcome.result.data) || !edfWriter->hasWriteFailed()) {
             recordDurationSeconds = int(edfWriter->getDurationSeconds());
             outcome.durationChanged = true;
         } else {
             outcome.failedWriters << edfWriter->path();
             edfWriter->close(false);
-            delete std::exchange(edfWriter, nullptr);
         }
     }
-    if (rawBdfWriter && !rawBdfWriter->writeData(outcome.raw) && rawBdfWriter->hasWriteFailed()) {
+    if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(outcome.raw)
+        && rawBdfWriter->hasWriteFailed()) {
         outcome.failedWriters << rawBdfWriter->path();
         rawBdfWriter->close(false);
-        delete std::exchange(rawBdfWriter, nullptr);
     }
     if (tdfWriter && !tdfWriter->writeMultiSamples(outcome.result.data)) {
         outcome.failedWriters << recordBasePath + QStringLiteral(".tdf");
@@ -1400,6 +1464,57 @@ QString VorbexCore::filterAnnotationText() const
     return text;
 }
 
+std::optional<VorbexCore::RecordLayout> VorbexCore::recordLayoutFor(double rate)
+{
+    // Within the tolerance of a device's own clock (0.9 s a day at 10 ppm).
+    constexpr double kTolerance = 2e-5;
+    constexpr int kTenthsMax = 600;
+    if (!std::isfinite(rate) || rate <= 0)
+        return std::nullopt;
+    const auto fits = [rate](int tenths) -> std::optional<RecordLayout> {
+        const double samples = rate * tenths / 10.0;
+        const double whole = std::round(samples);
+        if (whole < 1 || whole > double(std::numeric_limits<int>::max())
+            || std::abs(samples - whole) > samples * kTolerance)
+            return std::nullopt;
+        return RecordLayout{int(whole), qint64(tenths) * (EDF_TIME_UNITS_PER_SECOND / 10)};
+    };
+    if (const auto second = fits(10))
+        return second;
+    for (int tenths = 1; tenths <= kTenthsMax; ++tenths) {
+        if (const auto layout = fits(tenths))
+            return layout;
+    }
+    return std::nullopt;
+}
+
+EDFWriter *VorbexCore::openRecordWriter(const QString &path, const QList<QString> &names, const RecordLayout &layout,
+                                        const QMap<QString, float> &prefilters, QString &reason)
+{
+    if (names.isEmpty()) {
+        reason = QStringLiteral("there is no channel to record");
+        return nullptr;
+    }
+    if (names.size() > EDF_MAX_SIGNALS) {
+        reason = QStringLiteral("%1 channels are more than a record file holds (%2)")
+                     .arg(names.size())
+                     .arg(EDF_MAX_SIGNALS);
+        return nullptr;
+    }
+    auto writer = std::make_unique<EDFWriter>(path, names, layout.samples, prefilters, QList<double>());
+    if (!writer->isFileOpen()) {
+        reason = QStringLiteral("the file cannot be created");
+        return nullptr;
+    }
+    if (layout.units != EDF_TIME_UNITS_PER_SECOND && !writer->setRecordDuration(layout.units)) {
+        writer->close(false);
+        QFile::remove(path);
+        reason = QStringLiteral("the file does not take records of %1 s").arg(double(layout.units) / 1e7);
+        return nullptr;
+    }
+    return writer.release();
+}
+
 QString VorbexCore::startRecord(QString path, bool full)
 {
     stopRecord();
@@ -1417,8 +1532,6 @@ QString VorbexCore::startRecord(QString path, bool full)
     if (path.endsWith(QLatin1String(".edf"), Qt::CaseInsensitive))
         path.chop(4);
     const QString base = path;
-    recordBasePath = base;
-    recordExtraFiles.clear();
 
     QMap<QString, float> prefilters;
     if (hpf > 0)
@@ -1431,8 +1544,24 @@ QString VorbexCore::startRecord(QString path, bool full)
         prefilters.insert(QStringLiteral("BS2"), bsf2);
 
     const QList<QString> names = getCurrentMontageChannelNames();
-    const int rate = int(currentDeviceFrequency);
-    edfWriter = new EDFWriter(base + QStringLiteral(".edf"), names, rate, prefilters, {});
+    // A rate cut to whole samples per second would stretch the record's time
+    // (333.33 Hz written as 333 Hz); a rate no record fits is refused.
+    const QString edfPath = base + QStringLiteral(".edf");
+    const std::optional<RecordLayout> layout = recordLayoutFor(currentDeviceFrequency);
+    QString reason;
+    if (!layout) {
+        reason = QStringLiteral("no record holds a whole number of samples at %1 Hz").arg(currentDeviceFrequency);
+    } else {
+        edfWriter = openRecordWriter(edfPath, names, *layout, prefilters, reason);
+    }
+    if (!edfWriter) {
+        // No record without its signal file: the caller learns why.
+        reportWriterFailure(edfPath, reason);
+        return QString();
+    }
+    recordBasePath = base;
+    recordExtraFiles.clear();
+    logWriteFailed = false;
     edfWriter->takeStartTime(NClock::currentMSecsSinceEpoch());
 
     const QDateTime started = NClock::currentDateTime();
@@ -1448,8 +1577,12 @@ QString VorbexCore::startRecord(QString path, bool full)
     emit fillPatientInfoBeforeRecord(info);
     edfWriter->setPatientInfo(info);
 
-    if (recordRawEdf && full)
-        rawBdfWriter = new EDFWriter(base + QStringLiteral(".raw.bdf"), names, rate, {}, {});
+    if (recordRawEdf && full) {
+        const QString rawPath = base + QStringLiteral(".raw.bdf");
+        rawBdfWriter = openRecordWriter(rawPath, names, *layout, {}, reason);
+        if (!rawBdfWriter)
+            reportWriterFailure(rawPath, reason);
+    }
 
     if (recordTdf) {
         QMap<QString, QVariant> extra;
@@ -1459,8 +1592,12 @@ QString VorbexCore::startRecord(QString path, bool full)
             extra.insert(channel.name + QStringLiteral("_BSF"), QString::number(channel.bs, 'f', 2));
         }
         tdfWriter = new TextDataFile(base + QStringLiteral(".tdf"));
-        if (!tdfWriter->openForWrite(names, currentDeviceFrequency, extra))
+        if (tdfWriter->openForWrite(names, currentDeviceFrequency, extra)) {
+            recordTdfPath = base + QStringLiteral(".tdf");
+        } else {
             delete std::exchange(tdfWriter, nullptr);
+            reportWriterFailure(base + QStringLiteral(".tdf"), QStringLiteral("the file cannot be created"));
+        }
     }
 
     if (recordZvd && full) {
@@ -1496,7 +1633,6 @@ QString VorbexCore::startRecord(QString path, bool full)
             edfWriter->addAnnotation(item.text, 0, item.duration);
     }
 
-    const QString edfPath = edfWriter->path();
     emit recordStarted(edfPath);
     return edfPath;
 }
@@ -1553,26 +1689,28 @@ QStringList VorbexCore::stopRecord()
 
     QStringList paths;
     float duration = 0;
+    // A writer that failed on the way was closed then; its file holds the
+    // seconds it wrote before.
     if (edfWriter) {
         paths << edfWriter->path();
-        edfWriter->close(true);
+        if (edfWriter->isFileOpen())
+            edfWriter->close(true);
         duration = edfWriter->getDurationSeconds();
         delete std::exchange(edfWriter, nullptr);
     }
     if (rawBdfWriter) {
         paths << rawBdfWriter->path();
-        rawBdfWriter->close(true);
+        if (rawBdfWriter->isFileOpen())
+            rawBdfWriter->close(true);
         delete std::exchange(rawBdfWriter, nullptr);
     }
-    QString tdfPath;
     if (tdfWriter) {
-        tdfPath = recordBasePath + QStringLiteral(".tdf");
         tdfWriter->close();
         delete std::exchange(tdfWriter, nullptr);
     }
-    const QString logPath = recordBasePath + QStringLiteral(".log");
-    if (QFile::exists(logPath))
-        paths << logPath;
+    // Listed also when its writer failed on the way.
+    const QString tdfPath = std::exchange(recordTdfPath, QString());
+    paths << recordBasePath + QStringLiteral(".log");
     setIsRecording(false);
     if (zvdWriter) {
         zvdWriter->stopWriting();
@@ -1585,7 +1723,7 @@ QStringList VorbexCore::stopRecord()
 
     QStringList existing;
     for (const QString &path : std::as_const(paths)) {
-        if (QFile::exists(path))
+        if (QFileInfo(path).isFile())
             existing << path;
     }
     emit recordStopped(existing, duration);
@@ -1610,10 +1748,15 @@ bool VorbexCore::addFileToRecord(QString suffix, QByteArray data)
     }
     const QString path = recordBasePath + QLatin1Char('.') + suffix;
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(data);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size()
+                         && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    // Listed either way: a file cut short still belongs to the record.
     recordExtraFiles.append(path);
-    return true;
+    if (!written)
+        reportWriterFailure(path, error);
+    return written;
 }
 
 bool VorbexCore::addLogItem(QVariant value, QString key, QDateTime time)
@@ -1624,13 +1767,17 @@ bool VorbexCore::addLogItem(QVariant value, QString key, QDateTime time)
             const QString line = QString::number(time.toMSecsSinceEpoch()) + QLatin1Char('\t') + escapeLogField(key)
                                  + QLatin1Char('\t') + escapeLogField(value.toString()) + QStringLiteral("\r\n");
             const QByteArray bytes = line.toUtf8();
-            const bool written = file.write(bytes) == bytes.size();
+            const bool written = file.write(bytes) == bytes.size() && file.flush();
             file.close();
             if (written) {
                 GlobalConsole::writeLine(line, NClock::currentDateTime());
                 return true;
             }
         }
+        // Once per record, as a failed writer is: every later item would fail
+        // alike.
+        if (!std::exchange(logWriteFailed, true))
+            reportWriterFailure(file.fileName(), file.errorString());
     } else if (!recording) {
         const qint64 now = NClock::currentMSecsSinceEpoch();
         // Only items a record starting now could still take in are kept.

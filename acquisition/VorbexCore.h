@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -159,21 +160,32 @@ public:
     // Opens a record with base path `path` (".edf" cut, the data folder and
     // the current time when empty): the filtered EDF+ always, with `full` the
     // unfiltered BDF+ and the band-power table when switched on, the text file
-    // when switched on. Returns the EDF path; empty when no device runs.
+    // when switched on. Returns the EDF path; empty when no device runs, and
+    // empty with recordWriterFailed() saying why when the EDF+ cannot be
+    // written (the file cannot be created, too many channels, a rate no data
+    // record holds a whole number of samples of). A side file that cannot be
+    // created is left out and reported the same way.
     QString startRecord(QString path, bool full);
     // startRecord(path, full); the two flags are not used.
     QString startRecordWithMedia(QString path, bool withVideo, bool withAudio, bool full);
     bool pauseRecord();
     // An empty label reads "PAUSED".
     bool continueRecord(QString label);
-    // The closed record's files: EDF, BDF, TDF, log, band-power table, then
-    // the added files (only those that exist).
+    // The closed record's files that exist, in this order: the filtered
+    // ".edf", the unfiltered ".raw.bdf", the ".log", the band-power ".zvd",
+    // the added files in the order they were added, and last the text data
+    // ".tdf" (the one place its path is reported: the record's files are
+    // moved, copied and archived as a group). A file whose writer failed on
+    // the way is listed, and recordStopped() gives the seconds the ".edf"
+    // holds.
     QStringList stopRecord();
     // Writes base path + "." + suffix. Refused for a suffix that names a
-    // folder or one of the record's own files.
+    // folder or one of the record's own files; false, reported like a failed
+    // writer, when the file cannot be written whole.
     bool addFileToRecord(QString suffix, QByteArray data);
     // One line of the record's log; kept for the next record (and false) while
-    // none is open.
+    // none is open. A log that cannot be written is reported like a failed
+    // writer, once per record.
     bool addLogItem(QVariant value, QString key, QDateTime time);
     // Position and duration in ms of record time, -1 for the current position
     // and no duration. Always -1.
@@ -331,6 +343,10 @@ signals:
     void deviceStarted();
     void deviceStartedInfo(DeviceInfo info);
     void deviceStopped();
+    // The running device could not start streaming (a belt without its
+    // signing keys, say): it has been stopped (deviceStopped()) and
+    // `reason` says why, for the user.
+    void deviceStartFailed(QString name, QString reason);
     void deviceBatteryLevelUpdated(int value);
     // A lost Bluetooth device is searched for again: attempt 1, 2, ... of the
     // reconnect to the device advertised as `name`. Attempts after a scan
@@ -370,6 +386,9 @@ protected slots:
     void onDeviceSearchFinished();
     // A cancelled or failed scan ends the search.
     void onDeviceSearchCanceled();
+    // The agent's end of a scan: true when a later scan runs, so that this
+    // end belongs to a scan the hub stopped to start that one.
+    bool endsOlderScan();
     // False for an empty name and one starting with "Bluetooth"; else true
     // when the name starts with an allowed prefix, ignoring case.
     bool isAllowedDevice(QString deviceName);
@@ -446,10 +465,11 @@ protected:
         QPointer<ZVDWriter> bandPowerWriter;
         QList<std::pair<QString, QVariant>> bandPowerRow;
     };
-    // The pipeline's work under the data mutex; false for a dropped packet.
-    bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome);
+    // The pipeline's work under the data mutex, up to the histories; false
+    // for a dropped packet. `keep` becomes the history length in samples.
+    bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome, int &keep);
     void emitPacketSignals(const PacketOutcome &outcome);
-    // The analysis step of the pipeline under the data mutex: custom
+    // The analysis step of the pipeline, after the data mutex: custom
     // algorithms, then, while every montage channel has an analyser, spectra,
     // quality, rhythms, meta indexes and the band-power row. `keep` is the
     // history length in samples.
@@ -467,15 +487,35 @@ protected:
     void writeBandPowerRow(const PacketOutcome &outcome);
     MetaIndex *metaIndex(int index) const;
 
-    // The writers' step of the pipeline, under the data mutex.
+    // The writers' step of the pipeline, after the data mutex.
     void writeRecordPacket(PacketOutcome &outcome);
-    // Drops a failed writer from the record and reports it.
+    // Reports a record file that could not be written (console,
+    // recordWriterFailed()).
     void reportWriterFailure(const QString &path, const QString &reason);
+    // Samples per data record and the record's length in units of 100 ns.
+    struct RecordLayout
+    {
+        int samples = 0;
+        qint64 units = 0;
+    };
+    // The records a rate is written in: 1 s for a rate of whole samples per
+    // second; for another rate (333.33 Hz, 1.5 Hz) the shortest length in
+    // tenths of a second, up to a minute, that holds a whole number of
+    // samples; none for a rate nothing fits.
+    static std::optional<RecordLayout> recordLayoutFor(double rate);
+    // An open EDF+/BDF+ writer for the record, or null with the reason.
+    static EDFWriter *openRecordWriter(const QString &path, const QList<QString> &names, const RecordLayout &layout,
+                                       const QMap<QString, float> &prefilters, QString &reason);
     // "LP:40.0;HP:2.0;BS:50.0;" and "BS2:..;" when set.
     QString filterAnnotationText() const;
 
     // Forgets the running device after stop() and close() (deviceStopped()).
     void releaseRunningDevice();
+    // Takes the rate the started device's driver streams at when it differs
+    // from the one the start chose, and rebuilds the chains for it.
+    void takeStreamedRate(DeviceInfo &info);
+    // The running device `name` gave up its start: stopped, and reported.
+    void onRunningDeviceStartFailed(const QString &name, const QString &reason);
 
     // Protected rather than private so that a test subclass can look at
     // them; the names are those the rest of the subsystem uses.
@@ -528,6 +568,8 @@ protected:
     EDFWriter *rawBdfWriter = nullptr;
     ZVDWriter *zvdWriter = nullptr;
     TextDataFile *tdfWriter = nullptr;
+    bool logWriteFailed = false;            // reported once per record
+    QString recordTdfPath;                  // the open record's text data file
     bool recordRawEdf = false;
     bool recordTdf = false;
     bool recordZvd = true;
@@ -558,6 +600,8 @@ protected:
     QMap<QString, AbstractDevice *> devices; // this search's device objects by name
     GeneratorVirtualDevice *generator = nullptr; // made once, a child of the hub
     bool agentConnected = false;
+    // Scans started whose end the agent has not reported yet.
+    int scansAwaitingEnd = 0;
     // Counts accepted starts, so that packets a replaced device left queued
     // are told from the running device's.
     quint64 startCount = 0;

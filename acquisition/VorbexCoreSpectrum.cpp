@@ -296,8 +296,10 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
         }
         if (outcome.newSpectrum && dataGrabMode) {
             const qint64 span = qint64(double(storageTimeSeconds) * 1000);
+            QList<QList<float>> spectra = getLastSpectrum();
+            QMutexLocker locker(dataMutex.get());
             spectrumHistory.removeIf([now, span](const TimestampedData &entry) { return now - entry.timestamp > span; });
-            spectrumHistory.emplaceBack(now, getLastSpectrum());
+            spectrumHistory.emplaceBack(now, std::move(spectra));
         }
     }
 

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLowEnergyDescriptor>
+#include <QLowEnergyService>
 #include <QPointer>
 #include <QTimer>
 
@@ -282,4 +284,50 @@ bool AbstractBleDevice::waitEvents(int ms, int sliceMs, const std::function<bool
         if (!self)
             return false;
     }
+}
+
+QStringList AbstractBleDevice::serviceDumpLines(const QString &label, const QBluetoothUuid &service,
+                                                const QList<CharacteristicDump> &characteristics)
+{
+    QStringList lines;
+    lines << QStringLiteral("PARSING SERVICE %1 %2 %3 chars")
+                 .arg(label, service.toString())
+                 .arg(characteristics.size());
+    for (const CharacteristicDump &characteristic : characteristics) {
+        QString access;
+        if (characteristic.properties.testFlag(QLowEnergyCharacteristic::Read))
+            access += QStringLiteral("READ ");
+        if (characteristic.properties.testFlag(QLowEnergyCharacteristic::Write))
+            access += QStringLiteral("WRITE ");
+        if (characteristic.properties.testFlag(QLowEnergyCharacteristic::Notify))
+            access += QStringLiteral("NOTIFY ");
+        lines << QStringLiteral("CHARACTERISTIC %1 %2 %3 0x%4")
+                     .arg(characteristic.uuid.toString(), characteristic.name, access)
+                     .arg(int(characteristic.properties), 2, 16, QLatin1Char('0'));
+        for (const DescriptorDump &descriptor : characteristic.descriptors) {
+            lines << QStringLiteral("  DESCRIPTORS %1 %2 %3 %4")
+                         .arg(descriptor.uuid.toString(), descriptor.name, descriptor.type.toString(),
+                              descriptor.valid ? QStringLiteral("valid") : QStringLiteral("invalid"));
+        }
+    }
+    return lines;
+}
+
+void AbstractBleDevice::parseService(QLowEnergyService *service, QString label)
+{
+    if (!service) {
+        qDebug().noquote() << QStringLiteral("PARSING SERVICE %1 none").arg(label);
+        return;
+    }
+    QList<CharacteristicDump> characteristics;
+    for (const QLowEnergyCharacteristic &characteristic : service->characteristics()) {
+        CharacteristicDump dump{characteristic.uuid(), characteristic.name(), characteristic.properties(), {}};
+        for (const QLowEnergyDescriptor &descriptor : characteristic.descriptors()) {
+            dump.descriptors.append({descriptor.uuid(), descriptor.name(), QBluetoothUuid(descriptor.type()),
+                                     descriptor.isValid()});
+        }
+        characteristics.append(dump);
+    }
+    for (const QString &line : serviceDumpLines(label, service->serviceUuid(), characteristics))
+        qDebug().noquote() << line;
 }

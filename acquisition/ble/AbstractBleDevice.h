@@ -4,13 +4,17 @@
 #include "BleHandle.h"
 
 #include <QBluetoothDeviceInfo>
+#include <QBluetoothUuid>
 #include <QByteArray>
+#include <QList>
+#include <QLowEnergyCharacteristic>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class BleTransport;
+class QLowEnergyService;
 class QTimer;
 
 // The device base of the Bluetooth LE peripherals (headband and belt
@@ -64,6 +68,30 @@ public:
     static QBluetoothUuid deviceInformationServiceUuid(); // 0x180A
     static QBluetoothUuid modelNumberUuid();              // 0x2A24
     static QBluetoothUuid clientConfigurationUuid();      // 0x2902
+
+    // What a diagnostic dump shows of a service's characteristics.
+    struct DescriptorDump
+    {
+        QBluetoothUuid uuid;
+        QString name;
+        QBluetoothUuid type;
+        bool valid = false;
+    };
+    struct CharacteristicDump
+    {
+        QBluetoothUuid uuid;
+        QString name;
+        QLowEnergyCharacteristic::PropertyTypes properties;
+        QList<DescriptorDump> descriptors;
+    };
+    // The dump's lines: the service with its characteristic count, each
+    // characteristic with its READ/WRITE/NOTIFY words and property flags,
+    // each descriptor with its type and validity.
+    static QStringList serviceDumpLines(const QString &label, const QBluetoothUuid &service,
+                                        const QList<CharacteristicDump> &characteristics);
+    // Writes the dump of a discovered service to the debug output, for
+    // whoever explores a new peripheral; a null service is said to be none.
+    static void parseService(QLowEnergyService *service, QString label);
 
 protected:
     // The driver opens its own service objects for `uuid` (every discovered

@@ -90,6 +90,9 @@ signals:
     // disconnected().
     void connectionStateChanged();
     void wrongDataRate();
+    // start() could not be carried out (at once, or once the services it
+    // waited for were found); `reason` is meant for the user.
+    void startFailed(QString reason);
     void accelerometerData(float x, float y, float z);
     void channelsChanged();
     void modelDiscovered();

@@ -1023,6 +1023,9 @@ bool QuillotarDevice::start(int samplingRate)
     if (!sendSettings(false)) {
         streaming = false;
         startPending = false;
+        // Without this the device would wait for data that never comes.
+        emit startFailed(QStringLiteral("the signing keys of the device family are missing "
+                                        "(KAVROLINTH_BELT_KEY, KAVROLINTH_SENSOR_KEY, KAVROLINTH_SIGNING_IV)"));
         return false;
     }
     if (kind == TypeBelt)

@@ -335,6 +335,35 @@ private slots:
         QCOMPARE(disconnected.count(), 1);
         QCOMPARE(consoleCount(QStringLiteral("CLOSING DEVICE")), 1);
     }
+
+    // The diagnostic dump names the service, each characteristic with its
+    // access words and flags, and each descriptor with its type.
+    void serviceDump()
+    {
+        using B = AbstractBleDevice;
+        const QBluetoothUuid service(quint16(0x180F));
+        const QBluetoothUuid level(quint16(0x2A19));
+        const QBluetoothUuid control(quint16(0x2A24));
+        const QBluetoothUuid cccd(quint16(0x2902));
+        const QList<B::CharacteristicDump> characteristics{
+            {level, QStringLiteral("Battery Level"),
+             QLowEnergyCharacteristic::Read | QLowEnergyCharacteristic::Notify,
+             {{cccd, QStringLiteral("Client Characteristic Configuration"), cccd, true}}},
+            {control, QStringLiteral("Control"), QLowEnergyCharacteristic::Write, {}},
+            {control, QString(), QLowEnergyCharacteristic::Broadcasting, {}}};
+        QCOMPARE(B::serviceDumpLines(QStringLiteral("battery"), service, characteristics),
+                 QStringList({"PARSING SERVICE battery " + service.toString() + " 3 chars",
+                              "CHARACTERISTIC " + level.toString() + " Battery Level READ NOTIFY  0x12",
+                              "  DESCRIPTORS " + cccd.toString() + " Client Characteristic Configuration "
+                                  + cccd.toString() + " valid",
+                              "CHARACTERISTIC " + control.toString() + " Control WRITE  0x08",
+                              "CHARACTERISTIC " + control.toString() + "   0x01"}));
+        QCOMPARE(B::serviceDumpLines(QStringLiteral("empty"), service, {}),
+                 QStringList({"PARSING SERVICE empty " + service.toString() + " 0 chars"}));
+
+        QTest::ignoreMessage(QtDebugMsg, "PARSING SERVICE gone none");
+        B::parseService(nullptr, QStringLiteral("gone"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_AbstractBleDevice)

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "BeltTestKeys.h"
 #include "LanguageContext.h"
 #include "QuillotarDevice.h"
 #include "ScriptedBleTransport.h"
@@ -27,9 +28,7 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-const QuillotarDevice::SigningKeys kTestKeys{hex("000102030405060708090a0b0c0d0e0f"),
-                                             hex("f0e0d0c0b0a090807060504030201000"),
-                                             hex("11111111222222223333333344444444")};
+const QuillotarDevice::SigningKeys kTestKeys = beltTestKeys();
 
 // Restores the class-wide rates and ranges a test changes.
 struct ClassWideSettings

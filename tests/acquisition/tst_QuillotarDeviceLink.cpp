@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "BeltTestKeys.h"
 #include "BeltPacketEncoder.h"
 #include "FakeClock.h"
 #include "GlobalConsole.h"
@@ -17,9 +18,7 @@ const QBluetoothUuid kCccd(quint16(0x2902));
 const QBluetoothUuid kInfo(quint16(0x180A));
 const QBluetoothUuid kModel(quint16(0x2A24));
 
-const Q::SigningKeys kTestKeys{QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"),
-                               QByteArray::fromHex("f0e0d0c0b0a090807060504030201000"),
-                               QByteArray::fromHex("11111111222222223333333344444444")};
+const QuillotarDevice::SigningKeys kTestKeys = beltTestKeys();
 
 QBluetoothDeviceInfo advertised(const QString &name)
 {

@@ -2,15 +2,21 @@
 #include "ButterworthFilter.h"
 #include "CAdaptiveFilter.h"
 #include "CFIRFilter.h"
+#include "EDFWriter.h"
 #include "FakeDevice.h"
+#include "FileSizeLimit.h"
+#include "GlobalConsole.h"
 #include "HubSignalLog.h"
 #include "MontageList.h"
+#include "SpectrumAnalyzer.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
+#include "ZVDWriter.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -505,6 +511,90 @@ private slots:
         QCOMPARE(seenFiltered, Block({{1, 2}, {3, 4}}));
         QCOMPARE(seenRaw, Block({{1, 2}, {3, 4}}));
         QCOMPARE(seenDevice, Block({{1, 2}, {3, 4}}));
+    }
+
+    // Every signal a packet can raise, the analysers', the writers' and the
+    // console's included, goes out with the data mutex free: a receiver
+    // connected directly to any of them may read the histories.
+    void everyPipelineSignalGoesOutUnlocked()
+    {
+        QTemporaryDir dir;
+        TestVorbexCore hub;
+        QVERIFY(startFake(hub, 2, 250));
+        hub.enableDataGrabMode(true);
+        hub.enableRecordRawEDF(true);
+        hub.enableRecordTDF(true);
+        hub.enableRecordZVD(true);
+        hub.startSpectrumCalculation(1.0f, 0.5f, 10.0f);
+        hub.startMetaIndexMetering(VorbexCore::Meditation, QList<int>{0, 1}, 0, 100, 0, 100, 0, 100, 100, 10, 10, 1,
+                                   true);
+        QVERIFY(!hub.startRecord(dir.filePath("lock"), true).isEmpty());
+
+        QMap<QString, int> seen;
+        QStringList underLock;
+        QObject context; // goes first: the console outlives the test
+        const auto receiver = [&](const QString &name) {
+            return [&, name] {
+                ++seen[name];
+                if (!hub.dataMutex->tryLock()) {
+                    underLock << name;
+                    return;
+                }
+                hub.dataMutex->unlock();
+                hub.getFilteredData();
+                hub.getRawData();
+                hub.getRawDeviceData();
+                hub.grabSpectrumData();
+            };
+        };
+        const auto direct = Qt::DirectConnection;
+        connect(&hub, &VorbexCore::newDataByChannel, &context, receiver("newDataByChannel"), direct);
+        connect(&hub, &VorbexCore::newRawDataByChannel, &context, receiver("newRawDataByChannel"), direct);
+        connect(&hub, &VorbexCore::recordDurationChanged, &context, receiver("recordDurationChanged"), direct);
+        connect(&hub, &VorbexCore::newSignalQuality, &context, receiver("newSignalQuality"), direct);
+        connect(&hub, &VorbexCore::newVorbexDataResult, &context, receiver("newVorbexDataResult"), direct);
+        connect(&hub, &VorbexCore::fillZVDValues, &context, receiver("fillZVDValues"), direct);
+        connect(&hub, &VorbexCore::recordWriterFailed, &context, receiver("recordWriterFailed"), direct);
+        for (SpectrumAnalyzer *analyzer : std::as_const(hub.spectrumAnalyzers)) {
+            connect(analyzer, &SpectrumAnalyzer::spectrumCalculated, &context, receiver("spectrumCalculated"), direct);
+            connect(analyzer, &SpectrumAnalyzer::spectrumRhythmsCalculated, &context,
+                    receiver("spectrumRhythmsCalculated"), direct);
+        }
+        QVERIFY(hub.edfWriter);
+        connect(hub.edfWriter, &EDFWriter::recordDurationChanged, &context, receiver("EDFWriter::recordDurationChanged"),
+                direct);
+        connect(hub.edfWriter, &EDFWriter::recordStopped, &context, receiver("EDFWriter::recordStopped"), direct);
+        connect(GlobalConsole::Instance(), &GlobalConsole::newEntry, &context, receiver("console"), direct);
+
+        const auto second = [&hub](int s) {
+            for (int b = 0; b < 10; ++b) {
+                Block block(2);
+                for (int k = 0; k < 25; ++k) {
+                    const double t = s + (b * 25 + k) / 250.0;
+                    block[0].append(float(20 * std::sin(2 * std::numbers::pi * 10 * t)));
+                    block[1].append(float(15 * std::sin(2 * std::numbers::pi * 20 * t)));
+                }
+                hub.addDataChannelWise(block);
+            }
+        };
+        second(0);
+        second(1);
+        {
+            // The files stop growing (a full disk): the writers fail.
+            kavtest::FileSizeLimit limit(6000);
+            if (!limit.active())
+                QSKIP("file size limit not available");
+            for (int s = 2; s < 8; ++s)
+                second(s);
+        }
+        hub.stopRecord();
+
+        QCOMPARE(underLock, QStringList());
+        for (const char *name :
+             {"newDataByChannel", "newRawDataByChannel", "recordDurationChanged", "newSignalQuality",
+              "newVorbexDataResult", "fillZVDValues", "recordWriterFailed", "spectrumCalculated",
+              "spectrumRhythmsCalculated", "EDFWriter::recordDurationChanged", "EDFWriter::recordStopped", "console"})
+            QVERIFY2(seen.value(QLatin1String(name)) > 0, name);
     }
 
     void flatPackets_data()

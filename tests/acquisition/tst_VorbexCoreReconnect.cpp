@@ -186,6 +186,46 @@ private slots:
         QCOMPARE(reader.lengthSamples(), qint64(3 * 500)); // two seconds before, one after
     }
 
+    // A device lost while the scan that found it still runs: the reconnect
+    // stops that scan to start its own, and the old scan's late end neither
+    // ends the search nor lets the next attempt cut the new scan short.
+    void reconnectDuringARunningScan()
+    {
+        BleHub b;
+        TestVorbexCore &hub = b.hub;
+        hub.startDeviceSearch();
+        FakeDevice *device = b.discover();
+        QVERIFY(device);
+        QVERIFY(hub.startDevice(hub.foundInfo(kName)));
+        QVERIFY(b.agent.active);
+        device->setState(AbstractDevice::AWAITING_CONNECTION);
+        device->dropConnection(); // the link failed before the first block
+        kavtest::deliverQueued(4);
+        QCOMPARE(b.agent.starts, 2);
+        QVERIFY(b.agent.active);
+        QVERIFY(hub.isSearchingDevices());
+
+        const int stops = b.agent.stops;
+        for (int wait = 0; wait < 4; ++wait) {
+            b.clock.advance(5000);
+            hub.onReconnectTimer();
+            kavtest::deliverQueued(4);
+        }
+        QCOMPARE(b.agent.starts, 2);
+        QCOMPARE(b.agent.stops, stops);
+        QVERIFY(hub.isSearchingDevices());
+
+        // The scan ends by itself; the next attempt follows its wait.
+        b.agent.finish();
+        kavtest::deliverQueued(4);
+        QVERIFY(!hub.isSearchingDevices());
+        b.clock.advance(5000);
+        hub.onReconnectTimer();
+        kavtest::deliverQueued(4);
+        QCOMPARE(b.agent.starts, 3);
+        QVERIFY(hub.isSearchingDevices());
+    }
+
     void onlyTheSameDeviceIsAttached_data()
     {
         QTest::addColumn<QBluetoothDeviceInfo>("lost");
@@ -421,9 +461,12 @@ private slots:
         QVERIFY(other);
         QVERIFY(b.hub.startDevice(b.hub.foundInfo(other->name())));
         QVERIFY(b.hub.reconnectDeviceName.isEmpty());
+        // The lost device's record is closed: the other device's samples
+        // never land in it.
+        QVERIFY(!b.hub.isRecording());
         other->pushSamples(10);
         kavtest::deliverQueued(4);
-        QVERIFY(b.hub.isRecordPaused());
+        QVERIFY(!b.hub.isRecording());
 
         b.discover();
         QCOMPARE(b.running(), other);

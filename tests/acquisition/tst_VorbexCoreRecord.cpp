@@ -8,6 +8,7 @@
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
 #include "edf/EdfFileLayer.h"
+#include "FakeDevice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -298,10 +299,157 @@ private slots:
             paths << args[0].toString();
         paths.sort();
         QCOMPARE(paths, QStringList({base + ".edf", base + ".raw.bdf", base + ".tdf"}));
-        hub.stopRecord();
+        QSignalSpy stopped(&hub, &VorbexCore::recordStopped);
+        // The files are good up to the failure: still the record's, and the
+        // seconds reported are those the EDF holds.
+        QCOMPARE(hub.stopRecord(),
+                 QStringList({base + ".edf", base + ".raw.bdf", base + ".log", base + ".zvd", base + ".tdf"}));
         EDFReader reader(base + ".edf");
         QVERIFY(reader.open());
         QVERIFY(reader.getSeconds() >= 1.0);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(double(stopped[0][1].toFloat()), reader.getSeconds());
+    }
+
+    // A record whose signal file cannot be written does not start at all,
+    // and says why; nothing of it is left open.
+    void recordWithoutItsFileIsRefused_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only folder") << 2 << 250.0f << true << "cannot be created";
+        QTest::newRow("too many channels") << EDF_MAX_SIGNALS + 1 << 250.0f << false << "more than a record file holds";
+        QTest::newRow("rate no record fits") << 2 << 0.01f << false << "whole number of samples";
+    }
+    void recordWithoutItsFileIsRefused()
+    {
+        QFETCH(int, channels);
+        QFETCH(float, rate);
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("ro");
+        QVERIFY(QDir().mkpath(folder));
+        if (readOnlyFolder) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            if (QFile probe(folder + "/probe"); probe.open(QIODevice::WriteOnly))
+                QSKIP("the folder stays writable (running as root)");
+        }
+        TestVorbexCore hub;
+        hub.setFilters(0, 0, 0, 0); // no filter is made for rates this low
+        QVERIFY(hub.createDevice(channels, rate));
+        QCOMPARE(hub.getCurrentDeviceFrequency(), rate);
+        QSignalSpy failed(&hub, &VorbexCore::recordWriterFailed);
+        QSignalSpy started(&hub, &VorbexCore::recordStarted);
+        QSignalSpy recording(&hub, &VorbexCore::isRecordingChanged);
+        const QString base = folder + "/r";
+        QCOMPARE(hub.startRecord(base, true), QString());
+        QVERIFY(!hub.isRecording());
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(recording.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(), base + ".edf");
+        QVERIFY2(failed[0][1].toString().contains(reason), qPrintable(failed[0][1].toString()));
+        QVERIFY(!QFile::exists(base + ".edf"));
+        QVERIFY(hub.stopRecord().isEmpty());
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A rate that is not a whole number keeps its time base: the records
+    // hold a whole number of samples, and the file lasts as long as the
+    // samples it holds.
+    void rateOfNoWholeSamplesPerSecond_data()
+    {
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<double>("recordSeconds");
+        QTest::newRow("333.33 Hz") << 333.33f << 9 << 0.3;
+        QTest::newRow("1000/3 Hz") << float(1000.0 / 3.0) << 9 << 0.3;
+        QTest::newRow("1.5 Hz") << 1.5f << 10 << 2.0;
+        QTest::newRow("0.5 Hz") << 0.5f << 10 << 2.0;
+        QTest::newRow("250 Hz") << 250.0f << 3 << 1.0;
+    }
+    void rateOfNoWholeSamplesPerSecond()
+    {
+        QFETCH(float, rate);
+        QFETCH(int, seconds);
+        QFETCH(double, recordSeconds);
+        QTemporaryDir dir;
+        TestVorbexCore hub;
+        hub.setFilters(0, 0, 0, 0); // no filter is made for rates this low
+        QVERIFY(hub.createDevice(2, rate));
+        const QString base = dir.filePath("odd");
+        QCOMPARE(hub.startRecord(base, false), base + ".edf");
+        const int samples = int(std::lround(double(rate) * seconds));
+        for (int k = 0; k < samples; ++k)
+            QVERIFY(!hub.addDataChannelWise({{float(k)}, {-float(k)}}).data.isEmpty());
+        hub.stopRecord();
+
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        const double recordSamples = std::round(recordSeconds * double(rate));
+        QCOMPARE(reader.lengthSamples(), qint64(std::ceil(samples / recordSamples) * recordSamples));
+        QVERIFY2(std::abs(double(reader.samplingRate()) - double(rate)) < double(rate) * 2e-5,
+                 qPrintable(QString::number(reader.samplingRate())));
+        QVERIFY2(std::abs(reader.getSeconds() - std::ceil(seconds / recordSeconds) * recordSeconds) < 1e-6,
+                 qPrintable(QString::number(reader.getSeconds())));
+    }
+
+    // Starting another device closes the record of the one it replaces: the
+    // new device's samples never land under the old header.
+    void startingAnotherDeviceClosesTheRecord()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        TestVorbexCore &hub = g.hub;
+        QSignalSpy stopped(&hub, &VorbexCore::recordStopped);
+        const QString base = dir.filePath("replaced");
+        hub.startRecord(base, false);
+        g.second();
+        g.second();
+        FakeDevice *other = hub.addFakeDevice(QStringLiteral("ZV-2 (0009)"), {"O1", "O2"}, 500);
+        QVERIFY(hub.startDevice(hub.foundInfo(QStringLiteral("ZV-2 (0009)"))));
+        QVERIFY(!hub.isRecording());
+        QCOMPARE(stopped.size(), 1);
+        for (int s = 0; s < 3; ++s) {
+            other->pushSamples(500);
+            kavtest::deliverQueued();
+        }
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QCOMPARE(reader.getSeconds(), 2.0);
+    }
+
+    // A log that cannot be written and an added file cut short are reported
+    // like a failed writer; the record goes on.
+    void failedLogAndAddedFileAreReported()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        TestVorbexCore &hub = g.hub;
+        const QString base = dir.filePath("l");
+        QVERIFY(QDir().mkpath(base + ".log")); // the log's name taken by a folder
+        QSignalSpy failed(&hub, &VorbexCore::recordWriterFailed);
+        QCOMPARE(hub.startRecord(base, false), base + ".edf");
+        hub.addAnnotation("a", -1, -1);
+        g.second();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(), base + ".log");
+        {
+            kavtest::FileSizeLimit limit(100);
+            if (!limit.active())
+                QSKIP("file size limit not available");
+            QVERIFY(!hub.addFileToRecord("bin", QByteArray(1000, 'x')));
+        }
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed[1][0].toString(), base + ".bin");
+        QVERIFY(hub.addFileToRecord("txt", "small"));
+        const QStringList files = hub.stopRecord();
+        QVERIFY(files.contains(base + ".bin"));
+        QVERIFY(files.contains(base + ".txt"));
+        QVERIFY(hub.isRecording() == false);
     }
 
     void addFileToRecord_data()

@@ -23,6 +23,10 @@ bool FakeDevice::start(int samplingRate)
 {
     ++calls.start;
     calls.lastStartRate = samplingRate;
+    // Streams at the rate asked for, as the headband does, unless the test
+    // plays a device with a rate of its own.
+    if (!fixedRate)
+        deviceSamplingRate = float(samplingRate);
     if (startResult && connectOnStart)
         setConnectedState(CONNECTED);
     return startResult;

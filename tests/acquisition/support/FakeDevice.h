@@ -17,7 +17,8 @@
 //
 // What the calls do:
 //  - open(), close(), start(rate), stop() count themselves in `calls`;
-//    start() stores the rate and returns `startResult`, stop() returns
+//    start() stores the rate (also as its sampling rate, unless
+//    `fixedRate`) and returns `startResult`, stop() returns
 //    `stopResult`. With `connectOnStart` a successful start() marks the
 //    device CONNECTED; `disconnectOnStop` makes stop() mark it NOT_CONNECTED.
 //  - customCommand() and measureImpedance() append to `calls`.
@@ -78,6 +79,7 @@ public:
 
     Calls calls;
     bool startResult = true;
+    bool fixedRate = false;
     bool stopResult = true;
     bool connectOnStart = false;
     bool disconnectOnStop = false;

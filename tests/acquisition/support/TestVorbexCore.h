@@ -54,6 +54,8 @@ public:
     using VorbexCore::customAlgorithmResults;
     using VorbexCore::grabRhythmsBuffer;
     using VorbexCore::spectrumHistory;
+    using VorbexCore::dataMutex;
+    using VorbexCore::edfWriter;
 
     struct MadeDevice
     {
