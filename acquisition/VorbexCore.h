@@ -39,8 +39,13 @@ class QTimer;
 class SpectrumAnalyzer;
 class TextDataFile;
 class VirtualDevicesSettings;
+class VorbexAnalysis;
+class VorbexDeviceSearch;
+class VorbexPipeline;
+class VorbexRecorder;
 class ZVDWriter;
 struct MetaIndex;
+struct VorbexPacket;
 
 // The one acquisition hub: finds devices (the enabled virtual devices at once,
 // Bluetooth LE devices through the discovery agent), runs one device at a
@@ -48,9 +53,15 @@ struct MetaIndex;
 // g1 minus reference g2, times scale, plus offset), filters each through its
 // own chain, keeps bounded histories and announces every packet.
 //
+// The hub runs the device itself and hands everything else to units of its
+// own: VorbexDeviceSearch (search, admission, reconnection), VorbexPipeline
+// (montage, filter chains, packets), VorbexRecorder (records and their log)
+// and VorbexAnalysis (spectra, meta indexes, custom algorithms).
+//
 // Samples are in microvolts, rates and cut-offs in Hz. Everything runs on the
 // GUI thread. The data mutex guards the packet pipeline and the history
-// getters only; the pipeline emits its signals after releasing it, so a
+// getters only; everything past the histories (analysers, writers, the
+// console) and every signal of a packet run after it is released, so a
 // receiver connected directly may call the getters.
 //
 // The filter cut-offs and orders are hub-wide: every rebuild copies them into
@@ -386,9 +397,6 @@ protected slots:
     void onDeviceSearchFinished();
     // A cancelled or failed scan ends the search.
     void onDeviceSearchCanceled();
-    // The agent's end of a scan: true when a later scan runs, so that this
-    // end belongs to a scan the hub stopped to start that one.
-    bool endsOlderScan();
     // False for an empty name and one starting with "Bluetooth"; else true
     // when the name starts with an allowed prefix, ignoring case.
     bool isAllowedDevice(QString deviceName);
@@ -414,25 +422,11 @@ protected:
                                           const QString &variant);
 
     void setIsRecording(bool value);
-
-    // The running Bluetooth device `name` lost its link or its data rate:
-    // pause the record (only the pause made here is continued by the
-    // reconnect), then reconnect.
-    void onRunningDeviceLost(const QString &name);
     // Waits for the device advertised as `name` (the running device's
     // identity, montage and channel count are kept for its return) and runs
     // the first search attempt, queued. Nothing while a reconnect to it is
     // pending.
     void reconnectToDevice(QString name);
-    // Forgets a pending reconnect; the record stays as it is.
-    void cancelReconnect();
-    // One search for the awaited device; the lost device is let go, its
-    // record is kept.
-    void runReconnectAttempt();
-    // The wait before the next attempt, after one ended without the device.
-    void scheduleReconnectAttempt();
-    // The search proper: from deviceSearchStarted() to the scan.
-    void beginSearch();
 
     // The montage step of a start: the given montage, else the device's
     // default montage from `names` (or the running device's channel names),
@@ -442,73 +436,11 @@ protected:
     void applyMontage(QList<MontageChannel> newMontage, QList<QString> names, const DeviceInfo &startInfo,
                       const QList<QString> &startNames);
 
-    // The default montage channel for device channel `index`.
-    MontageChannel defaultMontageChannel(const QString &name, int index) const;
-
     // The running device's packets; those of a device started before the
     // running one are dropped.
     void onDeviceDataReady(quint64 startNumber, const QList<QList<float>> &channelWise);
-
-    // What one packet produced, emitted once the data mutex is released.
-    struct PacketOutcome
-    {
-        VorbexDataResult result;
-        QList<QList<float>> raw; // montage channels before filtering
-        bool durationChanged = false;
-        QStringList failedWriters; // "path\nreason"
-        bool newSpectrum = false;
-        // The quality after each channel of the spectrum step, one
-        // newSignalQuality() each; empty while the spectra are off.
-        QList<QList<int>> qualitySteps;
-        // The band-power table row of this packet, column by column; written
-        // with what fillZVDValues() receivers add.
-        QPointer<ZVDWriter> bandPowerWriter;
-        QList<std::pair<QString, QVariant>> bandPowerRow;
-    };
-    // The pipeline's work under the data mutex, up to the histories; false
-    // for a dropped packet. `keep` becomes the history length in samples.
-    bool processPacket(const QList<QList<float>> &channelWise, PacketOutcome &outcome, int &keep);
-    void emitPacketSignals(const PacketOutcome &outcome);
-    // The analysis step of the pipeline, after the data mutex: custom
-    // algorithms, then, while every montage channel has an analyser, spectra,
-    // quality, rhythms, meta indexes and the band-power row. `keep` is the
-    // history length in samples.
-    void analysePacket(PacketOutcome &outcome, int keep);
-    // One spectrum of montage channel i: its rhythm sample, quality and meta
-    // index values.
-    StandardRhythmSample takeSpectrum(int i, SpectrumAnalyzer *analyzer, qint64 now);
-    // Closes one spectrum cycle of every fed meta index.
-    void completeMetaIndexes(qint64 now, int keep);
-    // The band-power row of the new rhythm samples of montage channels
-    // `channels`.
-    void fillBandPowerRow(PacketOutcome &outcome, const QList<StandardRhythmSample> &samples,
-                          const QList<int> &channels, qint64 now);
-    // Writes the row with what receivers add.
-    void writeBandPowerRow(const PacketOutcome &outcome);
-    MetaIndex *metaIndex(int index) const;
-
-    // The writers' step of the pipeline, after the data mutex.
-    void writeRecordPacket(PacketOutcome &outcome);
-    // Reports a record file that could not be written (console,
-    // recordWriterFailed()).
-    void reportWriterFailure(const QString &path, const QString &reason);
-    // Samples per data record and the record's length in units of 100 ns.
-    struct RecordLayout
-    {
-        int samples = 0;
-        qint64 units = 0;
-    };
-    // The records a rate is written in: 1 s for a rate of whole samples per
-    // second; for another rate (333.33 Hz, 1.5 Hz) the shortest length in
-    // tenths of a second, up to a minute, that holds a whole number of
-    // samples; none for a rate nothing fits.
-    static std::optional<RecordLayout> recordLayoutFor(double rate);
-    // An open EDF+/BDF+ writer for the record, or null with the reason.
-    static EDFWriter *openRecordWriter(const QString &path, const QList<QString> &names, const RecordLayout &layout,
-                                       const QMap<QString, float> &prefilters, QString &reason);
-    // "LP:40.0;HP:2.0;BS:50.0;" and "BS2:..;" when set.
-    QString filterAnnotationText() const;
-
+    // Announces what a packet produced, the data mutex released.
+    void emitPacketSignals(const VorbexPacket &packet);
     // Forgets the running device after stop() and close() (deviceStopped()).
     void releaseRunningDevice();
     // Takes the rate the started device's driver streams at when it differs
@@ -517,91 +449,31 @@ protected:
     // The running device `name` gave up its start: stopped, and reported.
     void onRunningDeviceStartFailed(const QString &name, const QString &reason);
 
-    // Protected rather than private so that a test subclass can look at
-    // them; the names are those the rest of the subsystem uses.
+    // The units behind the hub, each owning its state: device search and
+    // reconnection; montage, chains and the packet pipeline; records and
+    // their log; the analysis of the montage channels.
+    friend class VorbexDeviceSearch;
+    friend class VorbexPipeline;
+    friend class VorbexRecorder;
+    friend class VorbexAnalysis;
+    std::unique_ptr<VorbexDeviceSearch> deviceSearch;
+    std::unique_ptr<VorbexPipeline> packetPipeline;
+    std::unique_ptr<VorbexRecorder> recorder;
+    std::unique_ptr<VorbexAnalysis> analysis;
+
+    // The model word of the virtual devices' descriptions.
+    static inline const QString kVirtualModel = QStringLiteral("Virtual");
+    // A console line with the current time.
+    static void consoleLine(const QString &text);
+
+    // The running device; protected rather than private so that a test
+    // subclass can look at it.
     QString debugTag = QStringLiteral("C1");
-    QMap<QString, double> customAlgorithmResults;
-    double meditationLow = 8;
-    double meditationHigh = 14;
-    double concentrationLow = 14;
-    double concentrationHigh = 35;
-    bool customMeditationRange = false;
-    bool customConcentrationRange = false;
-    QList<QList<float>> rawDeviceHistory;   // per device channel
-    QList<QList<float>> rawHistory;         // per montage channel, before filtering
-    QList<QList<float>> grabRawBuffer;      // per montage channel, grab mode
-    QList<QList<float>> filteredHistory;    // per montage channel
-    QList<QList<float>> grabFilteredBuffer; // per montage channel, grab mode
-    QList<TimestampedData> spectrumHistory;
-    QList<int> signalQuality;               // 0..100 per device channel
-    QList<DeviceInfo> foundDevices;         // in order of discovery
-    QList<QString> recordExtraFiles;
-    QList<VorbexLogItem> pendingLogItems;   // kept while no record is open
-    QList<QList<StandardRhythmSample>> grabRhythmsBuffer;
-    QList<StandardRhythmSample> lastStandardRhythms;
-    QList<MetaIndex *> metaIndexes;         // owned, one per MetaIndexes key
-    QString recordBasePath;
-    bool deviceStartedFlag = false;         // the running device delivered a packet
-    bool dataGrabMode = false;
-    bool recording = false;
-    bool recordPausedFlag = false;
-    qint64 pauseStartMs = 0;
-    bool searching = false;
-    bool bluetoothOn = false;
-    int recordDurationSeconds = 0;
-    QString connectingDeviceName;           // being started or running
-    QString dataFolder;
-    std::vector<ChannelFilterChain> filterChains; // per montage channel
-    int currentChannelCount = 0;            // device channels of the last start
-    float currentDeviceFrequency = 0;       // 0 = no running device
-    QList<MontageChannel> montage;
     AbstractDevice *runningDevice = nullptr; // a child of the hub
     DeviceInfo runningDeviceInfo;
-    QList<SpectrumAnalyzer *> spectrumAnalyzers;
-    float spectrumFrequencyStep = 0;
-    float spectrumWindowSeconds = 0;
-    float spectrumStepSeconds = 0;
-    float spectrumHanningPercent = 0;
-    float storageTimeSeconds = 10;
-    std::unique_ptr<QMutex> dataMutex;      // not recursive
-    EDFWriter *edfWriter = nullptr;
-    EDFWriter *rawBdfWriter = nullptr;
-    ZVDWriter *zvdWriter = nullptr;
-    TextDataFile *tdfWriter = nullptr;
-    bool logWriteFailed = false;            // reported once per record
-    QString recordTdfPath;                  // the open record's text data file
-    bool recordRawEdf = false;
-    bool recordTdf = false;
-    bool recordZvd = true;
-    QString reconnectDeviceName;            // awaited by a reconnect; empty = none
-    QBluetoothDeviceInfo reconnectPeer;     // the lost device as discovered
-    QList<MontageChannel> reconnectMontage; // the montage its record holds
-    int reconnectChannelCount = -1;
-    int reconnectAttempts = 0;
-    qint64 reconnectDueMs = 0;              // NClock time of the next attempt
-    QTimer *reconnectTimer = nullptr;       // child
-    bool pausedForReconnect = false;        // the record's pause is the reconnect's
-    bool startingReconnectedDevice = false;
-    // How each device of this search was discovered (its address or UUID).
-    QHash<const AbstractDevice *, QBluetoothDeviceInfo> devicePeers;
-    float lpf = 40;
-    float hpf = 2;
-    float bsf = 50;
-    float bsf2 = 0;
-    int lpfOrder = 4;
-    int lpfOrderFIR = 1;
-    int hpfOrder = 4;
-    int hpfOrderFIR = 2;
-    QList<CustomBCIAlgorithm *> customAlgorithms; // not owned
-    ConnectionHelper searchConnections;
+    QString connectingDeviceName;           // being started or running
+    bool deviceStartedFlag = false;         // the running device delivered a packet
     ConnectionHelper deviceConnections;
-    ConnectionHelper settingsConnections;
-    QPointer<VirtualDevicesSettings> virtualDevicesSettings; // not owned
-    QMap<QString, AbstractDevice *> devices; // this search's device objects by name
-    GeneratorVirtualDevice *generator = nullptr; // made once, a child of the hub
-    bool agentConnected = false;
-    // Scans started whose end the agent has not reported yet.
-    int scansAwaitingEnd = 0;
     // Counts accepted starts, so that packets a replaced device left queued
     // are told from the running device's.
     quint64 startCount = 0;

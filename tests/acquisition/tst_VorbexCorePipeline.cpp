@@ -561,8 +561,8 @@ private slots:
                     receiver("spectrumRhythmsCalculated"), direct);
         }
         QVERIFY(hub.edfWriter);
-        connect(hub.edfWriter, &EDFWriter::recordDurationChanged, &context, receiver("EDFWriter::recordDurationChanged"),
-                direct);
+        connect(hub.edfWriter, &EDFWriter::recordDurationChanged, &context,
+                receiver("EDFWriter::recordDurationChanged"), direct);
         connect(hub.edfWriter, &EDFWriter::recordStopped, &context, receiver("EDFWriter::recordStopped"), direct);
         connect(GlobalConsole::Instance(), &GlobalConsole::newEntry, &context, receiver("console"), direct);
 

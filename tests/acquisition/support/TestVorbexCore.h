@@ -1,7 +1,11 @@
 #pragma once
 
 #include "FakeDevice.h"
+#include "VorbexAnalysis.h"
 #include "VorbexCore.h"
+#include "VorbexDeviceSearch.h"
+#include "VorbexPipeline.h"
+#include "VorbexRecorder.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +24,7 @@ class TestVorbexCore : public VorbexCore
 {
     Q_OBJECT
 public:
-    using VorbexCore::VorbexCore;
+    explicit TestVorbexCore(QObject *parent = nullptr);
 
     using VorbexCore::BleDriver;
     using VorbexCore::addDevice;
@@ -33,29 +37,31 @@ public:
     using VorbexCore::setIsRecording;
 
     using VorbexCore::connectingDeviceName;
-    using VorbexCore::currentChannelCount;
-    using VorbexCore::filterChains;
-    using VorbexCore::generator;
-    using VorbexCore::grabFilteredBuffer;
-    using VorbexCore::grabRawBuffer;
-    using VorbexCore::meditationHigh;
-    using VorbexCore::meditationLow;
-    using VorbexCore::customMeditationRange;
-    using VorbexCore::concentrationHigh;
-    using VorbexCore::concentrationLow;
-    using VorbexCore::customConcentrationRange;
-    using VorbexCore::lpfOrderFIR;
-    using VorbexCore::hpfOrderFIR;
-    using VorbexCore::rawHistory;
-    using VorbexCore::reconnectDeviceName;
-    using VorbexCore::signalQuality;
-    using VorbexCore::spectrumAnalyzers;
-    using VorbexCore::metaIndexes;
-    using VorbexCore::customAlgorithmResults;
-    using VorbexCore::grabRhythmsBuffer;
-    using VorbexCore::spectrumHistory;
-    using VorbexCore::dataMutex;
-    using VorbexCore::edfWriter;
+
+    // The units' state, by the names the rest of the subsystem uses.
+    int &currentChannelCount;
+    std::vector<ChannelFilterChain> &filterChains;
+    GeneratorVirtualDevice *&generator;
+    QList<QList<float>> &grabFilteredBuffer;
+    QList<QList<float>> &grabRawBuffer;
+    double &meditationHigh;
+    double &meditationLow;
+    bool &customMeditationRange;
+    double &concentrationHigh;
+    double &concentrationLow;
+    bool &customConcentrationRange;
+    int &lpfOrderFIR;
+    int &hpfOrderFIR;
+    QList<QList<float>> &rawHistory;
+    QString &reconnectDeviceName;
+    QList<int> &signalQuality;
+    QList<SpectrumAnalyzer *> &spectrumAnalyzers;
+    QList<MetaIndex *> &metaIndexes;
+    QMap<QString, double> &customAlgorithmResults;
+    QList<QList<StandardRhythmSample>> &grabRhythmsBuffer;
+    QList<TimestampedData> &spectrumHistory;
+    std::unique_ptr<QMutex> &dataMutex;
+    EDFWriter *&edfWriter;
 
     struct MadeDevice
     {
@@ -75,7 +81,7 @@ public:
     FakeDevice *addFakeDevice(const QString &name, const QStringList &channels, float rate = 250);
     DeviceInfo foundInfo(const QString &name) const;
     // The device object registered under `name` by this search.
-    AbstractDevice *deviceNamed(const QString &name) const { return devices.value(name); }
+    AbstractDevice *deviceNamed(const QString &name) const;
 
 protected:
     AbstractDevice *makeBleDevice(const QBluetoothDeviceInfo &info, BleDriver driver,

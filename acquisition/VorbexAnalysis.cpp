@@ -1,7 +1,7 @@
 // The hub's analysis of the montage channels: spectra and rhythm shares,
-// signal quality, the meta indexes, the custom algorithms, the band-power
-// table row and the grab getters.
-#include "VorbexCore.h"
+// signal quality, the meta indexes, the custom algorithms and the band-power
+// table row.
+#include "VorbexAnalysis.h"
 
 #include "CustomBCIAlgorithm.h"
 #include "MetaIndex.h"
@@ -10,9 +10,14 @@
 #include "SpectrumAnalyzer.h"
 #include "SpectrumRhythm.h"
 #include "VorbexCommon.h"
+#include "VorbexCore.h"
+#include "VorbexPacket.h"
+#include "VorbexPipeline.h"
+#include "VorbexRecorder.h"
 #include "ZVDWriter.h"
 
 #include <QList>
+#include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -59,9 +64,44 @@ void keepLast(QList<T> &list, qsizetype count)
 
 } // namespace
 
+VorbexAnalysis::VorbexAnalysis(VorbexCore &core) : hub(core)
+{
+    const QMetaEnum keys = QMetaEnum::fromType<VorbexCore::MetaIndexes>();
+    for (int k = 0; k < keys.keyCount(); ++k)
+        metaIndexes.append(new MetaIndex(QString::fromLatin1(keys.key(k))));
+}
+
+VorbexAnalysis::~VorbexAnalysis()
+{
+    qDeleteAll(metaIndexes);
+}
+
+void VorbexAnalysis::resetForMontage(int deviceChannels, const QList<QString> &channelNames)
+{
+    signalQuality = QList<int>(deviceChannels, 0);
+    spectrumHistory.clear();
+    for (CustomBCIAlgorithm *algorithm : std::as_const(customAlgorithms))
+        algorithm->updateChannelInfo(channelNames);
+}
+
+void VorbexAnalysis::setMeditationRange(float low, float high)
+{
+    meditationLow = std::max(0.5, double(low));
+    meditationHigh = std::max(meditationLow, double(high));
+    customMeditationRange = std::fabs(meditationLow - 8) > 0.05 || std::fabs(meditationHigh - 14) > 0.05;
+}
+
+void VorbexAnalysis::setConcentrationRange(float low, float high)
+{
+    concentrationLow = std::max(0.5, double(low));
+    concentrationHigh = std::max(concentrationLow, double(high));
+    customConcentrationRange =
+        std::fabs(concentrationLow - 14) > 0.05 || std::fabs(concentrationHigh - 35) > 0.05;
+}
+
 // --- Spectra ------------------------------------------------------------------
 
-bool VorbexCore::startSpectrumCalculation(float windowSeconds, float stepSeconds, float hanningPercent)
+bool VorbexAnalysis::startSpectrumCalculation(float windowSeconds, float stepSeconds, float hanningPercent)
 {
     qDeleteAll(std::exchange(spectrumAnalyzers, {}));
     spectrumFrequencyStep = 0;
@@ -69,12 +109,12 @@ bool VorbexCore::startSpectrumCalculation(float windowSeconds, float stepSeconds
     spectrumStepSeconds = 0;
     spectrumHanningPercent = 0;
     const QList<SpectrumRhythm> rhythms = standardRhythmsInHubOrder();
-    for (const MontageChannel &channel : std::as_const(montage)) {
-        auto *analyzer = new SpectrumAnalyzer(this);
+    for (const MontageChannel &channel : std::as_const(hub.packetPipeline->montage)) {
+        auto *analyzer = new SpectrumAnalyzer(&hub);
         analyzer->setChannelName(channel.name);
         for (const SpectrumRhythm &rhythm : rhythms)
             analyzer->addRhythm(rhythm);
-        analyzer->setDataFrequency(currentDeviceFrequency);
+        analyzer->setDataFrequency(hub.packetPipeline->currentDeviceFrequency);
         analyzer->setSmoothingWindowPercent(hanningPercent);
         analyzer->setWindowSize(windowSeconds);
         analyzer->setWindowStep(stepSeconds);
@@ -87,7 +127,7 @@ bool VorbexCore::startSpectrumCalculation(float windowSeconds, float stepSeconds
     return true;
 }
 
-QList<QList<float>> VorbexCore::getLastSpectrum()
+QList<QList<float>> VorbexAnalysis::lastSpectra() const
 {
     QList<QList<float>> spectra;
     spectra.reserve(spectrumAnalyzers.size());
@@ -96,42 +136,7 @@ QList<QList<float>> VorbexCore::getLastSpectrum()
     return spectra;
 }
 
-float VorbexCore::getSpectrumFrequencyStep()
-{
-    return spectrumFrequencyStep;
-}
-
-float VorbexCore::getSpectrumWindowSeconds()
-{
-    return spectrumWindowSeconds;
-}
-
-float VorbexCore::getSpectrumWindowStepSeconds()
-{
-    return spectrumStepSeconds;
-}
-
-float VorbexCore::getSpectrumHanningPercent()
-{
-    return spectrumHanningPercent;
-}
-
-QList<int> VorbexCore::getSignalQuality()
-{
-    return signalQuality;
-}
-
-QList<StandardRhythmSample> VorbexCore::getLastStandardRhythms()
-{
-    return lastStandardRhythms;
-}
-
-QList<TimestampedData> VorbexCore::getSpectrumData()
-{
-    return spectrumHistory;
-}
-
-int VorbexCore::signalQualityFromPower(float power)
+int VorbexAnalysis::signalQualityFromPower(float power)
 {
     if (std::isnan(power))
         return 0;
@@ -142,14 +147,12 @@ int VorbexCore::signalQualityFromPower(float power)
     return std::max(0, int(100 * (1 - (std::min(power, 30.0f) - 28) / (30 - 28))));
 }
 
-// --- Meta indexes -------------------------------------------------------------
-
-MetaIndex *VorbexCore::metaIndex(int index) const
+MetaIndex *VorbexAnalysis::metaIndex(int index) const
 {
     return index >= 0 && index < metaIndexes.size() ? metaIndexes[index] : nullptr;
 }
 
-bool VorbexCore::startMetaIndexMetering(int index, QList<int> channels, float initialLow, float initialTop,
+bool VorbexAnalysis::startMetaIndexMetering(int index, QList<int> channels, float initialLow, float initialTop,
                                         float lowMin, float lowMax, float topMin, float topMax, int history,
                                         int lowHistory, int topHistory, int averaging, bool limitTo100)
 {
@@ -165,34 +168,19 @@ bool VorbexCore::startMetaIndexMetering(int index, QList<int> channels, float in
     return true;
 }
 
-bool VorbexCore::startMetaIndexMetering(int index, QString channelNames, float initialLow, float initialTop,
-                                        float lowMin, float lowMax, float topMin, float topMax, int history,
-                                        int lowHistory, int topHistory, int averaging, bool limitTo100)
-{
-    return startMetaIndexMetering(index, channelIndexesFromNameString(channelNames), initialLow, initialTop, lowMin,
-                                  lowMax, topMin, topMax, history, lowHistory, topHistory, averaging, limitTo100);
-}
-
-RhythmNormSample VorbexCore::getLastMetaIndexResult(int index)
-{
-    const MetaIndex *meta = metaIndex(index);
-    return meta ? meta->normalizer.getLastSample() : RhythmNormSample();
-}
-
-// --- Custom algorithms --------------------------------------------------------
-
-void VorbexCore::addCustomBCIAlgorithm(CustomBCIAlgorithm *algorithm)
+void VorbexAnalysis::addCustomBCIAlgorithm(CustomBCIAlgorithm *algorithm)
 {
     if (!algorithm)
         return;
-    algorithm->updateChannelInfo(getCurrentMontageChannelNames());
+    algorithm->updateChannelInfo(hub.packetPipeline->montageChannelNames());
     // The hub does not own the algorithm; one that goes away while
     // registered must not be called by the next packet.
-    connect(algorithm, &QObject::destroyed, this, [this, algorithm] { customAlgorithms.removeAll(algorithm); });
+    QObject::connect(algorithm, &QObject::destroyed, &hub,
+                     [this, algorithm] { customAlgorithms.removeAll(algorithm); });
     customAlgorithms.append(algorithm);
 }
 
-bool VorbexCore::removeCustomBCIAlgorithm(QString name)
+bool VorbexAnalysis::removeCustomBCIAlgorithm(const QString &name)
 {
     for (qsizetype i = 0; i < customAlgorithms.size(); ++i) {
         if (customAlgorithms[i]->name() == name) {
@@ -203,48 +191,16 @@ bool VorbexCore::removeCustomBCIAlgorithm(QString name)
     return false;
 }
 
-void VorbexCore::clearCustomBCIAlgorithms()
+void VorbexAnalysis::clearCustomBCIAlgorithms()
 {
     customAlgorithms.clear();
     customAlgorithmResults.clear();
 }
 
-// --- Grab getters -------------------------------------------------------------
-
-QList<QList<float>> VorbexCore::grabFilteredData()
+void VorbexAnalysis::analysePacket(VorbexPacket &packet)
 {
-    QMutexLocker locker(dataMutex.get());
-    return std::exchange(grabFilteredBuffer, QList<QList<float>>(grabFilteredBuffer.size()));
-}
-
-QList<QList<float>> VorbexCore::grabOriginalData()
-{
-    QMutexLocker locker(dataMutex.get());
-    return std::exchange(grabRawBuffer, QList<QList<float>>(grabRawBuffer.size()));
-}
-
-QList<QList<StandardRhythmSample>> VorbexCore::grabLastStandardRhythms()
-{
-    return std::exchange(grabRhythmsBuffer, {});
-}
-
-QList<RhythmNormSample> VorbexCore::grabMetaIndexData(int index)
-{
-    MetaIndex *meta = metaIndex(index);
-    return meta ? std::exchange(meta->history, {}) : QList<RhythmNormSample>();
-}
-
-QList<TimestampedData> VorbexCore::grabSpectrumData()
-{
-    QMutexLocker locker(dataMutex.get());
-    return std::exchange(spectrumHistory, {});
-}
-
-// --- Pipeline -----------------------------------------------------------------
-
-void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
-{
-    VorbexDataResult &result = outcome.result;
+    VorbexDataResult &result = packet.result;
+    const int keep = packet.keep;
     for (CustomBCIAlgorithm *algorithm : std::as_const(customAlgorithms)) {
         if (algorithm->dataType() == CustomBCIAlgorithm::DataType_Data) {
             // The algorithm may work on the samples in place: the views and
@@ -261,22 +217,22 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
     if (!spectrumAnalyzers.isEmpty() && spectrumAnalyzers.size() == channels) {
         now = NClock::currentMSecsSinceEpoch();
         result.spectrum.reserve(channels);
-        outcome.qualitySteps.reserve(channels);
+        packet.qualitySteps.reserve(channels);
         for (qsizetype i = 0; i < channels; ++i) {
             SpectrumAnalyzer *analyzer = spectrumAnalyzers[i];
             QList<float> spectrum = analyzer->addDataSample(result.data[i]);
             if (!spectrum.isEmpty()) {
-                outcome.newSpectrum = true;
+                packet.newSpectrum = true;
                 newRhythms.append(takeSpectrum(int(i), analyzer, now));
                 rhythmChannels.append(int(i));
             }
             result.spectrum.append(std::move(spectrum));
-            outcome.qualitySteps.append(signalQuality);
+            packet.qualitySteps.append(signalQuality);
         }
 
-        if (outcome.newSpectrum)
+        if (packet.newSpectrum)
             completeMetaIndexes(now, keep);
-        if (dataGrabMode && !newRhythms.isEmpty()) {
+        if (hub.packetPipeline->dataGrabMode && !newRhythms.isEmpty()) {
             grabRhythmsBuffer.emplaceBack(newRhythms);
             keepLast(grabRhythmsBuffer, kGrabbedSpectraMax);
         }
@@ -294,11 +250,12 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
                 }
             }
         }
-        if (outcome.newSpectrum && dataGrabMode) {
-            const qint64 span = qint64(double(storageTimeSeconds) * 1000);
-            QList<QList<float>> spectra = getLastSpectrum();
-            QMutexLocker locker(dataMutex.get());
-            spectrumHistory.removeIf([now, span](const TimestampedData &entry) { return now - entry.timestamp > span; });
+        if (packet.newSpectrum && hub.packetPipeline->dataGrabMode) {
+            const qint64 span = qint64(double(hub.packetPipeline->storageTimeSeconds) * 1000);
+            QList<QList<float>> spectra = lastSpectra();
+            QMutexLocker locker(hub.packetPipeline->dataMutex.get());
+            spectrumHistory.removeIf(
+                [now, span](const TimestampedData &entry) { return now - entry.timestamp > span; });
             spectrumHistory.emplaceBack(now, std::move(spectra));
         }
     }
@@ -320,11 +277,11 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
         for (SpectrumAnalyzer *analyzer : std::as_const(spectrumAnalyzers))
             result.rhythms.append(analyzer->getLastRhythms());
         // An index without channels has no value to offer.
-        if (const MetaIndex *meditation = metaIndex(Meditation)) {
+        if (const MetaIndex *meditation = metaIndex(VorbexCore::Meditation)) {
             result.hasMeditation = !meditation->channels.isEmpty();
             result.meditation = meditation->normalizer.getLastSample();
         }
-        if (const MetaIndex *concentration = metaIndex(Concentration)) {
+        if (const MetaIndex *concentration = metaIndex(VorbexCore::Concentration)) {
             result.hasConcentration = !concentration->channels.isEmpty();
             result.concentration = concentration->normalizer.getLastSample();
         }
@@ -332,12 +289,12 @@ void VorbexCore::analysePacket(PacketOutcome &outcome, int keep)
 
     if (!newRhythms.isEmpty()) {
         lastStandardRhythms = newRhythms;
-        if (zvdWriter && recording && !recordPausedFlag)
-            fillBandPowerRow(outcome, newRhythms, rhythmChannels, now);
+        if (hub.recorder->zvdWriter && hub.recorder->isWriting())
+            fillBandPowerRow(packet, newRhythms, rhythmChannels, now);
     }
 }
 
-StandardRhythmSample VorbexCore::takeSpectrum(int i, SpectrumAnalyzer *analyzer, qint64 now)
+StandardRhythmSample VorbexAnalysis::takeSpectrum(int i, SpectrumAnalyzer *analyzer, qint64 now)
 {
     const QMap<QString, float> rhythms = analyzer->getLastRhythms();
     StandardRhythmSample sample;
@@ -356,14 +313,14 @@ StandardRhythmSample VorbexCore::takeSpectrum(int i, SpectrumAnalyzer *analyzer,
     if (quality <= kMetaIndexQualityAbove)
         return sample;
 
-    MetaIndex *meditation = metaIndex(Meditation);
+    MetaIndex *meditation = metaIndex(VorbexCore::Meditation);
     if (meditation && meditation->channels.contains(i)) {
         meditation->normalizer.addPartialValue(
             customMeditationRange
                 ? 100 * analyzer->calculateCustomRhythm(float(meditationLow), float(meditationHigh))
                 : sample.alpha);
     }
-    MetaIndex *concentration = metaIndex(Concentration);
+    MetaIndex *concentration = metaIndex(VorbexCore::Concentration);
     if (concentration && concentration->channels.contains(i)) {
         const float band =
             customConcentrationRange
@@ -374,7 +331,7 @@ StandardRhythmSample VorbexCore::takeSpectrum(int i, SpectrumAnalyzer *analyzer,
     return sample;
 }
 
-void VorbexCore::completeMetaIndexes(qint64 now, int keep)
+void VorbexAnalysis::completeMetaIndexes(qint64 now, int keep)
 {
     for (MetaIndex *meta : std::as_const(metaIndexes)) {
         if (meta->channels.isEmpty())
@@ -386,25 +343,25 @@ void VorbexCore::completeMetaIndexes(qint64 now, int keep)
                 meta->gapStartMs = now;
             meta->normalizer.markGap(now, now - meta->gapStartMs > meta->gapTimeoutMs);
         }
-        if (dataGrabMode) {
+        if (hub.packetPipeline->dataGrabMode) {
             meta->history.append(meta->normalizer.getLastSample());
             keepLast(meta->history, keep);
         }
     }
 }
 
-void VorbexCore::fillBandPowerRow(PacketOutcome &outcome, const QList<StandardRhythmSample> &samples,
+void VorbexAnalysis::fillBandPowerRow(VorbexPacket &packet, const QList<StandardRhythmSample> &samples,
                                   const QList<int> &channels, qint64 now)
 {
-    outcome.bandPowerWriter = zvdWriter;
-    auto &row = outcome.bandPowerRow;
+    packet.bandPowerWriter = hub.recorder->zvdWriter;
+    auto &row = packet.bandPowerRow;
     row.reserve(7 * samples.size() + 7 + customAlgorithms.size() + 1);
     row.emplaceBack(QStringLiteral("timestamp"), now);
     double powerSum = 0;
     for (qsizetype k = 0; k < samples.size(); ++k) {
         const StandardRhythmSample &sample = samples[k];
         const int channel = channels[k];
-        const QString suffix = QLatin1Char('_') + montage.value(channel).name;
+        const QString suffix = QLatin1Char('_') + hub.packetPipeline->montage.value(channel).name;
         row.emplaceBack(QStringLiteral("alpha") + suffix, sample.alpha);
         row.emplaceBack(QStringLiteral("beta") + suffix, sample.beta);
         row.emplaceBack(QStringLiteral("gamma") + suffix, sample.gamma);
@@ -416,11 +373,15 @@ void VorbexCore::fillBandPowerRow(PacketOutcome &outcome, const QList<StandardRh
     }
     row.emplaceBack(QStringLiteral("spectrum_power"), powerSum / double(samples.size()));
 
-    const RhythmNormSample meditation = getLastMetaIndexResult(Meditation);
+    const auto lastSample = [this](int index) {
+        const MetaIndex *meta = metaIndex(index);
+        return meta ? meta->normalizer.getLastSample() : RhythmNormSample();
+    };
+    const RhythmNormSample meditation = lastSample(VorbexCore::Meditation);
     row.emplaceBack(QStringLiteral("meditation"), meditation.normalized);
     row.emplaceBack(QStringLiteral("meditation_thr_min"), meditation.low);
     row.emplaceBack(QStringLiteral("meditation_thr_max"), meditation.top);
-    const RhythmNormSample concentration = getLastMetaIndexResult(Concentration);
+    const RhythmNormSample concentration = lastSample(VorbexCore::Concentration);
     row.emplaceBack(QStringLiteral("concentration"), concentration.normalized);
     row.emplaceBack(QStringLiteral("concentration_thr_min"), concentration.low);
     row.emplaceBack(QStringLiteral("concentration_thr_max"), concentration.top);
@@ -430,16 +391,16 @@ void VorbexCore::fillBandPowerRow(PacketOutcome &outcome, const QList<StandardRh
     }
 }
 
-void VorbexCore::writeBandPowerRow(const PacketOutcome &outcome)
+void VorbexAnalysis::writeBandPowerRow(const VorbexPacket &packet)
 {
     // A receiver of an earlier signal of this packet may have stopped the
     // record, or started another one.
-    ZVDWriter *writer = outcome.bandPowerWriter;
-    if (!writer || writer != zvdWriter || outcome.bandPowerRow.isEmpty())
+    ZVDWriter *writer = packet.bandPowerWriter;
+    if (!writer || writer != hub.recorder->zvdWriter || packet.bandPowerRow.isEmpty())
         return;
     const int row = writer->count();
-    for (const auto &[column, value] : outcome.bandPowerRow)
+    for (const auto &[column, value] : packet.bandPowerRow)
         writer->setValue(row, column, value);
-    emit fillZVDValues(writer, row);
+    emit hub.fillZVDValues(writer, row);
     writer->writeLastLine();
 }

@@ -1,0 +1,448 @@
+// Records of the hub: their files, the writers fed by the pipeline, the
+// record log and annotations.
+#include "VorbexRecorder.h"
+
+#include "AbstractDevice.h"
+#include "CustomBCIAlgorithm.h"
+#include "EDFWriter.h"
+#include "FileUtilities.h"
+#include "GlobalConsole.h"
+#include "NClock.h"
+#include "PatientInfo.h"
+#include "TextDataFile.h"
+#include "TextHelper.h"
+#include "VorbexAnalysis.h"
+#include "VorbexCore.h"
+#include "VorbexPacket.h"
+#include "VorbexPipeline.h"
+#include "ZVDWriter.h"
+#include "edf/EdfFileLayer.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr qint64 kLogReplayWindowMs = 5000;
+const QString kAnnotationKey = QStringLiteral("Annotation");
+
+// One item is one line: the separators of the line cannot occur in its fields.
+QString escapeLogField(QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+QString oneDecimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+
+} // namespace
+
+VorbexRecorder::VorbexRecorder(VorbexCore &core) : hub(core) {}
+
+VorbexRecorder::~VorbexRecorder() = default;
+
+void VorbexRecorder::annotateFilterChange()
+{
+    if (!recording)
+        return;
+    const VorbexPipeline &pipeline = *hub.packetPipeline;
+    QString text = QStringLiteral("LP:") + oneDecimal(pipeline.lpf) + QStringLiteral(";HP:") + oneDecimal(pipeline.hpf)
+                   + QStringLiteral(";BS:") + oneDecimal(pipeline.bsf) + QLatin1Char(';');
+    if (pipeline.bsf2 != 0)
+        text += QStringLiteral("BS2:") + oneDecimal(pipeline.bsf2) + QLatin1Char(';');
+    if (edfWriter)
+        edfWriter->addAnnotation(text, -1, -1);
+    if (rawBdfWriter)
+        rawBdfWriter->addAnnotation(text, -1, -1);
+}
+
+void VorbexRecorder::setIsRecording(bool value)
+{
+    recording = value;
+    emit hub.isRecordingChanged(value);
+}
+
+std::optional<VorbexRecorder::RecordLayout> VorbexRecorder::recordLayoutFor(double rate)
+{
+    // Within the tolerance of a device's own clock (20 ppm, 1.7 s a day).
+    constexpr double kTolerance = 2e-5;
+    constexpr int kTenthsMax = 600;
+    if (!std::isfinite(rate) || rate <= 0)
+        return std::nullopt;
+    const auto fits = [rate](int tenths) -> std::optional<RecordLayout> {
+        const double samples = rate * tenths / 10.0;
+        const double whole = std::round(samples);
+        if (whole < 1 || whole > double(std::numeric_limits<int>::max())
+            || std::abs(samples - whole) > samples * kTolerance)
+            return std::nullopt;
+        return RecordLayout{int(whole), qint64(tenths) * (EDF_TIME_UNITS_PER_SECOND / 10)};
+    };
+    if (const auto second = fits(10))
+        return second;
+    for (int tenths = 1; tenths <= kTenthsMax; ++tenths) {
+        if (const auto layout = fits(tenths))
+            return layout;
+    }
+    return std::nullopt;
+}
+
+EDFWriter *VorbexRecorder::openRecordWriter(const QString &path, const QList<QString> &names,
+                                            const RecordLayout &layout, const QMap<QString, float> &prefilters,
+                                            QString &reason)
+{
+    if (names.isEmpty()) {
+        reason = QStringLiteral("there is no channel to record");
+        return nullptr;
+    }
+    if (names.size() > EDF_MAX_SIGNALS) {
+        reason = QStringLiteral("%1 channels are more than a record file holds (%2)")
+                     .arg(names.size())
+                     .arg(EDF_MAX_SIGNALS);
+        return nullptr;
+    }
+    auto writer = std::make_unique<EDFWriter>(path, names, layout.samples, prefilters, QList<double>());
+    if (!writer->isFileOpen()) {
+        reason = QStringLiteral("the file cannot be created");
+        return nullptr;
+    }
+    if (layout.units != EDF_TIME_UNITS_PER_SECOND && !writer->setRecordDuration(layout.units)) {
+        writer->close(false);
+        QFile::remove(path);
+        reason = QStringLiteral("the file does not take records of %1 s").arg(double(layout.units) / 1e7);
+        return nullptr;
+    }
+    return writer.release();
+}
+
+QString VorbexRecorder::startRecord(QString path, bool full)
+{
+    stopRecord();
+    recordPaused = false;
+    pausedForReconnect = false;
+    if (hub.packetPipeline->currentDeviceFrequency <= 0)
+        return QString();
+
+    if (path.isEmpty()) {
+        const QString folder = dataFolder.isEmpty() ? QString() : FileUtilities::FolderSlash(dataFolder);
+        path = folder + TextHelper::DateTimeFileString(NClock::currentDateTime(), true);
+    } else {
+        FileUtilities::createIfNotExists(QFileInfo(path).absolutePath());
+    }
+    if (path.endsWith(QLatin1String(".edf"), Qt::CaseInsensitive))
+        path.chop(4);
+    const QString base = path;
+
+    QMap<QString, float> prefilters;
+    if (hub.packetPipeline->hpf > 0)
+        prefilters.insert(QStringLiteral("HP"), hub.packetPipeline->hpf);
+    if (hub.packetPipeline->lpf > 0)
+        prefilters.insert(QStringLiteral("LP"), hub.packetPipeline->lpf);
+    if (hub.packetPipeline->bsf > 0)
+        prefilters.insert(QStringLiteral("BS"), hub.packetPipeline->bsf);
+    if (hub.packetPipeline->bsf2 > 0)
+        prefilters.insert(QStringLiteral("BS2"), hub.packetPipeline->bsf2);
+
+    const QList<QString> names = hub.packetPipeline->montageChannelNames();
+    // A rate cut to whole samples per second would stretch the record's time
+    // (333.33 Hz written as 333 Hz); a rate no record fits is refused.
+    const QString edfPath = base + QStringLiteral(".edf");
+    const std::optional<RecordLayout> layout = recordLayoutFor(hub.packetPipeline->currentDeviceFrequency);
+    QString reason;
+    if (!layout) {
+        reason = QStringLiteral("no record holds a whole number of samples at %1 Hz")
+                     .arg(hub.packetPipeline->currentDeviceFrequency);
+    } else {
+        edfWriter = openRecordWriter(edfPath, names, *layout, prefilters, reason);
+    }
+    if (!edfWriter) {
+        // No record without its signal file: the caller learns why.
+        reportWriterFailure(edfPath, reason);
+        return QString();
+    }
+    recordBasePath = base;
+    recordExtraFiles.clear();
+    logWriteFailed = false;
+    edfWriter->takeStartTime(NClock::currentMSecsSinceEpoch());
+
+    const QDateTime started = NClock::currentDateTime();
+    PatientInfo info;
+    info.equipment = hub.runningDevice ? hub.runningDevice->name() : QString();
+    info.startYear = started.date().year();
+    info.startMonth = started.date().month();
+    info.startDay = started.date().day();
+    info.startHour = started.time().hour();
+    info.startMinute = started.time().minute();
+    info.startSecond = started.time().second();
+    info.startMillisecond = started.time().msec();
+    emit hub.fillPatientInfoBeforeRecord(info);
+    edfWriter->setPatientInfo(info);
+
+    if (recordRawEdf && full) {
+        const QString rawPath = base + QStringLiteral(".raw.bdf");
+        rawBdfWriter = openRecordWriter(rawPath, names, *layout, {}, reason);
+        if (!rawBdfWriter)
+            reportWriterFailure(rawPath, reason);
+    }
+
+    if (recordTdf) {
+        QMap<QString, QVariant> extra;
+        for (const MontageChannel &channel : std::as_const(hub.packetPipeline->montage)) {
+            extra.insert(channel.name + QStringLiteral("_LPF"), QString::number(channel.lp, 'f', 2));
+            extra.insert(channel.name + QStringLiteral("_HPF"), QString::number(channel.hp, 'f', 2));
+            extra.insert(channel.name + QStringLiteral("_BSF"), QString::number(channel.bs, 'f', 2));
+        }
+        tdfWriter = new TextDataFile(base + QStringLiteral(".tdf"));
+        if (tdfWriter->openForWrite(names, hub.packetPipeline->currentDeviceFrequency, extra)) {
+            recordTdfPath = base + QStringLiteral(".tdf");
+        } else {
+            delete std::exchange(tdfWriter, nullptr);
+            reportWriterFailure(base + QStringLiteral(".tdf"), QStringLiteral("the file cannot be created"));
+        }
+    }
+
+    if (recordZvd && full) {
+        QStringList columns;
+        for (CustomBCIAlgorithm *algorithm : std::as_const(hub.analysis->customAlgorithms))
+            columns << algorithm->name();
+        emit hub.fillZVDHeaders(columns);
+        zvdWriter = new ZVDWriter(&hub);
+        zvdWriter->start(base + QStringLiteral(".zvd"), names, columns, true);
+    }
+
+    setIsRecording(true);
+    const qint64 startMs = NClock::currentMSecsSinceEpoch();
+    const QDateTime now = NClock::currentDateTime();
+    if (hub.runningDevice)
+        addLogItem(hub.runningDevice->name(), QStringLiteral("Device"), now);
+    addLogItem(now, QStringLiteral("Date"), now);
+    addLogItem(startMs, QStringLiteral("Timestamp"), now);
+    addLogItem(hub.packetPipeline->currentDeviceFrequency, QStringLiteral("Frequency"), now);
+    addLogItem(QStringList(names).join(QLatin1Char(',')), QStringLiteral("Channels"), now);
+    addLogItem(int(names.size()), QStringLiteral("ChannelCount"), now);
+    addLogItem(hub.packetPipeline->hpf, QStringLiteral("HPF"), now);
+    addLogItem(hub.packetPipeline->lpf, QStringLiteral("LPF"), now);
+    addLogItem(hub.packetPipeline->bsf, QStringLiteral("BSF"), now);
+    addLogItem(hub.packetPipeline->bsf2, QStringLiteral("BSF2"), now);
+
+    const QList<VorbexLogItem> kept = std::exchange(pendingLogItems, {});
+    for (const VorbexLogItem &item : kept) {
+        if (std::abs(item.time - startMs) >= kLogReplayWindowMs)
+            continue;
+        addLogItem(item.text, item.key, NClock::currentDateTime());
+        if (item.annotation && edfWriter)
+            edfWriter->addAnnotation(item.text, 0, item.duration);
+    }
+
+    emit hub.recordStarted(edfPath);
+    return edfPath;
+}
+
+bool VorbexRecorder::pauseRecord()
+{
+    if (!recording || recordPaused)
+        return false;
+    if (edfWriter)
+        edfWriter->pauseRecord();
+    if (rawBdfWriter)
+        rawBdfWriter->pauseRecord();
+    pauseStartMs = NClock::currentMSecsSinceEpoch();
+    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
+    recordPaused = true;
+    emit hub.recordPaused();
+    return true;
+}
+
+bool VorbexRecorder::continueRecord(QString label)
+{
+    if (!recording || !recordPaused)
+        return false;
+    recordPaused = false;
+    pausedForReconnect = false;
+    const QString length
+        = oneDecimal(double(NClock::currentMSecsSinceEpoch() - pauseStartMs) / 1000.0) + QLatin1Char('s');
+    if (label.isEmpty())
+        label = QStringLiteral("PAUSED");
+    addLogItem(length, label, NClock::currentDateTime());
+    addLogItem(QString(), QStringLiteral("RECORD_CONTINUE"), NClock::currentDateTime());
+    if (edfWriter)
+        edfWriter->continueRecord();
+    if (rawBdfWriter)
+        rawBdfWriter->continueRecord();
+    addAnnotation(label + QLatin1Char(' ') + length, -1, -1);
+    emit hub.recordContinued();
+    return true;
+}
+
+QStringList VorbexRecorder::stopRecord()
+{
+    recordDurationSeconds = 0;
+    if (!recording)
+        return {};
+    addLogItem(QString(), QStringLiteral("StopRecord"), NClock::currentDateTime());
+
+    QStringList paths;
+    float duration = 0;
+    // A writer that failed on the way was closed then; its file holds the
+    // seconds it wrote before.
+    if (edfWriter) {
+        paths << edfWriter->path();
+        if (edfWriter->isFileOpen())
+            edfWriter->close(true);
+        duration = edfWriter->getDurationSeconds();
+        delete std::exchange(edfWriter, nullptr);
+    }
+    if (rawBdfWriter) {
+        paths << rawBdfWriter->path();
+        if (rawBdfWriter->isFileOpen())
+            rawBdfWriter->close(true);
+        delete std::exchange(rawBdfWriter, nullptr);
+    }
+    if (tdfWriter) {
+        tdfWriter->close();
+        delete std::exchange(tdfWriter, nullptr);
+    }
+    // Listed also when its writer failed on the way.
+    const QString tdfPath = std::exchange(recordTdfPath, QString());
+    paths << recordBasePath + QStringLiteral(".log");
+    setIsRecording(false);
+    if (zvdWriter) {
+        zvdWriter->stopWriting();
+        paths << zvdWriter->path();
+        std::exchange(zvdWriter, nullptr)->deleteLater();
+    }
+    paths << recordExtraFiles;
+    if (!tdfPath.isEmpty())
+        paths << tdfPath;
+
+    QStringList existing;
+    for (const QString &path : std::as_const(paths)) {
+        if (QFileInfo(path).isFile())
+            existing << path;
+    }
+    emit hub.recordStopped(existing, duration);
+    recordPaused = false;
+    pausedForReconnect = false;
+    return existing;
+}
+
+bool VorbexRecorder::addFileToRecord(const QString &suffix, const QByteArray &data)
+{
+    if (recordBasePath.isEmpty())
+        return false;
+    // The suffix only names a file beside the record's own: never another
+    // folder, and never one of the files the record writes itself.
+    static const QStringList ownSuffixes{QStringLiteral("edf"), QStringLiteral("raw.bdf"), QStringLiteral("bdf"),
+                                         QStringLiteral("tdf"), QStringLiteral("log"),     QStringLiteral("zvd"),
+                                         QStringLiteral("settings")};
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\'))
+        || suffix.contains(QLatin1String("..")) || ownSuffixes.contains(suffix, Qt::CaseInsensitive)) {
+        VorbexCore::consoleLine(QStringLiteral("Refused record file suffix: ") + suffix);
+        return false;
+    }
+    const QString path = recordBasePath + QLatin1Char('.') + suffix;
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size()
+                         && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    // Listed either way: a file cut short still belongs to the record.
+    recordExtraFiles.append(path);
+    if (!written)
+        reportWriterFailure(path, error);
+    return written;
+}
+
+bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const QDateTime &time)
+{
+    if (recording && !recordBasePath.isEmpty()) {
+        QFile file(recordBasePath + QStringLiteral(".log"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString line = QString::number(time.toMSecsSinceEpoch()) + QLatin1Char('\t') + escapeLogField(key)
+                                 + QLatin1Char('\t') + escapeLogField(value.toString()) + QStringLiteral("\r\n");
+            const QByteArray bytes = line.toUtf8();
+            const bool written = file.write(bytes) == bytes.size() && file.flush();
+            file.close();
+            if (written) {
+                GlobalConsole::writeLine(line, NClock::currentDateTime());
+                return true;
+            }
+        }
+        // Once per record, as a failed writer is: every later item would fail
+        // alike.
+        if (!std::exchange(logWriteFailed, true))
+            reportWriterFailure(file.fileName(), file.errorString());
+    } else if (!recording) {
+        const qint64 now = NClock::currentMSecsSinceEpoch();
+        // Only items a record starting now could still take in are kept.
+        pendingLogItems.removeIf(
+            [now](const VorbexLogItem &item) { return now - item.time >= kLogReplayWindowMs; });
+        VorbexLogItem item;
+        item.time = now;
+        item.text = value.toString();
+        item.key = key;
+        item.annotation = key == kAnnotationKey;
+        pendingLogItems.append(item);
+    }
+    qWarning().noquote() << "Unable to put log: REC - " << recording << ", FILE: " << recordBasePath;
+    return false;
+}
+
+int VorbexRecorder::addAnnotation(const QString &text, int position, int duration)
+{
+    addLogItem(text, kAnnotationKey, NClock::currentDateTime());
+    const QString latin = TextHelper::translit(text);
+    const int length = std::max(0, duration);
+    if (edfWriter) {
+        const int used = edfWriter->addAnnotation(latin, position, length);
+        emit hub.newAnnotation(text, used);
+    }
+    if (rawBdfWriter)
+        rawBdfWriter->addAnnotation(latin, position, length);
+    return -1;
+}
+
+void VorbexRecorder::reportWriterFailure(const QString &path, const QString &reason)
+{
+    VorbexCore::consoleLine(QStringLiteral("Record file not written: ") + path + QStringLiteral(" (") + reason
+                + QLatin1Char(')'));
+    emit hub.recordWriterFailed(path, reason);
+}
+
+void VorbexRecorder::writePacket(VorbexPacket &packet)
+{
+    // A writer that fails once is closed and fed no more: its file keeps what
+    // it wrote and stays one of the record's files, with the seconds it
+    // holds, and the other files of the record go on.
+    if (edfWriter && edfWriter->isFileOpen()) {
+        if (edfWriter->writeData(packet.result.data) || !edfWriter->hasWriteFailed()) {
+            recordDurationSeconds = int(edfWriter->getDurationSeconds());
+            packet.durationChanged = true;
+        } else {
+            packet.failedWriters << edfWriter->path();
+            edfWriter->close(false);
+        }
+    }
+    if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(packet.raw)
+        && rawBdfWriter->hasWriteFailed()) {
+        packet.failedWriters << rawBdfWriter->path();
+        rawBdfWriter->close(false);
+    }
+    if (tdfWriter && !tdfWriter->writeMultiSamples(packet.result.data)) {
+        packet.failedWriters << recordBasePath + QStringLiteral(".tdf");
+        tdfWriter->close();
+        delete std::exchange(tdfWriter, nullptr);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "VorbexLogItem.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class EDFWriter;
+class TextDataFile;
+class VorbexCore;
+class ZVDWriter;
+struct VorbexPacket;
+
+// The hub's records: a group of files sharing one base path, the filtered
+// ".edf" always, the unfiltered ".raw.bdf", the band-power ".zvd" and the
+// text ".tdf" by switch, the ".log" of events and annotations, and files
+// callers add. The pipeline feeds the open writers with every packet unless
+// the record is paused.
+//
+// Failures are never silent: a record does not start without its ".edf"
+// (recordWriterFailed() says why), and a writer, a log or an added file that
+// fails later is reported the same way, while the record goes on with the
+// rest; a failed writer's file stays one of the record's files.
+//
+// Log lines are "time TAB key TAB value CR LF" in UTF-8; items that come while
+// no record is open are kept for a record starting within 5 s.
+class VorbexRecorder
+{
+public:
+    explicit VorbexRecorder(VorbexCore &hub);
+    ~VorbexRecorder();
+    Q_DISABLE_COPY_MOVE(VorbexRecorder)
+
+    QString startRecord(QString path, bool full);
+    bool pauseRecord();
+    bool continueRecord(QString label);
+    QStringList stopRecord();
+    bool addFileToRecord(const QString &suffix, const QByteArray &data);
+    bool addLogItem(const QVariant &value, const QString &key, const QDateTime &time);
+    int addAnnotation(const QString &text, int position, int duration);
+    void setIsRecording(bool value);
+    // The filter settings as an annotation of the open record files.
+    void annotateFilterChange();
+    // The writers' step of the pipeline, after the data mutex.
+    void writePacket(VorbexPacket &packet);
+    // Reports a record file that could not be written (console,
+    // recordWriterFailed()).
+    void reportWriterFailure(const QString &path, const QString &reason);
+    bool isWriting() const { return recording && !recordPaused; }
+
+    // Samples per data record and the record's length in units of 100 ns.
+    struct RecordLayout
+    {
+        int samples = 0;
+        qint64 units = 0;
+    };
+    // The records a rate is written in: 1 s for a rate of whole samples per
+    // second; for another rate (333.33 Hz, 1.5 Hz) the shortest length in
+    // tenths of a second, up to a minute, that holds a whole number of
+    // samples within the tolerance of a device's own clock; none for a rate
+    // nothing fits.
+    static std::optional<RecordLayout> recordLayoutFor(double rate);
+    // An open EDF+/BDF+ writer for the record, or null with the reason.
+    static EDFWriter *openRecordWriter(const QString &path, const QList<QString> &names,
+                                       const RecordLayout &layout, const QMap<QString, float> &prefilters,
+                                       QString &reason);
+
+    VorbexCore &hub;
+    bool recording = false;
+    bool recordPaused = false;
+    // The open record's pause is a reconnect's: only the device's return
+    // continues it.
+    bool pausedForReconnect = false;
+    qint64 pauseStartMs = 0;
+    QString recordBasePath;  // of the open or last record
+    int recordDurationSeconds = 0;
+    QString dataFolder;
+    EDFWriter *edfWriter = nullptr;
+    EDFWriter *rawBdfWriter = nullptr;
+    ZVDWriter *zvdWriter = nullptr;
+    TextDataFile *tdfWriter = nullptr;
+    QString recordTdfPath;   // the open record's text data file
+    bool logWriteFailed = false; // reported once per record
+    bool recordRawEdf = false;
+    bool recordTdf = false;
+    bool recordZvd = true;
+    QList<QString> recordExtraFiles;
+    QList<VorbexLogItem> pendingLogItems; // kept while no record is open
+};
