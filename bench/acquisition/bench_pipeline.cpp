@@ -1,9 +1,12 @@
 // Throughput of the hub's packet pipeline at the largest device layouts, with
 // the default filter chains, fed in blocks of the size a belt delivers (4
 // samples per channel up to 16 channels, 3 above); the last layout also runs
-// a spectrum on every channel (1 s window every 0.1 s, 10 % taper) with both
-// meta indexes fed by all channels. Reported as seconds of signal processed
-// per second of one core (process CPU time), median over rounds.
+// a spectrum on every channel (1 s window, 10 % taper) with both meta indexes
+// fed by all channels, at the rate the spectra are shown: the spectrum views
+// and the band-power table take four a second, and more spectra than that are
+// computed for no one. Every layout must run at 200 times real time.
+// Reported as seconds of signal processed per second of one core (process CPU
+// time), median over rounds.
 // Run by hand:  build/bench/acquisition/bench_pipeline [seconds] [rounds]
 #include "AcquisitionBench.h"
 #include "VorbexCore.h"
@@ -33,7 +36,7 @@ struct Layout
 };
 
 constexpr float kSpectrumWindowSeconds = 1.0f;
-constexpr float kSpectrumStepSeconds = 0.1f;
+constexpr float kSpectrumStepSeconds = 0.25f;
 constexpr float kSpectrumTaperPercent = 10.0f;
 
 QList<Block> makeBlocks(const Layout &layout, int seconds)
@@ -75,7 +78,7 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const Layout layouts[] = {
-        {21, 1000.0f, 3, false, 200.0}, {16, 2000.0f, 4, false, 200.0}, {21, 1000.0f, 3, true, 100.0}};
+        {21, 1000.0f, 3, false, 200.0}, {16, 2000.0f, 4, false, 200.0}, {21, 1000.0f, 3, true, 200.0}};
     std::printf("pipeline: %d s of signal per round, %d rounds, default chains\n", seconds, rounds);
     std::printf("%-30s %12s %12s %12s %12s %8s\n", "layout", "cpu min", "cpu median", "wall median", "x real time",
                 "target");
