@@ -1,7 +1,12 @@
 #include <QtTest>
 
 #include "PaintTestSupport.h"
+#include "DeviationChart.h"
+#include "OverallTable.h"
 #include "PoincarePlot.h"
+#include "PulseRangeStatsViewer.h"
+#include "RRSpectrumWidget.h"
+#include "RRStatTable.h"
 #include "RhythmogrammWidget.h"
 #include "StyleHelper.h"
 #include "ThemeTestSupport.h"
@@ -9,6 +14,8 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 // The HRV panels showing the analysis of MIT-BIH record 100, rendered in the
@@ -56,6 +63,82 @@ private slots:
         QCOMPARE(kavtest::pixelAt(image, panel.width() - 3, 40), kavtest::themeColour("--n-bg"));
         const QRect crosses = kavtest::colourBounds(image, QColor("#CC4444"), 60, QRect(0, 40, 320, 280));
         QVERIFY(crosses.width() > 20 && crosses.height() > 20);
+    }
+
+    void deviation_data() { themes(); }
+    void deviation()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        DeviationChart panel;
+        setUp(&panel, QSize(480, 220), theme, fresh);
+        const QImage image = look(&panel, "deviation", theme, fresh);
+        const QRect bars = kavtest::colourBounds(image, QColor("#CC4444"));
+        QVERIFY(bars.width() > 100 && bars.top() <= panel.headerHeight() + 1);
+        QCOMPARE(kavtest::pixelAt(image, panel.width() - 2, 40), kavtest::themeColour("--n-bg"));
+    }
+
+    void indicators_data() { themes(); }
+    void indicators()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        RRStatTable panel;
+        setUp(&panel, QSize(200, 860), theme, fresh);
+        QCOMPARE(panel.table()->rowCount(), int(m_experiment->calcResults.size()));
+        const QImage image = look(&panel, "indicators", theme, fresh);
+        // Every row's value is written: ink in the value column of the last row.
+        QTableWidget *table = panel.table();
+        const int last = table->rowCount() - 1;
+        const QRect cell = table->visualItemRect(table->item(last, 1)).translated(table->viewport()->mapTo(&panel, QPoint()));
+        QVERIFY2(cell.bottom() < panel.height(), "the last row is cut off");
+        QVERIFY(!kavtest::inkBounds(image, cell, kavtest::themeColour("--n-bg")).isEmpty());
+    }
+
+    void spectrum_data() { themes(); }
+    void spectrum()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        RRSpectrumWidget panel;
+        setUp(&panel, QSize(480, 220), theme, fresh);
+        const QImage image = look(&panel, "spectrum", theme, fresh);
+        for (const char *band : {"#999999", "#B3442B", "#EE6655"})
+            QVERIFY2(!kavtest::colourBounds(image, QColor(band)).isEmpty(), band);
+    }
+
+    void pulseRange_data() { themes(); }
+    void pulseRange()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        PulseRangeStatsViewer panel;
+        setUp(&panel, QSize(480, 220), theme, fresh);
+        QVERIFY(panel.samples().size() >= 30);
+        const QImage image = look(&panel, "pulse-range", theme, fresh);
+        QVERIFY(!kavtest::colourBounds(image, QColor("#CC3300")).isEmpty());
+        QVERIFY(!kavtest::colourBounds(image, QColor("#881144")).isEmpty());
+    }
+
+    void overall_data() { themes(); }
+    void overall()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        StyleHelper::Instance()->selectTheme(fresh ? theme : QStringLiteral("light"));
+        OverallTable table(nullptr);
+        table.resize(900, 260);
+        table.show();
+        QSignalSpy filled(&table, &OverallTable::filled);
+        const QString record = m_dir.filePath(QStringLiteral("mitdb-100.edf"));
+        table.fill(QList<OverallStatistics::Segment>{{"mitdb-100", "Segment 1", record, 0}});
+        QVERIFY(filled.wait(30000));
+        StyleHelper::Instance()->selectTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage image = kavtest::grabImage(&table);
+        kavtest::saveLook(image, QStringLiteral("panel-overall-%1%2").arg(theme, fresh ? QStringLiteral("-fresh") : QString()));
+        QCOMPARE(table.rowCount(), 5);
+        QVERIFY(table.item(0, 0)->text().toDouble() > 60);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "PaintTestSupport.h"
 #include "StyleHelper.h"
 #include "ThemeTestSupport.h"
 #include "KavrolinthCommon.h"

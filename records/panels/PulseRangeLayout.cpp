@@ -1,0 +1,58 @@
+#include "PulseRangeLayout.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace PulseRangeLayout {
+
+int topValue(const QList<PulseRangeSample> &samples)
+{
+    int highest = 0;
+    for (const PulseRangeSample &sample : samples)
+        highest = std::max(highest, sample.max);
+    return std::max(kLeastTop, int(10 * std::ceil(float(highest) / 10.0f)));
+}
+
+int valueStep(double scale, int lineHeight)
+{
+    if (!(scale > 0))
+        return 0;
+    int step = 10;
+    double pixels = 10 * scale;
+    while (pixels < lineHeight) {
+        step *= 2;
+        pixels *= 2;
+    }
+    return step;
+}
+
+double barStep(double width, double axisWidth, qsizetype count)
+{
+    if (count <= 0)
+        return axisWidth + 2;
+    return std::min((width - axisWidth) / double(count), axisWidth + 2);
+}
+
+int barWidth(double step)
+{
+    int width = int(std::max(1.0, step));
+    if (width > 3)
+        width -= 2;
+    return width;
+}
+
+QString toolTip(const QList<PulseRangeSample> &samples)
+{
+    if (samples.isEmpty())
+        return QString();
+    QStringList rows;
+    for (const PulseRangeSample &sample : samples)
+        rows << QStringLiteral("<tr><td style=\"text-align: right\">%1</td><td>/</td><td>%2</td></tr>")
+                    .arg(sample.max)
+                    .arg(sample.min);
+    return QStringLiteral("<table cellpadding=\"1\">") + rows.join(QString()) + QStringLiteral("</table>");
+}
+
+} // namespace PulseRangeLayout

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PulseRangeSample.h"
+
+#include <QList>
+#include <QString>
+
+// The arithmetic of the pulse-range chart: the top of the scale, the grid
+// step, the bar step and width, and the tooltip table.
+namespace PulseRangeLayout {
+
+// The scale reaches at least this many beats per minute.
+constexpr int kLeastTop = 70;
+
+// max(70, the highest maximum rounded up to tens).
+int topValue(const QList<PulseRangeSample> &samples);
+// The grid step in beats per minute: 10 doubled until a step is at least a
+// text line tall (scale in pixels per beat per minute).
+int valueStep(double scale, int lineHeight);
+// The step between periods, capped so that few periods do not get
+// enormous bars.
+double barStep(double width, double axisWidth, qsizetype count);
+// Whole pixels, at least 1, with a 2-pixel gap once wider than 3.
+int barWidth(double step);
+// One row "max / min" per sample; empty without samples.
+QString toolTip(const QList<PulseRangeSample> &samples);
+
+} // namespace PulseRangeLayout

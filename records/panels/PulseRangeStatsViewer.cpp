@@ -1,0 +1,198 @@
+#include "PulseRangeStatsViewer.h"
+
+#include "Experiment.h"
+#include "PulseRangeCalculator.h"
+#include "PulseRangeFile.h"
+#include "PulseRangeLayout.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+const QColor kMaxFill(QStringLiteral("#CC3300"));
+const QColor kMaxLine(QStringLiteral("#A32900"));
+const QColor kMinFill(QStringLiteral("#881144"));
+const QColor kMinLine(QStringLiteral("#6D0E36"));
+
+} // namespace
+
+PulseRangeStatsViewer::PulseRangeStatsViewer(QWidget *parent) : BaseDataSequenceWidget(parent)
+{
+    setMinimumSize(100, 80);
+}
+
+QString PulseRangeStatsViewer::getTitle() const
+{
+    return PulseRangeCalculator::bloodPressureMode ? tr("Blood pressure") : tr("Pulse range");
+}
+
+void PulseRangeStatsViewer::setSamples(const QList<PulseRangeSample> &samples)
+{
+    m_samples = samples;
+    update();
+    updateToolTip();
+}
+
+void PulseRangeStatsViewer::onExperimentChanged()
+{
+    m_failure.clear();
+    if (!m_experiment) {
+        setSamples({});
+        return;
+    }
+    // After a rewrite the file is only read: a file that could not be written
+    // must not start the calculation again (and again).
+    connections << connect(m_experiment, &Experiment::pulseRangeCalculated, this,
+                           &PulseRangeStatsViewer::reloadFromFile, Qt::QueuedConnection);
+    setSamples(m_experiment->pulseRanges());
+    if (!QFileInfo::exists(m_experiment->pulseRangeFilePath()))
+        m_failure = tr("Cannot write %1").arg(QFileInfo(m_experiment->pulseRangeFilePath()).fileName());
+    updateToolTip();
+}
+
+void PulseRangeStatsViewer::reloadFromFile()
+{
+    if (!m_experiment)
+        return;
+    const QString path = m_experiment->pulseRangeFilePath();
+    m_failure = QFileInfo::exists(path) ? QString() : tr("Cannot write %1").arg(QFileInfo(path).fileName());
+    setSamples(PulseRangeFile::readFile(path));
+}
+
+void PulseRangeStatsViewer::updateToolTip()
+{
+    const QString table = PulseRangeLayout::toolTip(m_samples);
+    setToolTip(m_failure.isEmpty() ? table : m_failure);
+}
+
+void PulseRangeStatsViewer::enableRecalcMenu(QWidget *viewer)
+{
+    viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(viewer, &QWidget::customContextMenuRequested, viewer, [viewer](const QPoint &pos) {
+        auto *panel = qobject_cast<PulseRangeStatsViewer *>(viewer);
+        if (!panel)
+            return;
+        QMenu *menu = recalcMenu(panel);
+        if (!menu)
+            return;
+        menu->exec(viewer->mapToGlobal(pos));
+        delete menu;
+    });
+}
+
+QMenu *PulseRangeStatsViewer::recalcMenu(PulseRangeStatsViewer *viewer)
+{
+    if (!viewer || !viewer->experiment())
+        return nullptr;
+    auto *menu = new QMenu(viewer);
+    const QPointer<Experiment> experiment = viewer->experiment();
+    QObject::connect(menu->addAction(tr("Recalc")), &QAction::triggered, viewer, [experiment] {
+        if (experiment)
+            experiment->calculatePulseRanges();
+    });
+    return menu;
+}
+
+void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
+{
+    namespace L = PulseRangeLayout;
+    const double width = rect.width();
+    const double height = rect.height();
+    painter->fillRect(rect, Qt::transparent);
+
+    const QFontMetrics metrics = painter->fontMetrics();
+    const int advance = metrics.horizontalAdvance(QStringLiteral("XXX"));
+    const int axisWidth = advance + 2;
+    const int lineHeight = metrics.height();
+    const double plotHeight = height - m_headerHeight - lineHeight;
+
+    const qsizetype n = m_samples.size();
+    const int top = L::topValue(m_samples);
+    const double scale = plotHeight / top;
+    const double step = L::barStep(width, axisWidth, n);
+    const int barWidth = L::barWidth(step);
+
+    painter->setPen(m_gridPen);
+    painter->drawLine(QPointF(axisWidth - 1, 0), QPointF(axisWidth - 1, plotHeight));
+    painter->drawLine(QPointF(axisWidth - 1, plotHeight), QPointF(width, plotHeight));
+    if (plotHeight <= 0)
+        return;
+
+    const int valueStep = L::valueStep(scale, lineHeight);
+    int k = 0;
+    for (int v = 0; v <= top; v += valueStep, ++k) {
+        const double y = plotHeight - k * valueStep * scale;
+        if (y < 0)
+            continue;
+        if (v != 0) {
+            painter->setPen(m_textPen);
+            painter->drawText(QRectF(0, y - lineHeight / 2, axisWidth - 3, lineHeight), QString::number(v),
+                              QTextOption(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        painter->setPen(m_gridPen);
+        painter->drawLine(QPointF(advance, y), QPointF(width, y));
+    }
+
+    painter->setPen(m_subGridPen);
+    for (qsizetype i = 1; i <= n; ++i) {
+        const int x = int(axisWidth + 1 + double(i) * step);
+        painter->drawLine(QPointF(x, 0), QPointF(x, plotHeight + 2));
+    }
+
+    const QColor onBar = m_backgroundBrush.color();
+    for (qsizetype i = 0; i < n; ++i) {
+        const PulseRangeSample &sample = m_samples.at(i);
+        const double x = axisWidth + 1 + double(i) * step;
+        const QRectF maxBar(x, plotHeight - sample.max * scale, barWidth, sample.max * scale);
+        const QRectF minBar(x, plotHeight - sample.min * scale, barWidth, sample.min * scale);
+        painter->setPen(kMaxLine);
+        painter->setBrush(kMaxFill);
+        painter->drawRect(maxBar);
+        painter->setPen(kMinLine);
+        painter->setBrush(kMinFill);
+        painter->drawRect(minBar);
+        painter->setBrush(Qt::NoBrush);
+        if (barWidth < axisWidth)
+            continue;
+        painter->setPen(onBar);
+        painter->drawText(minBar, QString::number(sample.min), textOptionTopCenter());
+        if (minBar.top() - maxBar.top() < lineHeight) {
+            painter->setPen(kMaxLine);
+            painter->drawText(QRectF(x, -m_headerHeight, barWidth, maxBar.top() + m_headerHeight),
+                              QString::number(sample.max), QTextOption(Qt::AlignHCenter | Qt::AlignBottom));
+        } else {
+            painter->setPen(onBar);
+            painter->drawText(maxBar, QString::number(sample.max), textOptionTopCenter());
+        }
+        painter->setPen(m_textPen);
+        painter->drawText(QRectF(x, plotHeight, barWidth, lineHeight), QString::number(i + 1),
+                          textOptionTopCenter());
+    }
+
+    if (!m_failure.isEmpty()) {
+        painter->setPen(QColor(QStringLiteral("#999999")));
+        painter->drawText(QRectF(axisWidth, 0, width - axisWidth, plotHeight), m_failure, textOptionCenter());
+    }
+}
+
+void PulseRangeStatsViewer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.translate(0, m_headerHeight);
+    painter.setFont(getFont());
+    paintChart(&painter, rect());
+}
+
+void PulseRangeStatsViewer::paintReport(QPainter *painter)
+{
+    const int w = painter->device()->width();
+    const int h = painter->device()->height();
+    const int m = reportMargin;
+    painter->setWorldTransform(QTransform::fromTranslate(m + (w / 3) * 2, m * 1.5 + h * 0.25));
+    const QRect region(0, 0, w / 3 - 2 * m, int(h * 0.23 - m));
+    paintChart(painter, region);
+    drawReportTitle(painter, region, textOptionTopCenter());
+}

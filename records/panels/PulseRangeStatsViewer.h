@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BaseDataSequenceWidget.h"
+#include "PulseRangeSample.h"
+
+class QMenu;
+
+// Pulse ranges as a bar chart: per period a bar up to the highest pulse with
+// a bar up to the lowest drawn over it, values written on wide bars and the
+// period numbers below; the tooltip lists every range. On the records page
+// it shows the open record's pulse-range file; the live button hands it its
+// ranges through setSamples.
+class PulseRangeStatsViewer : public BaseDataSequenceWidget
+{
+    Q_OBJECT
+public:
+    explicit PulseRangeStatsViewer(QWidget *parent = nullptr);
+
+    QString getTitle() const override;
+
+    void setSamples(const QList<PulseRangeSample> &samples);
+    QList<PulseRangeSample> samples() const { return m_samples; }
+    // Why the shown analysis has no pulse-range file; empty when it has one.
+    QString failure() const { return m_failure; }
+
+    // Gives the panel (a PulseRangeStatsViewer) a context menu with "Recalc",
+    // which rewrites its analysis' pulse-range file.
+    static void enableRecalcMenu(QWidget *viewer);
+    // That menu, or null when the panel shows no analysis.
+    static QMenu *recalcMenu(PulseRangeStatsViewer *viewer);
+
+    void paintChart(QPainter *painter, const QRect &rect);
+
+protected:
+    void onExperimentChanged() override;
+    void paintReport(QPainter *painter) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void reloadFromFile();
+    void updateToolTip();
+
+    QList<PulseRangeSample> m_samples;
+    QString m_failure;
+};

@@ -1,0 +1,118 @@
+#include "RRStatTable.h"
+
+#include "Experiment.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPointer>
+#include <QTableWidget>
+
+RRStatTable::RRStatTable(QWidget *parent) : BaseDataSequenceWidget(parent)
+{
+    m_table = new QTableWidget(this);
+    m_table->setFrameStyle(0);
+    m_table->setObjectName(QStringLiteral("transparentTable"));
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFixedWidth(200);
+    addBottomWidget(m_table, Qt::AlignLeft);
+}
+
+QString RRStatTable::getTitle() const
+{
+    return tr("Показатели");
+}
+
+void RRStatTable::onExperimentChanged()
+{
+    m_table->clear();
+    m_table->setRowCount(0);
+    if (m_experiment) {
+        // A refresh already queued when the page moved to another analysis
+        // (or deleted this one) has nothing left to show.
+        const QPointer<Experiment> experiment = m_experiment;
+        const auto refresh = [this, experiment] {
+            if (experiment && experiment == m_experiment)
+                setExperiment(experiment);
+        };
+        connections << connect(experiment, &Experiment::changedSpectrumOffset, this, refresh,
+                               Qt::QueuedConnection);
+        connections << connect(experiment, &Experiment::statsUpdated, this, refresh, Qt::QueuedConnection);
+
+        const QList<CalcResult> &results = experiment->calcResults;
+        m_table->setRowCount(int(results.size()));
+        m_table->setColumnCount(3);
+        QStringList names;
+        for (const CalcResult &result : results)
+            names << result.name;
+        m_table->setVerticalHeaderLabels(names);
+        m_table->horizontalHeader()->hide();
+        m_table->verticalHeader()->hide();
+        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        for (int row = 0; row < results.size(); ++row) {
+            const CalcResult &result = results.at(row);
+            const QString cells[] = {result.name, result.valueText(1), result.unit};
+            const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
+            for (int column = 0; column < 3; ++column) {
+                auto *item = new QTableWidgetItem(cells[column]);
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                item->setTextAlignment(alignments[column] | Qt::AlignVCenter);
+                if (!result.description.isEmpty())
+                    item->setToolTip(result.description);
+                m_table->setItem(row, column, item);
+            }
+            if (!result.description.isEmpty())
+                m_table->verticalHeaderItem(row)->setToolTip(result.description);
+        }
+    }
+    update();
+}
+
+void RRStatTable::resizeEvent(QResizeEvent *event)
+{
+    // The table takes the panel's whole width; the base's resize hook has
+    // nothing to do here.
+    QWidget::resizeEvent(event);
+    m_table->setFixedWidth(width());
+}
+
+void RRStatTable::paintReport(QPainter *painter)
+{
+    const int w = painter->device()->width();
+    const int h = painter->device()->height();
+    const int m = reportMargin;
+    painter->setWorldTransform(QTransform::fromTranslate(2 * m, h / 4.0 + m));
+    const double tableHeight = 0.75 * h - 3 * m;
+    const int tableWidth = w / 3 - 2 * m;
+    const int column = tableWidth / 3;
+
+    painter->setPen(QColor(Qt::gray));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(0, 0, tableWidth, int(tableHeight));
+    painter->drawLine(column, 0, column, int(tableHeight));
+    painter->drawLine(2 * column, 0, 2 * column, int(tableHeight));
+
+    const int rows = m_table->rowCount();
+    if (rows <= 0)
+        return;
+    const int rowHeight = int(tableHeight / rows);
+    const QTextOption right(Qt::AlignRight | Qt::AlignVCenter);
+    const QTextOption left(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem *item = m_table->item(row, column);
+        return item ? item->text().trimmed() : QString();
+    };
+    for (int row = 0; row < rows; ++row) {
+        const int y = int(tableHeight / rows * row);
+        painter->setPen(QColor(Qt::gray));
+        painter->drawLine(0, y, tableWidth, y);
+        painter->setPen(QColor(Qt::black));
+        const QTableWidgetItem *header = m_table->verticalHeaderItem(row);
+        const QString name = header ? header->text().trimmed() : QString();
+        painter->drawText(QRectF(0, y, column, rowHeight), name + QLatin1Char(' '), right);
+        painter->drawText(QRectF(column, y, column, rowHeight), text(row, 1) + QLatin1Char(' '), right);
+        painter->drawText(QRectF(2 * column, y, column, rowHeight), QLatin1Char(' ') + text(row, 2), left);
+    }
+}

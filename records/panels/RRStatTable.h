@@ -1,0 +1,26 @@
+#pragma once
+
+#include "BaseDataSequenceWidget.h"
+
+class QTableWidget;
+
+// The indicator table: name, value and unit of every HRV indicator of the
+// analysis. It refreshes itself a moment after the analysis has rebuilt its
+// statistics or moved its window, never in the middle of that work.
+class RRStatTable : public BaseDataSequenceWidget
+{
+    Q_OBJECT
+public:
+    explicit RRStatTable(QWidget *parent = nullptr);
+
+    QString getTitle() const override;
+    QTableWidget *table() const { return m_table; }
+
+protected:
+    void onExperimentChanged() override;
+    void paintReport(QPainter *painter) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTableWidget *m_table = nullptr;
+};

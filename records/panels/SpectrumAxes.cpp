@@ -1,0 +1,55 @@
+#include "SpectrumAxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SpectrumAxes {
+
+float niceCeil(float x)
+{
+    if (!(x > 0) || !std::isfinite(x))
+        return 0;
+    float b = 1;
+    if (x > 1) {
+        while (x / b > 10)
+            b *= 10;
+        return std::ceil(x / b) * b;
+    }
+    while (b * x < 1)
+        b *= 10;
+    return std::ceil(b * x) / b;
+}
+
+int tickCount(int n)
+{
+    int count = 1;
+    while (count * 2 <= n)
+        count *= 2;
+    return count;
+}
+
+int windowIntervals(qsizetype validCount, int offset)
+{
+    if (offset < 0 || offset >= validCount)
+        return 0;
+    return int(std::min<qsizetype>(validCount - offset, kWindowLength));
+}
+
+QList<int> binBands(qsizetype bins, float binWidth, const QList<SpectrumBand> &bands)
+{
+    QList<int> colours;
+    colours.reserve(bins);
+    int current = -1;
+    for (qsizetype i = 0; i < bins; ++i) {
+        const float frequency = float(i) * binWidth;
+        for (qsizetype j = 0; j + 1 < bands.size(); ++j) {
+            const QPointF range = bands.at(j).range;
+            if (range.x() <= frequency && frequency <= range.y())
+                current = int(j);
+        }
+        colours.append(current);
+    }
+    return colours;
+}
+
+} // namespace SpectrumAxes

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SpectrumBand.h"
+
+#include <QList>
+
+// The arithmetic of the RR spectrum panel: round axis ends, tick counts and
+// the band a bin is coloured by.
+namespace SpectrumAxes {
+
+// The analysis window below this many accepted intervals has no spectrum
+// worth showing.
+constexpr int kMinimumIntervals = 16;
+constexpr int kWindowLength = 300;
+
+// x rounded up to one significant digit (347 -> 400, 0.0347 -> 0.04); 0 for
+// 0 or less.
+float niceCeil(float x);
+// The largest power of two not above n, at least 1.
+int tickCount(int n);
+// The accepted intervals in the analysis window from offset.
+int windowIntervals(qsizetype validCount, int offset);
+// The band colour index of every bin (-1: none yet, no bar): the last band
+// holding the bin's frequency, the total band left out; a bin in no band
+// keeps the colour of the bin before.
+QList<int> binBands(qsizetype bins, float binWidth, const QList<SpectrumBand> &bands);
+
+} // namespace SpectrumAxes

@@ -1,0 +1,179 @@
+#include <QtTest>
+
+#include "OverallTable.h"
+#include "TestSupport.h"
+#include "support/AnalysedRecord.h"
+
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+using Ticked = OverallStatistics::Segment;
+
+QString cell(const QTableWidget &table, int row, int column)
+{
+    const QTableWidgetItem *item = table.item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+int columnOf(const QTableWidget &table, const QString &name)
+{
+    for (int c = 0; c < table.columnCount(); ++c) {
+        if (table.horizontalHeaderItem(c)->text() == name)
+            return c;
+    }
+    return -1;
+}
+
+QStringList rowLabels(const QTableWidget &table)
+{
+    QStringList labels;
+    for (int r = 0; r < table.rowCount(); ++r)
+        labels << table.verticalHeaderItem(r)->text();
+    return labels;
+}
+
+CalcResult result(const QString &name, float value)
+{
+    return {name, name + QStringLiteral(" described"), QString(), value, false};
+}
+
+} // namespace
+
+// The overall table: rows of the ticked segments in order, columns in the
+// order the indicators first occur, the mean, variance and deviation of each
+// column over its finite values, filled from records with stored analyses.
+class tst_OverallTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(kavtest::writeAnalysedRecord(path("X"), {kavtest::peaksOf(40, {800}),
+                                                         {{"A", 0}, {"B", 20}},
+                                                         KavrolinthCommon::Human, "Ann", "rest"}));
+        QVERIFY(kavtest::writeAnalysedRecord(path("Y"), {kavtest::peaksOf(40, {750, 760}),
+                                                         {{"S", 0}},
+                                                         KavrolinthCommon::Rodent, "Rat 7", ""}));
+        KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::MS;
+    }
+
+    void sortingAndRowLabels()
+    {
+        QList<Ticked> segments{{"Y", "S", "y", 0}, {"X", "B", "x", 1}, {"X", "A", "x", 0}};
+        OverallStatistics::sort(segments);
+        QCOMPARE(OverallStatistics::rowLabels(segments), (QStringList{"X : A", "X : B", "Y"}));
+    }
+
+    void statisticsLeaveOutWhatIsNotFinite()
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        OverallStatistics statistics;
+        statistics.add(0, {result("HR", 60), result("LF/HF", nan)});
+        statistics.add(1, {result("HR", 80), result("LF/HF", 2), result("TIrod", 5)});
+        statistics.add(2, {result("HR", 70), result("LF/HF", 4)});
+        const auto &columns = statistics.columns();
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns.at(2).name, QStringLiteral("TIrod"));
+        QCOMPARE(columns.at(2).values.keys(), QList<int>{1});
+
+        QCOMPARE(OverallStatistics::valueText(columns.at(1).values.value(0)), QStringLiteral("-"));
+        const OverallStatistics::Summary ratio = OverallStatistics::summary(columns.at(1));
+        QCOMPARE(OverallStatistics::valueText(ratio.mean), QStringLiteral("3.00"));
+        QCOMPARE(OverallStatistics::valueText(ratio.variance), QStringLiteral("2.00"));
+        const OverallStatistics::Summary rate = OverallStatistics::summary(columns.at(0));
+        QCOMPARE(OverallStatistics::valueText(rate.deviation), QStringLiteral("10.00"));
+        // One value: no spread to speak of; nothing finite: nothing at all.
+        const OverallStatistics::Summary single = OverallStatistics::summary(columns.at(2));
+        QCOMPARE(OverallStatistics::valueText(single.mean), QStringLiteral("5.00"));
+        QCOMPARE(OverallStatistics::valueText(single.variance), QStringLiteral("-"));
+        OverallStatistics::Column empty{"E", "", {{0, nan}, {1, std::numeric_limits<float>::infinity()}}};
+        QCOMPARE(OverallStatistics::valueText(OverallStatistics::summary(empty).mean), QStringLiteral("-"));
+    }
+
+    void filledFromTheTickedSegments()
+    {
+        QTreeWidget tree;
+        auto *x = new QTreeWidgetItem(&tree, {"X"});
+        auto *a = new QTreeWidgetItem(x, {"A"});
+        auto *b = new QTreeWidgetItem(x, {"B"});
+        auto *y = new QTreeWidgetItem(&tree, {"Y"});
+        auto *s = new QTreeWidgetItem(y, {"S"});
+        OverallTable table([this](QTreeWidgetItem *record) { return path(record->text(0)); });
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill({s, b, a});
+        QVERIFY(table.isFilling());
+        QVERIFY(filled.wait(10000));
+        QVERIFY(!table.isFilling());
+
+        QCOMPARE(rowLabels(table), (QStringList{"X : A", "X : B", "Y", " ", "M", "D", "σ"}));
+        QCOMPARE(table.verticalHeaderItem(4)->toolTip(), QCoreApplication::translate("OverallTable", "Mean (average)"));
+        const int columns = table.columnCount();
+        QCOMPARE(table.horizontalHeaderItem(columns - 2)->text(), QCoreApplication::translate("Generic", "PatientName"));
+        QCOMPARE(table.horizontalHeaderItem(columns - 1)->text(), QCoreApplication::translate("Generic", "PatientComment"));
+        QCOMPARE(cell(table, 0, columns - 2), QStringLiteral("Ann"));
+        QCOMPARE(cell(table, 2, columns - 2), QStringLiteral("Rat 7"));
+        QCOMPARE(cell(table, 1, columns - 1), QStringLiteral("rest"));
+
+        // The human record's tension index and the rodent's in columns of
+        // their own, the rodent's added after the others.
+        const QString ti = HrvIndicators::calcTypeText(HrvIndicators::TensionIndex, false, {});
+        const QString tiRod = HrvIndicators::calcTypeText(HrvIndicators::TensionIndexRodent, false, {});
+        const int tiColumn = columnOf(table, ti);
+        const int rodColumn = columnOf(table, tiRod);
+        QVERIFY(tiColumn >= 0 && rodColumn >= 0);
+        QCOMPARE(rodColumn, columns - 3);
+        QVERIFY(cell(table, 0, tiColumn) != QString() && cell(table, 2, tiColumn).isEmpty());
+        QVERIFY(cell(table, 2, rodColumn) != QString() && cell(table, 0, rodColumn).isEmpty());
+
+        // Constant 800 ms: 75 beats per minute; the mean runs over all three.
+        const int rate = 0;
+        QCOMPARE(cell(table, 0, rate), QStringLiteral("75.00"));
+        QCOMPARE(cell(table, 1, rate), QStringLiteral("75.00"));
+        QVERIFY(cell(table, 4, rate).toDouble() > 75.0);
+        QVERIFY(cell(table, 3, rate).isEmpty());
+        QCOMPARE(table.item(0, rate)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QVERIFY(!(table.item(0, rate)->flags() & Qt::ItemIsEditable));
+        QVERIFY(!table.horizontalHeaderItem(rate)->toolTip().isEmpty());
+        QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(!table.progressBar()->isVisible());
+    }
+
+    void aRefillDropsTheOneUnderWay()
+    {
+        OverallTable table(nullptr);
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill(QList<Ticked>{{"X", "A", path("X"), 0}, {"Y", "S", path("Y"), 0}});
+        table.fill(QList<Ticked>{{"Y", "S", path("Y"), 0}});
+        QVERIFY(filled.wait(10000));
+        kavtest::deliverQueued();
+        QCOMPARE(filled.count(), 1);
+        QCOMPARE(table.rowCount(), 1 + 4);
+        QCOMPARE(cell(table, 2, 0), cell(table, 0, 0)); // the mean of one value
+        QCOMPARE(cell(table, 3, 0), QStringLiteral("-")); // and no spread
+        QCOMPARE(cell(table, 4, 0), QStringLiteral("-"));
+    }
+
+    void recordThatCannotBeOpened()
+    {
+        OverallTable table(nullptr);
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill(QList<Ticked>{{"Z", "S", m_dir.filePath("missing.edf"), 0}, {"Y", "S", path("Y"), 0}});
+        QVERIFY(filled.wait(10000));
+        QCOMPARE(rowLabels(table).mid(0, 2), (QStringList{"Y", "Z"}));
+        QCOMPARE(cell(table, 1, 0), QString());
+        QCOMPARE(cell(table, 3, 0), cell(table, 0, 0));
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name + ".edf"); }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(tst_OverallTable)
+#include "tst_OverallTable.moc"

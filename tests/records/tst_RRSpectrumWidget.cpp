@@ -1,0 +1,178 @@
+#include <QtTest>
+
+#include "RRSpectrumWidget.h"
+#include "SpectrumAxes.h"
+#include "support/PanelTestSupport.h"
+
+#include <QCheckBox>
+
+namespace A = SpectrumAxes;
+
+namespace {
+
+// A bare analysis with n accepted intervals and a spectrum of `bins` bins
+// 0.01 Hz apart.
+void setSpectrum(Experiment &experiment, int intervals, const QList<float> &amplitudes)
+{
+    kavtest::setIntervals(experiment, QList<int>(intervals, 800));
+    experiment.bands = KavrolinthCommon::defaultBands(KavrolinthCommon::Human);
+    experiment.rrSpectrum = amplitudes;
+    experiment.rrSpectrumFrequencies.clear();
+    for (int i = 0; i < amplitudes.size(); ++i)
+        experiment.rrSpectrumFrequencies.append(0.01f * i);
+}
+
+int inkIn(const QImage &image, const QRect &area)
+{
+    return kavtest::inkBounds(image, area, kavtest::themeColour("--n-bg")).isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+// The RR spectrum panel: round axis ends and tick counts, the band colours of
+// the bars, the too-little-data text for the analysis window, a spectrum of
+// zeros, and the smoothing switch.
+class tst_RRSpectrumWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(kavtest::useApplicationLook());
+    }
+
+    void niceCeil_data()
+    {
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("nice");
+        QTest::newRow("347") << 347.0f << 400.0f;
+        QTest::newRow("12") << 12.0f << 20.0f;
+        QTest::newRow("10") << 10.0f << 10.0f;
+        QTest::newRow("1.5") << 1.5f << 2.0f;
+        QTest::newRow("1") << 1.0f << 1.0f;
+        QTest::newRow("0.5") << 0.5f << 0.5f;
+        QTest::newRow("0.0347") << 0.0347f << 0.04f;
+        QTest::newRow("0") << 0.0f << 0.0f;
+    }
+    void niceCeil()
+    {
+        QFETCH(float, x);
+        QFETCH(float, nice);
+        QCOMPARE(A::niceCeil(x), nice);
+    }
+
+    void tickCount_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("count");
+        for (auto [room, count] : {std::pair{0, 1}, {1, 1}, {2, 2}, {3, 2}, {7, 4}, {8, 8}})
+            QTest::addRow("%d", room) << room << count;
+    }
+    void tickCount()
+    {
+        QFETCH(int, room);
+        QFETCH(int, count);
+        QCOMPARE(A::tickCount(room), count);
+    }
+
+    void binsKeepTheirBandColour()
+    {
+        const QList<SpectrumBand> bands{{"VLF", {0.015, 0.045}}, {"LF", {0.045, 0.145}}, {"HF", {0.145, 0.255}},
+                                        {"UHF", {0.255, 0.405}}, {"TP", {0.0, 0.405}}};
+        const QList<int> colours = A::binBands(60, 0.01f, bands);
+        QCOMPARE(colours.at(1), -1); // below the first band: no bar
+        QCOMPARE(colours.at(2), int(KavrolinthCommon::VLFBand));
+        QCOMPARE(colours.at(10), int(KavrolinthCommon::LFBand));
+        QCOMPARE(colours.at(20), int(KavrolinthCommon::HFBand));
+        QCOMPARE(colours.at(30), int(KavrolinthCommon::UHFBand));
+        QCOMPARE(colours.at(59), int(KavrolinthCommon::UHFBand)); // past UHF: stays UHF, TP never colours
+        // Where two bands share an edge, the later one wins.
+        const QList<int> shared = A::binBands(3, 0.5f, {{"VLF", {0, 0.5}}, {"LF", {0.5, 1}}, {"TP", {0, 1}}});
+        QCOMPARE(shared, (QList<int>{0, 1, 1}));
+    }
+
+    void enoughDataCountsTheWindow_data()
+    {
+        QTest::addColumn<int>("intervals");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("15") << 15 << 0 << false;
+        QTest::newRow("16") << 16 << 0 << true;
+        QTest::newRow("400 in the record, 15 in the window") << 400 << 385 << false;
+        QTest::newRow("400 in the record, 16 in the window") << 400 << 384 << true;
+    }
+    void enoughDataCountsTheWindow()
+    {
+        QFETCH(int, intervals);
+        QFETCH(int, offset);
+        QFETCH(bool, drawn);
+        QCOMPARE(A::windowIntervals(intervals, offset) >= A::kMinimumIntervals, drawn);
+
+        auto experiment = kavtest::bareExperiment();
+        setSpectrum(*experiment, intervals, QList<float>(50, 1.0f));
+        experiment->segments[0].start = offset;
+        RRSpectrumWidget panel;
+        panel.resize(400, 232);
+        panel.setExperiment(experiment.get());
+        const QImage image = kavtest::paintedImage(&panel);
+        // The text sits in the middle, the bars along the bottom.
+        const QRect middle(120, 32 + 80, 160, 40);
+        const bool grey = !kavtest::colourBounds(image, QColor("#999999"), 30, middle).isEmpty();
+        const bool bars = !kavtest::colourBounds(image, QColor("#B3442B"), 0).isEmpty();
+        QCOMPARE(grey, !drawn);
+        QCOMPARE(bars, drawn);
+    }
+
+    void barsInBandColours()
+    {
+        auto experiment = kavtest::bareExperiment();
+        setSpectrum(*experiment, 300, QList<float>(50, 2.0f));
+        RRSpectrumWidget panel;
+        panel.resize(400, 232);
+        panel.setExperiment(experiment.get());
+        const QImage image = kavtest::paintedImage(&panel);
+        const int lw = QFontMetrics(panel.getFont(), const_cast<QImage *>(&image)).horizontalAdvance("#####");
+        const double barWidth = (400.0 - lw - 18) / 50;
+        const int y = 232 - 20 - 10; // just above the frequency axis
+        const auto bin = [&](int i) { return image.pixelColor(lw + int((i + 0.5) * barWidth), y - 12); };
+        QCOMPARE(bin(2), QColor("#999999"));
+        QCOMPARE(bin(10), QColor("#B3442B"));
+        QCOMPARE(bin(30), QColor("#EE6655"));
+        QCOMPARE(bin(45), QColor("#CCCCCC"));
+        QCOMPARE(bin(0), kavtest::themeColour("--n-bg"));
+    }
+
+    void zeroSpectrumDrawsEmptyAxes()
+    {
+        auto experiment = kavtest::bareExperiment();
+        setSpectrum(*experiment, 300, QList<float>(50, 0.0f));
+        RRSpectrumWidget panel;
+        panel.resize(400, 232);
+        panel.setExperiment(experiment.get());
+        const QImage image = kavtest::paintedImage(&panel);
+        // No bars (the grey band colours are left out: text edges take greys).
+        QVERIFY(kavtest::colourBounds(image, QColor("#B3442B")).isEmpty());
+        QVERIFY(kavtest::colourBounds(image, QColor("#EE6655")).isEmpty());
+        // The axes and the frequency labels are there.
+        QVERIFY(inkIn(image, QRect(40, 160, 360, 72)));
+    }
+
+    void smoothingSwitch()
+    {
+        auto experiment = kavtest::bareExperiment();
+        RRSpectrumWidget panel;
+        QVERIFY(panel.smoothingBox()->isChecked());
+        panel.smoothingBox()->setChecked(false); // no analysis: only the box
+        panel.setExperiment(experiment.get());
+        QVERIFY(experiment->smoothing);          // a new analysis keeps its own
+        QVERIFY(!panel.smoothingBox()->isChecked());
+        QSignalSpy updated(experiment.get(), &Experiment::statsUpdated);
+        panel.smoothingBox()->setChecked(true);
+        panel.smoothingBox()->setChecked(false);
+        QVERIFY(!experiment->smoothing);
+        QCOMPARE(updated.count(), 2);
+    }
+};
+
+QTEST_MAIN(tst_RRSpectrumWidget)
+#include "tst_RRSpectrumWidget.moc"
