@@ -188,8 +188,12 @@ void RhythmogrammWidget::paintEvent(QPaintEvent *)
     view.scrollOffset = m_scrollOffset;
     view.visibleCount = m_visibleCount;
     paintChart(&painter, QRect(0, 0, width(), height() - scrollHeight), view);
-    if (view.barWidth <= 0)
-        return; // nothing to show: keep the last geometry for the pointer
+    if (view.barWidth <= 0) {
+        // Nothing to show: no bars to point at and nothing to scroll.
+        m_barWidth = 0;
+        m_scrollBar->setVisible(false);
+        return;
+    }
     m_plotLeft = RhythmogrammLayout::kPlotLeft;
     m_barWidth = float(view.barWidth);
     m_visibleCount = view.visibleCount;

@@ -195,9 +195,16 @@ private slots:
 
     void noData()
     {
+        // A long record first, then one without intervals: no scroll bar stays.
+        kavtest::setIntervals(*m_experiment, flat(1000, 800));
         show(300, 200);
+        kavtest::paintedImage(m_widget.get());
+        QVERIFY(m_widget->scrollBar()->isVisibleTo(m_widget.get()));
+        kavtest::setIntervals(*m_experiment, {});
+        m_widget->setExperiment(m_experiment.get());
         const QImage image = kavtest::paintedImage(m_widget.get());
         QVERIFY(!kavtest::inkBounds(image, QRect(100, 100, 100, 40), Qt::white).isEmpty());
+        QVERIFY(!m_widget->scrollBar()->isVisibleTo(m_widget.get()));
         QSignalSpy clicked(m_widget.get(), &RhythmogrammWidget::rrClicked);
         QTest::mouseClick(m_widget.get(), Qt::LeftButton, {}, QPoint(50, 100));
         QCOMPARE(clicked.count(), 0);
