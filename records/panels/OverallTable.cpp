@@ -27,7 +27,11 @@ OverallTable::OverallTable(RecordPathOf recordPathOf, QWidget *parent)
     KavrolinthCommon::instance();
     horizontalHeader()->setDefaultSectionSize(kLeastWidth);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setStyleSheet(QStringLiteral("QHeaderView::section { text-align: center }"));
+    // The theme's sort arrows have no height set, and a vertical header takes
+    // their full height off each section's label, which leaves the row labels
+    // two pixels tall: the arrows get no height here.
+    setStyleSheet(QStringLiteral("QHeaderView::section { text-align: center }"
+                                 " QHeaderView::up-arrow, QHeaderView::down-arrow { height: 0px; }"));
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(true);
     m_progress->hide();

@@ -138,6 +138,12 @@ private slots:
         const QImage image = kavtest::grabImage(&table);
         kavtest::saveLook(image, QStringLiteral("panel-overall-%1%2").arg(theme, fresh ? QStringLiteral("-fresh") : QString()));
         QCOMPARE(table.rowCount(), 5);
+        // The row label is written at full height in its header section.
+        QHeaderView *rows = table.verticalHeader();
+        const QRect label(rows->geometry().left() + 2, rows->geometry().top() + rows->sectionViewportPosition(0) + 1,
+                          rows->width() - 4, rows->sectionSize(0) - 2);
+        const QRect ink = kavtest::inkBounds(image, label, kavtest::pixelAt(image, label.right(), label.top() + 1), 80);
+        QVERIFY2(ink.height() >= 8 && ink.width() >= 30, qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
         QVERIFY(table.item(0, 0)->text().toDouble() > 60);
     }
 
