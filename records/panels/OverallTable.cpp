@@ -59,9 +59,10 @@ void OverallTable::fill(QList<OverallStatistics::Segment> segments)
     m_statistics = OverallStatistics();
     m_subjects = QList<Subject>(m_segments.size());
     m_next = 0;
+    m_experiment.reset();
     const int generation = ++m_generation;
     m_clock.start();
-    m_progress->setRange(0, int(m_segments.size()));
+    m_progress->setRange(0, int(m_segments.size()) * 100);
     m_progress->setValue(0);
     m_progress->hide();
     QTimer::singleShot(0, this, [this, generation] {
@@ -78,29 +79,47 @@ void OverallTable::step()
         finish();
         return;
     }
-    // The segments of one record sit side by side after sorting: its
-    // analysis is opened once for all of them.
-    const QString path = m_segments.at(m_next).recordPath;
-    {
-        auto experiment = std::make_unique<Experiment>(path, false);
-        experiment->reload();
-        const auto unit = KavrolinthCommon::CurrentDimensionRR;
-        while (m_next < m_segments.size() && m_segments.at(m_next).recordPath == path) {
-            experiment->currentSegment = m_segments.at(m_next).segmentIndex;
-            experiment->recalculate(unit);
-            // A segment past the record's list, or an unreadable record,
-            // has no indicators; its row stays empty.
-            const bool valid = experiment->currentSegment < experiment->segments.size();
-            m_statistics.add(m_next, valid ? experiment->calcResults : QList<CalcResult>());
-            m_subjects[m_next] = {experiment->getPatientName(), experiment->getPatientComment()};
-            ++m_next;
-        }
+    m_experiment = std::make_unique<Experiment>(m_segments.at(m_next).recordPath, false);
+    Experiment *experiment = m_experiment.get();
+    experiment->reloadInBackground();
+    if (experiment->isDetecting()) {
+        const int generation = m_generation;
+        connect(experiment, &Experiment::ready, this, [this, generation] {
+            if (generation == m_generation)
+                takeRecord();
+        });
+        connect(experiment, &Experiment::detectionProgress, this, [this](int percent) {
+            // The record's share of the bar fills as its detection goes on.
+            m_progress->setValue(m_next * 100 + percent);
+            showProgress();
+        });
+        return;
     }
-    m_progress->setValue(m_next);
-    if (m_clock.elapsed() > kQuietMs && !m_progress->isVisible()) {
-        placeProgress();
-        m_progress->show();
+    takeRecord();
+}
+
+void OverallTable::takeRecord()
+{
+    // Leaves the analysis to the event loop: this may run inside its own
+    // ready() signal.
+    Experiment *experiment = m_experiment.release();
+    experiment->deleteLater();
+    const QString path = experiment->recordPath();
+    const auto unit = KavrolinthCommon::CurrentDimensionRR;
+    // The segments of one record sit side by side after sorting.
+    while (m_next < m_segments.size() && m_segments.at(m_next).recordPath == path) {
+        experiment->currentSegment = m_segments.at(m_next).segmentIndex;
+        experiment->recalculate(unit);
+        // A segment past the record's list, or an unreadable record, has no
+        // indicators; its row stays empty.
+        const bool valid = experiment->currentSegment < experiment->segments.size();
+        m_statistics.add(m_next, valid ? experiment->calcResults : QList<CalcResult>());
+        m_subjects[m_next] = {experiment->getPatientName(), experiment->getPatientComment()};
+        ++m_next;
     }
+    m_progress->setValue(m_next * 100);
+    if (m_clock.elapsed() > kQuietMs)
+        showProgress();
     const int generation = m_generation;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == m_generation)
@@ -108,9 +127,18 @@ void OverallTable::step()
     });
 }
 
+void OverallTable::showProgress()
+{
+    if (m_progress->isVisible())
+        return;
+    placeProgress();
+    m_progress->show();
+}
+
 void OverallTable::finish()
 {
     m_next = -1;
+    m_experiment.reset();
     m_progress->hide();
     const QList<OverallStatistics::Column> &columns = m_statistics.columns();
     const int n = int(m_segments.size());

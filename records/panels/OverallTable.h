@@ -6,7 +6,9 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 
+class Experiment;
 class QProgressBar;
 class QTreeWidgetItem;
 
@@ -15,10 +17,12 @@ class QTreeWidgetItem;
 // variance and standard deviation of every indicator column.
 //
 // Each segment's indicators come from a short-lived analysis of its record
-// (auto-save off, nothing is written). The records are analysed one per turn
-// of the event loop, so the window stays live over many or long records; a
-// progress bar shows when the work takes longer than a moment, and `filled`
-// tells when the table is complete. A new fill drops the one under way.
+// (auto-save off, nothing is written), opened once for all its segments. The
+// records are taken one per turn of the event loop, and peaks that are not
+// stored are detected in the background, so the window stays live over many
+// or long records; a progress bar shows when the work takes longer than a
+// moment, and `filled` tells when the table is complete. A new fill drops
+// the one under way.
 class OverallTable : public QTableWidget
 {
     Q_OBJECT
@@ -51,6 +55,9 @@ private:
     };
 
     void step();
+    // The segments of the open record's analysis, then the next record.
+    void takeRecord();
+    void showProgress();
     void finish();
     void placeProgress();
     void setCell(int row, int column, const QString &text, bool value);
@@ -61,6 +68,7 @@ private:
     QList<Subject> m_subjects;
     QList<int> m_widths;
     int m_next = -1; // the next segment to analyse; -1 when idle
+    std::unique_ptr<Experiment> m_experiment; // of the record being taken
     int m_generation = 0;
     QElapsedTimer m_clock;
     QProgressBar *m_progress = nullptr;

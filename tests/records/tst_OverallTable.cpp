@@ -169,6 +169,32 @@ private slots:
         QCOMPARE(cell(table, 3, 0), cell(table, 0, 0));
     }
 
+    void recordWithoutStoredPeaksIsDetectedInTheBackground()
+    {
+        // A minute of the real ECG with no settings file: its peaks are found
+        // off the window's thread before its row is filled.
+        QFile raw(kavtest::sharedDataPath("ecg/mitdb-100.i16"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.read(2 * 360 * 60);
+        QList<float> samples;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            samples.append(-float(qint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+        {
+            EDFWriter writer(path("W"), {QStringLiteral("ECG")}, 360, {}, {5000.0});
+            QVERIFY(writer.isFileOpen());
+            QVERIFY(writer.writeData(QList<QList<float>>{samples}));
+            QVERIFY(writer.close());
+        }
+        OverallTable table(nullptr);
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill(QList<Ticked>{{"W", "S", path("W"), 0}, {"Y", "S", path("Y"), 0}});
+        QVERIFY(filled.wait(30000));
+        QCOMPARE(rowLabels(table).mid(0, 2), (QStringList{"W", "Y"}));
+        const double rate = cell(table, 0, 0).toDouble();
+        QVERIFY2(rate > 60 && rate < 90, qPrintable(cell(table, 0, 0)));
+        QVERIFY(!QFile::exists(path("W") + ".settings")); // nothing written
+    }
+
 private:
     QString path(const QString &name) const { return m_dir.filePath(name + ".edf"); }
 
