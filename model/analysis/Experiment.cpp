@@ -201,7 +201,7 @@ void Experiment::stopDetection()
     delete task;
 }
 
-void Experiment::onDetectionFinished(const QList<double> &times)
+void Experiment::onDetectionFinished(const QList<double> &times, const QString &text)
 {
     if (!m_detection || sender() != m_detection)
         return;
@@ -209,7 +209,7 @@ void Experiment::onDetectionFinished(const QList<double> &times)
     m_detection = nullptr;
     peaks = times;
     m_peaksDetectedHere = true;
-    setRRData(PeakTimesText::format(peaks));
+    setRRData(text);
     markReady();
 }
 

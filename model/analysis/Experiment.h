@@ -253,7 +253,7 @@ private:
     void applyRecordFilters();
     bool hasChannels() const;
     void stopDetection();
-    void onDetectionFinished(const QList<double> &times);
+    void onDetectionFinished(const QList<double> &times, const QString &text);
     void markReady();
 
     QString m_recordPath;

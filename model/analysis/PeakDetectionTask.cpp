@@ -2,6 +2,7 @@
 
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
+#include "PeakTimesText.h"
 
 #include <QPointer>
 #include <QThread>
@@ -11,9 +12,9 @@
 
 namespace {
 
-// About a second's work for the record layer at most, even for a record of
-// many channels: the window stays responsive while a day-long record is read.
-constexpr qint64 kPieceSamples = 1 << 20;
+// A few tens of milliseconds for the record layer, even for a record of many
+// channels: the window stays responsive while a day-long record is read.
+constexpr qint64 kPieceSamples = 1 << 18;
 
 } // namespace
 
@@ -69,7 +70,7 @@ void PeakDetectionTask::readNextPiece()
         m_reading = true;
         if (!m_provider || !m_provider->isValid()) {
             m_done = true;
-            emit finished({});
+            emit finished({}, {});
             return;
         }
         m_rate = m_provider->getSamplingRate();
@@ -122,13 +123,15 @@ void PeakDetectionTask::startAnalysis()
         if (stopFlag->load())
             return;
         const QList<double> peaks = processor.rPeakTimes();
+        // A day's peaks take the window's thread a noticeable while to write out.
+        const QString text = PeakTimesText::format(peaks);
         QMetaObject::invokeMethod(
             this,
-            [this, peaks] {
+            [this, peaks, text] {
                 if (!report(100))
                     return;
                 m_done = true;
-                emit finished(peaks);
+                emit finished(peaks, text);
             },
             Qt::QueuedConnection);
     });

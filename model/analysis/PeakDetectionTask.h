@@ -43,9 +43,10 @@ public:
 signals:
     // 0 to 100, rising.
     void progress(int percent);
-    // The R-peak times in ms from the record's start, ascending; empty when
-    // none was found or the record could not be read.
-    void finished(const QList<double> &peaks);
+    // The R-peak times in ms from the record's start, ascending, and their
+    // stored form (PeakTimesText), made on the worker as well; both empty
+    // when none was found or the record could not be read.
+    void finished(const QList<double> &peaks, const QString &text);
 
 private:
     void readNextPiece();
