@@ -83,10 +83,15 @@ void RecordLabelsModel::load()
         return;
     const QStringList lines = value.split(QLatin1Char('\n'));
     for (int i = 0; i < Count && i < lines.size(); ++i) {
-        const QStringList parts = lines.at(i).trimmed().split(QLatin1Char(';'));
+        // The key's name follows the last ";" (key names hold none), so a
+        // text may hold ";" itself; a line without one is a text alone.
+        const QString line = lines.at(i).trimmed();
+        const qsizetype separator = line.lastIndexOf(QLatin1Char(';'));
         bool known = false;
-        const int key = keyEnum().keyToValue(parts.value(1).toLatin1().constData(), &known);
-        m_labels[i]->text = parts.first();
+        const int key = separator < 0
+            ? 0
+            : keyEnum().keyToValue(line.mid(separator + 1).toLatin1().constData(), &known);
+        m_labels[i]->text = separator < 0 ? line : line.left(separator);
         m_labels[i]->key = known ? key : int(Qt::Key_unknown);
     }
 }

@@ -39,17 +39,78 @@ bool isElementName(const QString &key)
 const QString MapItemElement = QStringLiteral("item");
 const QString MapKeyAttribute = QStringLiteral("key");
 
+// Texts users type must come back as typed. A parser turns every carriage
+// return of element text into a line feed unless it is a character
+// reference, and the writer drops the characters XML 1.0 cannot hold at all
+// (most control characters, lone surrogates): a text with any of those is
+// stored as the base64 of its UTF-8 under encoding="base64". Files without
+// the attribute read as they always did.
+const QString EncodingAttribute = QStringLiteral("encoding");
+const QString Base64Encoding = QStringLiteral("base64");
+
+bool xmlCanHold(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The element's text, after its start element and attributes.
+void writeTypedText(QXmlStreamWriter &writer, const QString &text)
+{
+    if (!xmlCanHold(text)) {
+        writer.writeAttribute(EncodingAttribute, Base64Encoding);
+        writer.writeCharacters(QString::fromLatin1(text.toUtf8().toBase64()));
+        return;
+    }
+    const QList<QStringView> parts = QStringView(text).split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#xd"));
+        writer.writeCharacters(parts.at(i).toString());
+    }
+}
+
+void writeTypedTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)
+{
+    writer.writeStartElement(name);
+    writeTypedText(writer, text);
+    writer.writeEndElement();
+}
+
+// The text of the element the reader stands on, as writeTypedText stored it.
+QString readTypedText(QXmlStreamReader &reader)
+{
+    const bool base64 = reader.attributes().value(EncodingAttribute) == Base64Encoding;
+    const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+    if (!base64)
+        return text;
+    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+}
+
 void writeStringMap(QXmlStreamWriter &writer, const QVariant &value)
 {
     const StringMap map = value.value<StringMap>();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (isElementName(it.key())) {
-            writer.writeTextElement(it.key(), it.value());
+            writeTypedTextElement(writer, it.key(), it.value());
             continue;
         }
         writer.writeStartElement(MapItemElement);
         writer.writeAttribute(MapKeyAttribute, it.key());
-        writer.writeCharacters(it.value());
+        writeTypedText(writer, it.value());
         writer.writeEndElement();
     }
 }
@@ -282,7 +343,7 @@ void AbstractMetaDescriptor::writeElements(QXmlStreamWriter &writer, bool fileFo
         } else if (typeIs(record, "QByteArray")) {
             writer.writeTextElement(record->name, FileUtilities::base64_encode(value.toByteArray()));
         } else {
-            writer.writeTextElement(record->name, fileForms ? valueText(record, value) : value.toString());
+            writeTypedTextElement(writer, record->name, fileForms ? valueText(record, value) : value.toString());
         }
     }
 }
@@ -320,13 +381,14 @@ void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlSt
             const QString key = reader.name() == MapItemElement && attributes.hasAttribute(MapKeyAttribute)
                 ? attributes.value(MapKeyAttribute).toString()
                 : reader.name().toString();
-            map.insert(key, reader.readElementText(QXmlStreamReader::SkipChildElements));
+            map.insert(key, readTypedText(reader));
         }
         if (!reader.hasError())
             record->setValue(QVariant::fromValue(map));
         return;
     }
-    const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+    const QString text = typeIs(record, "QByteArray") ? reader.readElementText(QXmlStreamReader::SkipChildElements)
+                                                      : readTypedText(reader);
     // An element cut off by the error is not applied half-read.
     if (reader.hasError())
         return;

@@ -268,6 +268,8 @@ bool MetaDescription::setValue(const QVariant &value)
     QVariant fitted = value;
     if (!SettingsValueText::fitToPropertyType(property.metaType(), fitted))
         return false;
+    if (property.isEnumType() && !SettingsValueText::fitToEnumeration(property.enumerator(), fitted))
+        return false;
     return property.write(owner, fitted);
 }
 

@@ -60,6 +60,12 @@ bool numberOf(const QVariant &value, double &number)
 bool fitToPropertyType(QMetaType type, QVariant &value)
 {
     const int id = type.id();
+    if (id == QMetaType::QPointF) {
+        if (value.metaType().id() != QMetaType::QPointF)
+            return true;
+        const QPointF point = value.toPointF();
+        return std::isfinite(point.x()) && std::isfinite(point.y());
+    }
     if (id == QMetaType::QSize) {
         if (value.metaType().id() != QMetaType::QSize)
             return true;
@@ -83,6 +89,39 @@ bool fitToPropertyType(QMetaType type, QVariant &value)
     case QMetaType::Int: value = clampedTo<int>(number); break;
     default: value = clampedTo<uint>(number); break;
     }
+    return true;
+}
+
+bool fitToEnumeration(const QMetaEnum &enumeration, QVariant &value)
+{
+    if (!enumeration.isValid())
+        return true;
+    const int id = value.metaType().id();
+    if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        const QByteArray text = value.toByteArray().trimmed();
+        bool named = false;
+        const int keyed = enumeration.isFlag() ? enumeration.keysToValue(text.constData(), &named)
+                                               : enumeration.keyToValue(text.constData(), &named);
+        if (named) {
+            value = keyed;
+            return true;
+        }
+    }
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    if (!isNumber || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    const int candidate = int(number);
+    if (enumeration.isFlag()) {
+        // Every bit set must belong to some flag.
+        const QByteArray keys = enumeration.valueToKeys(candidate);
+        bool named = false;
+        if (enumeration.keysToValue(keys.constData(), &named) != candidate || !named)
+            return candidate == 0;
+    } else if (!enumeration.valueToKey(candidate)) {
+        return false;
+    }
+    value = candidate;
     return true;
 }
 

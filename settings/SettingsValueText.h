@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaEnum>
 #include <QString>
 #include <QVariant>
 
@@ -17,9 +18,15 @@ QVariant pointOrSize(const QString &typeName, double a, double b);
 // Prepares a value for a property of the given type, where the library's own
 // conversion would do harm: a number for an integer type narrower than 64
 // bits is clamped to that type's range ("300" gives 255 for an unsigned
-// char, not 44), a NaN for such a type is refused, and so is a size with a
-// negative side. False when the value is refused; any other value is left
+// char, not 44), a NaN for such a type is refused, and so are a size with a
+// negative side and a point with a coordinate that is not finite. False when the value is refused; any other value is left
 // to the library.
 bool fitToPropertyType(QMetaType type, QVariant &value);
+
+// Prepares a value for an enumeration property: a key (or, for flags, keys
+// joined by "|") or a number that names a value of the enumeration becomes
+// that value. False for anything else: a number naming no value would be
+// stored in a variable that cannot hold it.
+bool fitToEnumeration(const QMetaEnum &enumeration, QVariant &value);
 
 } // namespace SettingsValueText

@@ -783,12 +783,17 @@ QByteArray QuillotarDevice::signedMessageBytes(const QByteArray &payload, Quillo
 
 QuillotarDevice::Calibration QuillotarDevice::parseCalibration(const QByteArray &value, int channelCount)
 {
-    QByteArray record = value.left(256);
-    record.append(QByteArray(256 - record.size(), '\0'));
-    const auto *bytes = reinterpret_cast<const uchar *>(record.constData());
     Calibration calibration;
     const int channels = channelCount < 19 ? 16 : 21;
     const int readings = channels == 16 ? 40 : 50;
+    calibration.neededBytes = readings + 3 * channels;
+    // Zeros in place of the missing bytes would make gains of the reference
+    // over nothing.
+    if (value.size() < calibration.neededBytes)
+        return calibration;
+    QByteArray record = value.left(256);
+    record.append(QByteArray(256 - record.size(), '\0'));
+    const auto *bytes = reinterpret_cast<const uchar *>(record.constData());
     float reference = 0;
     const quint32 bits = qFromLittleEndian<quint32>(bytes + 4);
     std::memcpy(&reference, &bits, sizeof reference);
@@ -1096,6 +1101,14 @@ void QuillotarDevice::parseControlCharacteristic(const BleHandle &characteristic
     if (characteristic.service == controlServiceUuid()
         && characteristic.names(calibrationCharacteristicUuid())) {
         const Calibration calibration = parseCalibration(value, deviceChannelCount);
+        if (calibration.gains.isEmpty()) {
+            beltConsole(QStringLiteral("Calibration record of %1 refused: %2 bytes, where its channels need %3; "
+                                       "the gains stay as they were")
+                            .arg(deviceName)
+                            .arg(value.size())
+                            .arg(calibration.neededBytes));
+            return;
+        }
         calibrationReference = calibration.reference;
         for (int j = 0; j < calibration.gains.size(); ++j) {
             gains[j] = calibration.gains[j];

@@ -218,13 +218,15 @@ public:
     // The calibration record: per-channel gains and offsets for `channels`
     // transmitted channels (16 below 19 named channels, 21 otherwise). A gain
     // that cannot be computed (divisor 0, a result that is not finite) stays
-    // 1 and is listed in `rejected`.
+    // 1 and is listed in `rejected`. A record shorter than its channels need
+    // (`neededBytes`) gives no gains and no offsets at all.
     struct Calibration
     {
         double reference = 1.0;
         QList<double> gains;
         QList<double> offsets;
         QList<int> rejected;
+        int neededBytes = 0;
     };
     static Calibration parseCalibration(const QByteArray &value, int channelCount);
     // Impedances of one reading: empty unless the value holds exactly one

@@ -344,13 +344,19 @@ QList<PulseRangeSample> Experiment::pulseRanges()
     const QString path = pulseRangeFilePath();
     if (!QFileInfo::exists(path) && !m_pulseRangeWriteFailed)
         calculatePulseRanges();
+    if (m_pulseRangeWriteFailed && !QFileInfo::exists(path))
+        return m_calculatedPulseRanges;
     return PulseRangeFile::readFile(path);
 }
 
 void Experiment::calculatePulseRanges()
 {
     const QString path = pulseRangeFilePath();
-    m_pulseRangeWriteFailed = !PulseRangeFile::writeFile(path, PulseRangeFile::periods(rrMarked));
+    const QList<PulseRangeLine> lines = PulseRangeFile::periods(rrMarked);
+    m_calculatedPulseRanges.clear();
+    for (const PulseRangeLine &line : lines)
+        m_calculatedPulseRanges.append(line.sample);
+    m_pulseRangeWriteFailed = !PulseRangeFile::writeFile(path, lines);
     if (m_pulseRangeWriteFailed)
         qDebug() << "Pulse ranges not written:" << path;
     emit pulseRangeCalculated();

@@ -170,8 +170,9 @@ public:
     QString pulseRangeFilePath() const;
     // The ranges of that file, computed first when there is no file yet. A
     // file that could not be written is not tried again here (only by
-    // calculatePulseRanges), so a reader reacting to pulseRangeCalculated
-    // does not start the calculation over and over.
+    // calculatePulseRanges, or by the next object opened on the record), so
+    // a reader reacting to pulseRangeCalculated does not start the
+    // calculation over and over; the ranges computed then are given instead.
     QList<PulseRangeSample> pulseRanges();
     // Rewrites the file from the accepted intervals, one line per 60 s, and
     // emits pulseRangeCalculated (also when nothing could be written).
@@ -273,4 +274,7 @@ private:
     // The running background detection; a child, so it is stopped and
     // waited for by the time the object is gone.
     PeakDetectionTask *m_detection = nullptr;
+    // The ranges of the last calculation, shown while its file could not be
+    // written.
+    QList<PulseRangeSample> m_calculatedPulseRanges;
 };

@@ -14,12 +14,15 @@ QList<Segment> Segment::listFromText(const QString &text)
         if (seen.contains(line))
             continue;
         seen.insert(line);
-        const QStringList fields = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (fields.size() < 2)
+        // The start follows the last ":", so a name may hold ":" itself.
+        const qsizetype colon = line.lastIndexOf(QLatin1Char(':'));
+        const QString name = colon < 0 ? QString() : line.left(colon);
+        const QString startText = colon < 0 ? QString() : line.mid(colon + 1);
+        if (name.isEmpty() || startText.isEmpty())
             continue;
         bool ok = false;
-        const int start = fields.at(1).toInt(&ok);
-        segments.append({fields.at(0), ok ? std::max(0, start) : 0});
+        const int start = startText.toInt(&ok);
+        segments.append({name, ok ? std::max(0, start) : 0});
     }
     return segments;
 }

@@ -14,10 +14,10 @@ struct Segment
 
     // The segments of a stored text: one "name:start" per line. The text is
     // trimmed and split at line breaks; a line identical to an earlier one is
-    // dropped, and so is a line without both a name and a start (fields are
-    // split at ":" with empty ones dropped, so ":5" has no name and
-    // "a:b:3" is named "a" with the start "b"). A start that is not a
-    // decimal integer reads as 0, a negative one as 0.
+    // dropped, and so is a line without both a name and a start. The start
+    // follows the last ":", so "a:b:3" is named "a:b" and starts at 3, and
+    // ":5" has no name. A start that is not a decimal integer reads as 0, a
+    // negative one as 0.
     static QList<Segment> listFromText(const QString &text);
     // The stored text of a list: "name:start" per segment, joined by "\n".
     static QString listToText(const QList<Segment> &segments);

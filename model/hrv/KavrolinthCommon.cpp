@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace {
 
 // The item texts, marked so that the catalogue tools find them; looked up at
@@ -64,7 +66,8 @@ bool KavrolinthCommon::setBandRange(ECGProcessingTemplate t, const QString &name
                                     const QPointF &range)
 {
     const qsizetype index = bandNames().indexOf(name);
-    if (index < 0)
+    // A limit that is no number would reach the spectrum sums as one.
+    if (index < 0 || !std::isfinite(range.x()) || !std::isfinite(range.y()))
         return false;
     QList<SpectrumBand> &list = t == Rodent ? m_rodent : m_human;
     list[index].range = range;

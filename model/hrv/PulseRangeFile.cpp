@@ -3,6 +3,9 @@
 #include "PulseRangeCalculator.h"
 #include "RRSeries.h"
 
+#include "FileUtilities.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -69,13 +72,11 @@ void PulseRangeFile::write(QIODevice *device, const QList<PulseRangeLine> &lines
 
 bool PulseRangeFile::writeFile(const QString &path, const QList<PulseRangeLine> &lines)
 {
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    write(&file, lines);
-    return file.flush() && file.error() == QFileDevice::NoError;
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    write(&buffer, lines);
+    return FileUtilities::replaceFile(path, content);
 }
 
 QList<PulseRangeSample> PulseRangeFile::parse(const QByteArray &content)

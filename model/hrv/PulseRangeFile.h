@@ -50,8 +50,8 @@ public:
 
     // The lines of `periods` written to a device open for writing.
     static void write(QIODevice *device, const QList<PulseRangeLine> &lines);
-    // Replaces the file at path with the lines; false when it cannot be
-    // written (the old file is then gone too).
+    // Replaces the file at path with the lines in one step; false when it
+    // cannot be written (the old file, if any, is then left as it was).
     static bool writeFile(const QString &path, const QList<PulseRangeLine> &lines);
 
     // The samples of a file's content: lines split at "\r\n", fields at ";"

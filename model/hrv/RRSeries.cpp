@@ -12,13 +12,25 @@ RRSeries RRSeries::fromPeaks(const QList<double> &peaksMs, KavrolinthCommon::Dim
     RRSeries series;
     series.unit = unit;
     series.rrIntervals = intervalsFromPeaks(peaksMs);
-    series.rrMarked = ECGProcessor::markRROutliers(series.rrIntervals);
-    // The marking negates what it rejects, so an interval that was negative
-    // already (peaks out of order, say from a damaged peak list) would come
-    // back positive and pass for a beat. It stays rejected.
-    for (qsizetype i = 0; i < series.rrIntervals.size(); ++i) {
-        if (series.rrIntervals.at(i) < 0)
-            series.rrMarked[i] = series.rrIntervals.at(i);
+    // Only intervals a heart can produce take part in the outlier marking:
+    // one from a damaged peak list (a time of -1e10 ms saturates to the
+    // lowest int) would move its median and overflow its negation. The others
+    // are rejected as they are; the marking negates what it rejects, so an
+    // interval that was negative already (peaks out of order) stays so.
+    QList<int> plausible;
+    plausible.reserve(series.rrIntervals.size());
+    for (int interval : std::as_const(series.rrIntervals)) {
+        if (isPlausibleInterval(interval))
+            plausible.append(interval);
+    }
+    const QList<int> marked = ECGProcessor::markRROutliers(plausible);
+    series.rrMarked.reserve(series.rrIntervals.size());
+    qsizetype next = 0;
+    for (int interval : std::as_const(series.rrIntervals)) {
+        if (isPlausibleInterval(interval))
+            series.rrMarked.append(marked.at(next++));
+        else
+            series.rrMarked.append(interval < 0 ? interval : -interval);
     }
     series.rrValid = validIntervals(series.rrMarked);
     if (series.rrValid.isEmpty()) {
@@ -45,6 +57,11 @@ QList<int> RRSeries::intervalsFromPeaks(const QList<double> &peaksMs)
     for (qsizetype i = 1; i < peaksMs.size(); ++i)
         intervals.append(truncateToInt(peaksMs.at(i) - peaksMs.at(i - 1)));
     return intervals;
+}
+
+bool RRSeries::isPlausibleInterval(int intervalMs)
+{
+    return intervalMs >= 0 && intervalMs <= LongestIntervalMs;
 }
 
 QList<int> RRSeries::validIntervals(const QList<int> &marked)

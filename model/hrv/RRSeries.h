@@ -11,6 +11,9 @@ struct RRSeries
 {
     // The analysis window holds at most this many accepted intervals.
     static constexpr int WindowLength = 300;
+    // No heart, of a human or a rodent, pauses for a minute between two
+    // beats: a longer interval comes from a damaged peak list.
+    static constexpr int LongestIntervalMs = 60000;
 
     QList<int> rrIntervals;    // differences of successive peaks
     QList<int> rrMarked;       // rrIntervals, rejected ones negated; a negative
@@ -28,6 +31,9 @@ struct RRSeries
     // (int)(peaks[i] - peaks[i - 1]) for i >= 1, truncated toward zero and
     // held inside the int range.
     static QList<int> intervalsFromPeaks(const QList<double> &peaksMs);
+    // Whether an interval (ms) can be a heart's: 0 to LongestIntervalMs.
+    // Others are rejected before any arithmetic.
+    static bool isPlausibleInterval(int intervalMs);
     // The intervals the marking accepted: the positive entries. An interval
     // of 0 ms (two peaks at one time) is never a beat, whatever the marking
     // made of it.

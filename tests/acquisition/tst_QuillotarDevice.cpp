@@ -305,6 +305,17 @@ private slots:
         const QuillotarDevice::Calibration capCalibration = QuillotarDevice::parseCalibration(cap, 19);
         QCOMPARE(capCalibration.gains, QList<double>(21, 1.0));
         QCOMPARE(capCalibration.rejected.size(), 21);
+
+        // A record that ends before the last channel's reading is refused
+        // whole: 40 + 3 x 16 and 50 + 3 x 21 bytes are needed.
+        QCOMPARE(QuillotarDevice::parseCalibration(record.left(88), 16).gains.size(), 16);
+        const QuillotarDevice::Calibration cut = QuillotarDevice::parseCalibration(record.left(87), 16);
+        QVERIFY(cut.gains.isEmpty());
+        QVERIFY(cut.offsets.isEmpty());
+        QCOMPARE(cut.neededBytes, 88);
+        QCOMPARE(QuillotarDevice::parseCalibration(cap.left(113), 19).gains.size(), 21);
+        QVERIFY(QuillotarDevice::parseCalibration(cap.left(112), 19).gains.isEmpty());
+        QVERIFY(QuillotarDevice::parseCalibration(QByteArray(), 4).gains.isEmpty());
     }
 
     void impedance()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "PulseRangeCalculator.h"
+#include "FileSizeLimit.h"
 #include "PulseRangeFile.h"
 #include "RRSeries.h"
 #include "TestSupport.h"
@@ -158,6 +159,19 @@ void tst_PulseRangeFile::unwritableFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(!PulseRangeFile::writeFile(dir.filePath("no such folder/X-bp.csv.settings"), {}));
+
+    // A write that fails half-way (a full disk) leaves the file it was to
+    // replace as it was.
+    const QString path = dir.filePath("X-bp.csv.settings");
+    const QByteArray previous("60;80;70\r\n");
+    QVERIFY(kavtest::writeFileContent(path, previous));
+    {
+        kavtest::FileSizeLimit limit(8);
+        QVERIFY(limit.active());
+        QVERIFY(!PulseRangeFile::writeFile(path, PulseRangeFile::periods(alternating(150, 750, 850))));
+    }
+    QCOMPARE(kavtest::fileContent(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"X-bp.csv.settings"});
 }
 
 void tst_PulseRangeFile::analysisFilePath_data()

@@ -88,8 +88,24 @@ void tst_RRSeries::fromPeaks_data()
         << QList<int>{1000, 1000, 1000, -3000, -4000, 1000} << QList<int>{1000, 1000, 1000, 1000}
         << QList<int>{1000, 1000, 1000, -3000, -4000, 1000} << QList<int>{1000, 1000, 1000, 1000};
     // Nothing accepted: the unit lists stay empty.
-    QTest::newRow("only rejected") << QList<double>{1000, 0, 2000} << bpm << QList<int>{-1000, -2000}
+    QTest::newRow("only rejected") << QList<double>{1000, 0, 0} << bpm << QList<int>{-1000, 0}
                                    << QList<int>{} << QList<int>{} << QList<int>{};
+    // An interval out of order takes no part in judging the others.
+    QTest::newRow("beat after a peak out of order")
+        << QList<double>{1000, 0, 2000} << bpm << QList<int>{-1000, 2000} << QList<int>{2000}
+        << QList<int>{-60, 30} << QList<int>{30};
+    // Times from a damaged peak list give intervals no heart produces: they
+    // are rejected without moving the median of the others (three of them
+    // would have made 2^30 ms the typical beat) and without arithmetic (the
+    // lowest int has no negation).
+    const double big = 1073741824.0;
+    const int intMin = std::numeric_limits<int>::min();
+    QTest::newRow("intervals beyond any heart")
+        << QList<double>{0, 800, 800 + big, 800 + 2 * big, 800 + 3 * big, 1600 + 3 * big} << ms
+        << QList<int>{800, -1073741824, -1073741824, -1073741824, 800} << QList<int>{800, 800}
+        << QList<int>{800, -1073741824, -1073741824, -1073741824, 800} << QList<int>{800, 800};
+    QTest::newRow("time of -1e10 ms") << QList<double>{0, -1e10} << ms << QList<int>{intMin} << QList<int>{}
+                                      << QList<int>{} << QList<int>{};
     // Two peaks at one time are no beat, whatever the marking says of 0 ms.
     QTest::newRow("doubled peak") << QList<double>{0, 800, 800, 1600, 2400} << ms
                                   << QList<int>{800, 0, 800, 800} << QList<int>{800, 800, 800}

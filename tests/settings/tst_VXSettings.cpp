@@ -422,6 +422,20 @@ private slots:
         QTest::newRow("negative width") << "Area" << "-1,5" << false << QVariant(QSize(640, 480));
         QTest::newRow("negative height") << "Area" << "5,-1" << false << QVariant(QSize(640, 480));
         QTest::newRow("empty size") << "Area" << "0,0" << true << QVariant(QSize(0, 0));
+        // An enumeration holds only the values it names; a number naming
+        // none would be undefined in the property's variable.
+        const QVariant random = QVariant::fromValue(SettingsFixture::Mode::Random);
+        const QVariant ecg = QVariant::fromValue(SettingsFixture::Mode::ECG);
+        QTest::newRow("enumeration below its values") << "Signal" << "-1" << false << random;
+        QTest::newRow("enumeration above its values") << "Signal" << "99" << false << random;
+        QTest::newRow("enumeration beyond int") << "Signal" << "4294967298" << false << random;
+        QTest::newRow("enumeration by number") << "Signal" << "2" << true << ecg;
+        QTest::newRow("enumeration by key") << "Signal" << "ECG" << true << ecg;
+        QTest::newRow("enumeration by unknown key") << "Signal" << "Square" << false << random;
+        const QVariant band = QVariant(QPointF(0.003, 0.04));
+        QTest::newRow("point not a number") << "Band" << "nan,0.4" << false << band;
+        QTest::newRow("point infinite") << "Band" << "0.1,1e999" << false << band;
+        QTest::newRow("point finite") << "Band" << "0.1,0.5" << true << QVariant(QPointF(0.1, 0.5));
     }
     void valuesBeyondTheirType()
     {
@@ -443,10 +457,53 @@ private slots:
     void numbersBeyondTheirTypeFromJson()
     {
         SettingsFixture settings;
-        QVERIFY(settings.loadFromJson(QByteArray(R"({"Level": 300, "Offset": -1e9, "Count": 1e12})")));
+        QVERIFY(settings.loadFromJson(QByteArray(R"({"Level": 300, "Offset": -1e9, "Count": 1e12, "Signal": -1})")));
         QCOMPARE(settings.getLevel(), uchar(255));
         QCOMPARE(settings.getOffset(), char(-128));
         QCOMPARE(settings.getCount(), 2000);
+        QCOMPARE(settings.getSignal(), SettingsFixture::Mode::Random);
+    }
+
+    // Texts come back from the file as they were typed: a parser makes a line
+    // feed of every carriage return, and XML cannot hold most control
+    // characters at all. Files written before read as they always did.
+    void typedTextsSurviveTheFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Windows line breaks") << QStringLiteral("first line\r\nsecond line\r\n");
+        QTest::newRow("lone carriage return") << QStringLiteral("a\rb");
+        QTest::newRow("tab and line feed") << QStringLiteral("a\tb\nc");
+        QTest::newRow("control characters") << QStringLiteral("bell\x07, escape\x1b, form feed\x0c");
+        QTest::newRow("markup") << QStringLiteral("<b>&amp;</b> \"quoted\"");
+        QTest::newRow("looks encoded") << QStringLiteral("aGVsbG8=");
+    }
+    void typedTextsSurviveTheFile()
+    {
+        QFETCH(QString, text);
+        const QString file = m_dir.filePath(QStringLiteral("typed.settings"));
+        {
+            SettingsFixture written(file, false, nullptr, VXSettings::XML);
+            written.setChannels(text);
+            written.setLabels(StringMap{{QStringLiteral("comment"), text}, {QStringLiteral("two words"), text}});
+            QVERIFY(written.save());
+        }
+        SettingsFixture read(file, false, nullptr, VXSettings::XML);
+        QVERIFY(read.reload());
+        QCOMPARE(read.getChannels(), text);
+        QCOMPARE(read.getLabels().value(QStringLiteral("comment")), text);
+        QCOMPARE(read.getLabels().value(QStringLiteral("two words")), text);
+    }
+
+    void filesWrittenBeforeStillRead()
+    {
+        SettingsFixture settings;
+        QVERIFY(settings.loadFromXMLString(
+            QStringLiteral("<R><Channels>a\nb&#13;c</Channels><Path>aGVsbG8=</Path></R>")));
+        QCOMPARE(settings.getChannels(), QStringLiteral("a\nb\rc"));
+        QCOMPARE(settings.getPath(), QStringLiteral("aGVsbG8="));
+        // Text a person can read stays readable in the file.
+        settings.setChannels(QStringLiteral("line\r\nbreak"));
+        QVERIFY(settings.saveToString().contains(QStringLiteral("<Channels>line&#xd;\nbreak</Channels>")));
     }
 
     void descriptorSeesTheWholeClass()

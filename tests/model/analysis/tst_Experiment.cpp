@@ -3,6 +3,7 @@
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
+#include "FileSizeLimit.h"
 #include "LanguageContext.h"
 #include "Experiment.h"
 #include "PeakTimesText.h"
@@ -507,6 +508,32 @@ void tst_Experiment::pulseRangeFile()
     // Read again from the file, not computed again.
     QCOMPARE(experiment.pulseRanges().size(), 2);
     QCOMPARE(calculated.size(), 1);
+
+    // A missing file is computed again. One that cannot be written (a full
+    // disk) still gives its ranges, and the next object opened on the record
+    // tries again.
+    QVERIFY(QFile::remove(experiment.pulseRangeFilePath()));
+    QCOMPARE(experiment.pulseRanges().size(), 2);
+    QCOMPARE(calculated.size(), 2);
+    QVERIFY(QFile::remove(experiment.pulseRangeFilePath()));
+    Experiment full(path, false);
+    QVERIFY(full.reload());
+    full.setPeaks(peaks);
+    full.recalculate(KavrolinthCommon::BPM);
+    {
+        kavtest::FileSizeLimit limit(8);
+        QVERIFY(limit.active());
+        const QList<PulseRangeSample> shown = full.pulseRanges();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1).max, 80);
+    }
+    QVERIFY(!QFile::exists(full.pulseRangeFilePath()));
+    Experiment next(path, false);
+    QVERIFY(next.reload());
+    next.setPeaks(peaks);
+    next.recalculate(KavrolinthCommon::BPM);
+    QCOMPARE(next.pulseRanges().size(), 2);
+    QCOMPARE(kavtest::fileContent(next.pulseRangeFilePath()), QByteArray("60;80;70\r\n120;80;70\r\n"));
 }
 
 void tst_Experiment::pulseRangeFileThatCannotBeWritten()

@@ -35,7 +35,8 @@ void tst_ExperimentBase::fileRoundTrip()
         ExperimentBase base(path, true);
         QSignalSpy changed(&base, &ExperimentBase::changedECGTemplate);
         base.setPatientName("Иванов И. И.");
-        base.setPatientComment("after <load> & rest");
+        // A comment typed over several lines, as a Windows edit gives it.
+        base.setPatientComment("after <load> & rest\r\nsecond line\r\n\tindented");
         base.setECGTemplate(KavrolinthCommon::Rodent);
         QCOMPARE(changed.size(), 1);
     }
@@ -43,7 +44,7 @@ void tst_ExperimentBase::fileRoundTrip()
     ExperimentBase read(path, false);
     QVERIFY(read.reload());
     QCOMPARE(read.getPatientName(), QString("Иванов И. И."));
-    QCOMPARE(read.getPatientComment(), QString("after <load> & rest"));
+    QCOMPARE(read.getPatientComment(), QString("after <load> & rest\r\nsecond line\r\n\tindented"));
     QCOMPARE(read.getECGTemplate(), KavrolinthCommon::Rodent);
 }
 

@@ -79,8 +79,8 @@ private slots:
             << with({{0, {"Eyes closed", Qt::Key_F5}}, {1, {"Eyes open", Qt::Key_Y}}});
         QTest::newRow("no separator: no key")
             << tenLines({"Start"}) << with({{0, {"Start", Qt::Key_unknown}}});
-        QTest::newRow("text cut at its first separator")
-            << tenLines({"a;b;Key_F5"}) << with({{0, {"a", Qt::Key_unknown}}});
+        QTest::newRow("semicolon in the text")
+            << tenLines({"a;b;Key_F5"}) << with({{0, {"a;b", Qt::Key_F5}}});
         QTest::newRow("name that is no key")
             << tenLines({"Go;Key_Foo"}) << with({{0, {"Go", Qt::Key_unknown}}});
         QTest::newRow("empty key name") << tenLines({"Go;"}) << with({{0, {"Go", Qt::Key_unknown}}});
@@ -118,6 +118,9 @@ private slots:
         model.setText(1, "Stop");
         QCOMPARE(store.getRecordLabels(), tenLines({"Start;Key_1", "Stop;Key_F12"}));
         QCOMPARE(written.count(), 3);
+
+        // A text with the separator in it comes back whole.
+        model.setText(2, "Pause; breathe;");
 
         // A key without a name is written with an empty name.
         model.setKey(9, 0x7ffffff0);
