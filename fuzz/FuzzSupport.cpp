@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "GlobalConsole.h"
+#include "VXSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,14 @@ void require(bool holds, const char *what)
 void inputDone()
 {
     GlobalConsole::ClearText();
+}
+
+void requireXmlReadsBack(VXSettings &settings, VXSettings &scratch)
+{
+    const QString document = settings.saveToString();
+    scratch.loadDefaults();
+    scratch.loadFromXMLString(document);
+    require(scratch.saveToString() == document, "the file reads back the same");
 }
 
 } // namespace FuzzSupport

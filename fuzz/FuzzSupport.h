@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class VXSettings;
+
 // What every fuzz target shares. FuzzSupport.cpp is linked into each target
 // and defines LLVMFuzzerInitialize: a core application for the parsers that
 // want one, and a message handler that keeps the parsers' debug output from
@@ -24,6 +26,10 @@ QString scratchPath(const QString &name);
 // Stops the run with a message when a property that must hold does not, so
 // the fuzzer keeps the input.
 void require(bool holds, const char *what);
+
+// What the settings hold, written as XML, reads back into `scratch` (another
+// object of the same class) and writes out the very same document.
+void requireXmlReadsBack(VXSettings &settings, VXSettings &scratch);
 
 // The application console keeps every entry it is given; without clearing it
 // a long run would grow without bound through the parsers' error reports.

@@ -803,7 +803,7 @@ QuillotarDevice::Calibration QuillotarDevice::parseCalibration(const QByteArray 
         const double reading = read3BytesToInt(record, readings + 3 * j);
         calibration.offsets.append(zero);
         const double gain = calibration.reference / 1.7881394498431353e-8 / (reading - zero);
-        if (reading == zero || !std::isfinite(gain)) {
+        if (reading == zero || !std::isfinite(gain) || gain == 0.0) {
             calibration.gains.append(1.0);
             calibration.rejected.append(j);
         } else {

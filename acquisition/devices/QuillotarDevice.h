@@ -217,7 +217,7 @@ public:
 
     // The calibration record: per-channel gains and offsets for `channels`
     // transmitted channels (16 below 19 named channels, 21 otherwise). A gain
-    // that cannot be computed (divisor 0, a result that is not finite) stays
+    // that cannot be computed (divisor 0, a result that is not finite or 0) stays
     // 1 and is listed in `rejected`. A record shorter than its channels need
     // (`neededBytes`) gives no gains and no offsets at all.
     struct Calibration

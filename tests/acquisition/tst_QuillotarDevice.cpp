@@ -316,6 +316,12 @@ private slots:
         QCOMPARE(QuillotarDevice::parseCalibration(cap.left(113), 19).gains.size(), 21);
         QVERIFY(QuillotarDevice::parseCalibration(cap.left(112), 19).gains.isEmpty());
         QVERIFY(QuillotarDevice::parseCalibration(QByteArray(), 4).gains.isEmpty());
+        // A reference of 0 would make gains of 0 and silence every channel.
+        QByteArray silent = record;
+        std::memset(silent.data() + 4, 0, 4);
+        const QuillotarDevice::Calibration zero = QuillotarDevice::parseCalibration(silent, 16);
+        QCOMPARE(zero.gains, QList<double>(16, 1.0));
+        QCOMPARE(zero.rejected.size(), 16);
     }
 
     void impedance()
