@@ -1,0 +1,311 @@
+#include "ECGGraphic.h"
+
+#include "EDFDataProvider.h"
+#include "Experiment.h"
+#include "GeneralDataGraphic.h"
+#include "GraphicMenu.h"
+#include "RecordsDialogs.h"
+#include "StyleHelper.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kEditTolerancePx = 4;
+
+// Index of the stored time nearest to `time`, -1 when none lies within `limit`.
+qsizetype nearestWithin(const QList<double> &times, double time, double limit)
+{
+    const auto after = std::lower_bound(times.cbegin(), times.cend(), time);
+    qsizetype best = -1;
+    double bestDistance = limit;
+    for (auto it : {after - 1, after}) {
+        if (it < times.cbegin() || it >= times.cend())
+            continue;
+        const double distance = std::abs(*it - time);
+        if (distance <= bestDistance) {
+            best = it - times.cbegin();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+ECGGraphic::ECGGraphic(QWidget *parent)
+    : QWidget(parent)
+{
+    m_graph = new GeneralDataGraphic(this);
+    m_graph->setGridVisible(true);
+    m_graph->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_graph->setMinimumHeight(160);
+    m_graph->installEventFilter(this);
+
+    StyleHelper::Link(this, [this] { applyTheme(); }, true);
+
+    connect(m_graph, &GeneralDataGraphic::hoverDraw, this, &ECGGraphic::drawHoverHint,
+            Qt::DirectConnection);
+    connect(m_graph, &GeneralDataGraphic::markerSelected, this, &ECGGraphic::markerSelected);
+    connect(m_graph, &GeneralDataGraphic::onMousePressEvent, this, &ECGGraphic::onGraphPressed);
+    connect(m_graph, &QWidget::customContextMenuRequested, this, &ECGGraphic::onContextMenu);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_graph, 1);
+}
+
+void ECGGraphic::applyTheme()
+{
+    GeneralDataGraphic::Colours c = m_graph->colours();
+    c.background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white);
+    c.secondLine = StyleHelper::ThemeColor(QStringLiteral("--n-grid-time"), QColor(0xbb, 0xbb, 0xbb));
+    c.grid = StyleHelper::ThemeColor(QStringLiteral("--n-grid-line"), QColor(0xee, 0xee, 0xee));
+    c.minorGrid = StyleHelper::ThemeColor(QStringLiteral("--n-grid-sub-line"), QColor(0xee, 0xee, 0xee));
+    c.text = StyleHelper::ThemeColor(QStringLiteral("--n-text"), QColor(0xee, 0xee, 0xee));
+    c.marker = QColor(0x11, 0x55, 0x99);
+    c.signal = QColor(0xcc, 0x44, 0x44);
+    m_graph->setColours(c);
+}
+
+void ECGGraphic::setExperiment(Experiment *experiment)
+{
+    m_experiment = experiment;
+    m_provider = experiment ? experiment->dataProvider() : nullptr;
+    m_graph->setDataProvider(m_provider);
+}
+
+void ECGGraphic::updateMarkers()
+{
+    m_graph->clearMarkers();
+    if (m_experiment)
+        for (double peak : std::as_const(m_experiment->peaks))
+            m_graph->addMarker(int(peak), QStringLiteral("R"), false);
+    m_graph->update();
+}
+
+void ECGGraphic::clearMarkers()
+{
+    m_graph->clearMarkers();
+}
+
+void ECGGraphic::setChannel(int channel)
+{
+    m_graph->setHighlightedChannel(channel);
+}
+
+void ECGGraphic::setHorizontalScale(float mmPerSecond)
+{
+    m_graph->setHorizontalScale(mmPerSecond);
+}
+
+void ECGGraphic::setVerticalScale(float mmPerMicrovolt)
+{
+    m_graph->setVerticalScale(mmPerMicrovolt);
+}
+
+void ECGGraphic::selectPeak(int index)
+{
+    if (!m_experiment || index < 0 || index >= m_experiment->peaks.size())
+        return;
+    m_graph->setSelectedMarker(index);
+    m_graph->centerOn(float(m_experiment->peaks.at(index) / 1000.0));
+}
+
+bool ECGGraphic::hasRate() const
+{
+    return m_provider && m_provider->getSamplingRate() > 0;
+}
+
+qint64 ECGGraphic::movedSample(qint64 sample, float rate, int ms)
+{
+    float step = 0;
+    switch (std::abs(ms)) {
+    case 1: step = std::max(rate / 1000.0f, 1.0f); break;
+    case 5: step = rate / 200.0f; break;
+    case 10: step = rate / 100.0f; break;
+    default: step = rate * float(std::abs(ms)) / 1000.0f; break;
+    }
+    // The step keeps single precision (so 5 ms at 250 Hz is 1.25 samples),
+    // the sample does not: in float, samples past 2^24 (9 h at 500 Hz) would
+    // land beside the peak.
+    const double moved = double(sample) + (ms < 0 ? -double(step) : double(step));
+    return qint64(std::trunc(moved));
+}
+
+void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
+{
+    if (!m_experiment || !m_provider)
+        return;
+    const double rate = m_provider->getSamplingRate();
+    if (!(rate > 0) || !std::isfinite(rate))
+        return;
+    // A stored peak belongs to the sample it lies on: peaks of other tools or
+    // of rates whose period is no whole millisecond are not whole
+    // milliseconds, so they are matched within half a sample, not by equality.
+    const double halfSample = 500.0 / rate;
+    QList<double> times = m_experiment->peaks;
+    std::sort(times.begin(), times.end());
+
+    const double removal = removeSample >= 0 ? removeSample * 1000.0 / rate : -1;
+    if (removeSample >= 0) {
+        const qsizetype found = nearestWithin(times, removeSample * 1000.0 / rate, halfSample);
+        if (found >= 0)
+            times.removeAt(found);
+    }
+    double added = -1;
+    if (addSample >= 0) {
+        added = std::round(addSample * 1000.0 / rate);
+        const qsizetype same = nearestWithin(times, addSample * 1000.0 / rate, halfSample);
+        if (same >= 0)
+            added = times.at(same); // the sample holds a peak already: the two merge
+        else
+            times.insert(std::lower_bound(times.begin(), times.end(), added) - times.begin(), added);
+    }
+
+    m_experiment->setPeaks(times);
+    emit changed();
+
+    const QList<double> &now = m_experiment->peaks;
+    if (added >= 0) {
+        const auto it = std::find(now.cbegin(), now.cend(), added);
+        m_graph->setSelectedMarker(it == now.cend() ? -1 : int(it - now.cbegin()));
+    } else if (removeSample >= 0) {
+        const auto later = std::upper_bound(now.cbegin(), now.cend(), removal);
+        if (later != now.cend())
+            m_graph->setSelectedMarker(std::max(0, int(later - now.cbegin()) - 1));
+    }
+}
+
+void ECGGraphic::drawHoverHint(QPainter &p, int x, int y)
+{
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    QFont font = p.font();
+    font.setPixelSize(14);
+    if (keys & Qt::AltModifier) {
+        p.setFont(font);
+        p.setPen(QColor(0x42, 0xa6, 0x1b));
+        p.drawLine(x, 0, x, m_graph->height());
+        p.drawText(x + 4, y, QStringLiteral("+ ") + tr("Добавить пик"));
+        return;
+    }
+    qint64 sample = -1;
+    double seconds = 0;
+    QList<float> values;
+    QMap<qint64, QString> near;
+    m_graph->sampleInfoAt(x, sample, seconds, values, near, kEditTolerancePx);
+    if (near.isEmpty())
+        return;
+    p.setFont(font);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.fillRect(QRect(0, 0, p.device()->width(), p.device()->height()), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const int peakX = m_graph->sampleToX(near.firstKey());
+    p.setPen(QColor(0x00, 0xcc, 0xff));
+    p.drawLine(peakX, 0, peakX, m_graph->height());
+    if (keys & Qt::ControlModifier) {
+        p.setPen(QColor(0xcc, 0x33, 0x00));
+        p.drawText(x, y, QStringLiteral("- ") + tr("Удалить пик"));
+    }
+}
+
+void ECGGraphic::onGraphPressed(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !hasRate())
+        return;
+    qint64 sample = -1;
+    double seconds = 0;
+    QList<float> values;
+    QMap<qint64, QString> near;
+    m_graph->sampleInfoAt(int(event->position().x()), sample, seconds, values, near, kEditTolerancePx);
+    if (event->modifiers() == Qt::AltModifier)
+        replacePeak(-1, sample);
+    else if (event->modifiers() == Qt::ControlModifier)
+        replacePeak(near.isEmpty() ? sample : near.firstKey(), -1);
+}
+
+void ECGGraphic::onContextMenu(const QPoint &pos)
+{
+    if (!hasRate())
+        return;
+    if (m_tactilePeak >= 0) {
+        qint64 sample = -1;
+        double seconds = 0;
+        QList<float> values;
+        QMap<qint64, QString> near;
+        m_graph->sampleInfoAt(pos.x(), sample, seconds, values, near, kEditTolerancePx);
+        const int peak = m_tactilePeak;
+        m_tactilePeak = -1;
+        replacePeak(peak, sample);
+        return;
+    }
+    GraphicMenu menu(pos, m_provider, m_graph, this);
+    RecordsDialogs::current().exec(&menu, QCursor::pos());
+}
+
+bool ECGGraphic::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_graph && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        // Some platforms turn Alt + wheel into a horizontal turn.
+        int d = int(std::lround(wheel->angleDelta().x() / 120.0));
+        if (d == 0)
+            d = int(std::lround(wheel->angleDelta().y() / 120.0));
+        if (wheel->modifiers() == Qt::ControlModifier) {
+            emit updateXscale(d);
+            wheel->accept();
+            return true;
+        }
+        if (wheel->modifiers() == Qt::AltModifier) {
+            emit updateYscale(d);
+            wheel->accept();
+            return true;
+        }
+        wheel->ignore();
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString ECGGraphic::signalPdfName(const QString &recordPath)
+{
+    const QFileInfo info(recordPath);
+    const QString base = info.suffix().isEmpty()
+                             ? recordPath
+                             : recordPath.left(recordPath.size() - info.suffix().size() - 1);
+    return base + QStringLiteral("-signal.pdf");
+}
+
+void ECGGraphic::exportSignalPdf(const QString &recordPath)
+{
+    const QString file = RecordsDialogs::current().saveFileName(tr("Export PDF"), signalPdfName(recordPath),
+                                                                QStringLiteral("*.pdf"));
+    if (file.isEmpty())
+        return;
+    // Printing over the record would destroy it.
+    const QFileInfo chosen(file), record(recordPath);
+    if (chosen.absoluteFilePath() == record.absoluteFilePath()
+        || (chosen.exists() && chosen.canonicalFilePath() == record.canonicalFilePath()))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A2));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setResolution(300);
+    printer.setOutputFileName(file);
+    m_graph->print(&printer);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}

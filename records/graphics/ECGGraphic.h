@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+
+class Experiment;
+class GeneralDataGraphic;
+class GeneralDataProvider;
+class QMouseEvent;
+class QPainter;
+
+// The record view of the records page: the ECG of the open record with an
+// "R" marker at every R peak of its analysis, and the editing of those peaks
+// with the mouse (Alt + click adds, Ctrl + click removes, the context menu
+// moves). Every edit goes through replacePeak, after which changed() is
+// emitted so the page can recalculate and rebuild the markers.
+class ECGGraphic : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ECGGraphic(QWidget *parent = nullptr);
+
+    // Not owned; null clears the view.
+    void setExperiment(Experiment *experiment);
+    Experiment *experiment() const { return m_experiment; }
+    GeneralDataProvider *dataProvider() const { return m_provider; }
+    GeneralDataGraphic *graph() const { return m_graph; }
+
+    // The markers become the peaks, labelled "R".
+    void updateMarkers();
+    void clearMarkers();
+    void setChannel(int channel);
+    void setHorizontalScale(float mmPerSecond);
+    void setVerticalScale(float mmPerMicrovolt);
+    // Selects the peak's marker and centres the view on it.
+    void selectPeak(int index);
+
+    // Removes the peak at removeSample (the stored peak nearest to it within
+    // half a sample) and adds one at addSample; a negative value means none on
+    // that side, so a move below sample 0 removes. A peak added on a sample
+    // that already holds one merges with it.
+    void replacePeak(qint64 removeSample, qint64 addSample);
+
+    // The sample a peak at `sample` moves to by `ms` (±1, ±5, ±10) at `rate`:
+    // a 1 ms move is at least one sample; partial samples round towards the
+    // start of the record.
+    static qint64 movedSample(qint64 sample, float rate, int ms);
+
+    // Sample of the peak armed for a move by the next right click, -1: none.
+    int tactilePeak() const { return m_tactilePeak; }
+    void setTactilePeak(int sample) { m_tactilePeak = sample; }
+
+    // Prints the whole signal to an A2 landscape PDF the user names and opens it.
+    void exportSignalPdf(const QString &recordPath);
+    // The printout's proposed file: the record's path with its record suffix
+    // replaced by "-signal.pdf", never the record itself.
+    static QString signalPdfName(const QString &recordPath);
+
+signals:
+    void changed();
+    void markerSelected(int index);
+    void updateXscale(double deltaX);
+    void updateYscale(double deltaY);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyTheme();
+    void drawHoverHint(QPainter &p, int x, int y);
+    void onGraphPressed(QMouseEvent *event);
+    void onContextMenu(const QPoint &pos);
+    bool hasRate() const;
+
+    GeneralDataGraphic *m_graph = nullptr;
+    GeneralDataProvider *m_provider = nullptr;
+    Experiment *m_experiment = nullptr;
+    int m_tactilePeak = -1;
+};

@@ -1,0 +1,529 @@
+#include "GeneralDataGraphic.h"
+
+#include "GeneralDataProvider.h"
+#include "TextHelper.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr int kPrintMarginMm = 20;
+
+bool usable(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
+
+int rateOf(const GeneralDataProvider *provider)
+{
+    if (!provider)
+        return 0;
+    const float rate = provider->getSamplingRate();
+    return std::isfinite(rate) && rate >= 1 ? int(rate) : 0;
+}
+
+// Joins the samples of one channel. Where several samples share a pixel
+// column only the first, lowest, highest and last of the column are kept, in
+// their order, which draws the same picture as every segment at a fraction of
+// the cost.
+QPolygonF tracePoints(const QList<float> &samples, double pixelsPerSample, double baseline,
+                      double factor)
+{
+    QPolygonF points;
+    const qsizetype n = samples.size();
+    if (pixelsPerSample >= 0.5) {
+        points.reserve(n);
+        for (qsizetype j = 0; j < n; ++j)
+            points.append(QPointF(j * pixelsPerSample, baseline - samples.at(j) * factor));
+        return points;
+    }
+    points.reserve(qsizetype(n * pixelsPerSample * 4) + 8);
+    qsizetype j = 0;
+    while (j < n) {
+        const long column = long(j * pixelsPerSample);
+        const qsizetype first = j;
+        qsizetype lo = j, hi = j;
+        while (j < n && long(j * pixelsPerSample) == column) {
+            if (samples.at(j) < samples.at(lo))
+                lo = j;
+            if (samples.at(j) > samples.at(hi))
+                hi = j;
+            ++j;
+        }
+        const qsizetype last = j - 1;
+        qsizetype order[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
+        for (qsizetype k : order)
+            points.append(QPointF(column, baseline - samples.at(k) * factor));
+    }
+    return points;
+}
+
+} // namespace
+
+GeneralDataGraphic::GeneralDataGraphic(QWidget *parent)
+    : QWidget(parent)
+{
+    m_overlay = new QLabel(this);
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlay->setAttribute(Qt::WA_TranslucentBackground);
+    m_overlay->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    m_hoverTimer = new QTimer;
+    m_hoverTimer->setInterval(100);
+    connect(m_hoverTimer, &QTimer::timeout, this, &GeneralDataGraphic::drawHover);
+
+    installEventFilter(this);
+
+    m_scroll = new QScrollBar(Qt::Horizontal, this);
+    m_scroll->setObjectName(QStringLiteral("scrollWithButtons"));
+    connect(m_scroll, &QScrollBar::valueChanged, this,
+            [this](int value) { setPosition(value / 1000.0f); });
+}
+
+GeneralDataGraphic::~GeneralDataGraphic()
+{
+    m_hoverTimer->stop();
+    m_hoverTimer->deleteLater();
+}
+
+void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
+{
+    m_provider = provider;
+    m_markers.clear();
+    if (m_provider) {
+        const float rate = m_provider->getSamplingRate();
+        const QMap<double, QString> annotations = m_provider->getMarkers();
+        for (auto it = annotations.cbegin(); it != annotations.cend(); ++it)
+            m_markers.insert(int(it.key() * rate), it.value());
+    }
+    computeScale();
+}
+
+void GeneralDataGraphic::setHorizontalScale(float mmPerSecond)
+{
+    m_horizontalScale = mmPerSecond;
+    computeScale();
+}
+
+void GeneralDataGraphic::setVerticalScale(float mmPerMicrovolt)
+{
+    m_verticalScale = mmPerMicrovolt;
+    computeScale();
+}
+
+void GeneralDataGraphic::setGridVisible(bool visible)
+{
+    if (m_gridVisible == visible)
+        return;
+    m_gridVisible = visible;
+    update();
+}
+
+void GeneralDataGraphic::setHighlightedChannel(int channel)
+{
+    m_highlightedChannel = channel;
+    update();
+}
+
+void GeneralDataGraphic::setDotsPerMillimetre(double dots)
+{
+    m_fixedDotsPerMm = usable(dots) ? dots : 0;
+    computeScale();
+}
+
+void GeneralDataGraphic::setColours(const Colours &colours)
+{
+    m_colours = colours;
+    update();
+}
+
+// --- Markers -------------------------------------------------------------------------
+
+void GeneralDataGraphic::addMarker(int ms, const QString &label, bool update)
+{
+    if (!m_provider)
+        return;
+    const float sample = m_provider->getSamplingRate() * float(ms) / 1000.0f;
+    addMarkerAtSample(int(std::lround(sample)), label, update);
+}
+
+void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, bool update)
+{
+    if (!m_provider)
+        return;
+    m_markers.insert(sample, label);
+    if (update)
+        this->update();
+}
+
+void GeneralDataGraphic::clearMarkers()
+{
+    m_markers.clear();
+}
+
+void GeneralDataGraphic::setSelectedMarker(int index)
+{
+    if (index == m_selectedMarker)
+        return;
+    if (index < 0 || index >= m_markers.size())
+        index = -1;
+    m_selectedMarker = index;
+    emit markerSelected(index);
+    update();
+}
+
+// --- View ------------------------------------------------------------------------------
+
+double GeneralDataGraphic::screenDotsPerMm() const
+{
+    if (m_fixedDotsPerMm > 0)
+        return m_fixedDotsPerMm;
+    const QScreen *s = screen();
+    return s ? s->physicalDotsPerInch() / kMmPerInch : 0;
+}
+
+void GeneralDataGraphic::computeScale()
+{
+    m_dotsPerMm = screenDotsPerMm();
+    m_pixelsPerSecond = m_dotsPerMm * m_horizontalScale;
+    if (!usable(m_pixelsPerSecond))
+        m_pixelsPerSecond = 0;
+    m_scroll->setGeometry(0, height() - kScrollHeight, width(), kScrollHeight);
+    // A zero scale shows no time at all rather than an endless window.
+    m_window = m_pixelsPerSecond > 0 ? width() / m_pixelsPerSecond : 0;
+    if (m_provider) {
+        const double duration = std::max(0.0f, m_provider->getDurationSeconds());
+        const int page = int(m_window * 1000);
+        const QSignalBlocker block(m_scroll);
+        m_scroll->setSingleStep(1000);
+        m_scroll->setPageStep(page);
+        m_scroll->setMaximum(std::max(0, int(std::max(duration, m_window) * 1000 - page)));
+    }
+    update();
+}
+
+void GeneralDataGraphic::setPosition(float seconds)
+{
+    if (!m_provider || !std::isfinite(seconds))
+        return;
+    const double s = std::floor(seconds);
+    if (s < 0 || s > m_provider->getDurationSeconds() - m_window || s == m_start)
+        return;
+    {
+        const QSignalBlocker block(m_scroll);
+        m_scroll->setValue(int(s * 1000));
+    }
+    m_start = s;
+    update();
+}
+
+void GeneralDataGraphic::centerOn(float seconds)
+{
+    if (!m_provider || rateOf(m_provider) == 0)
+        return;
+    const double duration = m_provider->getDurationSeconds();
+    double target = std::max(0.0, double(std::lround(seconds - m_window / 2)));
+    if (seconds > duration - m_window / 2)
+        target = duration - m_window;
+    setPosition(float(target));
+}
+
+// --- Queries -----------------------------------------------------------------------------
+
+double GeneralDataGraphic::secondsAt(int x) const
+{
+    const double perSecond = double(m_horizontalScale) * m_dotsPerMm;
+    return usable(perSecond) ? x / perSecond + m_start : 0;
+}
+
+QMap<qint64, QString> GeneralDataGraphic::markersNear(int x, int tolerancePx) const
+{
+    QMap<qint64, QString> near;
+    if (!m_provider || !usable(m_dotsPerMm) || !usable(m_horizontalScale))
+        return near;
+    const float rate = m_provider->getSamplingRate();
+    if (!usable(rate))
+        return near;
+    const qint64 sample = qint64(rate * secondsAt(x));
+    const float tolerance =
+        std::max(1.0f, float(tolerancePx / m_dotsPerMm / m_horizontalScale * rate));
+    const qint64 span = qint64(tolerance);
+    const qint64 from = std::max<qint64>(sample - span, INT_MIN);
+    const qint64 to = std::min<qint64>(sample + span, INT_MAX);
+    if (from > to)
+        return near;
+    for (auto it = m_markers.lowerBound(int(from)); it != m_markers.cend() && it.key() <= to; ++it)
+        near.insert(it.key(), it.value());
+    return near;
+}
+
+void GeneralDataGraphic::sampleInfoAt(int x, qint64 &sample, double &seconds, QList<float> &values,
+                                      QMap<qint64, QString> &nearMarkers, int tolerancePx) const
+{
+    sample = -1;
+    values.clear();
+    nearMarkers.clear();
+    seconds = secondsAt(x);
+    if (!m_provider)
+        return;
+    const float rate = m_provider->getSamplingRate();
+    if (!usable(rate))
+        return;
+    sample = qint64(rate * seconds);
+    const QList<QList<float>> data = m_provider->getDataSeconds(seconds, seconds + 0.1);
+    for (const QList<float> &channel : data)
+        values.append(channel.isEmpty() ? 0.0f : channel.first());
+    nearMarkers = markersNear(x, tolerancePx);
+}
+
+int GeneralDataGraphic::sampleToX(qint64 sample) const
+{
+    const int rate = rateOf(m_provider);
+    if (rate == 0)
+        return -1;
+    const double r = m_provider->getSamplingRate();
+    return int((sample - r * m_start) * m_pixelsPerSecond / r);
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+bool GeneralDataGraphic::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::Enter)
+            m_hoverTimer->start();
+        else if (event->type() == QEvent::Leave)
+            m_hoverTimer->stop();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GeneralDataGraphic::mousePressEvent(QMouseEvent *event)
+{
+    const QMap<qint64, QString> near = markersNear(int(event->position().x()), 2);
+    if (!near.isEmpty()) {
+        const int index = int(std::distance(m_markers.cbegin(), m_markers.constFind(int(near.firstKey()))));
+        if (index != m_selectedMarker) {
+            m_selectedMarker = index < m_markers.size() ? index : -1;
+            emit markerSelected(m_selectedMarker);
+            update();
+        }
+        update();
+    } else if (m_selectedMarker != -1) {
+        m_selectedMarker = -1;
+        emit markerSelected(-1);
+        update();
+    }
+    emit onMousePressEvent(event);
+}
+
+void GeneralDataGraphic::wheelEvent(QWheelEvent *event)
+{
+    const int steps = int(std::lround(event->angleDelta().y() / 120.0));
+    m_scroll->setValue(m_scroll->value() - m_scroll->singleStep() * steps);
+    event->accept();
+}
+
+void GeneralDataGraphic::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    computeScale();
+}
+
+void GeneralDataGraphic::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    computeScale();
+}
+
+void GeneralDataGraphic::drawHover()
+{
+    m_overlay->setGeometry(rect());
+    QPixmap picture(size());
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        painter.setPen(QPen(m_colours.hover, 1));
+        painter.drawLine(p.x() - 1, 0, p.x() - 1, height());
+        emit hoverDraw(painter, p.x() - 1, p.y());
+    }
+    m_overlay->setPixmap(picture);
+    m_overlay->raise();
+    m_scroll->raise();
+    m_overlay->update();
+}
+
+// --- Painting -------------------------------------------------------------------------------
+
+void GeneralDataGraphic::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_colours.background);
+    if (m_provider)
+        drawContent(p, width(), height() - kScrollHeight, m_start, m_window, m_dotsPerMm,
+                    m_pixelsPerSecond);
+}
+
+void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double start, double window,
+                                     double dotsPerMm, double pixelsPerSecond) const
+{
+    const int channels = m_provider->getChannelCount();
+    const int rate = rateOf(m_provider);
+    // A zero window must not reach the provider: an end of 0 means "to the end".
+    if (channels <= 0 || rate == 0 || height <= 0 || !usable(pixelsPerSecond) || !usable(window))
+        return;
+    const double pixelsPerSample = pixelsPerSecond / rate;
+    const int rowHeight = height / channels;
+    auto baseline = [rowHeight](int i) { return rowHeight / 2 + i * rowHeight; };
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double spacing = dotsPerMm * 10;
+    if (m_gridVisible && usable(spacing)) {
+        QPen minor(m_colours.minorGrid, 1);
+        minor.setDashPattern({2, 2});
+        const QPen major(m_colours.grid, 1);
+        for (int k = 0; k <= width / spacing; ++k) {
+            p.setPen(major);
+            p.drawLine(int(k * spacing), 0, int(k * spacing), height);
+            p.setPen(minor);
+            p.drawLine(int(k * spacing + spacing / 2), 0, int(k * spacing + spacing / 2), height);
+        }
+        for (int k = 0; k <= height / spacing; ++k) {
+            p.setPen(major);
+            p.drawLine(0, int(k * spacing), width, int(k * spacing));
+            p.setPen(minor);
+            p.drawLine(0, int(k * spacing + spacing / 2), width, int(k * spacing + spacing / 2));
+        }
+    }
+
+    const QFontMetrics metrics(p.font());
+    const int fontHeight = metrics.height();
+    const QPen secondPen(m_colours.secondLine, 1);
+    const QPen textPen(m_colours.text, 1);
+    for (int s = 0; s <= window; ++s) {
+        const int x = int(s * pixelsPerSecond);
+        p.setPen(secondPen);
+        p.drawLine(x, 0, x, height);
+        p.setPen(textPen);
+        p.drawText(QRect(x + 2, height - fontHeight, int(pixelsPerSecond), fontHeight),
+                   Qt::AlignLeft | Qt::AlignBottom, TextHelper::TimeToText(start + s, false));
+    }
+
+    const QList<QString> names = m_provider->getChannelNames();
+    p.setPen(textPen);
+    for (int i = 0; i < channels && i < names.size(); ++i)
+        p.drawText(2, baseline(i) - 2, names.at(i));
+
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Centred on the pixels, so a level trace stays one sharp pixel high.
+    p.translate(0.5, 0.5);
+    const double factor = dotsPerMm * m_verticalScale;
+    const bool highlight = m_highlightedChannel >= 0 && m_highlightedChannel < channels;
+    auto drawChannel = [&](int i, const QColor &colour) {
+        const QList<float> samples =
+            m_provider->getSingleChannelDataSeconds(uint(i), start, start + window);
+        p.setPen(QPen(colour, 1));
+        p.drawPolyline(tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(factor) ? factor : 0));
+    };
+    for (int i = 0; i < channels; ++i)
+        if (i != m_highlightedChannel)
+            drawChannel(i, highlight ? m_colours.dimmedChannel : m_colours.signal);
+    if (highlight)
+        drawChannel(m_highlightedChannel, m_colours.signal);
+
+    p.translate(-0.5, -0.5);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const float r = m_provider->getSamplingRate();
+    const double firstSample = std::floor(start * r), lastSample = std::ceil((start + window) * r);
+    if (firstSample <= INT_MAX && lastSample >= INT_MIN) {
+        const bool anySelected = m_selectedMarker >= 0 && m_selectedMarker < m_markers.size();
+        const int selectedSample =
+            anySelected ? std::next(m_markers.cbegin(), m_selectedMarker).key() : 0;
+        auto it = m_markers.lowerBound(int(std::max<double>(firstSample, INT_MIN)));
+        for (; it != m_markers.cend() && it.key() <= lastSample; ++it) {
+            const float t = float(it.key()) / r;
+            if (t < start || t > start + window)
+                continue;
+            const bool selected = anySelected && it.key() == selectedSample;
+            p.setPen(QPen(selected ? m_colours.selectedMarker : m_colours.marker, 1));
+            const int x = int((it.key() - r * start) * pixelsPerSample);
+            p.drawLine(x, 0, x, height);
+            p.drawText(QRect(x + 2, 0, metrics.horizontalAdvance(it.value()), fontHeight),
+                       Qt::AlignLeft | Qt::AlignTop, it.value());
+        }
+    }
+    p.restore();
+}
+
+// --- Printing -----------------------------------------------------------------------------------
+
+void GeneralDataGraphic::print(QPrinter *printer)
+{
+    if (!m_provider || !printer)
+        return;
+    const int rate = rateOf(m_provider);
+    const Colours screenColours = m_colours;
+    const Colours printColours;
+    m_colours.marker = printColours.marker;
+    m_colours.secondLine = printColours.secondLine;
+    m_colours.signal = printColours.signal;
+    m_colours.dimmedChannel = printColours.dimmedChannel;
+    m_colours.hover = printColours.hover;
+    m_colours.grid = printColours.grid;
+    m_colours.minorGrid = printColours.minorGrid;
+    m_colours.background = printColours.background;
+
+    const double dotsPerMm = printer->resolution() / kMmPerInch;
+    const int margin = int(dotsPerMm * kPrintMarginMm);
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution())
+                           .adjusted(margin, margin, -margin, -margin);
+    const double pixelsPerSecond = double(m_horizontalScale) * dotsPerMm;
+    const double duration = std::max(0.0f, m_provider->getDurationSeconds());
+
+    if (rate > 0 && usable(pixelsPerSecond) && page.width() > 0 && page.height() > 0 && duration > 0) {
+        // Whole seconds per page, so labels stay on whole seconds, yet never
+        // wider than the page: each second is printed once and inside it.
+        const double fits = page.width() / pixelsPerSecond;
+        const double window = fits >= 1 ? std::floor(fits) : fits;
+        const int pages = std::max(1, int(std::ceil(duration / window - 1e-9)));
+        QPainter p(printer);
+        p.translate(margin, margin);
+        const QString scaleLabel =
+            QString::number(1 / m_verticalScale, 'f', 2) + QStringLiteral("мкВ/мм");
+        for (int i = 0; i < pages; ++i) {
+            const double from = i * window;
+            const double shown = std::min(window, duration - from);
+            p.save();
+            p.setClipRect(QRect(0, 0, page.width(), page.height()));
+            drawContent(p, page.width(), page.height(), from, shown, dotsPerMm, pixelsPerSecond);
+            p.restore();
+            p.setPen(QPen(m_colours.text, 1));
+            p.drawText(0, 0, scaleLabel);
+            if (i + 1 < pages)
+                printer->newPage();
+        }
+    }
+
+    computeScale();
+    m_colours = screenColours;
+    update();
+}

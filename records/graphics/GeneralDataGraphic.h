@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+class GeneralDataProvider;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QScrollBar;
+class QTimer;
+
+// The samples of one record at a true physical scale: millimetres per second
+// across, millimetres per microvolt up, every channel in its own row over a
+// millimetre grid, with a line and a label at every whole second, markers at
+// sample positions and a hover line. The scroll bar's value is the view's
+// start in milliseconds; the view always starts on a whole second.
+//
+// Only the visible window is read from the provider on each repaint, so the
+// widget's memory does not grow with the record.
+class GeneralDataGraphic : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Colours
+    {
+        QColor marker{0xcc, 0x44, 0x00};
+        QColor selectedMarker{0x82, 0x1e, 0xb0};
+        QColor secondLine{0xbb, 0xbb, 0xbb};
+        QColor signal{0x11, 0x55, 0x99};
+        QColor dimmedChannel{0xcc, 0xcc, 0xcc};
+        QColor hover{0x99, 0x99, 0x99};
+        QColor grid{0xee, 0xee, 0xee};
+        QColor minorGrid{0xee, 0xee, 0xee};
+        QColor text{Qt::gray};
+        QColor background{Qt::white};
+    };
+
+    explicit GeneralDataGraphic(QWidget *parent = nullptr);
+    ~GeneralDataGraphic() override;
+
+    // Not owned; null allowed. Markers become the record's annotations.
+    void setDataProvider(GeneralDataProvider *provider);
+    GeneralDataProvider *dataProvider() const { return m_provider; }
+
+    void setHorizontalScale(float mmPerSecond);
+    float horizontalScale() const { return m_horizontalScale; }
+    void setVerticalScale(float mmPerMicrovolt);
+    float verticalScale() const { return m_verticalScale; }
+    void setGridVisible(bool visible);
+    bool isGridVisible() const { return m_gridVisible; }
+    // -1 for none: all channels in the signal colour.
+    void setHighlightedChannel(int channel);
+    int highlightedChannel() const { return m_highlightedChannel; }
+
+    // Screen resolution in dots per millimetre; 0 (the default) takes it from
+    // the physical DPI of the widget's screen.
+    void setDotsPerMillimetre(double dots);
+    double dotsPerMillimetre() const { return m_dotsPerMm; }
+    double pixelsPerSecond() const { return m_pixelsPerSecond; }
+    // Seconds that fit the width.
+    double window() const { return m_window; }
+    // Record time at the left edge, seconds.
+    double start() const { return m_start; }
+    QScrollBar *scrollBar() const { return m_scroll; }
+
+    Colours colours() const { return m_colours; }
+    void setColours(const Colours &colours);
+
+    // --- Markers -----------------------------------------------------------------
+    void addMarker(int ms, const QString &label, bool update = true);
+    // Replaces a marker at the same sample.
+    void addMarkerAtSample(int sample, const QString &label, bool update = true);
+    // Keeps the selection index.
+    void clearMarkers();
+    const QMap<int, QString> &markers() const { return m_markers; }
+    int selectedMarker() const { return m_selectedMarker; }
+    void setSelectedMarker(int index);
+
+    // --- View --------------------------------------------------------------------
+    // Goes to the whole second at or below; ignored past duration - window.
+    void setPosition(float seconds);
+    void centerOn(float seconds);
+
+    // --- Queries (x in widget pixels) -------------------------------------------
+    QMap<qint64, QString> markersNear(int x, int tolerancePx) const;
+    void sampleInfoAt(int x, qint64 &sample, double &seconds, QList<float> &values,
+                      QMap<qint64, QString> &nearMarkers, int tolerancePx) const;
+    // -1 when it cannot be computed.
+    int sampleToX(qint64 sample) const;
+
+    // The whole record, page after page, at the current scales with 20 mm
+    // margins and the default colours.
+    void print(QPrinter *printer);
+
+signals:
+    void markerSelected(int index);
+    void onMousePressEvent(QMouseEvent *event);
+    // Receivers draw into the hover picture; connect directly.
+    void hoverDraw(QPainter &p, int x, int y);
+
+public slots:
+    void drawHover();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void computeScale();
+    double screenDotsPerMm() const;
+    double secondsAt(int x) const;
+    // One screen or page of content from `start`, `window` seconds wide.
+    void drawContent(QPainter &p, int width, int height, double start, double window,
+                     double dotsPerMm, double pixelsPerSecond) const;
+
+    GeneralDataProvider *m_provider = nullptr;
+    QScrollBar *m_scroll = nullptr;
+    QLabel *m_overlay = nullptr;
+    QTimer *m_hoverTimer = nullptr;
+    QMap<int, QString> m_markers;
+    Colours m_colours;
+    static constexpr int kScrollHeight = 16;
+    int m_selectedMarker = -1;
+    int m_highlightedChannel = -1;
+    float m_horizontalScale = 10;
+    float m_verticalScale = 1;
+    double m_start = 0;
+    double m_fixedDotsPerMm = 0;
+    double m_dotsPerMm = 0;
+    double m_pixelsPerSecond = 0;
+    double m_window = 0;
+    bool m_gridVisible = false;
+};

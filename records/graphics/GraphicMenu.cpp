@@ -1,0 +1,84 @@
+#include "GraphicMenu.h"
+
+#include "ECGGraphic.h"
+#include "GeneralDataGraphic.h"
+#include "GeneralDataProvider.h"
+#include "StyleHelper.h"
+#include "TextHelper.h"
+
+#include <QDebug>
+
+namespace {
+
+QIcon menuIcon(const QString &path)
+{
+    return StyleHelper::ColoredIcon(path, QStringLiteral("#FFF"), QStringLiteral("#303030"));
+}
+
+// Made once: they keep the theme of their first use.
+const QIcon &onceIcon(int which)
+{
+    static const QIcon icons[3] = {menuIcon(QStringLiteral(":/Images/timer-outline.svg")),
+                                   menuIcon(QStringLiteral(":/Images/information-outline.svg")),
+                                   menuIcon(QStringLiteral(":/Images/chart-bell-curve.svg"))};
+    return icons[which];
+}
+
+} // namespace
+
+GraphicMenu::GraphicMenu(const QPoint &pos, GeneralDataProvider *provider, GeneralDataGraphic *graph,
+                         ECGGraphic *parent)
+    : QMenu(parent)
+{
+    qint64 sample = -1;
+    double seconds = 0;
+    QList<float> values;
+    QMap<qint64, QString> near;
+    graph->sampleInfoAt(pos.x(), sample, seconds, values, near, 4);
+
+    auto info = [this](const QIcon &icon, const QString &text) {
+        QAction *action = addAction(icon, text);
+        action->setEnabled(false);
+    };
+    info(onceIcon(0), tr("Время") + QStringLiteral(": ") + TextHelper::TimeToText(seconds, true));
+    info(onceIcon(1), tr("Номер отсчёта") + QStringLiteral(": ") + QString::number(sample));
+    info(onceIcon(2), values.size() == 1 ? tr("Величина сигнала") : tr("Величины сигналов"));
+    const QList<QString> names = provider ? provider->getChannelNames() : QList<QString>();
+    for (qsizetype i = 0; i < values.size() && i < names.size(); ++i)
+        info(QIcon(), names.at(i).trimmed() + QStringLiteral(": ") + QString::number(values.at(i), 'f', 2)
+                          + QLatin1Char(' ') + tr("uV"));
+    addSeparator();
+
+    if (!near.isEmpty()) {
+        const qint64 d = near.firstKey();
+        const float rate = provider ? provider->getSamplingRate() : 0.0f;
+        QMenu *move = addMenu(menuIcon(QStringLiteral(":/Images/arrow-split-vertical.svg")),
+                              tr("Подвинуть этот R-пик"));
+        connect(move->addAction(menuIcon(QStringLiteral(":/Images/gesture-tap.svg")),
+                                tr("Тактильно (нажмите на график правой кнопкой ещё раз)")),
+                &QAction::triggered, parent, [parent, d] { parent->setTactilePeak(int(d)); });
+        auto addMove = [&](const QString &text, const QString &icon, int ms) {
+            connect(move->addAction(menuIcon(icon), text), &QAction::triggered, parent,
+                    [parent, d, rate, ms] { parent->replacePeak(d, ECGGraphic::movedSample(d, rate, ms)); });
+        };
+        const QString right = QStringLiteral(":/Images/arrow-expand-right.svg");
+        const QString left = QStringLiteral(":/Images/arrow-expand-left.svg");
+        move->addSeparator();
+        addMove(tr("Вправо на 1 мс"), right, 1);
+        addMove(tr("Вправо на 5 мс"), right, 5);
+        addMove(tr("Вправо на 10 мс"), right, 10);
+        move->addSeparator();
+        addMove(tr("Влево на 1 мс"), left, -1);
+        addMove(tr("Влево на 5 мс"), left, -5);
+        addMove(tr("Влево на 10 мс"), left, -10);
+        connect(addAction(menuIcon(QStringLiteral(":/Images/minus.svg")), tr("Удалить этот R-пик")),
+                &QAction::triggered, parent, [parent, d] { parent->replacePeak(d, -1); });
+    } else {
+        connect(addAction(menuIcon(QStringLiteral(":/Images/plus.svg")), tr("Добавить новый R-пик")),
+                &QAction::triggered, parent, [parent, sample] {
+                    qDebug() << "ADD MARKER" << sample;
+                    parent->replacePeak(-1, sample);
+                });
+        addAction(tr("или левой кнопкой мыши + ALT на клавиатуре"))->setEnabled(false);
+    }
+}

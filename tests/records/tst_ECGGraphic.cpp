@@ -1,0 +1,336 @@
+#include <QtTest>
+
+#include "PdfPages.h"
+
+#include "ECGGraphic.h"
+#include "EDFWriter.h"
+#include "Experiment.h"
+#include "GeneralDataGraphic.h"
+#include "LanguageContext.h"
+#include "ScriptedRecordsDialogs.h"
+#include "UrlCatcher.h"
+
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+// Peak editing in the ECG view over flat records written for the test. The
+// graph runs at 5 dots per millimetre and 50 mm/s: 250 pixels a second.
+class tst_ECGGraphic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void moves_data();
+    void moves();
+    void menuMovesAndRemoves();
+    void altClickAddsAndSelects();
+    void ctrlClickRemoves_data();
+    void ctrlClickRemoves();
+    void otherModifiersDoNothing();
+    void moveOntoNeighbourMergesAndBelowZeroRemoves();
+    void lateFractionalPeakOfLongRecordIsEdited();
+    void tactileMove();
+    void wheelWithModifiersAsksForScale();
+    void signalPdfName_data();
+    void signalPdfName();
+    void signalPrintoutCoversTheRecord();
+    void printoutNeverOverwritesTheRecord();
+
+private:
+    // A flat one-channel record at rate, analysed with the given peaks (ms).
+    void open(float rate, const QList<double> &peaks, int seconds = 60);
+    QList<double> peaks() const { return m_experiment->peaks; }
+    int xOf(qint64 sample) const { return m_view->graph()->sampleToX(sample); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Experiment> m_experiment;
+    std::unique_ptr<ECGGraphic> m_view;
+    QString m_record;
+};
+
+namespace {
+
+bool writeFlatRecord(const QString &path, int rate, int seconds)
+{
+    EDFWriter writer(path, {QStringLiteral("ECG1")}, rate, {}, {5000.0});
+    if (!writer.isFileOpen())
+        return false;
+    const bool written = writer.writeData({QList<float>(qsizetype(rate) * seconds, 0.0f)});
+    return writer.close() && written;
+}
+
+
+} // namespace
+
+void tst_ECGGraphic::initTestCase()
+{
+    LanguageContext::UseFilesInRootDir = false;
+}
+
+void tst_ECGGraphic::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_ECGGraphic::cleanup()
+{
+    m_view.reset();
+    m_experiment.reset();
+    m_dir.reset();
+}
+
+void tst_ECGGraphic::open(float rate, const QList<double> &peaks, int seconds)
+{
+    m_record = m_dir->filePath(QStringLiteral("rec%1.edf").arg(int(rate)));
+    QVERIFY(writeFlatRecord(m_record, int(rate), seconds));
+    m_experiment = std::make_unique<Experiment>(m_record, false);
+    m_experiment->setPeaks(peaks);
+    m_view = std::make_unique<ECGGraphic>();
+    m_view->resize(1000, 300);
+    m_view->graph()->setDotsPerMillimetre(5);
+    m_view->setHorizontalScale(50);
+    m_view->setExperiment(m_experiment.get());
+    m_view->updateMarkers();
+    // What the records page does after an edit.
+    connect(m_view.get(), &ECGGraphic::changed, m_view.get(), &ECGGraphic::updateMarkers);
+}
+
+void tst_ECGGraphic::moves_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<QList<int>>("deltas"); // right 1, 5, 10 ms, left 1, 5, 10 ms
+    QTest::newRow("250 Hz") << 250.0f << QList<int>{1, 1, 2, -1, -2, -3};
+    QTest::newRow("500 Hz") << 500.0f << QList<int>{1, 2, 5, -1, -3, -5};
+    QTest::newRow("1000 Hz") << 1000.0f << QList<int>{1, 5, 10, -1, -5, -10};
+}
+
+void tst_ECGGraphic::moves()
+{
+    QFETCH(float, rate);
+    QFETCH(QList<int>, deltas);
+    const QList<int> ms{1, 5, 10, -1, -5, -10};
+    // Also past 2^24 samples, where single precision loses whole samples.
+    for (qint64 sample : {qint64(1000), qint64(43'199'999)})
+        for (int i = 0; i < ms.size(); ++i)
+            QCOMPARE(ECGGraphic::movedSample(sample, rate, ms.at(i)) - sample, qint64(deltas.at(i)));
+}
+
+void tst_ECGGraphic::menuMovesAndRemoves()
+{
+    open(250, {1000, 2000, 3000});
+    ScriptedRecordsDialogs dialogs;
+    QString chosen;
+    dialogs.onMenu = [&chosen](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == chosen)
+                return action->trigger();
+            if (action->menu())
+                for (QAction *inner : action->menu()->actions())
+                    if (inner->text() == chosen)
+                        return inner->trigger();
+        }
+    };
+    chosen = QStringLiteral("Влево на 5 мс");
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(500) + 3, 50));
+    QCOMPARE(peaks(), (QList<double>{1000, 1992, 3000}));
+    QVERIFY(dialogs.menuEntries.join(QLatin1Char('|')).contains(QRegularExpression(QStringLiteral("\\|ECG1: -?0\\.\\d\\d uV\\|"))));
+    chosen = QStringLiteral("Удалить этот R-пик");
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(750), 50));
+    QCOMPARE(peaks(), (QList<double>{1000, 1992}));
+    // Away from peaks the menu offers the addition instead.
+    chosen = QStringLiteral("Добавить новый R-пик");
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(900), 50));
+    QCOMPARE(peaks(), (QList<double>{1000, 1992, 3600}));
+}
+
+void tst_ECGGraphic::altClickAddsAndSelects()
+{
+    open(250, {1000, 2000, 3000});
+    QSignalSpy selected(m_view.get(), &ECGGraphic::markerSelected);
+    QSignalSpy changed(m_view.get(), &ECGGraphic::changed);
+    QTest::mouseClick(m_view->graph(), Qt::LeftButton, Qt::AltModifier, QPoint(xOf(375), 50));
+    QCOMPARE(peaks(), (QList<double>{1000, 1500, 2000, 3000}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_view->graph()->selectedMarker(), 1);
+    QCOMPARE(selected.last().first().toInt(), 1);
+    QCOMPARE(m_view->graph()->markers().size(), 4);
+}
+
+void tst_ECGGraphic::ctrlClickRemoves_data()
+{
+    QTest::addColumn<qint64>("sample");
+    QTest::addColumn<QList<double>>("left");
+    QTest::addColumn<int>("selection");
+    QTest::newRow("first") << qint64(250) << QList<double>{2000, 3000} << 0;
+    QTest::newRow("middle, clicked 3 px off") << qint64(503) << QList<double>{1000, 3000} << 0;
+    QTest::newRow("last: selection untouched") << qint64(750) << QList<double>{1000, 2000} << -1;
+}
+
+void tst_ECGGraphic::ctrlClickRemoves()
+{
+    QFETCH(qint64, sample);
+    QFETCH(QList<double>, left);
+    QFETCH(int, selection);
+    open(250, {1000, 2000, 3000});
+    QTest::mouseClick(m_view->graph(), Qt::LeftButton, Qt::ControlModifier, QPoint(xOf(sample), 50));
+    QCOMPARE(peaks(), left);
+    // The plain press selected the peak under the cursor first; after the
+    // removal the selection is the peak before (or the graph's own choice).
+    if (selection >= 0)
+        QCOMPARE(m_view->graph()->selectedMarker(), selection);
+}
+
+void tst_ECGGraphic::otherModifiersDoNothing()
+{
+    open(250, {1000, 2000, 3000});
+    QSignalSpy changed(m_view.get(), &ECGGraphic::changed);
+    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier),
+                                       Qt::KeyboardModifiers()}) {
+        QTest::mouseClick(m_view->graph(), Qt::LeftButton, keys, QPoint(xOf(375), 50));
+        QTest::mouseClick(m_view->graph(), Qt::LeftButton, keys, QPoint(xOf(500), 50));
+    }
+    QTest::mouseClick(m_view->graph(), Qt::RightButton, Qt::AltModifier, QPoint(xOf(375), 50));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(peaks(), (QList<double>{1000, 2000, 3000}));
+}
+
+void tst_ECGGraphic::moveOntoNeighbourMergesAndBelowZeroRemoves()
+{
+    open(1000, {0, 1000, 1001, 3000});
+    m_view->replacePeak(1001, ECGGraphic::movedSample(1001, 1000, -1));
+    QCOMPARE(peaks(), (QList<double>{0, 1000, 3000}));
+    QCOMPARE(m_view->graph()->selectedMarker(), 1);
+    m_view->replacePeak(0, ECGGraphic::movedSample(0, 1000, -1));
+    QCOMPARE(peaks(), (QList<double>{1000, 3000}));
+    // Adding where a peak is already stored keeps one peak.
+    m_view->replacePeak(-1, 3000);
+    QCOMPARE(peaks(), (QList<double>{1000, 3000}));
+}
+
+void tst_ECGGraphic::lateFractionalPeakOfLongRecordIsEdited()
+{
+    // 360 Hz: a sample lasts 2.78 ms, so the detector's peak times are not
+    // whole milliseconds; three hours in, single precision cannot hold them.
+    const qint64 late = 3 * 3600 * 360 + 7;
+    const double lateMs = late * 1000.0 / 360;
+    const double otherMs = 5 * 1000.0 / 360;
+    open(360, {otherMs, lateMs, lateMs + 800}, 3 * 3600 + 10);
+    m_view->replacePeak(late, -1);
+    QCOMPARE(peaks(), (QList<double>{otherMs, lateMs + 800}));
+    m_view->replacePeak(5, ECGGraphic::movedSample(5, 360, 10));
+    QCOMPARE(peaks().size(), 2);
+    QCOMPARE(peaks().first(), std::round(8 * 1000.0 / 360));
+}
+
+void tst_ECGGraphic::tactileMove()
+{
+    open(250, {1000, 2000, 3000});
+    ScriptedRecordsDialogs dialogs;
+    int menus = 0;
+    dialogs.onMenu = [&menus](QMenu *menu) {
+        ++menus;
+        for (QAction *action : menu->actions())
+            if (action->menu())
+                action->menu()->actions().first()->trigger();
+    };
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(500), 50));
+    QCOMPARE(m_view->tactilePeak(), 500);
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(600), 50));
+    QCOMPARE(menus, 1);
+    QCOMPARE(peaks(), (QList<double>{1000, 2400, 3000}));
+    QCOMPARE(m_view->tactilePeak(), -1);
+    emit m_view->graph()->customContextMenuRequested(QPoint(xOf(900), 50));
+    QCOMPARE(menus, 2);
+}
+
+void tst_ECGGraphic::wheelWithModifiersAsksForScale()
+{
+    open(250, {1000}, 600);
+    QSignalSpy x(m_view.get(), &ECGGraphic::updateXscale);
+    QSignalSpy y(m_view.get(), &ECGGraphic::updateYscale);
+    QScrollBar *scroll = m_view->graph()->scrollBar();
+    scroll->setValue(10000);
+    auto turn = [&](QPoint delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent event(QPointF(100, 50), m_view->graph()->mapToGlobal(QPointF(100, 50)), QPoint(), delta,
+                          Qt::NoButton, keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view->graph(), &event);
+    };
+    turn(QPoint(0, 120), Qt::ControlModifier);
+    turn(QPoint(-120, 0), Qt::AltModifier); // Alt turns the wheel sideways on some systems
+    QCOMPARE(x.count(), 1);
+    QCOMPARE(x.first().first().toDouble(), 1.0);
+    QCOMPARE(y.count(), 1);
+    QCOMPARE(y.first().first().toDouble(), -1.0);
+    QCOMPARE(scroll->value(), 10000);
+    turn(QPoint(0, 120), Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(x.count(), 1);
+    QCOMPARE(scroll->value(), 9000); // scrolled a second towards the start
+}
+
+void tst_ECGGraphic::signalPdfName_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("edf") << "/r/2026.01.02-10.11.12.123.edf" << "/r/2026.01.02-10.11.12.123-signal.pdf";
+    QTest::newRow("bdf") << "/r/night.bdf" << "/r/night-signal.pdf";
+    QTest::newRow("upper case") << "/r/A.EDF" << "/r/A-signal.pdf";
+    QTest::newRow("no suffix") << "/r/plain" << "/r/plain-signal.pdf";
+}
+
+void tst_ECGGraphic::signalPdfName()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, proposed);
+    QCOMPARE(ECGGraphic::signalPdfName(record), proposed);
+}
+
+void tst_ECGGraphic::signalPrintoutCoversTheRecord()
+{
+    open(250, {1000, 2000}, 60);
+    ScriptedRecordsDialogs dialogs;
+    kavtest::UrlCatcher urls({QStringLiteral("file")});
+    const QString pdf = m_dir->filePath(QStringLiteral("out.pdf"));
+    dialogs.fileAnswer = pdf;
+    m_view->exportSignalPdf(m_record);
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests.first().start, m_dir->filePath(QStringLiteral("rec250-signal.pdf")));
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+
+    // A2 landscape inside the printer's margins and 20 mm of our own, in whole
+    // seconds of 50 mm each; the last page holds what is left.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A2));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const double widthMm = printer.pageLayout().paintRect(QPageLayout::Millimeter).width() - 40;
+    const int secondsPerPage = int(widthMm / 50);
+    QCOMPARE(recordstest::pdfPages(pdf), int(std::ceil(60.0 / secondsPerPage)));
+
+    // Cancelled: nothing written, nothing opened.
+    dialogs.fileAnswer.clear();
+    m_view->exportSignalPdf(m_record);
+    QCOMPARE(urls.urls.size(), 1);
+}
+
+void tst_ECGGraphic::printoutNeverOverwritesTheRecord()
+{
+    open(250, {1000}, 10);
+    ScriptedRecordsDialogs dialogs;
+    kavtest::UrlCatcher urls({QStringLiteral("file")});
+    const QByteArray before = [&] { QFile f(m_record); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    dialogs.fileAnswer = m_record;
+    m_view->exportSignalPdf(m_record);
+    QFile after(m_record);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QVERIFY(urls.urls.isEmpty());
+}
+
+QTEST_MAIN(tst_ECGGraphic)
+#include "tst_ECGGraphic.moc"

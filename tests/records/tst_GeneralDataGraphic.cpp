@@ -1,0 +1,302 @@
+#include <QtTest>
+
+#include "PdfPages.h"
+
+#include "GeneralDataGraphic.h"
+#include "SyntheticDataProvider.h"
+
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using recordstest::SyntheticDataProvider;
+
+// The signal graph over computed records at an injected screen resolution
+// (5 dots per millimetre, a 127 dpi screen), so every figure is exact.
+class tst_GeneralDataGraphic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scaleAndScrollRange();
+    void shortRecordHasNoScrollRange();
+    void setPosition_data();
+    void setPosition();
+    void centerOnNearTheEnd();
+    void markersFromAnnotations();
+    void pressSelectsNearbyMarker();
+    void nearbyMarkersUseAtLeastOneSample();
+    void zeroRateOrScaleDrawsAndComputesNothing_data();
+    void zeroRateOrScaleDrawsAndComputesNothing();
+    void highlightedChannelDrawnLastOthersDimmed();
+    void repaintReadsOnlyTheWindow();
+    void printCoversTheWholeRecord_data();
+    void printCoversTheWholeRecord();
+};
+
+namespace {
+
+constexpr double kDotsPerMm = 5.0;
+
+void setUp(GeneralDataGraphic &graph, GeneralDataProvider *provider, int width = 1000, float mmPerSecond = 10)
+{
+    graph.resize(width, 300);
+    graph.setDotsPerMillimetre(kDotsPerMm);
+    graph.setHorizontalScale(mmPerSecond);
+    graph.setDataProvider(provider);
+}
+
+
+} // namespace
+
+void tst_GeneralDataGraphic::scaleAndScrollRange()
+{
+    SyntheticDataProvider provider(250, 1, 60);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    QCOMPARE(graph.pixelsPerSecond(), 50.0);
+    QCOMPARE(graph.window(), 20.0);
+    QScrollBar *scroll = graph.scrollBar();
+    QCOMPARE(scroll->objectName(), QStringLiteral("scrollWithButtons"));
+    QCOMPARE(scroll->singleStep(), 1000);
+    QCOMPARE(scroll->pageStep(), 20000);
+    QCOMPARE(scroll->minimum(), 0);
+    QCOMPARE(scroll->maximum(), 40000);
+    QCOMPARE(scroll->geometry(), QRect(0, 300 - 16, 1000, 16));
+
+    // The scroll bar moves the view to the whole second at or below it.
+    scroll->setValue(7600);
+    QCOMPARE(graph.start(), 7.0);
+}
+
+void tst_GeneralDataGraphic::shortRecordHasNoScrollRange()
+{
+    SyntheticDataProvider provider(250, 1, 10);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    QCOMPARE(graph.scrollBar()->maximum(), 0);
+    for (float s : {0.5f, 1.0f, 5.0f, 9.0f})
+        graph.setPosition(s);
+    QCOMPARE(graph.start(), 0.0);
+}
+
+void tst_GeneralDataGraphic::setPosition_data()
+{
+    QTest::addColumn<float>("seconds");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<int>("scrollValue");
+    QTest::newRow("rounded down") << 12.7f << 12.0 << 12000;
+    QTest::newRow("last full window") << 40.0f << 40.0 << 40000;
+    QTest::newRow("beyond duration - window is ignored") << 41.0f << 0.0 << 0;
+    QTest::newRow("before the start is ignored") << -3.0f << 0.0 << 0;
+}
+
+void tst_GeneralDataGraphic::setPosition()
+{
+    QFETCH(float, seconds);
+    QFETCH(double, start);
+    QFETCH(int, scrollValue);
+    SyntheticDataProvider provider(250, 1, 60);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.setPosition(seconds);
+    QCOMPARE(graph.start(), start);
+    QCOMPARE(graph.scrollBar()->value(), scrollValue);
+}
+
+void tst_GeneralDataGraphic::centerOnNearTheEnd()
+{
+    SyntheticDataProvider provider(250, 1, 60.5);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.centerOn(30.2f);
+    QCOMPARE(graph.start(), 20.0);
+    // Near the end: duration - window, which lands on the whole second below.
+    graph.centerOn(59.0f);
+    QCOMPARE(graph.start(), 40.0);
+}
+
+void tst_GeneralDataGraphic::markersFromAnnotations()
+{
+    SyntheticDataProvider provider(250, 1, 60);
+    provider.annotations = {{1.5, QStringLiteral("start")}, {10.999, QStringLiteral("x")}};
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    QCOMPARE(graph.markers(), (QMap<int, QString>{{375, "start"}, {2749, "x"}}));
+    graph.addMarker(3000, QStringLiteral("R"));
+    QCOMPARE(graph.markers().value(750), QStringLiteral("R"));
+    graph.setDataProvider(nullptr);
+    QVERIFY(graph.markers().isEmpty());
+    // Without a provider nothing is added and queries are empty.
+    graph.addMarkerAtSample(5, QStringLiteral("R"));
+    QVERIFY(graph.markers().isEmpty());
+    QCOMPARE(graph.sampleToX(5), -1);
+    QVERIFY(graph.markersNear(10, 100).isEmpty());
+}
+
+void tst_GeneralDataGraphic::pressSelectsNearbyMarker()
+{
+    // 250 Hz at 50 px/s: 5 samples a pixel, a 2 px press tolerance of 10 samples.
+    SyntheticDataProvider provider(250, 1, 60);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.addMarkerAtSample(500, QStringLiteral("A")); // x = 100
+    graph.addMarkerAtSample(508, QStringLiteral("B")); // within reach of A
+    graph.addMarkerAtSample(2000, QStringLiteral("C")); // x = 400
+    QSignalSpy selected(&graph, &GeneralDataGraphic::markerSelected);
+    int pressed = 0;
+    connect(&graph, &GeneralDataGraphic::onMousePressEvent, this, [&pressed] { ++pressed; });
+
+    QTest::mouseClick(&graph, Qt::LeftButton, {}, QPoint(402, 50));
+    QCOMPARE(graph.selectedMarker(), 2);
+    QTest::mouseClick(&graph, Qt::LeftButton, {}, QPoint(402, 50));
+    QCOMPARE(selected.count(), 1); // the same marker again: no second signal
+    QTest::mouseClick(&graph, Qt::LeftButton, {}, QPoint(403, 50));
+    QCOMPARE(graph.selectedMarker(), -1);
+    // Two markers within reach: the lower sample wins.
+    QTest::mouseClick(&graph, Qt::RightButton, {}, QPoint(101, 50));
+    QCOMPARE(graph.selectedMarker(), 0);
+    QCOMPARE(selected.count(), 3);
+    QCOMPARE(pressed, 4);
+}
+
+void tst_GeneralDataGraphic::nearbyMarkersUseAtLeastOneSample()
+{
+    // 1 Hz at 50 px/s: a pixel is a fiftieth of a sample.
+    SyntheticDataProvider provider(1, 1, 600);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.addMarkerAtSample(3, QStringLiteral("R"));
+    QCOMPARE(graph.markersNear(100, 0).keys(), QList<qint64>{3}); // sample 2, one away
+    QVERIFY(graph.markersNear(50, 0).isEmpty());                 // sample 1, two away
+}
+
+void tst_GeneralDataGraphic::zeroRateOrScaleDrawsAndComputesNothing_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<float>("mmPerSecond");
+    QTest::addColumn<int>("width");
+    QTest::newRow("rate 0") << 0.0f << 10.0f << 1000;
+    QTest::newRow("rate below 1") << 0.5f << 10.0f << 1000;
+    QTest::newRow("horizontal scale 0") << 250.0f << 0.0f << 1000;
+    QTest::newRow("no width") << 250.0f << 10.0f << 0;
+}
+
+void tst_GeneralDataGraphic::zeroRateOrScaleDrawsAndComputesNothing()
+{
+    QFETCH(float, rate);
+    QFETCH(float, mmPerSecond);
+    QFETCH(int, width);
+    SyntheticDataProvider provider(rate, 2, 60);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider, width, mmPerSecond);
+    graph.addMarkerAtSample(10, QStringLiteral("R"));
+    const QImage picture = graph.grab().toImage();
+    if (width > 0) {
+        const QImage expected = [&] {
+            QImage image(picture.size(), picture.format());
+            image.fill(graph.colours().background);
+            return image;
+        }();
+        // Only the background and the scroll bar.
+        QCOMPARE(picture.copy(0, 0, width, 300 - 16), expected.copy(0, 0, width, 300 - 16));
+    }
+    QVERIFY(std::isfinite(graph.window()));
+    QCOMPARE(provider.samplesRead, 0);
+    graph.centerOn(30);
+    graph.setPosition(12);
+    if (mmPerSecond == 0 || rate < 1)
+        QVERIFY(graph.markersNear(10, 4).isEmpty() || rate >= 1);
+    if (rate == 0) {
+        qint64 sample = 0;
+        double seconds = 1;
+        QList<float> values;
+        QMap<qint64, QString> near;
+        graph.sampleInfoAt(10, sample, seconds, values, near, 4);
+        QCOMPARE(sample, qint64(-1));
+        QVERIFY(values.isEmpty());
+        QCOMPARE(graph.sampleToX(10), -1);
+    }
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    graph.print(&printer); // neither divides by zero nor loops for ever
+}
+
+void tst_GeneralDataGraphic::highlightedChannelDrawnLastOthersDimmed()
+{
+    SyntheticDataProvider provider(250, 3, 60);
+    provider.value = [](int, qint64) { return 0.0f; }; // flat traces on the baselines
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.setHighlightedChannel(1);
+    const QImage picture = graph.grab().toImage();
+    const int row = (300 - 16) / 3;
+    const int x = 37; // clear of the grid, second lines and names
+    // The darkest pixel across the baseline: the trace, however it is smoothed.
+    auto at = [&](const QImage &image, int channel) {
+        QColor darkest = Qt::white;
+        for (int y = row / 2 + channel * row - 1; y <= row / 2 + channel * row + 1; ++y)
+            if (QColor(image.pixel(x, y)).lightness() < darkest.lightness())
+                darkest = image.pixel(x, y);
+        return darkest;
+    };
+    auto grey = [](const QColor &c) { return c.red() == c.green() && c.green() == c.blue() && c.red() < 0xe0; };
+    auto blue = [](const QColor &c) { return c.blue() > c.red() + 0x40; };
+    QVERIFY(grey(at(picture, 0)));
+    QVERIFY(blue(at(picture, 1)));
+    QVERIFY(grey(at(picture, 2)));
+    graph.setHighlightedChannel(-1);
+    const QImage plain = graph.grab().toImage();
+    QVERIFY(blue(at(plain, 0)));
+    QVERIFY(blue(at(plain, 2)));
+}
+
+void tst_GeneralDataGraphic::repaintReadsOnlyTheWindow()
+{
+    SyntheticDataProvider provider(500, 8, 24 * 3600);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.setPosition(12 * 3600);
+    graph.grab();
+    // 20 s of 8 channels, plus the values under the cursor at most.
+    QVERIFY2(provider.samplesRead <= 8 * 500 * 21, qPrintable(QString::number(provider.samplesRead)));
+    QVERIFY(provider.samplesRead >= 8 * 500 * 20);
+}
+
+void tst_GeneralDataGraphic::printCoversTheWholeRecord_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("pages");
+    // At 50 mm/s, 10 s fit a 550 mm wide page area.
+    QTest::newRow("shorter than a page") << 4.0 << 1;
+    QTest::newRow("exactly two pages") << 20.0 << 2;
+    QTest::newRow("last partial page") << 25.0 << 3;
+}
+
+void tst_GeneralDataGraphic::printCoversTheWholeRecord()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, pages);
+    SyntheticDataProvider provider(250, 2, seconds);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider, 1000, 50);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(300);
+        // 590 mm wide, no printer margins: 550 mm inside the 20 mm margins.
+        printer.setPageSize(QPageSize(QSizeF(590, 400), QPageSize::Millimeter));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        printer.setOutputFileName(path);
+        graph.print(&printer);
+    }
+    QCOMPARE(recordstest::pdfPages(path), pages);
+    // The screen's scale comes back.
+    QCOMPARE(graph.pixelsPerSecond(), 250.0);
+}
+
+QTEST_MAIN(tst_GeneralDataGraphic)
+#include "tst_GeneralDataGraphic.moc"
