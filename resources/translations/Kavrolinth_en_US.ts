@@ -1,0 +1,980 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>CopyAction</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>CreateFolderAction</name>
+    <message>
+        <source>Создать папку</source>
+        <translation>Create folder</translation>
+    </message>
+    <message>
+        <source>Новая папка</source>
+        <translation>New folder</translation>
+    </message>
+</context>
+<context>
+    <name>CutAction</name>
+    <message>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+</context>
+<context>
+    <name>DataFiltersWidget</name>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Apply filters</source>
+        <translation>Apply filters</translation>
+    </message>
+    <message>
+        <source>Поканальный монтаж</source>
+        <translation>Per channel montage</translation>
+    </message>
+</context>
+<context>
+    <name>DeviationChart</name>
+    <message>
+        <source>Deviation</source>
+        <translation>Deviation</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSearchWidget</name>
+    <message>
+        <source>Устройства не найдены</source>
+        <translation>No devices found</translation>
+    </message>
+    <message>
+        <source>Устройства c таким названием не найдены</source>
+        <translation>No devices with name like this</translation>
+    </message>
+    <message>
+        <source>Start searching</source>
+        <translation>Start searching</translation>
+    </message>
+    <message>
+        <source>Searching for devices...</source>
+        <translation>Searching for devices...</translation>
+    </message>
+    <message>
+        <source>Stop device</source>
+        <translation>Stop device</translation>
+    </message>
+    <message>
+        <source>Bluetooth is not found or is disabled</source>
+        <translation>Bluetooth is not found or is disabled</translation>
+    </message>
+    <message>
+        <source>Filter found devices by name</source>
+        <translation>Filter found devices by name</translation>
+    </message>
+    <message>
+        <source>Подключение к устройству</source>
+        <translation>Connect to device</translation>
+    </message>
+</context>
+<context>
+    <name>DimensionRR</name>
+    <message>
+        <source>BPM</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>MS</source>
+        <translation>MS</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneDeviceButton</name>
+    <message>
+        <source>Отметить устройство как &quot;любимое&quot;</source>
+        <translation>Mark device as favorite</translation>
+    </message>
+    <message>
+        <source>Любимые устройства автоматически запускаются при старте программы</source>
+        <translation>Favorite device will start automatically</translation>
+    </message>
+    <message>
+        <source>Подключение через</source>
+        <translation>Connecting in</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы прервать.</source>
+        <translation>Click to disconnect.</translation>
+    </message>
+    <message>
+        <source>Автомонтаж</source>
+        <translation>Automontage</translation>
+    </message>
+    <message>
+        <source>к.</source>
+        <translation>ch</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneMainMenu</name>
+    <message>
+        <source>New
+version</source>
+        <translation>New
+version</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneMainWindow</name>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Device connection and data</source>
+        <translation>Device connection and data</translation>
+    </message>
+    <message>
+        <source>View recorded data for current profile</source>
+        <translation>View recorded data for current profile</translation>
+    </message>
+    <message>
+        <source>System, device and connection settings</source>
+        <translation>System, device and connection settings</translation>
+    </message>
+    <message>
+        <source>Program info and feedback</source>
+        <translation>Program info and feedback</translation>
+    </message>
+    <message>
+        <source>Новая версия</source>
+        <translation>New version</translation>
+    </message>
+</context>
+<context>
+    <name>ECGGraphic</name>
+    <message>
+        <source>Добавить пик</source>
+        <translation>Add peak</translation>
+    </message>
+    <message>
+        <source>Удалить пик</source>
+        <translation>Remove peak</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+</context>
+<context>
+    <name>ECGGraphicSettingsButton</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>ECGProcessingTemplate</name>
+    <message>
+        <source>Human</source>
+        <translation>Human</translation>
+    </message>
+    <message>
+        <source>Rodent</source>
+        <translation>Rodent</translation>
+    </message>
+</context>
+<context>
+    <name>EEGRecordingWidget</name>
+    <message>
+        <source>Запись</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Приостановить запись</source>
+        <translation>Pause recording</translation>
+    </message>
+    <message>
+        <source>Продолжить запись</source>
+        <translation>Continue recording</translation>
+    </message>
+    <message>
+        <source>Нажмите для начала записи EDF и ZVD файла</source>
+        <translation>Click to start recording EDF and ZVD file</translation>
+    </message>
+    <message>
+        <source>Файлы сохраняются в папку</source>
+        <translation>Files are saved to a folder</translation>
+    </message>
+    <message>
+        <source>Нажмите, что остановить запись файла:</source>
+        <translation>Click to stop recording the file:</translation>
+    </message>
+</context>
+<context>
+    <name>ExportToZipAction</name>
+    <message>
+        <source>Экспорт выбранных в .zip</source>
+        <translation>Export selected files to .zip</translation>
+    </message>
+    <message>
+        <source>Нет выбранных файлов!</source>
+        <translation>No files selected!</translation>
+    </message>
+    <message>
+        <source>Отметьте файлы для экспорта!</source>
+        <translation>Select the files for export!</translation>
+    </message>
+    <message>
+        <source>Экспорт в .ZIP</source>
+        <translation>Export to .zip</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Archive</translation>
+    </message>
+</context>
+<context>
+    <name>FilenameDialog</name>
+    <message>
+        <source>Ок</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Название папки не может быть пустым</source>
+        <translation>Folder name cannot be empty</translation>
+    </message>
+    <message>
+        <source>Задайте непустое имя папки</source>
+        <translation>Please specify a non empty folder name</translation>
+    </message>
+    <message>
+        <source>Папка с таким именем уже существует</source>
+        <translation>A folder with this name already exists</translation>
+    </message>
+    <message>
+        <source>Задайте уникальное имя для папки</source>
+        <translation>Please specify a unique folder name</translation>
+    </message>
+</context>
+<context>
+    <name>FolderSelectWidget</name>
+    <message>
+        <source>Папка для записи:</source>
+        <translation>Record folder</translation>
+    </message>
+    <message>
+        <source>Записи</source>
+        <translation>Records</translation>
+    </message>
+</context>
+<context>
+    <name>Generic</name>
+    <message>
+        <source>Language change</source>
+        <translation>Language change</translation>
+    </message>
+    <message>
+        <source>To translate the app to the other language a restart is required. 
+Restart now?</source>
+        <translation>To translate the app to the other language a restart is required. 
+Restart now?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Filename</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>File error</source>
+        <translation>File error</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Cannot open</translation>
+    </message>
+    <message>
+        <source>Filter...</source>
+        <translation>Filter...</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>kHz</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Sampling rate</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>uV</source>
+        <translation>μV</translation>
+    </message>
+    <message>
+        <source>mV</source>
+        <translation>mV</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Pause visual data</source>
+        <translation>Pause visual data</translation>
+    </message>
+    <message>
+        <source>Continue visual data</source>
+        <translation>Continue visual data</translation>
+    </message>
+    <message>
+        <source>Collecting data, please wait</source>
+        <translation>Collecting data, please wait</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Annotations</translation>
+    </message>
+    <message>
+        <source>Divisor</source>
+        <translation>Divisor</translation>
+    </message>
+    <message>
+        <source>GraphicDivisor</source>
+        <translation>Graphic divisor</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Defaults</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Create montage</source>
+        <translation>Create montage</translation>
+    </message>
+    <message>
+        <source>Change montage name</source>
+        <translation>Change montage name</translation>
+    </message>
+    <message>
+        <source>Montage title</source>
+        <translation>Montage title</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Title cannot be empty</source>
+        <translation>Title cannot be empty</translation>
+    </message>
+    <message>
+        <source>Montage with this name already exists</source>
+        <translation>Montage with this name already exists</translation>
+    </message>
+    <message>
+        <source>Montage</source>
+        <translation>Montage</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filters</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicMenu</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Номер отсчёта</source>
+        <translation>Count number</translation>
+    </message>
+    <message>
+        <source>Величина сигнала</source>
+        <translation>Signal magnitude</translation>
+    </message>
+    <message>
+        <source>Величины сигналов</source>
+        <translation>Signal magnitudes</translation>
+    </message>
+    <message>
+        <source>uV</source>
+        <translation>μV</translation>
+    </message>
+    <message>
+        <source>Подвинуть этот R-пик</source>
+        <translation>Move that R-peak</translation>
+    </message>
+    <message>
+        <source>Тактильно (нажмите на график правой кнопкой ещё раз)</source>
+        <translation>Tactile (right-click on the graph again)</translation>
+    </message>
+    <message>
+        <source>Вправо на 1 мс</source>
+        <translation>Right 1ms</translation>
+    </message>
+    <message>
+        <source>Вправо на 5 мс</source>
+        <translation>Right 5ms</translation>
+    </message>
+    <message>
+        <source>Вправо на 10 мс</source>
+        <translation>Right 10ms</translation>
+    </message>
+    <message>
+        <source>Влево на 1 мс</source>
+        <translation>Left for 1 ms</translation>
+    </message>
+    <message>
+        <source>Влево на 5 мс</source>
+        <translation>Left for 5ms</translation>
+    </message>
+    <message>
+        <source>Влево на 10 мс</source>
+        <translation>Left for 10ms</translation>
+    </message>
+    <message>
+        <source>Удалить этот R-пик</source>
+        <translation>Remove this R-peak</translation>
+    </message>
+    <message>
+        <source>Добавить новый R-пик</source>
+        <translation>Add new R-peak</translation>
+    </message>
+    <message>
+        <source>или левой кнопкой мыши + ALT на клавиатуре</source>
+        <translation>or left click + ALT on your keyboard</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromZipAction</name>
+    <message>
+        <source>Импорт из .zip</source>
+        <translation>Import from .zip</translation>
+    </message>
+    <message>
+        <source>Импорт из .ZIP</source>
+        <translation>Import from .zip</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>There are no files to import in this archive</source>
+        <translation>There are no files to import in this archive</translation>
+    </message>
+    <message>
+        <source>Do you confirm import of files to the directory</source>
+        <translation>Do you confirm import of files to the directory</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>Override</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Cannot open</translation>
+    </message>
+</context>
+<context>
+    <name>MontageListEditor</name>
+    <message>
+        <source>New empty montage</source>
+        <translation>New empty montage</translation>
+    </message>
+    <message>
+        <source>Clone current montage</source>
+        <translation>Clone current montage</translation>
+    </message>
+    <message>
+        <source>Remove current montage</source>
+        <translation>Remove current montage</translation>
+    </message>
+    <message>
+        <source>Montage removal</source>
+        <translation>Montage removal</translation>
+    </message>
+    <message>
+        <source>Remove montage</source>
+        <translation>Remove montage</translation>
+    </message>
+</context>
+<context>
+    <name>OverallTable</name>
+    <message>
+        <source>Mean (average)</source>
+        <translation>Mean (average)</translation>
+    </message>
+    <message>
+        <source>Dispersion</source>
+        <translation>Dispersion</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Standard deviation</translation>
+    </message>
+</context>
+<context>
+    <name>PageDevice</name>
+    <message>
+        <source>DeviceSearch</source>
+        <translation>Device search</translation>
+    </message>
+    <message>
+        <source>Signals</source>
+        <translation>Signals</translation>
+    </message>
+</context>
+<context>
+    <name>PageKavrolinthViewRecord</name>
+    <message>
+        <source>Пересчёт</source>
+        <translation>Recalculation</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Рассматриваемые RR-интервалы с</source>
+        <translation>Examined RR-intervals from</translation>
+    </message>
+    <message>
+        <source>Пересчитать</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Save changes</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Export to TDF</translation>
+    </message>
+    <message>
+        <source>RR intervals to Excel</source>
+        <translation>Statistics to spreadsheet file</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Signal to PDF</translation>
+    </message>
+    <message>
+        <source>Отчёт в PDF</source>
+        <translation>Report to PDF</translation>
+    </message>
+    <message>
+        <source>Все пики, расставленные вручную, будут потеряны.</source>
+        <translation>All picks placed manually will be lost.</translation>
+    </message>
+    <message>
+        <source>Продолжить?</source>
+        <translation>Proceed?</translation>
+    </message>
+    <message>
+        <source>Все пики, расставленные вручную, будут потеряны.&#xd;
+Продолжить?</source>
+        <translation>All picks placed manually will be lost.&#xd;
+Proceed?</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>second(s)</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Open EDF or BDF file</source>
+        <translation>Open EDF or BDF file</translation>
+    </message>
+    <message>
+        <source>EDF/BDF file</source>
+        <translation>EDF/BDF file</translation>
+    </message>
+    <message>
+        <source>Text Data File</source>
+        <translation>Text Data File</translation>
+    </message>
+    <message>
+        <source>Внимание!</source>
+        <translation>Attention!</translation>
+    </message>
+    <message>
+        <source>Этот файл будет сконвертирован в EDF.&#xd;
+Продолжить?</source>
+        <translation>This file will be converted to EDF. Continue?</translation>
+    </message>
+    <message>
+        <source>Этот файл будет сконвертирован в EDF.</source>
+        <translation>This file will be converted to EDF.</translation>
+    </message>
+    <message>
+        <source>Сохранение изменений</source>
+        <translation>Saving changes</translation>
+    </message>
+    <message>
+        <source>Нажмите 'Сохранить', чтобы внести изменения в открытый файл
+(все данные этого файла будут безвозратно перезаписаны)
+
+Нажмите 'Сохранить как' для выбора нового имени файла</source>
+        <translation>Click 'Save' to make changes to the open file
+(all data in this file will be irrevocably overwritten)
+
+Click 'Save As' to select a new file name</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения</source>
+        <translation>Save error</translation>
+    </message>
+    <message>
+        <source>Spreadsheet</source>
+        <translation>Spreadsheet</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Definitions</source>
+        <translation>Definitions</translation>
+    </message>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Intervallogram</translation>
+    </message>
+</context>
+<context>
+    <name>PasteAction</name>
+    <message>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>PoincarePlot</name>
+    <message>
+        <source>Poincare</source>
+        <translation>Scattergram</translation>
+    </message>
+    <message>
+        <source>Auto scale min and max</source>
+        <translation>Auto scale min and max</translation>
+    </message>
+</context>
+<context>
+    <name>PulseRangeStatsViewer</name>
+    <message>
+        <source>Blood pressure</source>
+        <translation>Blood pressure</translation>
+    </message>
+    <message>
+        <source>Pulse range</source>
+        <translation>Pulse variation</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Записи</source>
+        <translation>Records</translation>
+    </message>
+</context>
+<context>
+    <name>RRSpectrumWidget</name>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>Use Smoothing</source>
+        <translation>Use Smoothing</translation>
+    </message>
+    <message>
+        <source>Недостаточно данных</source>
+        <translation>Not enough data</translation>
+    </message>
+</context>
+<context>
+    <name>RRStatTable</name>
+    <message>
+        <source>Показатели</source>
+        <translation>Stats</translation>
+    </message>
+</context>
+<context>
+    <name>RecordLabelsWidget</name>
+    <message>
+        <source>Available during record only</source>
+        <translation>Available during record only</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsMenu</name>
+    <message>
+        <source>Добавить отрезок</source>
+        <translation>Add segment</translation>
+    </message>
+    <message>
+        <source>Показать в проводнике</source>
+        <translation>Show in explorer</translation>
+    </message>
+    <message>
+        <source>Добавить запись</source>
+        <translation>Add record</translation>
+    </message>
+    <message>
+        <source>Удалить отрезок</source>
+        <translation>Remove segment</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTableWidget</name>
+    <message>
+        <source>Records</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>Refresh records list</source>
+        <translation>Refresh records list</translation>
+    </message>
+    <message>
+        <source>Open record file</source>
+        <translation>Open record file</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Segment</translation>
+    </message>
+    <message>
+        <source>Move these files and folders to trash?</source>
+        <translation>Move these files and folders to trash?</translation>
+    </message>
+    <message>
+        <source>Move this folder to trash?</source>
+        <translation>Move this folder to trash?</translation>
+    </message>
+    <message>
+        <source>Move these folders to trash?</source>
+        <translation>Move these folders to trash?</translation>
+    </message>
+    <message>
+        <source>Move this record to trash?</source>
+        <translation>Move this record to trash?</translation>
+    </message>
+    <message>
+        <source>Move these records to trash?</source>
+        <translation>Move these records to trash?</translation>
+    </message>
+    <message>
+        <source>Remove records</source>
+        <translation>Remove records</translation>
+    </message>
+</context>
+<context>
+    <name>RenameAction</name>
+    <message>
+        <source>Переименовать</source>
+        <translation>Rename</translation>
+    </message>
+</context>
+<context>
+    <name>RhythmogrammWidget</name>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Intervallogram</translation>
+    </message>
+    <message>
+        <source>No data to display</source>
+        <translation>No data to display</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Filtered and smoothened</source>
+        <translation>Filtered and smoothened</translation>
+    </message>
+    <message>
+        <source>Filtered</source>
+        <translation>Filtered</translation>
+    </message>
+    <message>
+        <source>Original (default)</source>
+        <translation>Original (default)</translation>
+    </message>
+    <message>
+        <source>Show height from 0</source>
+        <translation>Show height from 0</translation>
+    </message>
+</context>
+<context>
+    <name>SignalViewerWidget</name>
+    <message>
+        <source>Horizontal scale</source>
+        <translation>Horizontal scale</translation>
+    </message>
+    <message>
+        <source>Vertical scale</source>
+        <translation>Vertical scale</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Annotations</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalysisWidget</name>
+    <message>
+        <source>SpectrumTable</source>
+        <translation>Spectrum table</translation>
+    </message>
+    <message>
+        <source>Расшифровка и математика</source>
+        <translation>Explanation and math</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>частота дискретизации</source>
+        <translation>sampling rate</translation>
+    </message>
+    <message>
+        <source>выбранное время</source>
+        <translation>selected time</translation>
+    </message>
+    <message>
+        <source>отсчётов данных</source>
+        <translation>data samples</translation>
+    </message>
+    <message>
+        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
+        <translation>data samples for the Fourier transform (a power of two)</translation>
+    </message>
+    <message>
+        <source>размер спектра (количество столбцов)</source>
+        <translation>spectrum size (number of bars)</translation>
+    </message>
+    <message>
+        <source>дискрет спектра (величина x одного столбца)</source>
+        <translation>spectrum step (x width of one bar)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,955 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>CopyAction</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Копировать</translation>
+    </message>
+</context>
+<context>
+    <name>CreateFolderAction</name>
+    <message>
+        <source>Создать папку</source>
+        <translation>Создать папку</translation>
+    </message>
+    <message>
+        <source>Новая папка</source>
+        <translation>Новая папка</translation>
+    </message>
+</context>
+<context>
+    <name>CutAction</name>
+    <message>
+        <source>Вырезать</source>
+        <translation>Вырезать</translation>
+    </message>
+</context>
+<context>
+    <name>DataFiltersWidget</name>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Apply filters</source>
+        <translation>Применить фильтры</translation>
+    </message>
+    <message>
+        <source>Поканальный монтаж</source>
+        <translation>Поканальный монтаж</translation>
+    </message>
+</context>
+<context>
+    <name>DeviationChart</name>
+    <message>
+        <source>Deviation</source>
+        <translation>Вариационная пульсограмма</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSearchWidget</name>
+    <message>
+        <source>Устройства не найдены</source>
+        <translation>Устройства не найдены</translation>
+    </message>
+    <message>
+        <source>Устройства c таким названием не найдены</source>
+        <translation>Устройства c таким названием не найдены</translation>
+    </message>
+    <message>
+        <source>Start searching</source>
+        <translation>Начать поиск</translation>
+    </message>
+    <message>
+        <source>Searching for devices...</source>
+        <translation>Поиск устройств...</translation>
+    </message>
+    <message>
+        <source>Stop device</source>
+        <translation>Остановить устройство</translation>
+    </message>
+    <message>
+        <source>Bluetooth is not found or is disabled</source>
+        <translation>Bluetooth не найден или выключен</translation>
+    </message>
+    <message>
+        <source>Filter found devices by name</source>
+        <translation>Отбор найденных устройств по названию</translation>
+    </message>
+    <message>
+        <source>Подключение к устройству</source>
+        <translation>Подключение к устройству</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneDeviceButton</name>
+    <message>
+        <source>Отметить устройство как &quot;любимое&quot;</source>
+        <translation>Отметить устройство как &quot;любимое&quot;</translation>
+    </message>
+    <message>
+        <source>Любимые устройства автоматически запускаются при старте программы</source>
+        <translation>Любимые устройства автоматически запускаются при старте программы</translation>
+    </message>
+    <message>
+        <source>Подключение через</source>
+        <translation>Подключение через</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>Нажмите, чтобы прервать.</source>
+        <translation>Нажмите, чтобы прервать.</translation>
+    </message>
+    <message>
+        <source>Автомонтаж</source>
+        <translation>Автомонтаж</translation>
+    </message>
+    <message>
+        <source>к.</source>
+        <translation>к.</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneMainMenu</name>
+    <message>
+        <source>New
+version</source>
+        <translation>Новая
+версия</translation>
+    </message>
+</context>
+<context>
+    <name>DravisoneMainWindow</name>
+    <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Записи</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>Device connection and data</source>
+        <translation>Подключение устройства и данные</translation>
+    </message>
+    <message>
+        <source>View recorded data for current profile</source>
+        <translation>Просмотреть записи текущего профиля</translation>
+    </message>
+    <message>
+        <source>System, device and connection settings</source>
+        <translation>Настройки системы, устройств и подключений</translation>
+    </message>
+    <message>
+        <source>Program info and feedback</source>
+        <translation>Информация и поддержка</translation>
+    </message>
+    <message>
+        <source>Новая версия</source>
+        <translation>Новая версия</translation>
+    </message>
+</context>
+<context>
+    <name>ECGGraphic</name>
+    <message>
+        <source>Добавить пик</source>
+        <translation>Добавить пик</translation>
+    </message>
+    <message>
+        <source>Удалить пик</source>
+        <translation>Удалить пик</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Экспорт PDF</translation>
+    </message>
+</context>
+<context>
+    <name>ECGGraphicSettingsButton</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Настройки</translation>
+    </message>
+</context>
+<context>
+    <name>EEGRecordingWidget</name>
+    <message>
+        <source>Запись</source>
+        <translation>Запись</translation>
+    </message>
+    <message>
+        <source>Приостановить запись</source>
+        <translation>Приостановить запись</translation>
+    </message>
+    <message>
+        <source>Продолжить запись</source>
+        <translation>Продолжить запись</translation>
+    </message>
+    <message>
+        <source>Нажмите для начала записи EDF и ZVD файла</source>
+        <translation>Нажмите для начала записи EDF и ZVD файла</translation>
+    </message>
+    <message>
+        <source>Файлы сохраняются в папку</source>
+        <translation>Файлы сохраняются в папку</translation>
+    </message>
+    <message>
+        <source>Нажмите, что остановить запись файла:</source>
+        <translation>Нажмите, что остановить запись файла:</translation>
+    </message>
+</context>
+<context>
+    <name>ExportToZipAction</name>
+    <message>
+        <source>Экспорт выбранных в .zip</source>
+        <translation>Экспорт выбранных в .zip</translation>
+    </message>
+    <message>
+        <source>Нет выбранных файлов!</source>
+        <translation>Нет выбранных файлов!</translation>
+    </message>
+    <message>
+        <source>Отметьте файлы для экспорта!</source>
+        <translation>Отметьте файлы для экспорта!</translation>
+    </message>
+    <message>
+        <source>Экспорт в .ZIP</source>
+        <translation>Экспорт в .ZIP</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Архив</translation>
+    </message>
+</context>
+<context>
+    <name>FilenameDialog</name>
+    <message>
+        <source>Ок</source>
+        <translation>Ок</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Название папки не может быть пустым</source>
+        <translation>Название папки не может быть пустым</translation>
+    </message>
+    <message>
+        <source>Задайте непустое имя папки</source>
+        <translation>Задайте непустое имя папки</translation>
+    </message>
+    <message>
+        <source>Папка с таким именем уже существует</source>
+        <translation>Папка с таким именем уже существует</translation>
+    </message>
+    <message>
+        <source>Задайте уникальное имя для папки</source>
+        <translation>Задайте уникальное имя для папки</translation>
+    </message>
+</context>
+<context>
+    <name>FolderSelectWidget</name>
+    <message>
+        <source>Папка для записи:</source>
+        <translation>Папка для записи:</translation>
+    </message>
+    <message>
+        <source>Записи</source>
+        <translation>Записи</translation>
+    </message>
+</context>
+<context>
+    <name>Generic</name>
+    <message>
+        <source>Language change</source>
+        <translation>Смена языка</translation>
+    </message>
+    <message>
+        <source>To translate the app to the other language a restart is required. 
+Restart now?</source>
+        <translation>Для смены языка необходим перезапуск.
+Перезапустить сейчас?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Не сейчас</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>File error</source>
+        <translation>Ошибка файла</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>Filter...</source>
+        <translation>Фильтр...</translation>
+    </message>
+    <message>
+        <source>kHz</source>
+        <translation>кГц</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>Батарея</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Прошивка</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Частота дискретизации</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+    <message>
+        <source>uV</source>
+        <translation>мкВ</translation>
+    </message>
+    <message>
+        <source>mV</source>
+        <translation>мВ</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Pause visual data</source>
+        <translation>Приостановить отображение</translation>
+    </message>
+    <message>
+        <source>Continue visual data</source>
+        <translation>Продолжить отображение</translation>
+    </message>
+    <message>
+        <source>Collecting data, please wait</source>
+        <translation>Сбор данных, подождите</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Аннотации</translation>
+    </message>
+    <message>
+        <source>Divisor</source>
+        <translation>Делитель</translation>
+    </message>
+    <message>
+        <source>GraphicDivisor</source>
+        <translation>Делитель графика</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Смещение</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Defaults</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Create montage</source>
+        <translation>Создать монтаж</translation>
+    </message>
+    <message>
+        <source>Change montage name</source>
+        <translation>Изменить название монтажа</translation>
+    </message>
+    <message>
+        <source>Montage title</source>
+        <translation>Название монтажа</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>Title cannot be empty</source>
+        <translation>Название не может быть пустым</translation>
+    </message>
+    <message>
+        <source>Montage with this name already exists</source>
+        <translation>Монтаж с таким названием уже существует</translation>
+    </message>
+    <message>
+        <source>Montage</source>
+        <translation>Монтаж</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Фильтры</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicMenu</name>
+    <message>
+        <source>Время</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>Номер отсчёта</source>
+        <translation>Номер отсчёта</translation>
+    </message>
+    <message>
+        <source>Величина сигнала</source>
+        <translation>Величина сигнала</translation>
+    </message>
+    <message>
+        <source>Величины сигналов</source>
+        <translation>Величины сигналов</translation>
+    </message>
+    <message>
+        <source>uV</source>
+        <translation>мкВ</translation>
+    </message>
+    <message>
+        <source>Подвинуть этот R-пик</source>
+        <translation>Подвинуть этот R-пик</translation>
+    </message>
+    <message>
+        <source>Тактильно (нажмите на график правой кнопкой ещё раз)</source>
+        <translation>Тактильно (нажмите на график правой кнопкой ещё раз)</translation>
+    </message>
+    <message>
+        <source>Вправо на 1 мс</source>
+        <translation>Вправо на 1 мс</translation>
+    </message>
+    <message>
+        <source>Вправо на 5 мс</source>
+        <translation>Вправо на 5 мс</translation>
+    </message>
+    <message>
+        <source>Вправо на 10 мс</source>
+        <translation>Вправо на 10 мс</translation>
+    </message>
+    <message>
+        <source>Влево на 1 мс</source>
+        <translation>Влево на 1 мс</translation>
+    </message>
+    <message>
+        <source>Влево на 5 мс</source>
+        <translation>Влево на 5 мс</translation>
+    </message>
+    <message>
+        <source>Влево на 10 мс</source>
+        <translation>Влево на 10 мс</translation>
+    </message>
+    <message>
+        <source>Удалить этот R-пик</source>
+        <translation>Удалить этот R-пик</translation>
+    </message>
+    <message>
+        <source>Добавить новый R-пик</source>
+        <translation>Добавить новый R-пик</translation>
+    </message>
+    <message>
+        <source>или левой кнопкой мыши + ALT на клавиатуре</source>
+        <translation>или левой кнопкой мыши + ALT на клавиатуре</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromZipAction</name>
+    <message>
+        <source>Импорт из .zip</source>
+        <translation>Импорт из .zip</translation>
+    </message>
+    <message>
+        <source>Импорт из .ZIP</source>
+        <translation>Импорт из .ZIP</translation>
+    </message>
+    <message>
+        <source>Архив</source>
+        <translation>Архив</translation>
+    </message>
+    <message>
+        <source>There are no files to import in this archive</source>
+        <translation>Нет подходящих файлов для импорта в этом архиве</translation>
+    </message>
+    <message>
+        <source>Do you confirm import of files to the directory</source>
+        <translation>Вы подтверждаете импорт файлов в директорию</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Кодек</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>С перезаписью</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Не удаётся открыть</translation>
+    </message>
+</context>
+<context>
+    <name>MontageListEditor</name>
+    <message>
+        <source>New empty montage</source>
+        <translation>Новый пустой монтаж</translation>
+    </message>
+    <message>
+        <source>Clone current montage</source>
+        <translation>Копировать текущий монтаж</translation>
+    </message>
+    <message>
+        <source>Remove current montage</source>
+        <translation>Удалить текущий монтаж</translation>
+    </message>
+    <message>
+        <source>Montage removal</source>
+        <translation>Удаление монтажа</translation>
+    </message>
+    <message>
+        <source>Remove montage</source>
+        <translation>Удалить монтаж</translation>
+    </message>
+</context>
+<context>
+    <name>OverallTable</name>
+    <message>
+        <source>Mean (average)</source>
+        <translation>Среднее значение</translation>
+    </message>
+    <message>
+        <source>Dispersion</source>
+        <translation>Дисперсия</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Стандартное отклонение</translation>
+    </message>
+</context>
+<context>
+    <name>PageDevice</name>
+    <message>
+        <source>DeviceSearch</source>
+        <translation>Поиск устройств</translation>
+    </message>
+    <message>
+        <source>Signals</source>
+        <translation>Сигналы</translation>
+    </message>
+</context>
+<context>
+    <name>PageKavrolinthViewRecord</name>
+    <message>
+        <source>Пересчёт</source>
+        <translation>Пересчёт</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Рассматриваемые RR-интервалы с</source>
+        <translation>Рассматриваемые RR-интервалы с</translation>
+    </message>
+    <message>
+        <source>Пересчитать</source>
+        <translation>Пересчитать</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Сохранить изменения</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Экспорт в TDF</translation>
+    </message>
+    <message>
+        <source>RR intervals to Excel</source>
+        <translation>RR-интервалы в Excel</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Сигнал в PDF</translation>
+    </message>
+    <message>
+        <source>Отчёт в PDF</source>
+        <translation>Отчёт в PDF</translation>
+    </message>
+    <message>
+        <source>Все пики, расставленные вручную, будут потеряны.</source>
+        <translation>Все пики, расставленные вручную, будут потеряны.</translation>
+    </message>
+    <message>
+        <source>Продолжить?</source>
+        <translation>Продолжить?</translation>
+    </message>
+    <message>
+        <source>Все пики, расставленные вручную, будут потеряны.&#xd;
+Продолжить?</source>
+        <translation>Все пики, расставленные вручную, будут потеряны.&#xd;
+Продолжить?</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
+    </message>
+    <message>
+        <source>second(s)</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>Open EDF or BDF file</source>
+        <translation>Открыть файл EDF или BDF</translation>
+    </message>
+    <message>
+        <source>EDF/BDF file</source>
+        <translation>Файл EDF/BDF</translation>
+    </message>
+    <message>
+        <source>Text Data File</source>
+        <translation>Текстовый файл данных</translation>
+    </message>
+    <message>
+        <source>Внимание!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Этот файл будет сконвертирован в EDF.&#xd;
+Продолжить?</source>
+        <translation>Этот файл будет сконвертирован в EDF.&#xd;
+Продолжить?</translation>
+    </message>
+    <message>
+        <source>Этот файл будет сконвертирован в EDF.</source>
+        <translation>Этот файл будет сконвертирован в EDF.</translation>
+    </message>
+    <message>
+        <source>Сохранение изменений</source>
+        <translation>Сохранение изменений</translation>
+    </message>
+    <message>
+        <source>Нажмите 'Сохранить', чтобы внести изменения в открытый файл
+(все данные этого файла будут безвозратно перезаписаны)
+
+Нажмите 'Сохранить как' для выбора нового имени файла</source>
+        <translation>Нажмите 'Сохранить', чтобы внести изменения в открытый файл
+(все данные этого файла будут безвозратно перезаписаны)
+
+Нажмите 'Сохранить как' для выбора нового имени файла</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save as</source>
+        <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Ошибка сохранения</source>
+        <translation>Ошибка сохранения</translation>
+    </message>
+    <message>
+        <source>Spreadsheet</source>
+        <translation>Электронная таблица</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Definitions</source>
+        <translation>Определения</translation>
+    </message>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Интервалограмма</translation>
+    </message>
+</context>
+<context>
+    <name>PasteAction</name>
+    <message>
+        <source>Вставить</source>
+        <translation>Вставить</translation>
+    </message>
+</context>
+<context>
+    <name>PoincarePlot</name>
+    <message>
+        <source>Poincare</source>
+        <translation>Скаттерограмма</translation>
+    </message>
+    <message>
+        <source>Auto scale min and max</source>
+        <translation>Автомасштаб минимума и максимума</translation>
+    </message>
+</context>
+<context>
+    <name>PulseRangeStatsViewer</name>
+    <message>
+        <source>Blood pressure</source>
+        <translation>Кровяное давление</translation>
+    </message>
+    <message>
+        <source>Pulse range</source>
+        <translation>Изменение пульса</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Записи</source>
+        <translation>Записи</translation>
+    </message>
+</context>
+<context>
+    <name>RRSpectrumWidget</name>
+    <message>
+        <source>Spectrum</source>
+        <translation>Спектр</translation>
+    </message>
+    <message>
+        <source>Use Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>Недостаточно данных</source>
+        <translation>Недостаточно данных</translation>
+    </message>
+</context>
+<context>
+    <name>RRStatTable</name>
+    <message>
+        <source>Показатели</source>
+        <translation>Показатели</translation>
+    </message>
+</context>
+<context>
+    <name>RecordLabelsWidget</name>
+    <message>
+        <source>Available during record only</source>
+        <translation>Доступно только во время записи</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsMenu</name>
+    <message>
+        <source>Добавить отрезок</source>
+        <translation>Добавить отрезок</translation>
+    </message>
+    <message>
+        <source>Показать в проводнике</source>
+        <translation>Показать в проводнике</translation>
+    </message>
+    <message>
+        <source>Добавить запись</source>
+        <translation>Добавить запись</translation>
+    </message>
+    <message>
+        <source>Удалить отрезок</source>
+        <translation>Удалить отрезок</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Удалить</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTableWidget</name>
+    <message>
+        <source>Records</source>
+        <translation>Записи</translation>
+    </message>
+    <message>
+        <source>Refresh records list</source>
+        <translation>Обновить список записей</translation>
+    </message>
+    <message>
+        <source>Open record file</source>
+        <translation>Открыть файл записи</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Отрезок</translation>
+    </message>
+    <message>
+        <source>Move these files and folders to trash?</source>
+        <translation>Переместить эти записи и папки в корзину?</translation>
+    </message>
+    <message>
+        <source>Move this folder to trash?</source>
+        <translation>Переместить эту папку в корзину?</translation>
+    </message>
+    <message>
+        <source>Move these folders to trash?</source>
+        <translation>Переместить эти папки в корзину?</translation>
+    </message>
+    <message>
+        <source>Move this record to trash?</source>
+        <translation>Переместить эту запись в корзину?</translation>
+    </message>
+    <message>
+        <source>Move these records to trash?</source>
+        <translation>Переместить эти записи в корзину?</translation>
+    </message>
+    <message>
+        <source>Remove records</source>
+        <translation>Удалить записи</translation>
+    </message>
+</context>
+<context>
+    <name>RenameAction</name>
+    <message>
+        <source>Переименовать</source>
+        <translation>Переименовать</translation>
+    </message>
+</context>
+<context>
+    <name>RhythmogrammWidget</name>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Интервалограмма</translation>
+    </message>
+    <message>
+        <source>No data to display</source>
+        <translation>Нет данных для отображения</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Filtered and smoothened</source>
+        <translation>Отфильтрованные и сглаженные</translation>
+    </message>
+    <message>
+        <source>Filtered</source>
+        <translation>Отфильтрованные</translation>
+    </message>
+    <message>
+        <source>Original (default)</source>
+        <translation>Исходные (по умолчанию)</translation>
+    </message>
+    <message>
+        <source>Show height from 0</source>
+        <translation>Высота от 0</translation>
+    </message>
+</context>
+<context>
+    <name>SignalViewerWidget</name>
+    <message>
+        <source>Horizontal scale</source>
+        <translation>Горизонтальный масштаб</translation>
+    </message>
+    <message>
+        <source>Vertical scale</source>
+        <translation>Вертикальный масштаб</translation>
+    </message>
+    <message>
+        <source>Annotations</source>
+        <translation>Аннотации</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalysisWidget</name>
+    <message>
+        <source>SpectrumTable</source>
+        <translation>Таблица спектра</translation>
+    </message>
+    <message>
+        <source>Расшифровка и математика</source>
+        <translation>Расшифровка и математика</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>по</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>частота дискретизации</source>
+        <translation>частота дискретизации</translation>
+    </message>
+    <message>
+        <source>выбранное время</source>
+        <translation>выбранное время</translation>
+    </message>
+    <message>
+        <source>отсчётов данных</source>
+        <translation>отсчётов данных</translation>
+    </message>
+    <message>
+        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
+        <translation>отсчётов данных для Фурье преобразований (степень двойки)</translation>
+    </message>
+    <message>
+        <source>размер спектра (количество столбцов)</source>
+        <translation>размер спектра (количество столбцов)</translation>
+    </message>
+    <message>
+        <source>дискрет спектра (величина x одного столбца)</source>
+        <translation>дискрет спектра (величина x одного столбца)</translation>
+    </message>
+</context>
+</TS>
