@@ -112,7 +112,7 @@
     </message>
     <message>
         <source>VariableRangeDescription</source>
-        <translation>Variation range - difference between max and min value of RR intervals (мс)</translation>
+        <translation>Variation range - difference between max and min value of RR intervals (ms)</translation>
     </message>
     <message>
         <source>TensionIndexDescription</source>
@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>TensionIndexRodentDescription</source>
-        <translation>Tension index [for rodents], TI=(АМо/(2×VR×Мо))×(50/7,8)×1000</translation>
+        <translation>Tension index [for rodents], TI=(AMo/(2×VR×Mo))×(50/7,8)×1000</translation>
     </message>
     <message>
         <source>VegBalanceIndexDescription</source>

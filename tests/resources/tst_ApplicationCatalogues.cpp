@@ -1,0 +1,174 @@
+#include "LanguageContext.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Message
+{
+    QString context;
+    QString source;
+};
+
+// The texts of every catalogue source file of the program (the application's
+// and its libraries'), read from the translation sources.
+QList<Message> catalogueMessages()
+{
+    QList<Message> messages;
+    const QDir root(QStringLiteral(KAV_SOURCE_ROOT));
+    QDirIterator files(root.path(), {QStringLiteral("*.ts")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        // Test fixtures and build trees hold catalogues of their own.
+        const QString relative = root.relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("tests/")) || relative.startsWith(QLatin1String("build")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        QString context;
+        while (!xml.atEnd()) {
+            if (!xml.readNextStartElement())
+                continue;
+            if (xml.name() == QLatin1String("name"))
+                context = xml.readElementText();
+            else if (xml.name() == QLatin1String("source"))
+                messages.append({context, xml.readElementText()});
+        }
+    }
+    return messages;
+}
+
+bool hasCyrillic(const QString &text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return text.contains(cyrillic);
+}
+
+QString translated(const QString &context, const QString &source)
+{
+    return QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData());
+}
+
+} // namespace
+
+// The application's catalogues as the start-up installs them, from the
+// resources the application links.
+class tst_ApplicationCatalogues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LanguageContext::UseFilesInRootDir = false; }
+
+    // Both languages have the application's catalogue and the family
+    // program's, as the start-up expects.
+    void cataloguesInResources()
+    {
+        for (const char *code : {"en_US", "ru_RU"}) {
+            const QString language = QString::fromLatin1(code);
+            QVERIFY(LanguageContext::hasLanguage(language));
+            const QStringList files = LanguageContext::catalogues(language);
+            QVERIFY2(files.contains(QStringLiteral(":/translations/Kavrolinth_%1.qm").arg(language)),
+                     qPrintable(files.join(", ")));
+            QVERIFY2(files.contains(QStringLiteral(":/translations/DravisonePro_%1.qm").arg(language)),
+                     qPrintable(files.join(", ")));
+        }
+    }
+
+    // Texts the main window and the device page show as soon as the program
+    // starts, many of them written in Russian in the sources.
+    void startupTexts_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("russian");
+        struct Text
+        {
+            const char *context, *source, *english, *russian;
+        };
+        const Text texts[] = {
+            {"DravisoneMainWindow", "Device", "Device", "Устройство"},
+            {"DravisoneMainWindow", "Records", "Records", "Записи"},
+            {"DravisoneMainWindow", "Settings", "Settings", "Настройки"},
+            {"DravisoneMainWindow", "About", "About", "О программе"},
+            {"DravisoneMainWindow", "Program info and feedback", "Program info and feedback", "Информация и поддержка"},
+            {"DravisoneMainWindow", "Новая версия", "New version", "Новая версия"},
+            {"PageDevice", "DeviceSearch", "Device search", "Поиск устройств"},
+            {"DeviceSearchWidget", "Устройства не найдены", "No devices found", "Устройства не найдены"},
+            {"DeviceSearchWidget", "Устройства c таким названием не найдены", "No devices with name like this",
+             "Устройства c таким названием не найдены"},
+            {"DeviceSearchWidget", "Start searching", "Start searching", "Начать поиск"},
+            {"DeviceSearchWidget", "Подключение к устройству", "Connect to device", "Подключение к устройству"},
+            {"DravisoneDeviceButton", "Отметить устройство как \"любимое\"", "Mark device as favorite",
+             "Отметить устройство как \"любимое\""},
+            {"DravisoneDeviceButton", "к.", "ch", "к."},
+            {"EEGRecordingWidget", "Запись", "Record", "Запись"},
+            {"EEGRecordingWidget", "Нажмите, что остановить запись файла:", "Click to stop recording the file:",
+             "Нажмите, что остановить запись файла:"},
+            {"FolderSelectWidget", "Папка для записи:", "Record folder", "Папка для записи:"},
+            {"Generic", "ECGTemplate", "ECG template", "Шаблон ЭКГ"},
+            {"Generic", "PatientName", "Subject", "Испытуемый"},
+            {"DimensionRR", "BPM", "BPM", "уд/мин"},
+            {"DataFiltersWidget", "Поканальный монтаж", "Per channel montage", "Поканальный монтаж"},
+            {"RecordsTableWidget", "Отрезок", "Segment", "Отрезок"},
+            {"PageKavrolinthViewRecord",
+             "Нажмите 'Сохранить', чтобы внести изменения в открытый файл\n(все данные этого файла будут "
+             "безвозратно перезаписаны)\n\nНажмите 'Сохранить как' для выбора нового имени файла",
+             "Click 'Save' to make changes to the open file\n(all data in this file will be irrevocably "
+             "overwritten)\n\nClick 'Save As' to select a new file name",
+             "Нажмите 'Сохранить', чтобы внести изменения в открытый файл\n(все данные этого файла будут "
+             "безвозратно перезаписаны)\n\nНажмите 'Сохранить как' для выбора нового имени файла"},
+            {"PageKavrolinthViewRecord", "Все пики, расставленные вручную, будут потеряны.\r\nПродолжить?",
+             "All picks placed manually will be lost.\r\nProceed?",
+             "Все пики, расставленные вручную, будут потеряны.\r\nПродолжить?"},
+        };
+        for (const Text &text : texts) {
+            QTest::addRow("%s %s", text.context, text.english)
+                << QString::fromUtf8(text.context) << QString::fromUtf8(text.source)
+                << QString::fromUtf8(text.english) << QString::fromUtf8(text.russian);
+        }
+    }
+
+    // Each language on demand, the way the language dialog asks for both.
+    void startupTexts()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, english);
+        QFETCH(QString, russian);
+        QCOMPARE(LanguageContext::translate(context, source, QStringLiteral("en_US")), english);
+        QCOMPARE(LanguageContext::translate(context, source, QStringLiteral("ru_RU")), russian);
+    }
+
+    // With the English catalogues installed as at start-up, no text of any of
+    // the program's catalogues comes out in Cyrillic: a Russian source text
+    // without its English entry would.
+    void englishHasNoCyrillic()
+    {
+        const QList<Message> messages = catalogueMessages();
+        QVERIFY(messages.size() > 100);
+        QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+        QStringList cyrillic;
+        for (const Message &message : messages) {
+            // The language choices name each language in that language.
+            if (message.context == QLatin1String("DravisoneLanguage"))
+                continue;
+            const QString text = translated(message.context, message.source);
+            if (hasCyrillic(text))
+                cyrillic.append(message.context + QLatin1String(": ") + message.source + QLatin1String(" -> ") + text);
+        }
+        cyrillic.removeDuplicates();
+        QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(tst_ApplicationCatalogues)
+#include "tst_ApplicationCatalogues.moc"
