@@ -729,6 +729,58 @@ Click 'Save As' to select a new file name</translation>
         <source>Intervallogramm</source>
         <translation>Intervallogram</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Conversion error for file:</source>
+        <translation>Conversion error for file:</translation>
+    </message>
+    <message>
+        <source>Copy this file to the records directory?</source>
+        <translation>Copy this file to the records directory?</translation>
+    </message>
+    <message>
+        <source>Otherwise it will be viewed just this time</source>
+        <translation>Otherwise it will be viewed just this time</translation>
+    </message>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Error converting EDF to TDF</translation>
+    </message>
+    <message>
+        <source>Text Data Format (TDF)</source>
+        <translation>Text Data Format (TDF)</translation>
+    </message>
+    <message>
+        <source>Save RR-intervals</source>
+        <translation>Save RR-intervals</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Export error</translation>
+    </message>
+    <message>
+        <source>No valid experiment</source>
+        <translation>No valid experiment</translation>
+    </message>
+    <message>
+        <source>File does not exist</source>
+        <translation>File does not exist</translation>
+    </message>
+    <message>
+        <source>Something wrong with</source>
+        <translation>Something wrong with</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
+    <message>
+        <source>Overall</source>
+        <translation>Overall</translation>
+    </message>
 </context>
 <context>
     <name>PasteAction</name>
@@ -757,6 +809,10 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Pulse range</source>
         <translation>Pulse variation</translation>
+    </message>
+    <message>
+        <source>Recalc</source>
+        <translation>Recalc</translation>
     </message>
 </context>
 <context>

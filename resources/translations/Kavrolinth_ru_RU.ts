@@ -704,6 +704,58 @@ Restart now?</source>
         <source>Intervallogramm</source>
         <translation>Интервалограмма</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Conversion error for file:</source>
+        <translation>Ошибка преобразования файла:</translation>
+    </message>
+    <message>
+        <source>Copy this file to the records directory?</source>
+        <translation>Скопировать этот файл в папку записей?</translation>
+    </message>
+    <message>
+        <source>Otherwise it will be viewed just this time</source>
+        <translation>Иначе он будет открыт только в этот раз</translation>
+    </message>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Ошибка преобразования EDF в TDF</translation>
+    </message>
+    <message>
+        <source>Text Data Format (TDF)</source>
+        <translation>Текстовый формат данных (TDF)</translation>
+    </message>
+    <message>
+        <source>Save RR-intervals</source>
+        <translation>Сохранить RR-интервалы</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Ошибка экспорта</translation>
+    </message>
+    <message>
+        <source>No valid experiment</source>
+        <translation>Нет подходящей записи</translation>
+    </message>
+    <message>
+        <source>File does not exist</source>
+        <translation>Файл не существует</translation>
+    </message>
+    <message>
+        <source>Something wrong with</source>
+        <translation>Не удалось обработать</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
+    <message>
+        <source>Overall</source>
+        <translation>Сводка</translation>
+    </message>
 </context>
 <context>
     <name>PasteAction</name>
@@ -732,6 +784,10 @@ Restart now?</source>
     <message>
         <source>Pulse range</source>
         <translation>Изменение пульса</translation>
+    </message>
+    <message>
+        <source>Recalc</source>
+        <translation>Пересчитать</translation>
     </message>
 </context>
 <context>
