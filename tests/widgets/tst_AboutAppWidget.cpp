@@ -147,6 +147,15 @@ void tst_AboutAppWidget::buttonsAndRows()
 
 void tst_AboutAppWidget::changeLogOfTheRunningVersion()
 {
+    // The program runs as the version its newest change-log entry names (the
+    // build gives both from the project's version); the kit's tests set none.
+    QFile changeLog(QStringLiteral(":/Kavrolinth-CHANGELOG.txt"));
+    QVERIFY(changeLog.open(QIODevice::ReadOnly));
+    const QString newest =
+        QString::fromUtf8(changeLog.readLine()).remove(QChar(0xFEFF)).section(QLatin1Char(' '), 0, 0);
+    QCoreApplication::setApplicationVersion(newest);
+    const auto unsetVersion = qScopeGuard([] { QCoreApplication::setApplicationVersion(QString()); });
+
     AboutAppWidget about(QStringLiteral("Company"), {}, QString(), QString(), {}, false, -1);
     about.resize(600, 400);
     about.show();
