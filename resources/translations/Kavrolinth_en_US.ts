@@ -2,31 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>CopyAction</name>
-    <message>
-        <source>Копировать</source>
-        <translation>Copy</translation>
-    </message>
-</context>
-<context>
-    <name>CreateFolderAction</name>
-    <message>
-        <source>Создать папку</source>
-        <translation>Create folder</translation>
-    </message>
-    <message>
-        <source>Новая папка</source>
-        <translation>New folder</translation>
-    </message>
-</context>
-<context>
-    <name>CutAction</name>
-    <message>
-        <source>Вырезать</source>
-        <translation>Cut</translation>
-    </message>
-</context>
-<context>
     <name>DataFiltersWidget</name>
     <message>
         <source>Apply</source>
@@ -238,56 +213,6 @@ version</translation>
     </message>
 </context>
 <context>
-    <name>ExportToZipAction</name>
-    <message>
-        <source>Экспорт выбранных в .zip</source>
-        <translation>Export selected files to .zip</translation>
-    </message>
-    <message>
-        <source>Нет выбранных файлов!</source>
-        <translation>No files selected!</translation>
-    </message>
-    <message>
-        <source>Отметьте файлы для экспорта!</source>
-        <translation>Select the files for export!</translation>
-    </message>
-    <message>
-        <source>Экспорт в .ZIP</source>
-        <translation>Export to .zip</translation>
-    </message>
-    <message>
-        <source>Архив</source>
-        <translation>Archive</translation>
-    </message>
-</context>
-<context>
-    <name>FilenameDialog</name>
-    <message>
-        <source>Ок</source>
-        <translation>Ok</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Название папки не может быть пустым</source>
-        <translation>Folder name cannot be empty</translation>
-    </message>
-    <message>
-        <source>Задайте непустое имя папки</source>
-        <translation>Please specify a non empty folder name</translation>
-    </message>
-    <message>
-        <source>Папка с таким именем уже существует</source>
-        <translation>A folder with this name already exists</translation>
-    </message>
-    <message>
-        <source>Задайте уникальное имя для папки</source>
-        <translation>Please specify a unique folder name</translation>
-    </message>
-</context>
-<context>
     <name>FolderSelectWidget</name>
     <message>
         <source>Папка для записи:</source>
@@ -321,14 +246,6 @@ Restart now?</translation>
     <message>
         <source>Filename</source>
         <translation>Filename</translation>
-    </message>
-    <message>
-        <source>Import</source>
-        <translation>Import</translation>
-    </message>
-    <message>
-        <source>File error</source>
-        <translation>File error</translation>
     </message>
     <message>
         <source>Cannot open</source>
@@ -517,36 +434,8 @@ Restart now?</translation>
 <context>
     <name>ImportFromZipAction</name>
     <message>
-        <source>Импорт из .zip</source>
-        <translation>Import from .zip</translation>
-    </message>
-    <message>
-        <source>Импорт из .ZIP</source>
-        <translation>Import from .zip</translation>
-    </message>
-    <message>
-        <source>Архив</source>
-        <translation>Archive</translation>
-    </message>
-    <message>
-        <source>There are no files to import in this archive</source>
-        <translation>There are no files to import in this archive</translation>
-    </message>
-    <message>
-        <source>Do you confirm import of files to the directory</source>
-        <translation>Do you confirm import of files to the directory</translation>
-    </message>
-    <message>
-        <source>Codec</source>
-        <translation>Codec</translation>
-    </message>
-    <message>
         <source>Override</source>
         <translation>Override</translation>
-    </message>
-    <message>
-        <source>Cannot open</source>
-        <translation>Cannot open</translation>
     </message>
 </context>
 <context>
@@ -783,13 +672,6 @@ Click 'Save As' to select a new file name</translation>
     </message>
 </context>
 <context>
-    <name>PasteAction</name>
-    <message>
-        <source>Вставить</source>
-        <translation>Paste</translation>
-    </message>
-</context>
-<context>
     <name>PoincarePlot</name>
     <message>
         <source>Poincare</source>
@@ -813,13 +695,6 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Recalc</source>
         <translation>Recalc</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Записи</source>
-        <translation>Records</translation>
     </message>
 </context>
 <context>
@@ -849,79 +724,6 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Available during record only</source>
         <translation>Available during record only</translation>
-    </message>
-</context>
-<context>
-    <name>RecordsMenu</name>
-    <message>
-        <source>Добавить отрезок</source>
-        <translation>Add segment</translation>
-    </message>
-    <message>
-        <source>Показать в проводнике</source>
-        <translation>Show in explorer</translation>
-    </message>
-    <message>
-        <source>Добавить запись</source>
-        <translation>Add record</translation>
-    </message>
-    <message>
-        <source>Удалить отрезок</source>
-        <translation>Remove segment</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Remove</translation>
-    </message>
-</context>
-<context>
-    <name>RecordsTableWidget</name>
-    <message>
-        <source>Records</source>
-        <translation>Records</translation>
-    </message>
-    <message>
-        <source>Refresh records list</source>
-        <translation>Refresh records list</translation>
-    </message>
-    <message>
-        <source>Open record file</source>
-        <translation>Open record file</translation>
-    </message>
-    <message>
-        <source>Отрезок</source>
-        <translation>Segment</translation>
-    </message>
-    <message>
-        <source>Move these files and folders to trash?</source>
-        <translation>Move these files and folders to trash?</translation>
-    </message>
-    <message>
-        <source>Move this folder to trash?</source>
-        <translation>Move this folder to trash?</translation>
-    </message>
-    <message>
-        <source>Move these folders to trash?</source>
-        <translation>Move these folders to trash?</translation>
-    </message>
-    <message>
-        <source>Move this record to trash?</source>
-        <translation>Move this record to trash?</translation>
-    </message>
-    <message>
-        <source>Move these records to trash?</source>
-        <translation>Move these records to trash?</translation>
-    </message>
-    <message>
-        <source>Remove records</source>
-        <translation>Remove records</translation>
-    </message>
-</context>
-<context>
-    <name>RenameAction</name>
-    <message>
-        <source>Переименовать</source>
-        <translation>Rename</translation>
     </message>
 </context>
 <context>

@@ -2,31 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>CopyAction</name>
-    <message>
-        <source>Копировать</source>
-        <translation>Копировать</translation>
-    </message>
-</context>
-<context>
-    <name>CreateFolderAction</name>
-    <message>
-        <source>Создать папку</source>
-        <translation>Создать папку</translation>
-    </message>
-    <message>
-        <source>Новая папка</source>
-        <translation>Новая папка</translation>
-    </message>
-</context>
-<context>
-    <name>CutAction</name>
-    <message>
-        <source>Вырезать</source>
-        <translation>Вырезать</translation>
-    </message>
-</context>
-<context>
     <name>DataFiltersWidget</name>
     <message>
         <source>Apply</source>
@@ -212,56 +187,6 @@ version</source>
     </message>
 </context>
 <context>
-    <name>ExportToZipAction</name>
-    <message>
-        <source>Экспорт выбранных в .zip</source>
-        <translation>Экспорт выбранных в .zip</translation>
-    </message>
-    <message>
-        <source>Нет выбранных файлов!</source>
-        <translation>Нет выбранных файлов!</translation>
-    </message>
-    <message>
-        <source>Отметьте файлы для экспорта!</source>
-        <translation>Отметьте файлы для экспорта!</translation>
-    </message>
-    <message>
-        <source>Экспорт в .ZIP</source>
-        <translation>Экспорт в .ZIP</translation>
-    </message>
-    <message>
-        <source>Архив</source>
-        <translation>Архив</translation>
-    </message>
-</context>
-<context>
-    <name>FilenameDialog</name>
-    <message>
-        <source>Ок</source>
-        <translation>Ок</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
-        <source>Название папки не может быть пустым</source>
-        <translation>Название папки не может быть пустым</translation>
-    </message>
-    <message>
-        <source>Задайте непустое имя папки</source>
-        <translation>Задайте непустое имя папки</translation>
-    </message>
-    <message>
-        <source>Папка с таким именем уже существует</source>
-        <translation>Папка с таким именем уже существует</translation>
-    </message>
-    <message>
-        <source>Задайте уникальное имя для папки</source>
-        <translation>Задайте уникальное имя для папки</translation>
-    </message>
-</context>
-<context>
     <name>FolderSelectWidget</name>
     <message>
         <source>Папка для записи:</source>
@@ -295,14 +220,6 @@ Restart now?</source>
     <message>
         <source>Filename</source>
         <translation>Имя файла</translation>
-    </message>
-    <message>
-        <source>Import</source>
-        <translation>Импорт</translation>
-    </message>
-    <message>
-        <source>File error</source>
-        <translation>Ошибка файла</translation>
     </message>
     <message>
         <source>Cannot open</source>
@@ -491,36 +408,8 @@ Restart now?</source>
 <context>
     <name>ImportFromZipAction</name>
     <message>
-        <source>Импорт из .zip</source>
-        <translation>Импорт из .zip</translation>
-    </message>
-    <message>
-        <source>Импорт из .ZIP</source>
-        <translation>Импорт из .ZIP</translation>
-    </message>
-    <message>
-        <source>Архив</source>
-        <translation>Архив</translation>
-    </message>
-    <message>
-        <source>There are no files to import in this archive</source>
-        <translation>Нет подходящих файлов для импорта в этом архиве</translation>
-    </message>
-    <message>
-        <source>Do you confirm import of files to the directory</source>
-        <translation>Вы подтверждаете импорт файлов в директорию</translation>
-    </message>
-    <message>
-        <source>Codec</source>
-        <translation>Кодек</translation>
-    </message>
-    <message>
         <source>Override</source>
         <translation>С перезаписью</translation>
-    </message>
-    <message>
-        <source>Cannot open</source>
-        <translation>Не удаётся открыть</translation>
     </message>
 </context>
 <context>
@@ -758,13 +647,6 @@ Restart now?</source>
     </message>
 </context>
 <context>
-    <name>PasteAction</name>
-    <message>
-        <source>Вставить</source>
-        <translation>Вставить</translation>
-    </message>
-</context>
-<context>
     <name>PoincarePlot</name>
     <message>
         <source>Poincare</source>
@@ -788,13 +670,6 @@ Restart now?</source>
     <message>
         <source>Recalc</source>
         <translation>Пересчитать</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>Записи</source>
-        <translation>Записи</translation>
     </message>
 </context>
 <context>
@@ -824,79 +699,6 @@ Restart now?</source>
     <message>
         <source>Available during record only</source>
         <translation>Доступно только во время записи</translation>
-    </message>
-</context>
-<context>
-    <name>RecordsMenu</name>
-    <message>
-        <source>Добавить отрезок</source>
-        <translation>Добавить отрезок</translation>
-    </message>
-    <message>
-        <source>Показать в проводнике</source>
-        <translation>Показать в проводнике</translation>
-    </message>
-    <message>
-        <source>Добавить запись</source>
-        <translation>Добавить запись</translation>
-    </message>
-    <message>
-        <source>Удалить отрезок</source>
-        <translation>Удалить отрезок</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Удалить</translation>
-    </message>
-</context>
-<context>
-    <name>RecordsTableWidget</name>
-    <message>
-        <source>Records</source>
-        <translation>Записи</translation>
-    </message>
-    <message>
-        <source>Refresh records list</source>
-        <translation>Обновить список записей</translation>
-    </message>
-    <message>
-        <source>Open record file</source>
-        <translation>Открыть файл записи</translation>
-    </message>
-    <message>
-        <source>Отрезок</source>
-        <translation>Отрезок</translation>
-    </message>
-    <message>
-        <source>Move these files and folders to trash?</source>
-        <translation>Переместить эти записи и папки в корзину?</translation>
-    </message>
-    <message>
-        <source>Move this folder to trash?</source>
-        <translation>Переместить эту папку в корзину?</translation>
-    </message>
-    <message>
-        <source>Move these folders to trash?</source>
-        <translation>Переместить эти папки в корзину?</translation>
-    </message>
-    <message>
-        <source>Move this record to trash?</source>
-        <translation>Переместить эту запись в корзину?</translation>
-    </message>
-    <message>
-        <source>Move these records to trash?</source>
-        <translation>Переместить эти записи в корзину?</translation>
-    </message>
-    <message>
-        <source>Remove records</source>
-        <translation>Удалить записи</translation>
-    </message>
-</context>
-<context>
-    <name>RenameAction</name>
-    <message>
-        <source>Переименовать</source>
-        <translation>Переименовать</translation>
     </message>
 </context>
 <context>
