@@ -1,5 +1,7 @@
 #include "PulseRangeCalculator.h"
 
+#include "NClock.h"
+
 #include "StatisticsHelper.h"
 
 #include <QTimer>
@@ -85,7 +87,7 @@ void PulseRangeCalculator::clear()
 void PulseRangeCalculator::finishPeriod()
 {
     PulseRangeSample range = currentRange();
-    range.time = QDateTime::currentDateTime();
+    range.time = NClock::currentDateTime();
     m_values.clear();
     m_history.append(range);
     emit pulseRangeCalculated(range.min, range.max);
