@@ -1,0 +1,230 @@
+#include <QtTest>
+
+#include "FakeClock.h"
+#include "GeneratorVirtualDevice.h"
+#include "GlobalKeyboard.h"
+#include "RecordLabel.h"
+#include "RecordLabelsModel.h"
+#include "RecordLabelsWidget.h"
+#include "TestSupport.h"
+#include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr quint32 VirtualControl = 162;
+
+// Control + the key with the given Windows virtual-key code, released, as
+// the application's key filter reports it.
+void pressHotKey(quint32 virtualKey, bool control = true)
+{
+    if (control)
+        GlobalKeyboard::keyboardProcedure(0, GlobalKeyboard::KeyDownMessage, VirtualControl);
+    GlobalKeyboard::keyboardProcedure(0, GlobalKeyboard::KeyDownMessage, virtualKey);
+    GlobalKeyboard::keyboardProcedure(0, GlobalKeyboard::KeyUpMessage, virtualKey);
+    if (control)
+        GlobalKeyboard::keyboardProcedure(0, GlobalKeyboard::KeyUpMessage, VirtualControl);
+}
+
+// A generator device recording into a temporary folder, so that the hub
+// writes annotations and announces them.
+struct RecordingHub
+{
+    FakeClock clock;
+    QTemporaryDir dir;
+    VirtualDevicesSettings settings;
+    TestVorbexCore hub;
+
+    bool startRecording()
+    {
+        settings.setIsEnabled(true);
+        settings.setGeneratorChannelNames(QStringLiteral("ECG"));
+        settings.setGeneratorSamplingRate(250);
+        hub.setVirtualDeviceSettings(&settings);
+        hub.startDeviceSearch();
+        if (!hub.startDevice(hub.foundInfo(GeneratorVirtualDevice::deviceName)))
+            return false;
+        hub.generator->onDataTimer();
+        return !hub.startRecord(dir.filePath(QStringLiteral("rec")), false).isEmpty() && hub.isRecording();
+    }
+};
+
+} // namespace
+
+class tst_RecordLabelsWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hotKeyChoices()
+    {
+        const QStringList &choices = RecordLabelsWidget::hotKeyChoices();
+        QCOMPARE(choices.size(), 43);
+        QCOMPARE(choices.mid(0, 3), QStringList({"unknown", "0", "1"}));
+        QCOMPARE(choices.mid(11, 2), QStringList({"F1", "F2"}));
+        QCOMPARE(choices.at(22), QStringLiteral("F12"));
+        QCOMPARE(choices.mid(23).join(QLatin1Char(' ')), QStringLiteral("B D E F G H I J K L M N O P Q R S T U Y"));
+        for (const QString &choice : choices)
+            QVERIFY2(choice == QLatin1String("unknown") || RecordLabelsWidget::keyOfChoice(choice) != Qt::Key_unknown,
+                     qPrintable(choice));
+        QCOMPARE(RecordLabelsWidget::keyOfChoice(QStringLiteral("unknown")), int(Qt::Key_unknown));
+        QCOMPARE(RecordLabelsWidget::keyOfChoice(QStringLiteral("F12")), int(Qt::Key_F12));
+        QCOMPARE(RecordLabelsWidget::keyOfChoice(QStringLiteral("Y")), int(Qt::Key_Y));
+    }
+
+    void editorsShowAndChangeThePresets()
+    {
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(2, QStringLiteral("Eyes closed"));
+        labels.setKey(3, Qt::Key_F5);
+        labels.setKey(4, Qt::Key_A); // not offered: the combo falls back to "?"
+        TestVorbexCore hub;
+        RecordLabelsWidget widget(&labels, &hub);
+
+        QCOMPARE(widget.textEdit(2)->text(), QStringLiteral("Eyes closed"));
+        QCOMPARE(widget.keyBox(0)->currentText(), QStringLiteral("1"));
+        QCOMPARE(widget.keyBox(9)->currentText(), QStringLiteral("0"));
+        QCOMPARE(widget.keyBox(3)->currentText(), QStringLiteral("F5"));
+        QCOMPARE(widget.keyBox(4)->currentText(), QStringLiteral("?"));
+        QCOMPARE(widget.keyBox(0)->count(), 43);
+
+        widget.textEdit(0)->setText(QStringLiteral("Start"));
+        widget.keyBox(0)->setCurrentIndex(widget.keyBox(0)->findText(QStringLiteral("Q")));
+        QCOMPARE(labels.labels().at(0)->text, QStringLiteral("Start"));
+        QCOMPARE(labels.labels().at(0)->key, int(Qt::Key_Q));
+        QCOMPARE(labels.textForKey(Qt::Key_Q), QStringLiteral("Start"));
+    }
+
+    void noHubLeavesTheWidgetEmpty()
+    {
+        RecordLabelsModel labels(nullptr, QString());
+        RecordLabelsWidget widget(&labels, nullptr);
+        QCOMPARE(widget.labelButton(0), nullptr);
+        QVERIFY(widget.findChildren<QWidget *>().isEmpty());
+    }
+
+    void buttonsFollowTheRecordingState()
+    {
+        RecordLabelsModel labels(nullptr, QString());
+        TestVorbexCore hub;
+        RecordLabelsWidget widget(&labels, &hub);
+        widget.show();
+        QVERIFY(widget.recordingNotice()->isVisible());
+        QVERIFY(!widget.labelButton(0)->isEnabled());
+
+        hub.setIsRecording(true);
+        kavtest::deliverQueued();
+        QVERIFY(!widget.recordingNotice()->isVisible());
+        for (int i = 0; i < RecordLabelsModel::Count; ++i)
+            QVERIFY(widget.labelButton(i)->isEnabled());
+
+        hub.setIsRecording(false);
+        kavtest::deliverQueued();
+        QVERIFY(widget.recordingNotice()->isVisible());
+        QVERIFY(!widget.labelButton(9)->isEnabled());
+    }
+
+    void hotKeysAddTheirPreset_data()
+    {
+        QTest::addColumn<quint32>("virtualKey");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("Ctrl+1") << quint32('1') << true << QStringList{"Start"};
+        QTest::newRow("1 without Control") << quint32('1') << false << QStringList{};
+        QTest::newRow("Ctrl+2: empty text") << quint32('2') << true << QStringList{};
+        QTest::newRow("Ctrl+F12: two presets, the first wins") << 123u << true << QStringList{"Blink"};
+        QTest::newRow("Ctrl+Z: no preset") << quint32('Z') << true << QStringList{};
+    }
+    void hotKeysAddTheirPreset()
+    {
+        QFETCH(quint32, virtualKey);
+        QFETCH(bool, control);
+        QFETCH(QStringList, added);
+        RecordingHub recording;
+        QVERIFY(recording.startRecording());
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(0, QStringLiteral("Start"));
+        labels.setText(4, QStringLiteral("Blink"));
+        labels.setKey(4, Qt::Key_F12);
+        labels.setText(6, QStringLiteral("Later"));
+        labels.setKey(6, Qt::Key_F12);
+        RecordLabelsWidget widget(&labels, &recording.hub);
+
+        QSignalSpy annotations(&recording.hub, &VorbexCore::newAnnotation);
+        pressHotKey(virtualKey, control);
+        QStringList texts;
+        for (const QList<QVariant> &call : annotations)
+            texts << call.at(0).toString();
+        QCOMPARE(texts, added);
+        recording.hub.stopRecord();
+    }
+
+    void buttonsAddTheirPreset()
+    {
+        RecordingHub recording;
+        QVERIFY(recording.startRecording());
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(1, QStringLiteral("Rest"));
+        RecordLabelsWidget widget(&labels, &recording.hub);
+        kavtest::deliverQueued();
+        QSignalSpy annotations(&recording.hub, &VorbexCore::newAnnotation);
+        widget.labelButton(0)->click(); // empty text
+        widget.labelButton(1)->click();
+        QCOMPARE(annotations.size(), 1);
+        QCOMPARE(annotations.at(0).at(0).toString(), QStringLiteral("Rest"));
+        recording.hub.stopRecord();
+    }
+
+    // A second device window brings a second presets widget: a key still
+    // adds its annotation once, and only while a widget lives.
+    void everyHotKeyActsOnceWhateverTheWidgets()
+    {
+        RecordingHub recording;
+        QVERIFY(recording.startRecording());
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(0, QStringLiteral("Start"));
+        QSignalSpy annotations(&recording.hub, &VorbexCore::newAnnotation);
+
+        auto *first = new RecordLabelsWidget(&labels, &recording.hub);
+        auto *second = new RecordLabelsWidget(&labels, &recording.hub);
+        pressHotKey('1');
+        QCOMPARE(annotations.size(), 1);
+
+        delete first;
+        pressHotKey('1');
+        QCOMPARE(annotations.size(), 2);
+
+        delete second;
+        pressHotKey('1');
+        QCOMPARE(annotations.size(), 2);
+        recording.hub.stopRecord();
+    }
+
+    // The main window asks before acting on its own keys, so a preset on
+    // F11, F12 or F1 acts as the preset alone while recording.
+    void presetsClaimTheirKeysWhileRecording()
+    {
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(0, QStringLiteral("Stim"));
+        labels.setKey(0, Qt::Key_F11);
+        labels.setKey(1, Qt::Key_F12); // no text
+        TestVorbexCore hub;
+        QVERIFY(!RecordLabelsWidget::claimsHotKey(Qt::Key_F11, true));
+        RecordLabelsWidget widget(&labels, &hub);
+        QVERIFY(!RecordLabelsWidget::claimsHotKey(Qt::Key_F11, true));
+
+        hub.setIsRecording(true);
+        QVERIFY(RecordLabelsWidget::claimsHotKey(Qt::Key_F11, true));
+        QVERIFY(!RecordLabelsWidget::claimsHotKey(Qt::Key_F11, false));
+        QVERIFY(!RecordLabelsWidget::claimsHotKey(Qt::Key_F12, true));
+        QVERIFY(!RecordLabelsWidget::claimsHotKey(Qt::Key_F1, true));
+        hub.setIsRecording(false);
+    }
+};
+
+QTEST_MAIN(tst_RecordLabelsWidget)
+#include "tst_RecordLabelsWidget.moc"
