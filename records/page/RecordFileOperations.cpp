@@ -1,0 +1,163 @@
+#include "RecordFileOperations.h"
+
+#include "EDFDataProvider.h"
+#include "Experiment.h"
+#include "MessageBoxes.h"
+#include "TDFConverter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PageKavrolinthViewRecord", text);
+}
+
+// Splits "rec.edf" into "rec" and ".edf"; a name without a record suffix
+// keeps all of itself as its base and numbers go before ".edf".
+void splitRecordName(const QString &fileName, QString *base, QString *suffix)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QLatin1String(".edf")) || lower.endsWith(QLatin1String(".bdf"))) {
+        *base = fileName.left(fileName.size() - 4);
+        *suffix = fileName.right(4);
+    } else {
+        *base = fileName;
+        *suffix = QStringLiteral(".edf");
+    }
+}
+
+} // namespace
+
+QString RecordFileOperations::settingsPathOf(const QString &recordPath)
+{
+    return recordPath + QStringLiteral(".settings");
+}
+
+QString RecordFileOperations::copyTarget(const QString &folder, const QString &fileName)
+{
+    QString dir = folder;
+    if (!dir.endsWith('/'))
+        dir += '/';
+    QString target = dir + fileName;
+    if (!QFileInfo::exists(target))
+        return target;
+    QString base;
+    QString suffix;
+    splitRecordName(fileName, &base, &suffix);
+    for (int n = 2;; ++n) {
+        target = dir + base + '(' + QString::number(n) + ')' + suffix;
+        // A settings file left without its record would be taken over by the copy.
+        if (!QFileInfo::exists(target) && !QFileInfo::exists(settingsPathOf(target)))
+            return target;
+    }
+}
+
+bool RecordFileOperations::copyRecord(const QString &source, const QString &target, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (QFileInfo::exists(target))
+        return fail(tr("File already exists") + QStringLiteral(":\n\"") + target + '"');
+    QFile record(source);
+    if (!record.copy(target))
+        return fail(record.errorString());
+    const QString settings = settingsPathOf(source);
+    if (QFileInfo::exists(settings)) {
+        QFile::remove(settingsPathOf(target));
+        QFile settingsFile(settings);
+        if (!settingsFile.copy(settingsPathOf(target))) {
+            const QString why = settingsFile.errorString();
+            QFile::remove(target);
+            return fail(why);
+        }
+    }
+    if (error)
+        error->clear();
+    return true;
+}
+
+QString RecordFileOperations::edfPathFor(const QString &tdfPath)
+{
+    const QFileInfo info(tdfPath);
+    QString name = info.fileName();
+    if (name.toLower().endsWith(QLatin1String(".tdf")))
+        name.chop(4);
+    name += QStringLiteral(".edf");
+    const int slash = tdfPath.lastIndexOf('/');
+    return slash < 0 ? name : tdfPath.left(slash + 1) + name;
+}
+
+RecordFileOperations::Outcome RecordFileOperations::convertTdf(const QString &tdfPath, QString *edfPath,
+                                                               QWidget *parent)
+{
+    const QString edf = edfPathFor(tdfPath);
+    if (edfPath)
+        *edfPath = edf;
+    bool overwrite = false;
+    if (QFileInfo::exists(edf)) {
+        MessageBoxRequest ask;
+        ask.icon = QMessageBox::Warning;
+        ask.title = tr("Attention!");
+        ask.text = tr("The file already exists and will be replaced:") + QStringLiteral("\r\n") + edf
+                   + QStringLiteral("\r\n") + tr("Continue?");
+        ask.buttons = {{QCoreApplication::translate("Generic", "Yes"), QMessageBox::YesRole},
+                       {QCoreApplication::translate("Generic", "No"), QMessageBox::NoRole}};
+        ask.defaultButton = 1;
+        ask.escapeButton = 1;
+        ask.parent = parent;
+        if (MessageBoxes::current().exec(ask) != 0)
+            return Outcome::Declined;
+        overwrite = true;
+    }
+    if (!TDFConverter::TDFtoEDF(tdfPath, edf, 1.0, overwrite)) {
+        MessageBoxRequest warn;
+        warn.icon = QMessageBox::Warning;
+        warn.title = tr("Error");
+        warn.text = tr("Conversion error for file:") + QStringLiteral("\r\n") + tdfPath;
+        warn.parent = parent;
+        MessageBoxes::current().exec(warn);
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &target, QString *error)
+{
+    EDFDataProvider *provider = experiment ? experiment->dataProvider() : nullptr;
+    if (!provider) {
+        if (error)
+            *error = tr("No record is open");
+        return false;
+    }
+    const bool inPlace = target.isEmpty() || QFileInfo(target) == QFileInfo(provider->path());
+    if (!inPlace && QFileInfo::exists(target)) {
+        if (error)
+            *error = tr("File already exists") + QStringLiteral(":\n\"") + target + '"';
+        return false;
+    }
+    if (!provider->saveChanges(inPlace ? QString() : target)) {
+        if (error)
+            *error = provider->errorString();
+        return false;
+    }
+    if (!inPlace) {
+        // Peaks, segments and patient fields travel with the new record.
+        experiment->setFilepath(settingsPathOf(target));
+        if (!experiment->save()) {
+            if (error)
+                *error = tr("The analysis could not be written beside the new record");
+            return false;
+        }
+    }
+    if (error)
+        error->clear();
+    return true;
+}
