@@ -126,7 +126,7 @@ DravisoneDeviceButton::DravisoneDeviceButton(DeviceInfo info, VorbexCore *hub, Q
                        + tr("Любимые устройства автоматически запускаются при старте программы")
                        + QStringLiteral("</em>"));
     m_connections << connect(m_star, &QPushButton::toggled, this, &DravisoneDeviceButton::updateStarIcon);
-    updateStarIcon(false);
+    StyleHelper::Link(m_star, [this] { updateStarIcon(m_star->isChecked()); }, true);
 
     if (model) {
         m_connections << connect(model, &DravisoneModel::favoriteDeviceTimeout, this,
@@ -182,8 +182,10 @@ DravisoneDeviceButton::~DravisoneDeviceButton()
 
 void DravisoneDeviceButton::updateStarIcon(bool checked)
 {
-    m_star->setIcon(MediaHelper::icon(checked ? QStringLiteral(":/Images/star.svg")
-                                              : QStringLiteral(":/Images/star-outline.svg")));
+    // The outline is drawn in the ink colour, which the dark theme would swallow.
+    m_star->setIcon(checked ? MediaHelper::icon(QStringLiteral(":/Images/star.svg"))
+                            : StyleHelper::ColoredIcon(QStringLiteral(":/Images/star-outline.svg"),
+                                                       QStringLiteral("#BBB"), MediaHelper::Ink));
 }
 
 void DravisoneDeviceButton::onClicked()

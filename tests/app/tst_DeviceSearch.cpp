@@ -455,19 +455,24 @@ void tst_DeviceSearch::adapterWarning()
 void tst_DeviceSearch::look_data()
 {
     QTest::addColumn<QString>("theme");
-    QTest::newRow("light") << "light";
-    QTest::newRow("dark") << "dark";
+    QTest::addColumn<bool>("liveSwitch");
+    QTest::newRow("light") << "light" << false;
+    QTest::newRow("dark") << "dark" << false;
+    QTest::newRow("dark after a live switch") << "dark" << true;
 }
 
 void tst_DeviceSearch::look()
 {
     QFETCH(QString, theme);
+    QFETCH(bool, liveSwitch);
     QVERIFY(kavtest::useApplicationFont());
     kavtest::registerApplicationThemes(StyleHelper::Instance());
-    StyleHelper::Instance()->selectTheme(theme);
     adapterUsable = false;
     auto model = makeModel(QStringLiteral("ZV-8C 0042"));
     model->settings()->setAllowCustomMontage(true);
+    // The model binds the theme to its setting: choose it afterwards.
+    StyleHelper::Instance()->selectTheme(liveSwitch ? QStringLiteral("light") : theme);
+    kavtest::deliverQueued();
     VorbexCore *hub = model->core();
     SearchUnderTest search(model.get(), hub);
     for (const DeviceInfo &info : {device(QStringLiteral("ZV-8C 0042")), device(QStringLiteral("TW2-EEG 17"), "Belt", 1, {{1, 1000.0f}}),
@@ -480,15 +485,20 @@ void tst_DeviceSearch::look()
     search.resize(560, 480);
     search.show();
     QVERIFY(QTest::qWaitForWindowExposed(&search));
+    if (liveSwitch) {
+        StyleHelper::Instance()->selectTheme(theme);
+        kavtest::deliverQueued();
+    }
+    QCOMPARE(StyleHelper::Instance()->isDark(), theme == QStringLiteral("dark"));
     const QImage image = search.grab().toImage();
-    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/look-devicesearch-%1.png").arg(theme);
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/look-devicesearch-%1%2.png").arg(theme, liveSwitch ? "-live" : "");
     QVERIFY2(image.save(file), qPrintable(file));
 
     emit hub->deviceStarting();
     kavtest::deliverQueued();
     const QImage connecting = search.grab().toImage();
     QVERIFY(connecting.save(QCoreApplication::applicationDirPath()
-                            + QStringLiteral("/look-devicesearch-connecting-%1.png").arg(theme)));
+                            + QStringLiteral("/look-devicesearch-connecting-%1%2.png").arg(theme, liveSwitch ? "-live" : "")));
     StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
 }
 
