@@ -4,6 +4,7 @@
 #include "MontageEditor.h"
 #include "PropertyListControl.h"
 #include "StyleHelper.h"
+#include "VorbexCore.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
