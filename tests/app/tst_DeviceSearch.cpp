@@ -9,6 +9,7 @@
 #include "DravisoneSettings.h"
 #include "FakeDiscoveryAgent.h"
 #include "FakeTranslator.h"
+#include "GeneratorModelFixture.h"
 #include "GeneratorVirtualDevice.h"
 #include "NTimer.h"
 #include "StyleHelper.h"
@@ -101,22 +102,13 @@ private slots:
 private:
     std::unique_ptr<DravisoneModel> makeModel(const QString &favourite = QString());
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<kavtest::GeneratorModelFixture> m_fixture;
 };
 
 void tst_DeviceSearch::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    BaseDravisoneSettings::SettingsFilePath = m_dir->filePath(QStringLiteral("Settings.xml"));
-    DravisoneModel::discoveryAgentFactory = [] {
-        auto *agent = new FakeDiscoveryAgent;
-        agent->adapter = DeviceDiscoveryAgent::NoAdapter;
-        return agent;
-    };
-    DravisoneModel::HeartRateIntervalMs = kNever;
-    DravisoneModel::FavoriteCountdownIntervalMs = kNever;
-    GeneratorVirtualDevice::resetSharedState();
+    m_fixture = std::make_unique<kavtest::GeneratorModelFixture>();
+    QVERIFY(m_fixture->isValid());
     adapterUsable = true;
     DeviceSearchWidget::adapterProbe = [] { return adapterUsable.load(); };
 }
@@ -125,31 +117,14 @@ void tst_DeviceSearch::cleanup()
 {
     QThreadPool::globalInstance()->waitForDone();
     kavtest::deliverQueued();
-    DravisoneModel::discoveryAgentFactory = {};
-    DravisoneModel::HeartRateIntervalMs = 2000;
-    DravisoneModel::FavoriteCountdownIntervalMs = 1000;
     DeviceSearchWidget::adapterProbe = {};
     DeviceSearchWidget::ConnectingTimeoutMs = 10000;
-    BaseDravisoneSettings::SettingsFilePath.clear();
-    m_dir.reset();
+    m_fixture.reset();
 }
 
 std::unique_ptr<DravisoneModel> tst_DeviceSearch::makeModel(const QString &favourite)
 {
-    {
-        DravisoneSettings settings;
-        settings.reload();
-        settings.setFavoriteDevice(favourite);
-        settings.setDeviceDebug(true);
-        VirtualDevicesSettings *v = settings.virtualDevicesSettings();
-        v->setIsEnabled(true);
-        v->setSignalType(GeneratorVirtualDevice::ECG);
-        v->setGeneratorSamplingRate(250);
-        v->setGeneratorChannelNames(QStringLiteral("ECG"));
-    }
-    auto model = std::make_unique<DravisoneModel>(m_dir->path() + QStringLiteral("/"));
-    kavtest::deliverQueued();
-    return model;
+    return m_fixture->makeModel([&favourite](DravisoneSettings &settings) { settings.setFavoriteDevice(favourite); });
 }
 
 void tst_DeviceSearch::iconRules_data()

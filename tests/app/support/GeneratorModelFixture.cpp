@@ -1,0 +1,93 @@
+#include "GeneratorModelFixture.h"
+
+#include "BaseDravisoneSettings.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "FakeDiscoveryAgent.h"
+#include "GeneratorVirtualDevice.h"
+#include "TestSupport.h"
+#include "VirtualDevicesSettings.h"
+#include "VorbexCore.h"
+
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace kavtest {
+
+namespace {
+constexpr int kNever = 24 * 3600 * 1000;
+}
+
+GeneratorModelFixture::GeneratorModelFixture()
+    : m_dir(std::make_unique<QTemporaryDir>())
+{
+    BaseDravisoneSettings::SettingsFilePath = m_dir->filePath(QStringLiteral("Settings.xml"));
+    DravisoneModel::discoveryAgentFactory = [] {
+        auto *agent = new FakeDiscoveryAgent;
+        agent->adapter = DeviceDiscoveryAgent::NoAdapter;
+        return agent;
+    };
+    DravisoneModel::HeartRateIntervalMs = kNever;
+    DravisoneModel::FavoriteCountdownIntervalMs = kNever;
+    GeneratorVirtualDevice::resetSharedState();
+}
+
+GeneratorModelFixture::~GeneratorModelFixture()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    deliverQueued();
+    DravisoneModel::discoveryAgentFactory = {};
+    DravisoneModel::HeartRateIntervalMs = 2000;
+    DravisoneModel::FavoriteCountdownIntervalMs = 1000;
+    BaseDravisoneSettings::SettingsFilePath.clear();
+}
+
+bool GeneratorModelFixture::isValid() const
+{
+    return m_dir->isValid();
+}
+
+QString GeneratorModelFixture::dataFolder() const
+{
+    return m_dir->path() + QStringLiteral("/");
+}
+
+std::unique_ptr<DravisoneModel> GeneratorModelFixture::makeModel(
+    const std::function<void(DravisoneSettings &)> &edit)
+{
+    {
+        DravisoneSettings settings;
+        settings.reload();
+        settings.setDeviceDebug(true);
+        VirtualDevicesSettings *v = settings.virtualDevicesSettings();
+        v->setIsEnabled(true);
+        v->setSignalType(GeneratorVirtualDevice::ECG);
+        v->setGeneratorECGbpm(60);
+        v->setGeneratorSamplingRate(250);
+        v->setGeneratorChannelNames(QStringLiteral("ECG"));
+        if (edit)
+            edit(settings);
+    }
+    auto model = std::make_unique<DravisoneModel>(dataFolder());
+    deliverQueued();
+    return model;
+}
+
+GeneratorVirtualDevice *GeneratorModelFixture::startGenerator(DravisoneModel &model)
+{
+    VorbexCore *hub = model.core();
+    for (const DeviceInfo &info : hub->getFoundDevices()) {
+        if (info.name != GeneratorVirtualDevice::deviceName)
+            continue;
+        if (!hub->startDevice(info))
+            return nullptr;
+        auto *generator = qobject_cast<GeneratorVirtualDevice *>(hub->currentDevice());
+        if (generator)
+            generator->onDataTimer();
+        deliverQueued();
+        return generator;
+    }
+    return nullptr;
+}
+
+} // namespace kavtest

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DravisoneModel;
+class DravisoneSettings;
+class GeneratorVirtualDevice;
+class QTemporaryDir;
+
+namespace kavtest {
+
+// A temporary data folder for an application model whose only device is the
+// signal generator (one ECG channel at 250 Hz, 60 beats per minute): no
+// Bluetooth adapter, and the model's heart-rate and countdown timers too slow
+// to fire during a test. Everything it changes is put back when it goes.
+//
+//     kavtest::GeneratorModelFixture fixture;
+//     auto model = fixture.makeModel();
+//     GeneratorVirtualDevice *generator = fixture.startGenerator(*model);
+class GeneratorModelFixture
+{
+public:
+    GeneratorModelFixture();
+    ~GeneratorModelFixture();
+    GeneratorModelFixture(const GeneratorModelFixture &) = delete;
+    GeneratorModelFixture &operator=(const GeneratorModelFixture &) = delete;
+
+    bool isValid() const;
+    // Ends in "/".
+    QString dataFolder() const;
+
+    // Seeds "Settings.xml" with the generator, lets `edit` change more, then
+    // makes the model (which lists the generator at once) and delivers what
+    // it queued.
+    std::unique_ptr<DravisoneModel> makeModel(const std::function<void(DravisoneSettings &)> &edit = {});
+    // Starts the generator the model's search listed and delivers its first
+    // samples; null when it did not start.
+    static GeneratorVirtualDevice *startGenerator(DravisoneModel &model);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace kavtest
