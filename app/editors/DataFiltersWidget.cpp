@@ -55,7 +55,7 @@ DataFiltersWidget::DataFiltersWidget(AbstractSettings *settings, VorbexCore *hub
     const QString settingsIcon = QStringLiteral(":/icons/settings.svg");
     m_montageButton = new QPushButton(MediaHelper::icon(settingsIcon), QString(), this);
     StyleHelper::SetButtonIcon(m_montageButton, settingsIcon, QStringLiteral("#FFF"));
-    m_montageButton->setToolTip(tr("Per channel montage"));
+    m_montageButton->setToolTip(tr("Поканальный монтаж"));
     connect(m_montageButton, &QPushButton::clicked, this, &DataFiltersWidget::openEditor);
 
     auto *row = new QHBoxLayout;

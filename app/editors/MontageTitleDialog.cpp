@@ -69,7 +69,7 @@ QString MontageTitleDialog::titleError(const QString &text, const QStringList &e
     if (trimmed.isEmpty())
         return QCoreApplication::translate("Generic", "Title cannot be empty");
     if (!isFileNameTitle(trimmed))
-        return QCoreApplication::translate("Generic", "Title cannot hold \\ / : * ? \" < > |, \"..\" or end with a dot");
+        return tr("Title cannot hold \\ / : * ? \" < > |, \"..\" or end with a dot");
     // Compared trimmed, since the file takes the trimmed title.
     if (existingTitles.contains(trimmed, Qt::CaseInsensitive))
         return QCoreApplication::translate("Generic", "Montage with this name already exists");

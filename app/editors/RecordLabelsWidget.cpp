@@ -1,5 +1,6 @@
 #include "RecordLabelsWidget.h"
 
+#include "DravisoneModel.h"
 #include "GlobalKeyboard.h"
 #include "RecordLabel.h"
 #include "RecordLabelsModel.h"
@@ -23,6 +24,11 @@ RecordLabelsWidget::RecordLabelsWidget(RecordLabelsModel *labels, VorbexCore *hu
                              &RecordLabelsWidget::onKeyReleased, Qt::DirectConnection);
     liveWidgets().append(this);
     build();
+}
+
+RecordLabelsWidget::RecordLabelsWidget(DravisoneModel *model, VorbexCore *hub, QWidget *parent)
+    : RecordLabelsWidget(model ? model->recordLabels() : nullptr, hub, parent)
+{
 }
 
 RecordLabelsWidget::~RecordLabelsWidget()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class DravisoneModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,8 @@ class RecordLabelsWidget : public QWidget
 public:
     // Without a hub the widget stays empty.
     RecordLabelsWidget(RecordLabelsModel *labels, VorbexCore *hub, QWidget *parent = nullptr);
+    // The presets of the application model (none without a model).
+    RecordLabelsWidget(DravisoneModel *model, VorbexCore *hub, QWidget *parent = nullptr);
     ~RecordLabelsWidget() override;
 
     // "unknown", "0".."9", "F1".."F12" and the letters the combo offers, in

@@ -6,10 +6,13 @@
 #include "EDFVirtualDevice.h"
 #include "GeneratorVirtualDevice.h"
 #include "MediaHelper.h"
+#include "MontageList.h"
+#include "MontageListEditor.h"
 #include "StyleHelper.h"
 #include "VorbexCore.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,8 +225,25 @@ void DravisoneDeviceButton::showCountdown(int seconds)
 
 void DravisoneDeviceButton::openMontageDialog()
 {
-    if (m_info.model == kVirtualModel)
+    if (m_info.model == kVirtualModel || m_montageDialog)
         return;
-    // The montage list editor is not part of the program yet; the summary of a
-    // real device opens nothing until it is.
+    auto *dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(m_name);
+    auto *editor = new MontageListEditor(dialog);
+    if (DravisoneModel *model = DravisoneModel::instance())
+        editor->setMontagesFolder(model->montagesFolder());
+    // The editor only looks the default montages up; the dialog owns them,
+    // so they go with it.
+    const QList<MontageList *> montages = VorbexCore::defaultMontages(m_info, 2, 40, 50);
+    for (MontageList *montage : montages)
+        montage->setParent(dialog);
+    editor->setDevice(m_info.model, m_info.channelModes.values(), montages);
+    auto *box = new QVBoxLayout(dialog);
+    box->addWidget(editor);
+    dialog->resize(editor->sizeHint());
+    m_montageDialog = dialog;
+    // exec() deletes the dialog when it ends; the button itself may be gone
+    // by then (a new search deletes every button), so nothing here follows.
+    dialog->exec();
 }

@@ -3,10 +3,12 @@
 #include "ConnectionHelper.h"
 #include "DeviceInfo.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
 class BatteryWidget;
+class QDialog;
 class QLabel;
 class VorbexCore;
 
@@ -32,12 +34,16 @@ public:
     QPushButton *starButton() const { return m_star; }
     QPushButton *countdownLine() const { return m_countdown; }
     BatteryWidget *battery() const { return m_battery; }
+    // The montage dialog while it is open; null otherwise.
+    QDialog *montageDialog() const { return m_montageDialog; }
 
 signals:
     void selected(QString name);
 
 public slots:
     void showCountdown(int seconds);
+    // The montage files of the device's model, seeded with its default
+    // montage, in a modal dialog deleted when it closes (a real device only).
     void openMontageDialog();
 
 private:
@@ -53,5 +59,6 @@ private:
     QPushButton *m_summary = nullptr;
     QPushButton *m_star = nullptr;
     QPushButton *m_countdown = nullptr;
+    QPointer<QDialog> m_montageDialog;
     ConnectionHelper m_connections;
 };

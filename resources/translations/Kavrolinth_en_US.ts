@@ -441,6 +441,10 @@ Restart now?</translation>
 <context>
     <name>MontageListEditor</name>
     <message>
+        <source>Save montage</source>
+        <translation>Save montage</translation>
+    </message>
+    <message>
         <source>New empty montage</source>
         <translation>New empty montage</translation>
     </message>
@@ -833,6 +837,13 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>дискрет спектра (величина x одного столбца)</source>
         <translation>spectrum step (x width of one bar)</translation>
+    </message>
+</context>
+<context>
+    <name>MontageTitleDialog</name>
+    <message>
+        <source>Title cannot hold \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; or end with a dot</source>
+        <translation>Title cannot hold \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; or end with a dot</translation>
     </message>
 </context>
 </TS>

@@ -415,6 +415,10 @@ Restart now?</source>
 <context>
     <name>MontageListEditor</name>
     <message>
+        <source>Save montage</source>
+        <translation>Сохранить монтаж</translation>
+    </message>
+    <message>
         <source>New empty montage</source>
         <translation>Новый пустой монтаж</translation>
     </message>
@@ -808,6 +812,13 @@ Restart now?</source>
     <message>
         <source>дискрет спектра (величина x одного столбца)</source>
         <translation>дискрет спектра (величина x одного столбца)</translation>
+    </message>
+</context>
+<context>
+    <name>MontageTitleDialog</name>
+    <message>
+        <source>Title cannot hold \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; or end with a dot</source>
+        <translation>Название не может содержать \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; или кончаться точкой</translation>
     </message>
 </context>
 </TS>

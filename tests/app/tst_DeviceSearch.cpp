@@ -11,6 +11,9 @@
 #include "FakeTranslator.h"
 #include "GeneratorModelFixture.h"
 #include "GeneratorVirtualDevice.h"
+#include "LanguageContext.h"
+#include "MontageList.h"
+#include "MontageListEditor.h"
 #include "NTimer.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
@@ -18,9 +21,12 @@
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +77,64 @@ public:
 
 std::atomic_bool adapterUsable{true};
 
+// What the montage dialog showed while it was open, and the objects it held.
+struct MontageDialogSeen
+{
+    int opened = 0;
+    QPointer<QDialog> dialog;
+    QList<QPointer<MontageList>> montages;
+    QString folder;
+    QStringList rates;
+    int rows = -1;
+    QString title;
+};
+
+// Answers the modal montage dialog of `button` as soon as it runs: notes what
+// it shows, then closes it as its window's close button would.
+QTimer *answerMontageDialog(DravisoneDeviceButton *button, MontageDialogSeen *seen)
+{
+    auto *timer = new QTimer(button);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, button, [button, seen] {
+        QDialog *dialog = button->montageDialog();
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++seen->opened;
+        seen->dialog = dialog;
+        for (MontageList *montage : dialog->findChildren<MontageList *>())
+            seen->montages << montage;
+        if (auto *editor = dialog->findChild<MontageListEditor *>()) {
+            seen->folder = editor->montagesFolder();
+            for (int i = 0; i < editor->frequencyBox()->count(); ++i)
+                seen->rates << editor->frequencyBox()->itemText(i);
+            seen->rows = editor->table()->rowCount();
+            seen->title = editor->currentTitle();
+        }
+        dialog->close();
+    });
+    timer->start();
+    return timer;
+}
+
+// Every text a user reads on the widget and its children, tool tips too.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            texts << edit->placeholderText();
+        texts << widget->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
 } // namespace
 
 class tst_DeviceSearch : public QObject
@@ -88,6 +152,7 @@ private slots:
     void starMakesTheFavourite();
     void clickCancelsAnotherCountdownAndStartsTheDevice();
     void batteryFollowsTheRunningDevice();
+    void summaryOpensTheMontageDialog();
 
     void orderAndFilter_data();
     void orderAndFilter();
@@ -278,6 +343,48 @@ void tst_DeviceSearch::batteryFollowsTheRunningDevice()
     QVERIFY(running.battery()->isHidden());
 }
 
+// The dialog is modal and deleted when it closes, and the default montages
+// it was seeded with go with it.
+void tst_DeviceSearch::summaryOpensTheMontageDialog()
+{
+    auto model = makeModel();
+    model->settings()->setAllowCustomMontage(true);
+    DeviceInfo headband = device(QStringLiteral("ZV-4C 0007"), "Headband", 4, {{2, 500.0f}, {4, 250.0f}});
+    headband.channelNames = QStringList{"O1", "O2", "T3", "T4"};
+    DravisoneDeviceButton button(headband, model->core());
+    MontageDialogSeen seen;
+    QTimer *answer = answerMontageDialog(&button, &seen);
+
+    button.summaryButton()->click();
+    QCOMPARE(seen.opened, 1);
+    QVERIFY2(seen.dialog.isNull(), "the closed dialog is still there");
+    QCOMPARE(button.montageDialog(), nullptr);
+    QVERIFY(button.findChildren<QDialog *>().isEmpty());
+    QCOMPARE(seen.montages.size(), 1);
+    QVERIFY2(seen.montages.first().isNull(), "the default montage outlived its dialog");
+    QCOMPARE(seen.folder, model->montagesFolder());
+    // Rates in the order of the channel counts, the default montage shown.
+    QCOMPARE(seen.rates, (QStringList{"500 Hz", "250 Hz"}));
+    QCOMPARE(seen.rows, 4);
+    QCOMPARE(seen.title, QStringLiteral("Automontage"));
+
+    // Again: a fresh dialog each time.
+    button.summaryButton()->click();
+    QCOMPARE(seen.opened, 2);
+    QVERIFY(seen.dialog.isNull());
+
+    // A virtual device has no montage files.
+    DravisoneDeviceButton generator(device(GeneratorVirtualDevice::deviceName, "Virtual", 1, {{1, 250.0f}}),
+                                    model->core());
+    MontageDialogSeen none;
+    answerMontageDialog(&generator, &none);
+    generator.summaryButton()->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(none.opened, 0);
+    QVERIFY(generator.findChildren<QDialog *>().isEmpty());
+    answer->stop();
+}
+
 void tst_DeviceSearch::orderAndFilter_data()
 {
     QTest::addColumn<QString>("filter");
@@ -440,6 +547,10 @@ void tst_DeviceSearch::look()
 {
     QFETCH(QString, theme);
     QFETCH(bool, liveSwitch);
+    // The application's own catalogues in English, as a user choosing English
+    // sees the tab.
+    LanguageContext::UseFilesInRootDir = false;
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
     QVERIFY(kavtest::useApplicationFont());
     kavtest::registerApplicationThemes(StyleHelper::Instance());
     adapterUsable = false;
@@ -465,12 +576,17 @@ void tst_DeviceSearch::look()
         kavtest::deliverQueued();
     }
     QCOMPARE(StyleHelper::Instance()->isDark(), theme == QStringLiteral("dark"));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    for (const QString &text : shownTexts(&search))
+        QVERIFY2(!text.contains(cyrillic), qPrintable(text));
     const QImage image = search.grab().toImage();
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/look-devicesearch-%1%2.png").arg(theme, liveSwitch ? "-live" : "");
     QVERIFY2(image.save(file), qPrintable(file));
 
     emit hub->deviceStarting();
     kavtest::deliverQueued();
+    for (const QString &text : shownTexts(&search))
+        QVERIFY2(!text.contains(cyrillic), qPrintable(text));
     const QImage connecting = search.grab().toImage();
     QVERIFY(connecting.save(QCoreApplication::applicationDirPath()
                             + QStringLiteral("/look-devicesearch-connecting-%1%2.png").arg(theme, liveSwitch ? "-live" : "")));

@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include "BaseDravisoneSettings.h"
+#include "DravisoneModel.h"
 #include "FakeClock.h"
+#include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
 #include "GlobalKeyboard.h"
 #include "RecordLabel.h"
@@ -97,6 +100,32 @@ private slots:
         QCOMPARE(labels.labels().at(0)->text, QStringLiteral("Start"));
         QCOMPARE(labels.labels().at(0)->key, int(Qt::Key_Q));
         QCOMPARE(labels.textForKey(Qt::Key_Q), QStringLiteral("Start"));
+    }
+
+    // The widget of the device page edits the application model's presets.
+    void editsTheApplicationModelsPresets()
+    {
+        QTemporaryDir dir;
+        BaseDravisoneSettings::SettingsFilePath = dir.filePath(QStringLiteral("Settings.xml"));
+        DravisoneModel::discoveryAgentFactory = [] {
+            auto *agent = new FakeDiscoveryAgent;
+            agent->adapter = DeviceDiscoveryAgent::NoAdapter;
+            return agent;
+        };
+        {
+            DravisoneModel model(dir.path() + QStringLiteral("/"));
+            model.recordLabels()->setText(1, QStringLiteral("Blink"));
+            RecordLabelsWidget widget(&model, model.core());
+            QCOMPARE(widget.textEdit(1)->text(), QStringLiteral("Blink"));
+            widget.textEdit(0)->setText(QStringLiteral("Eyes open"));
+            QCOMPARE(model.recordLabels()->labels().at(0)->text, QStringLiteral("Eyes open"));
+
+            RecordLabelsWidget withoutModel(static_cast<DravisoneModel *>(nullptr), model.core());
+            QVERIFY(withoutModel.textEdit(0)->text().isEmpty());
+            kavtest::deliverQueued();
+        }
+        DravisoneModel::discoveryAgentFactory = {};
+        BaseDravisoneSettings::SettingsFilePath.clear();
     }
 
     void noHubLeavesTheWidgetEmpty()
