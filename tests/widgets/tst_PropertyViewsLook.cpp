@@ -68,15 +68,18 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QColor>("ink");
-        QTest::newRow("light") << "light" << QColor("#303030");
-        QTest::newRow("dark") << "dark" << QColor("#FFFFFF");
+        QTest::addColumn<bool>("liveSwitch");
+        QTest::newRow("light") << "light" << QColor("#303030") << false;
+        QTest::newRow("dark") << "dark" << QColor("#FFFFFF") << false;
+        QTest::newRow("dark after a live switch") << "dark" << QColor("#FFFFFF") << true;
     }
 
     void look()
     {
         QFETCH(QString, theme);
         QFETCH(QColor, ink);
-        manager()->selectTheme(theme);
+        QFETCH(bool, liveSwitch);
+        manager()->selectTheme(liveSwitch ? QStringLiteral("light") : theme);
         PropertySettingsFixture settings;
         settings.setAnimal(PropertySettingsFixture::Rodent);
 
@@ -96,10 +99,13 @@ private slots:
         window.resize(320, 260);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (liveSwitch)
+            manager()->selectTheme(theme);
         kavtest::settle();
 
         const QImage image = window.grab().toImage();
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/property-views-%1.png").arg(theme);
+        const QString file = QCoreApplication::applicationDirPath()
+                             + QStringLiteral("/property-views-%1%2.png").arg(theme, liveSwitch ? "-live" : "");
         QVERIFY2(image.save(file), qPrintable(file));
         const auto at = [&](QWidget *widget, QPoint point) {
             return kavtest::colourAt(image, widget->mapTo(&window, point));

@@ -21,15 +21,23 @@ EnumPropertyView::EnumPropertyView(AbstractMetaDescription *description, QWidget
         if (ok)
             editor->setIconSize(QSize(size, size));
     }
+    QStringList icons;
     for (int i = 0; i < enumerator.keyCount(); ++i) {
         const char *key = enumerator.key(i);
         editor->addItem(QCoreApplication::translate(enumerator.name(), key), enumerator.value(i));
-        if (meta) {
-            const QString icon = meta->getClassInfo(QStringLiteral("Icon") + QLatin1String(key));
-            if (!icon.isEmpty())
-                editor->setItemIcon(i, StyleHelper::ColoredIcon(icon, QStringLiteral("#FFF"),
-                                                                QStringLiteral("#303030")));
-        }
+        icons << (meta ? meta->getClassInfo(QStringLiteral("Icon") + QLatin1String(key)) : QString());
+    }
+    // Recoloured on every theme change: an icon inked for the light theme
+    // vanishes on the dark background after a live switch.
+    if (!icons.join(QString()).isEmpty()) {
+        QComboBox *box = editor;
+        StyleHelper::Link(editor, [box, icons] {
+            for (int i = 0; i < icons.size() && i < box->count(); ++i) {
+                if (!icons.at(i).isEmpty())
+                    box->setItemIcon(i, StyleHelper::ColoredIcon(icons.at(i), QStringLiteral("#FFF"),
+                                                                 QStringLiteral("#303030")));
+            }
+        });
     }
     // Before the connection, so nothing is written; a value that matches no
     // key leaves the last item shown.
