@@ -167,6 +167,7 @@ void tst_RecordingBar::recordPauseContinueStop()
     VorbexCore *hub = model->core();
     GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
     QVERIFY(generator);
+    generator->onDataTimer(); // its clock starts here
     BarUnderTest bar(model.get(), hub);
     QSignalSpy changes(&bar, &EEGRecordingWidget::recordingChanged);
     QSignalSpy annotations(hub, &VorbexCore::newAnnotation);

@@ -81,11 +81,8 @@ GeneratorVirtualDevice *GeneratorModelFixture::startGenerator(DravisoneModel &mo
             continue;
         if (!hub->startDevice(info))
             return nullptr;
-        auto *generator = qobject_cast<GeneratorVirtualDevice *>(hub->currentDevice());
-        if (generator)
-            generator->onDataTimer();
         deliverQueued();
-        return generator;
+        return qobject_cast<GeneratorVirtualDevice *>(hub->currentDevice());
     }
     return nullptr;
 }

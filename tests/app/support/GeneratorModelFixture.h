@@ -36,8 +36,9 @@ public:
     // makes the model (which lists the generator at once) and delivers what
     // it queued.
     std::unique_ptr<DravisoneModel> makeModel(const std::function<void(DravisoneSettings &)> &edit = {});
-    // Starts the generator the model's search listed and delivers its first
-    // samples; null when it did not start.
+    // Starts the generator the model's search listed; null when it did not
+    // start. The hub counts the device as started (isDeviceStarted) from its
+    // first samples: advance a FakeClock and call onDataTimer().
     static GeneratorVirtualDevice *startGenerator(DravisoneModel &model);
 
 private:
