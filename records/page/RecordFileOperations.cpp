@@ -105,9 +105,9 @@ RecordFileOperations::Outcome RecordFileOperations::convertTdf(const QString &td
     if (QFileInfo::exists(edf)) {
         MessageBoxRequest ask;
         ask.icon = QMessageBox::Warning;
-        ask.title = tr("Attention!");
+        ask.title = tr("Внимание!");
         ask.text = tr("The file already exists and will be replaced:") + QStringLiteral("\r\n") + edf
-                   + QStringLiteral("\r\n") + tr("Continue?");
+                   + QStringLiteral("\r\n") + tr("Продолжить?");
         ask.buttons = {{QCoreApplication::translate("Generic", "Yes"), QMessageBox::YesRole},
                        {QCoreApplication::translate("Generic", "No"), QMessageBox::NoRole}};
         ask.defaultButton = 1;

@@ -3,6 +3,7 @@
 #include "FileItem.h"
 #include "FolderItem.h"
 #include "RecordsTableWidget.h"
+#include "SegmentItem.h"
 #include "StyleHelper.h"
 
 #include <QCheckBox>
@@ -63,5 +64,10 @@ bool BaseItem::operator<(const QTreeWidgetItem &other) const
         return true;
     if (thisFolder && otherFile)
         return false;
+    // Segments keep their record's list order, which their indexes follow.
+    const auto *thisSegment = dynamic_cast<const SegmentItem *>(this);
+    const auto *otherSegment = dynamic_cast<const SegmentItem *>(&other);
+    if (thisSegment && otherSegment)
+        return thisSegment->creationOrder() > otherSegment->creationOrder();
     return QString::compare(text(0), other.text(0), Qt::CaseSensitive) > 0;
 }

@@ -37,7 +37,8 @@ public:
     void setThemeIcon(const QString &path);
 
     // Folders before records, then names by column 0 from A to Z in UTF-16
-    // code-unit order, whatever column is sorted. The relation is written the
+    // code-unit order, whatever column is sorted; segments of a record in the
+    // order of its segment list. The relation is written the
     // other way round, since the header's default indicator is descending.
     bool operator<(const QTreeWidgetItem &other) const override;
 

@@ -420,7 +420,7 @@ void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
     auto *row = dynamic_cast<SegmentItem *>(segment);
     if (!row || !row->parent())
         return;
-    emit segmentRemovedAt(row->parent()->indexOfChild(row));
+    emit segmentRemovedAt(row->indexInRecord());
     checkedSegments.remove(row);
     delete row;
 }

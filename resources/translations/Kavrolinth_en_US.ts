@@ -674,6 +674,58 @@ Click 'Save As' to select a new file name</translation>
         <source>Overall</source>
         <translation>Overall</translation>
     </message>
+    <message>
+        <source>File could not be open</source>
+        <translation>File could not be open</translation>
+    </message>
+    <message>
+        <source>R-peak detection: %p%</source>
+        <translation>R-peak detection: %p%</translation>
+    </message>
+    <message>
+        <source>ch</source>
+        <translation>ch</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Sampling rate</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>The file could not be copied to the records directory</source>
+        <translation>The file could not be copied to the records directory</translation>
+    </message>
+    <message>
+        <source>The record's own files cannot be export targets</source>
+        <translation>The record's own files cannot be export targets</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>File already exists</translation>
+    </message>
+    <message>
+        <source>No record is open</source>
+        <translation>No record is open</translation>
+    </message>
+    <message>
+        <source>The analysis could not be written beside the new record</source>
+        <translation>The analysis could not be written beside the new record</translation>
+    </message>
+    <message>
+        <source>The file already exists and will be replaced:</source>
+        <translation>The file already exists and will be replaced:</translation>
+    </message>
 </context>
 <context>
     <name>PoincarePlot</name>

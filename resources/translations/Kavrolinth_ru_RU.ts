@@ -649,6 +649,58 @@ Restart now?</source>
         <source>Overall</source>
         <translation>Сводка</translation>
     </message>
+    <message>
+        <source>File could not be open</source>
+        <translation>Не удалось открыть файл</translation>
+    </message>
+    <message>
+        <source>R-peak detection: %p%</source>
+        <translation>Поиск R-пиков: %p%</translation>
+    </message>
+    <message>
+        <source>ch</source>
+        <translation>к.</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Каналы</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Частота дискретизации</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Фильтры</translation>
+    </message>
+    <message>
+        <source>The file could not be copied to the records directory</source>
+        <translation>Не удалось скопировать файл в папку записей</translation>
+    </message>
+    <message>
+        <source>The record's own files cannot be export targets</source>
+        <translation>Нельзя экспортировать в файлы самой записи</translation>
+    </message>
+    <message>
+        <source>File already exists</source>
+        <translation>Файл уже существует</translation>
+    </message>
+    <message>
+        <source>No record is open</source>
+        <translation>Нет открытой записи</translation>
+    </message>
+    <message>
+        <source>The analysis could not be written beside the new record</source>
+        <translation>Не удалось записать анализ рядом с новой записью</translation>
+    </message>
+    <message>
+        <source>The file already exists and will be replaced:</source>
+        <translation>Файл уже существует и будет заменён:</translation>
+    </message>
 </context>
 <context>
     <name>PoincarePlot</name>

@@ -94,14 +94,25 @@ private slots:
         QCOMPARE(bool(dynamic_cast<FolderItem *>(first)), !folders.isEmpty());
     }
 
-    void segmentsSortAsText()
+    // From the tenth segment on, rows sorted by name would no longer be the
+    // analysis' segments of the same index: a removal would take out another.
+    void segmentsKeepTheRecordsOrder()
     {
         QTemporaryDir dir;
-        QVERIFY(writeRecord(dir.path(), "r", {}, {}, {}, numberedSegments("Segment", 10)));
+        QVERIFY(writeRecord(dir.path(), "r", {}, {}, {}, numberedSegments("Segment", 12)));
         RecordsTableWidget table;
         table.setRecordsFolder(dir.path());
         QTreeWidgetItem *record = table.rootItem->child(0);
-        QCOMPARE(childTexts(record).mid(0, 3), (QStringList{"Segment 1", "Segment 10", "Segment 2"}));
+        QCOMPARE(childTexts(record).mid(0, 3), (QStringList{"Segment 1", "Segment 2", "Segment 3"}));
+        QCOMPARE(childTexts(record).last(), QString("Segment 12"));
+
+        QSignalSpy removed(&table, &RecordsTableWidget::segmentRemovedAt);
+        table.tree->sortItems(0, Qt::AscendingOrder); // shown the other way round
+        QCOMPARE(record->child(0)->text(0), QString("Segment 12"));
+        table.removeSegment(record->child(2)); // "Segment 10"
+        QCOMPARE(removed.at(0).at(0).toInt(), 9);
+        table.tree->sortItems(0, Qt::DescendingOrder);
+        QCOMPARE(childTexts(record).at(9), QString("Segment 11"));
     }
 
     // The tree lists what the disk holds, reading only the settings files.

@@ -1,0 +1,875 @@
+#include "PageKavrolinthViewRecord.h"
+
+#include "AppHelper.h"
+#include "BaseItem.h"
+#include "DeviationChart.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "ECGGraphic.h"
+#include "ECGGraphicSettingsButton.h"
+#include "EDFDataProvider.h"
+#include "Experiment.h"
+#include "GraphicScaleSettingsWidget.h"
+#include "MenuButton.h"
+#include "MessageBoxes.h"
+#include "OverallTable.h"
+#include "PoincarePlot.h"
+#include "PropertyListControl.h"
+#include "PulseRangeStatsViewer.h"
+#include "RRSpectrumWidget.h"
+#include "RRStatTable.h"
+#include "RecordFileOperations.h"
+#include "RecordsDialogs.h"
+#include "RecordsTableWidget.h"
+#include "RhythmogrammWidget.h"
+#include "RootItem.h"
+#include "SegmentItem.h"
+#include "StyleHelper.h"
+#include "TDFConverter.h"
+#include "TextHelper.h"
+#include "UIHelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The analysis window holds this many accepted intervals; the spin box
+// offers every start that leaves it full.
+constexpr int kWindowLength = 300;
+
+int offsetMaximum(const Experiment *experiment)
+{
+    return std::max<qsizetype>(1, experiment->rrValid.size() - (kWindowLength - 1));
+}
+
+// A scale setting moved by a delta of the ECG view, as a whole number the
+// setter can clamp without overflowing.
+int movedScale(int current, double delta)
+{
+    return int(std::clamp(double(current) - delta, double(INT_MIN), double(INT_MAX)));
+}
+
+QString quotedPath(const QString &path)
+{
+    return QStringLiteral(":\n\"") + path + QLatin1Char('"');
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent)
+    : Page(model, parent)
+{
+    if (!model)
+        return;
+    buildControls();
+}
+
+PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
+{
+    // At once, not later: a deferred deletion could be lost with the event
+    // loop, and with it the analysis the user edited.
+    releaseExperiment();
+}
+
+// --- Construction ---------------------------------------------------------------------------
+
+void PageKavrolinthViewRecord::buildControls()
+{
+    DravisoneSettings *settings = model->settings();
+
+    m_recordInfoLabel = new QLabel;
+    m_recordInfoLabel->setObjectName(QStringLiteral("recordInfoLabel"));
+    m_recordInfoLabel->setTextFormat(Qt::RichText);
+    m_patientLabel = new QLabel;
+    m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
+    m_intervallogram = new RhythmogrammWidget;
+    m_recordsTable = new RecordsTableWidget(settings);
+    m_recordsTable->setObjectName(QStringLiteral("recordsTable"));
+    m_ecgView = new ECGGraphic;
+    m_ecgView->setObjectName(QStringLiteral("ecgView"));
+
+    connect(m_recordsTable, &RecordsTableWidget::openRecord, this,
+            [this] { openRecordDialog(QString(), QString()); });
+    connect(m_recordsTable, &RecordsTableWidget::cleared, this, &PageKavrolinthViewRecord::onTableCleared);
+    connect(m_recordsTable, &RecordsTableWidget::releaseFiles, this, &PageKavrolinthViewRecord::onReleaseFiles);
+
+    connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::refreshAnalysis);
+    connect(m_ecgView, &ECGGraphic::markerSelected, m_intervallogram, &RhythmogrammWidget::setSelectedRR);
+    connect(m_ecgView, &ECGGraphic::updateXscale, this, [settings](double delta) {
+        settings->setVisualXOfflineMMPerSecond(movedScale(settings->getVisualXOfflineMMPerSecond(), delta));
+    });
+    connect(m_ecgView, &ECGGraphic::updateYscale, this, [settings](double delta) {
+        settings->setVisualYOfflineScaleuVPerMM(movedScale(settings->getVisualYOfflineScaleuVPerMM(), delta));
+    });
+    connect(m_intervallogram, &RhythmogrammWidget::rrClicked, this, [this](int, int originalIndex) {
+        if (m_experiment && originalIndex >= 0 && originalIndex < m_experiment->peaks.size())
+            m_ecgView->selectPeak(originalIndex);
+    });
+
+    // The view takes its scales after the page is built, through the same
+    // queued path as every later change.
+    connect(settings, &BaseDravisoneSettings::changedVisualXOfflineMMPerSecond, m_ecgView,
+            [this](int value) { m_ecgView->setHorizontalScale(float(value)); }, Qt::QueuedConnection);
+    connect(settings, &BaseDravisoneSettings::changedVisualYOfflineScaleuVPerMM, m_ecgView,
+            [this](int value) { m_ecgView->setVerticalScale(float(1.0 / std::max(0.0001, double(value)))); },
+            Qt::QueuedConnection);
+    emit settings->changedVisualXOfflineMMPerSecond(settings->getVisualXOfflineMMPerSecond());
+    emit settings->changedVisualYOfflineScaleuVPerMM(settings->getVisualYOfflineScaleuVPerMM());
+
+    QWidget *bottomBar = buildBottomBar();
+    QWidget *topRow = buildTopRow();
+    buildPanels();
+
+    m_analysisSplitter = new QSplitter(Qt::Vertical);
+    m_analysisSplitter->setObjectName(QStringLiteral("analysisSplitter"));
+    m_analysisSplitter->setChildrenCollapsible(false);
+    m_analysisSplitter->addWidget(m_ecgView);
+    m_analysisSplitter->addWidget(m_intervallogram);
+    m_analysisSplitter->addWidget(m_panelRow);
+
+    m_overallTable = new OverallTable([](QTreeWidgetItem *item) { return RecordsTableWidget::itemPath(item); });
+    m_overallTable->setObjectName(QStringLiteral("overallTable"));
+    m_overallTable->hide();
+
+    auto *analysisSide = new QWidget;
+    analysisSide->setObjectName(QStringLiteral("analysisSide"));
+    auto *sideLayout = new QVBoxLayout(analysisSide);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(topRow);
+    sideLayout->addWidget(m_analysisSplitter, 100);
+    sideLayout->addWidget(m_overallTable, 100);
+    sideLayout->addWidget(bottomBar, 0, Qt::AlignBottom);
+
+    m_mainSplitter = new QSplitter(Qt::Horizontal);
+    m_mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    m_mainSplitter->setChildrenCollapsible(false);
+    m_recordsTable->setContentsMargins(0, 8, 0, 0);
+    m_recordsTable->setMinimumWidth(380);
+    m_mainSplitter->addWidget(m_recordsTable);
+    m_mainSplitter->addWidget(analysisSide);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &PageKavrolinthViewRecord::applyScaleRule);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_mainSplitter, 0, 0);
+
+    connectTable();
+    m_recordsTable->setRecordsFolder(model->recordsFolder());
+    updateRecordInfo();
+    connectSettings();
+    applyDimension();
+    m_analysisSplitter->setSizes({1000, 1000, 1000});
+    m_mainSplitter->setSizes({1, 4});
+
+    m_mode = NoSelection;
+    for (QWidget *widget : {static_cast<QWidget *>(m_recalcButton), static_cast<QWidget *>(m_exportButton),
+                            static_cast<QWidget *>(m_unitControl), static_cast<QWidget *>(m_overallTable),
+                            static_cast<QWidget *>(m_analysisSplitter), static_cast<QWidget *>(m_recordInfoLabel),
+                            static_cast<QWidget *>(m_patientLabel)})
+        widget->hide();
+    for (QAction *action : {m_signalPdfAction, m_reportPdfAction, m_exportTdfAction})
+        action->setVisible(false);
+    emit m_mainSplitter->splitterMoved(0, 0);
+    emit m_mainSplitter->splitterMoved(0, 0);
+}
+
+QWidget *PageKavrolinthViewRecord::buildBottomBar()
+{
+    auto *exportMenu = new QMenu(this);
+    exportMenu->setStyleSheet(QStringLiteral("QMenu {icon-size: 24px;}"));
+    m_exportTdfAction = exportMenu->addAction(tr("Export to TDF"), this, &PageKavrolinthViewRecord::exportToTdf);
+    m_exportTdfAction->setObjectName(QStringLiteral("exportTdfAction"));
+    m_rrExportAction = exportMenu->addAction(tr("RR intervals to Excel"), this,
+                                             [this] { exportRRIntervals(QList<BaseItem *>(m_selectedItems)); });
+    m_rrExportAction->setObjectName(QStringLiteral("rrExportAction"));
+    m_signalPdfAction = exportMenu->addAction(tr("Signal to PDF"), this,
+                                              [this] { m_ecgView->exportSignalPdf(m_currentFile); });
+    m_signalPdfAction->setObjectName(QStringLiteral("signalPdfAction"));
+    m_reportPdfAction = exportMenu->addAction(tr("Отчёт в PDF"), this, &PageKavrolinthViewRecord::exportReportPdf);
+    m_reportPdfAction->setObjectName(QStringLiteral("reportPdfAction"));
+    StyleHelper *style = StyleHelper::Instance();
+    style->setMenuActionIcon(m_exportTdfAction, QStringLiteral(":/Images/ecg-file-tdf.svg"));
+    style->setMenuActionIcon(m_rrExportAction, QStringLiteral(":/Images/ecg-file-table.svg"));
+    style->setMenuActionIcon(m_signalPdfAction, QStringLiteral(":/Images/ecg-file-data.svg"));
+    style->setMenuActionIcon(m_reportPdfAction, QStringLiteral(":/Images/ecg-file-filled.svg"));
+
+    m_exportButton = new QPushButton(tr("Export"));
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    StyleHelper::SetButtonIcon(m_exportButton, QStringLiteral(":/Images/ecg-file-export.svg"));
+    m_exportButton->setFlat(true);
+    m_exportButton->setIconSize(QSize(24, 24));
+    m_exportButton->setCursor(Qt::PointingHandCursor);
+    m_exportButton->setMenu(exportMenu);
+
+    m_recalculate = new QPushButton(tr("Пересчитать"));
+    m_recalculate->setObjectName(QStringLiteral("recalculateButton"));
+    connect(m_recalculate, &QPushButton::clicked, this, &PageKavrolinthViewRecord::redetectPeaks);
+    m_recalcSettingsWidget = new QWidget;
+    m_recalcSettingsWidget->setObjectName(QStringLiteral("recalcSettingsWidget"));
+    m_recalcSettingsWidget->setMinimumSize(260, 264);
+    auto *recalcLayout = new QVBoxLayout(m_recalcSettingsWidget);
+    recalcLayout->setContentsMargins(0, 0, 0, 0);
+    m_saveChanges = new QPushButton(tr("Save changes"));
+    m_saveChanges->setObjectName(QStringLiteral("saveChangesButton"));
+    connect(m_saveChanges, &QPushButton::clicked, this, &PageKavrolinthViewRecord::saveChanges);
+
+    m_recalcButton = new MenuButton(QIcon(), tr("Пересчёт"));
+    m_recalcButton->setObjectName(QStringLiteral("recalcButton"));
+    StyleHelper::SetButtonIcon(m_recalcButton,
+                               StyleHelper::ColoredIcon(QStringLiteral(":/Images/ecg-file-calc.svg"),
+                                                        QStringLiteral("#FFF"), QStringLiteral("#303030")),
+                               StyleHelper::ColoredIcon(QStringLiteral(":/Images/ecg-file-calc.svg"),
+                                                        QStringLiteral("#FFF"), QStringLiteral("#FFF")));
+    m_recalcButton->setFlat(true);
+    m_recalcButton->setIconSize(QSize(24, 24));
+    m_recalcButton->addWidgetToMenu(m_recalcSettingsWidget);
+    m_recalcButton->addWidgetToMenu(new QLabel);
+    m_recalcButton->addWidgetToMenu(m_recalculate);
+    m_recalcButton->addWidgetToMenu(new QLabel);
+    m_recalcButton->addWidgetToMenu(m_saveChanges);
+
+    m_unitControl = new PropertyListControl(model->settings(), QStringLiteral("DimensionRR"),
+                                            PropertyListControl::SingleProperty);
+    m_unitControl->setObjectName(QStringLiteral("unitControl"));
+    m_unitControl->setContentsMargins(8, 0, 8, 0);
+
+    m_offsetSpinBox = new QSpinBox;
+    m_offsetSpinBox->setObjectName(QStringLiteral("offsetSpinBox"));
+    m_offsetSpinBox->setMinimum(1);
+    m_offsetSpinBox->setMaximum(1);
+    m_offsetSpinBox->setStyleSheet(
+        QStringLiteral("QSpinBox { margin: 0; padding: 0; border: 0; background: transparent; }"));
+    connect(m_offsetSpinBox, &QSpinBox::valueChanged, this, &PageKavrolinthViewRecord::onOffsetChanged);
+
+    m_offsetRow = new QWidget;
+    m_offsetRow->setObjectName(QStringLiteral("offsetRow"));
+    auto *offsetLayout = new QHBoxLayout(m_offsetRow);
+    auto *offsetIcon = new QPushButton;
+    offsetIcon->setFlat(true);
+    offsetIcon->setIconSize(QSize(24, 24));
+    offsetIcon->setContentsMargins(0, 0, 0, 0);
+    offsetIcon->setFocusPolicy(Qt::NoFocus);
+    StyleHelper::SetButtonIcon(offsetIcon, QStringLiteral(":/Images/segment-offset.svg"));
+    offsetLayout->addWidget(offsetIcon);
+    offsetLayout->addWidget(new QLabel(tr("Рассматриваемые RR-интервалы с")));
+    offsetLayout->addWidget(m_offsetSpinBox);
+    m_offsetRow->hide();
+
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    StyleHelper::Instance()->setStyledBackground(bar, QStringLiteral("--n-idle-bg"), Qt::transparent);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(m_offsetRow);
+    barLayout->addStretch(1);
+    barLayout->addWidget(m_unitControl);
+    barLayout->addWidget(m_recalcButton);
+    barLayout->addWidget(m_exportButton, 0, Qt::AlignRight);
+    barLayout->addSpacing(8);
+    return bar;
+}
+
+QWidget *PageKavrolinthViewRecord::buildTopRow()
+{
+    DravisoneSettings *settings = model->settings();
+    m_detectionProgress = new QProgressBar;
+    m_detectionProgress->setObjectName(QStringLiteral("detectionProgress"));
+    m_detectionProgress->setRange(0, 100);
+    m_detectionProgress->setFormat(tr("R-peak detection: %p%"));
+    m_detectionProgress->setMaximumWidth(260);
+    m_detectionProgress->hide();
+
+    auto *labels = new QVBoxLayout;
+    labels->setContentsMargins(4, 0, 0, 0);
+    labels->addWidget(m_recordInfoLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    labels->addWidget(m_patientLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_scaleButton = new ECGGraphicSettingsButton(settings);
+    m_scaleButton->setObjectName(QStringLiteral("scaleSettingsButton"));
+    m_scaleWidget = new GraphicScaleSettingsWidget(settings, QStringLiteral("VisualXOfflineMMPerSecond"),
+                                                   QStringLiteral("VisualYOfflineScaleuVPerMM"));
+    m_scaleWidget->setObjectName(QStringLiteral("scaleSettingsWidget"));
+
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("topRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addLayout(labels, 100);
+    layout->addWidget(m_detectionProgress, 0, Qt::AlignVCenter);
+    layout->addWidget(m_scaleButton, 0, Qt::AlignRight);
+    layout->addWidget(m_scaleWidget, 0, Qt::AlignRight);
+    return row;
+}
+
+void PageKavrolinthViewRecord::buildPanels()
+{
+    DravisoneSettings *settings = model->settings();
+    m_poincare = new PoincarePlot;
+    m_poincare->setRangeBpm(settings->getPoincareMinBpm(), settings->getPoincareMaxBpm());
+    m_poincare->setAutoScale(settings->getAutoPoincareScale());
+    connections << connect(m_poincare, &PoincarePlot::autoScaleOnChanged, settings,
+                           &DravisoneSettings::setAutoPoincareScale);
+    connections << connect(m_poincare, &PoincarePlot::rangeBpmChanged, settings,
+                           [settings](double minimum, double maximum) {
+                               settings->setPoincareMinBpm(minimum);
+                               settings->setPoincareMaxBpm(maximum);
+                           });
+    m_deviation = new DeviationChart;
+    m_statTable = new RRStatTable;
+    m_spectrum = new RRSpectrumWidget;
+    m_pulseRange = new PulseRangeStatsViewer;
+    PulseRangeStatsViewer::enableRecalcMenu(m_pulseRange);
+
+    m_panels = {m_intervallogram, m_poincare, m_spectrum, m_statTable, m_pulseRange, m_deviation};
+
+    m_panelRow = new QSplitter(Qt::Horizontal);
+    m_panelRow->setObjectName(QStringLiteral("panelRow"));
+    m_panelRow->setChildrenCollapsible(false);
+    for (QWidget *panel : {static_cast<QWidget *>(m_deviation), static_cast<QWidget *>(m_poincare),
+                           static_cast<QWidget *>(m_statTable), static_cast<QWidget *>(m_spectrum),
+                           static_cast<QWidget *>(m_pulseRange)})
+        m_panelRow->addWidget(panel);
+    // The pulse-range panel starts at its minimum width.
+    m_panelRow->setSizes({2000, 1000, 1000, 2000, 0});
+}
+
+void PageKavrolinthViewRecord::connectTable()
+{
+    connect(m_recordsTable, &RecordsTableWidget::segmentAdded, this, &PageKavrolinthViewRecord::onSegmentAdded);
+    connect(m_recordsTable, &RecordsTableWidget::segmentRemovedAt, this,
+            &PageKavrolinthViewRecord::onSegmentRemovedAt);
+    connect(m_recordsTable, &RecordsTableWidget::onAddRecord, this,
+            [this](const QString &folder) { openRecordDialog(QString(), folder); });
+    connect(m_recordsTable, &RecordsTableWidget::filesSelected, this, &PageKavrolinthViewRecord::onFilesSelected);
+}
+
+void PageKavrolinthViewRecord::connectSettings()
+{
+    DravisoneSettings *settings = model->settings();
+    connect(model, &DravisoneModel::newRecordFinished, m_recordsTable, &RecordsTableWidget::refresh);
+    connect(settings, &BaseDravisoneSettings::changedRecordTDFAlongside, this,
+            [this] { setControlsMode(m_mode); });
+    connect(settings, &DravisoneSettings::changedDimensionRR, this, &PageKavrolinthViewRecord::applyDimension);
+}
+
+void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_mainSplitter)
+        return;
+    const int width = m_mainSplitter->width();
+    m_mainSplitter->setSizes({width / 5, width * 4 / 5});
+    emit m_mainSplitter->splitterMoved(0, 100);
+}
+
+// --- Modes and selection ---------------------------------------------------------------------
+
+void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
+{
+    if (!model)
+        return;
+    m_mode = mode;
+    const bool single = mode == SingleRecord;
+    m_recalcButton->setVisible(single);
+    m_unitControl->setVisible(single);
+    m_analysisSplitter->setVisible(single);
+    m_exportButton->setVisible(mode != NoSelection);
+    m_overallTable->setVisible(mode == MultipleRecords);
+    m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
+    m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
+    m_detectionProgress->setVisible(single && m_experiment && m_experiment->isDetecting());
+    m_signalPdfAction->setVisible(single);
+    m_reportPdfAction->setVisible(single);
+    m_exportTdfAction->setVisible(single && model->settings()->getRecordTDFAlongside());
+    emit m_mainSplitter->splitterMoved(0, 0);
+}
+
+void PageKavrolinthViewRecord::applyScaleRule()
+{
+    const QList<int> sizes = m_mainSplitter->sizes();
+    const int width = sizes.size() > 1 ? sizes.at(1) : 0;
+    const bool analysisShown = m_overallTable->isHidden() && !m_analysisSplitter->isHidden();
+    m_scaleButton->setVisible(analysisShown && width < 1000);
+    m_scaleWidget->setVisible(analysisShown && width >= 1000);
+}
+
+void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments)
+{
+    m_offsetRow->setVisible(segments.size() == 1);
+    m_selectedItems = segments;
+    if (segments.isEmpty()) {
+        releaseExperiment();
+        setControlsMode(NoSelection);
+        return;
+    }
+    if (segments.size() > 1) {
+        releaseExperiment();
+        setControlsMode(MultipleRecords);
+        QList<QTreeWidgetItem *> items;
+        for (BaseItem *item : segments)
+            items.append(item);
+        m_overallTable->fill(items);
+        return;
+    }
+    auto *segment = dynamic_cast<SegmentItem *>(segments.first());
+    if (!segment || !segment->parent())
+        return;
+    const QString recordPath = RecordsTableWidget::itemPath(segment->parent());
+    if (recordPath.isEmpty())
+        return;
+    if (!m_experiment || m_experiment->recordPath() != recordPath)
+        openFile(recordPath);
+    if (!m_experiment || m_experiment->recordPath() != recordPath)
+        return;
+    m_experiment->currentSegment = segment->indexInRecord();
+    // While the peaks are being found there is no range to judge the start
+    // against; opening sets the spin box once they are in place.
+    if (!m_completing)
+        syncOffset(true);
+    setControlsMode(SingleRecord);
+}
+
+void PageKavrolinthViewRecord::onTableCleared()
+{
+    releaseExperiment();
+    setControlsMode(NoSelection);
+}
+
+void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
+{
+    if (!m_experiment)
+        return;
+    const QString record = QDir::cleanPath(QFileInfo(m_experiment->recordPath()).absoluteFilePath());
+    for (const QString &path : paths) {
+        const QString released = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (record == released || record.startsWith(released + QLatin1Char('/'))) {
+            releaseExperiment();
+            m_currentFile.clear();
+            setControlsMode(NoSelection);
+            return;
+        }
+    }
+}
+
+void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment)
+{
+    if (m_experiment)
+        m_experiment->segments.append(segment);
+}
+
+void PageKavrolinthViewRecord::onSegmentRemovedAt(int index)
+{
+    if (m_experiment && index >= 0 && index < m_experiment->segments.size())
+        m_experiment->segments.removeAt(index);
+}
+
+// --- Opening ---------------------------------------------------------------------------------
+
+void PageKavrolinthViewRecord::openFile(QString fileName)
+{
+    if (fileName.isEmpty() || !model)
+        return;
+    m_currentFile = fileName;
+    if (!QFileInfo::exists(fileName)) {
+        AppHelper::warningMessage(tr("File does not exist") + quotedPath(fileName), QString(),
+                                  QMessageBox::Warning);
+        return;
+    }
+    releaseExperiment();
+
+    m_experiment = new Experiment(m_currentFile, true);
+    if (!m_experiment->dataProvider()->isValid()) {
+        AppHelper::warningMessage(tr("File could not be open") + quotedPath(fileName), QString(),
+                                  QMessageBox::Warning);
+        releaseExperiment();
+        m_currentFile.clear();
+        return;
+    }
+    m_experiment->reloadInBackground();
+
+    Experiment *experiment = m_experiment;
+    m_experimentConnections << connect(experiment, &ExperimentBase::changedPatientName, this,
+                                       [this](const QString &name) {
+                                           updatePatientInfo();
+                                           m_recordsTable->setPatientName(m_currentFile, name);
+                                       });
+    m_experimentConnections << connect(experiment, &ExperimentBase::changedPatientComment, this,
+                                       [this](const QString &comment) {
+                                           updatePatientInfo();
+                                           m_recordsTable->setPatientComment(m_currentFile, comment);
+                                       });
+    m_experimentConnections << connect(
+        experiment, &Experiment::channelChanged, this,
+        [this] {
+            if (m_experiment)
+                m_ecgView->setChannel(m_experiment->getChannelIndex() - 1);
+        },
+        Qt::QueuedConnection);
+    m_experimentConnections << connect(experiment, &Experiment::ready, this,
+                                       &PageKavrolinthViewRecord::onDetectionReady);
+    m_experimentConnections << connect(experiment, &Experiment::detectionProgress, this,
+                                       &PageKavrolinthViewRecord::onDetectionProgress);
+
+    m_ecgView->setChannel(experiment->getChannelIndex() - 1);
+    showAnalysisSettings();
+    updatePatientInfo();
+    updateRecordInfo();
+    m_completing = true;
+    if (experiment->isReady()) {
+        completeOpening();
+        return;
+    }
+    onDetectionProgress(0);
+    setControlsMode(SingleRecord);
+}
+
+void PageKavrolinthViewRecord::completeOpening()
+{
+    m_completing = false;
+    m_detectionProgress->hide();
+    m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
+    for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
+        panel->setExperiment(m_experiment);
+    syncOffset(true);
+    m_ecgView->setExperiment(m_experiment);
+    refreshAnalysis();
+    setControlsMode(SingleRecord);
+}
+
+void PageKavrolinthViewRecord::onDetectionReady()
+{
+    if (!m_experiment)
+        return;
+    if (m_completing) {
+        completeOpening();
+        return;
+    }
+    m_detectionProgress->hide();
+    refreshAnalysis();
+}
+
+void PageKavrolinthViewRecord::onDetectionProgress(int percent)
+{
+    m_detectionProgress->setValue(percent);
+    m_detectionProgress->setVisible(m_mode == SingleRecord || m_completing);
+}
+
+void PageKavrolinthViewRecord::showAnalysisSettings()
+{
+    delete m_analysisProperties;
+    UIHelper::ClearLayout(m_recalcSettingsWidget->layout());
+    if (!m_experiment)
+        return;
+    m_analysisProperties = new PropertyListControl(m_experiment, QString(), PropertyListControl::AllCategories);
+    UIHelper::InsertToWidget(m_recalcSettingsWidget, m_analysisProperties, 0);
+}
+
+void PageKavrolinthViewRecord::releaseExperiment()
+{
+    if (!m_experiment)
+        return;
+    m_completing = false;
+    if (m_ecgView)
+        m_ecgView->setExperiment(nullptr);
+    for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
+        panel->setExperiment(nullptr);
+    // The analysis settings editor reads the analysis: it goes first.
+    delete m_analysisProperties;
+    m_experimentConnections.clear();
+    if (m_detectionProgress)
+        m_detectionProgress->hide();
+    Experiment *experiment = m_experiment;
+    m_experiment = nullptr;
+    experiment->saveAnalysisData();
+    delete experiment;
+}
+
+// --- Analysis ---------------------------------------------------------------------------------
+
+void PageKavrolinthViewRecord::syncOffset(bool withValue)
+{
+    if (!m_experiment)
+        return;
+    const int start = m_experiment->spectrumOffset();
+    {
+        const QSignalBlocker blocker(m_offsetSpinBox);
+        m_offsetSpinBox->setMinimum(1);
+        m_offsetSpinBox->setMaximum(offsetMaximum(m_experiment));
+        if (withValue)
+            m_offsetSpinBox->setValue(start + 1);
+    }
+    // A start beyond this record's range moves to where the spin box stops.
+    if (m_offsetSpinBox->value() - 1 != start && (withValue || start + 1 > m_offsetSpinBox->maximum()))
+        onOffsetChanged(m_offsetSpinBox->value());
+}
+
+void PageKavrolinthViewRecord::onOffsetChanged(int value)
+{
+    if (!m_experiment || m_completing)
+        return;
+    m_experiment->setSpectrumOffset(std::max(0, value - 1));
+    for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
+        panel->update();
+}
+
+void PageKavrolinthViewRecord::refreshAnalysis()
+{
+    m_ecgView->clearMarkers();
+    if (m_experiment && !m_completing && m_experiment->dataProvider()->getChannelCount() > 0) {
+        m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
+        m_ecgView->updateMarkers();
+        syncOffset(false);
+    }
+    Experiment *shown = m_completing ? nullptr : m_experiment;
+    for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
+        panel->setExperiment(shown);
+}
+
+void PageKavrolinthViewRecord::redetectPeaks()
+{
+    if (!m_experiment)
+        return;
+    const QString text = tr("Все пики, расставленные вручную, будут потеряны.") + QStringLiteral("\r\n")
+                         + tr("Продолжить?");
+    if (!AppHelper::confirmDialog(QString(), text, QMessageBox::Information))
+        return;
+    m_experiment->currentSegment = 0;
+    m_experiment->segments.clear();
+    m_experiment->redetectPeaks();
+    m_recordsTable->resetSegments();
+    // A record opened without its row has no row to give it a first segment.
+    if (m_experiment->segments.isEmpty())
+        m_experiment->segments.append(
+            {QCoreApplication::translate("RecordsTableWidget", "Отрезок") + QStringLiteral(" 1"), 0});
+    if (m_experiment->isDetecting())
+        onDetectionProgress(0);
+    refreshAnalysis();
+}
+
+void PageKavrolinthViewRecord::applyDimension()
+{
+    const auto unit = model->settings()->getDimensionRR();
+    if (m_experiment && !m_completing)
+        m_experiment->recalculate(unit);
+    for (BaseDataSequenceWidget *panel : std::as_const(m_panels)) {
+        panel->setDimension(int(unit));
+        panel->update();
+    }
+    if (m_experiment && !m_completing) {
+        m_statTable->setExperiment(m_experiment);
+        m_intervallogram->setExperiment(m_experiment);
+    }
+}
+
+void PageKavrolinthViewRecord::updateRecordInfo()
+{
+    m_patientLabel->hide();
+    if (m_currentFile.isEmpty() || !m_experiment) {
+        m_recordInfoLabel->setToolTip(QString());
+        return;
+    }
+    const EDFDataProvider *provider = m_experiment->dataProvider();
+    QStringList shortList;
+    QStringList longList;
+    const int channels = provider->getChannelCount();
+    if (channels > 1) {
+        shortList << QString::number(channels) + tr("ch");
+        longList << tr("Channels") + QStringLiteral(": ") + QString::number(channels);
+    }
+    const double rate = provider->getSamplingRate();
+    shortList << numberText(rate) + tr("Hz");
+    longList << tr("Sampling rate") + QStringLiteral(": ") + numberText(rate) + QLatin1Char(' ') + tr("Hz");
+    const double seconds = provider->getDurationSeconds();
+    const QString duration = TextHelper::TimeToText(seconds, false);
+    shortList << duration;
+    longList << tr("Duration") + QStringLiteral(": ") + duration + QStringLiteral(" [") + numberText(seconds)
+                    + QLatin1Char(' ') + tr("second(s)") + QLatin1Char(']');
+    const QMap<QString, float> filters = provider->getPrefilters();
+    if (!filters.isEmpty()) {
+        longList << QStringLiteral("\n") + tr("Filters");
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+            const QString filter = it.key() + QLatin1Char('=') + numberText(it.value()) + tr("Hz");
+            shortList << filter;
+            longList << filter;
+        }
+    }
+    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(m_currentFile).fileName().toHtmlEscaped()
+                               + QStringLiteral("</b> (") + TextHelper::join(shortList, QStringLiteral(", "))
+                               + QLatin1Char(')'));
+    m_recordInfoLabel->setToolTip(m_currentFile + QStringLiteral("\n\n") + longList.join(QLatin1Char('\n')));
+}
+
+void PageKavrolinthViewRecord::updatePatientInfo()
+{
+    m_patientLabel->hide();
+    QString text;
+    if (m_experiment) {
+        const QString name = m_experiment->getPatientName();
+        const QString comment = m_experiment->getPatientComment();
+        if (!name.isEmpty())
+            text += QCoreApplication::translate("Generic", "PatientName") + QStringLiteral(": ") + name;
+        if (!comment.isEmpty()) {
+            if (!text.isEmpty())
+                text += QStringLiteral("\r\n");
+            text += QCoreApplication::translate("Generic", "PatientComment") + QStringLiteral(": ") + comment;
+        }
+    }
+    m_patientLabel->setText(text);
+    m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
+}
+
+// --- Files ---------------------------------------------------------------------------------------
+
+void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, const QString &targetFolder)
+{
+    if (!model)
+        return;
+    QString start = startFolder;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = model->recordsFolder();
+    if (!m_currentFile.isEmpty() && QFileInfo::exists(m_currentFile))
+        start = QFileInfo(m_currentFile).absolutePath();
+    const QString filter = tr("EDF/BDF file") + QStringLiteral(" (*.edf *.bdf)") + QStringLiteral(";;")
+                           + tr("Text Data File") + QStringLiteral(" (*.tdf)");
+    QString file = RecordsDialogs::current().openFileName(tr("Open EDF or BDF file"), start, filter);
+    if (file.isEmpty())
+        return;
+
+    if (file.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive)) {
+        MessageBoxRequest ask;
+        ask.icon = QMessageBox::Warning;
+        ask.title = tr("Внимание!");
+        ask.text = tr("Этот файл будет сконвертирован в EDF.") + QStringLiteral("\r\n") + tr("Продолжить?");
+        ask.buttons = {{QCoreApplication::translate("Generic", "Yes"), QMessageBox::YesRole},
+                       {QCoreApplication::translate("Generic", "No"), QMessageBox::NoRole}};
+        if (MessageBoxes::current().exec(ask) != 0)
+            return;
+        QString edf;
+        if (RecordFileOperations::convertTdf(file, &edf, this) != RecordFileOperations::Outcome::Done)
+            return;
+        file = edf;
+    }
+
+    QString target = targetFolder;
+    if (target.isEmpty() || !QFileInfo(target).isDir())
+        target = model->recordsFolder();
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    QString toOpen = file;
+    if (AppHelper::confirmDialog(QString(),
+                                    tr("Copy this file to the records directory?") + QStringLiteral("\r\n")
+                                        + tr("Otherwise it will be viewed just this time"),
+                                    QMessageBox::Information)) {
+        const QString copy = RecordFileOperations::copyTarget(target, QFileInfo(file).fileName());
+        QString error;
+        if (!RecordFileOperations::copyRecord(file, copy, &error)) {
+            AppHelper::warningMessage(tr("The file could not be copied to the records directory") + quotedPath(copy)
+                                          + QStringLiteral("\n") + error,
+                                      QString(), QMessageBox::Warning);
+            return;
+        }
+        QString folder = target;
+        folder.remove(m_recordsTable->recordsFolder);
+        QTreeWidgetItem *folderItem = folder.isEmpty() || folder == QLatin1String("/")
+                                          ? static_cast<QTreeWidgetItem *>(m_recordsTable->rootItem)
+                                          : m_recordsTable->folderItemForPath(folder);
+        if (folderItem) {
+            QTreeWidgetItem *item = m_recordsTable->addFileItem(folderItem, QFileInfo(copy).fileName());
+            if (item)
+                m_recordsTable->checkItem(item, true);
+        }
+        toOpen = copy;
+    }
+    m_recordsTable->checkPath(toOpen, true);
+    openFile(toOpen);
+}
+
+void PageKavrolinthViewRecord::exportToTdf()
+{
+    if (m_currentFile.isEmpty() || !m_currentFile.contains(QLatin1String(".edf")) || !m_experiment)
+        return;
+    QString proposed = m_currentFile;
+    proposed.replace(QRegularExpression(QStringLiteral("\\.edf$")), QStringLiteral(".tdf"));
+    const QString chosen = RecordsDialogs::current().saveFileName(
+        tr("Export to TDF"), proposed, tr("Text Data Format (TDF)") + QStringLiteral(" (*.tdf)"));
+    if (chosen.isEmpty())
+        return;
+    // Writing over the record or one of its side files would destroy it.
+    const QFileInfo chosenInfo(chosen);
+    const QString recordBase = QFileInfo(m_currentFile).absoluteFilePath();
+    if (chosenInfo.absoluteFilePath() == recordBase
+        || chosenInfo.absoluteFilePath().startsWith(recordBase + QLatin1Char('.'))) {
+        AppHelper::warningMessage(tr("The record's own files cannot be export targets") + quotedPath(chosen),
+                                  tr("Error"), QMessageBox::Warning);
+        return;
+    }
+    if (TDFConverter::EDFtoTDF(m_currentFile, chosen, true))
+        AppHelper::showInFolder(chosen);
+    else
+        AppHelper::warningMessage(tr("Error converting EDF to TDF") + QStringLiteral(":\r\n") + m_currentFile,
+                                  tr("Error"), QMessageBox::Warning);
+}
+
+void PageKavrolinthViewRecord::saveChanges()
+{
+    if (!m_experiment)
+        return;
+    MessageBoxRequest ask;
+    ask.icon = QMessageBox::Warning;
+    ask.title = tr("Сохранение изменений");
+    ask.text = tr("Нажмите 'Сохранить', чтобы внести изменения в открытый файл\n(все данные этого файла будут "
+                  "безвозратно перезаписаны)\n\nНажмите 'Сохранить как' для выбора нового имени файла");
+    ask.buttons = {{tr("Save"), QMessageBox::AcceptRole},
+                   {tr("Save as"), QMessageBox::AcceptRole},
+                   {tr("Cancel"), QMessageBox::RejectRole}};
+    ask.escapeButton = 2;
+    ask.parent = this;
+    const int answer = MessageBoxes::current().exec(ask);
+    QString target;
+    if (answer == 1) {
+        target = RecordsDialogs::current().saveFileName(tr("Save as"), m_currentFile,
+                                                        QStringLiteral("EDF Files (*.edf *.bdf)"));
+        if (target.isEmpty())
+            return;
+    } else if (answer != 0) {
+        return;
+    }
+    QString error;
+    if (!RecordFileOperations::saveFiltered(m_experiment, target, &error)) {
+        AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
+                                  QString(), QMessageBox::Warning);
+        return;
+    }
+    const QString saved = m_experiment->dataProvider()->path();
+    openFile(saved);
+}
+
+// --- Exports of other units ----------------------------------------------------------------
+
+void PageKavrolinthViewRecord::exportRRIntervals(const QList<BaseItem *> &items)
+{
+    Q_UNUSED(items)
+}
+
+void PageKavrolinthViewRecord::exportReportPdf() {}

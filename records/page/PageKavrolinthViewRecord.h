@@ -1,0 +1,163 @@
+#pragma once
+
+#include "ConnectionHelper.h"
+#include "Page.h"
+#include "Segment.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class BaseDataSequenceWidget;
+class BaseItem;
+class DeviationChart;
+class ECGGraphic;
+class ECGGraphicSettingsButton;
+class Experiment;
+class GraphicScaleSettingsWidget;
+class MenuButton;
+class OverallTable;
+class PoincarePlot;
+class PropertyListControl;
+class PulseRangeStatsViewer;
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class RecordsTableWidget;
+class RhythmogrammWidget;
+class RRSpectrumWidget;
+class RRStatTable;
+
+// The records page: the records tree on the left and, on the right, either
+// the analysis of one record (its facts, the ECG view with R-peak editing,
+// the intervallogram and a row of HRV panels) or the overall table of several
+// segments. Below them a bar with the analysis window's first interval, the
+// RR unit, the recalculation menu and the export menu.
+//
+// The page owns the one open analysis and hands it to every view. Peaks that
+// a record does not store yet are detected in the background while a
+// progress bar shows, so opening a long record never blocks the window.
+//
+// GUI thread only.
+class PageKavrolinthViewRecord : public Page
+{
+    Q_OBJECT
+public:
+    enum SelectionMode { NoSelection = 0, SingleRecord = 1, MultipleRecords = 2 };
+    Q_ENUM(SelectionMode)
+
+    // Without a model only the page itself exists.
+    explicit PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent = nullptr);
+    // Writes the open analysis back before anything else goes.
+    ~PageKavrolinthViewRecord() override;
+
+    SelectionMode mode() const { return m_mode; }
+    // The open analysis; null when none is open. Its peaks may still be being
+    // detected (Experiment::isReady).
+    Experiment *experiment() const { return m_experiment; }
+    QString currentFile() const { return m_currentFile; }
+    RecordsTableWidget *recordsTable() const { return m_recordsTable; }
+
+    // The open dialog: a record file or a text data file (converted to EDF
+    // beside it), offered for a copy into targetFolder (the records folder
+    // when empty) and opened. startFolder is where the dialog starts unless a
+    // record is open.
+    void openRecordDialog(const QString &startFolder, const QString &targetFolder);
+    // The open record as a text data file under a name the user picks.
+    void exportToTdf();
+    // Makes the open record's filtered signal permanent, in place or under a
+    // new name the user picks, and reopens what was saved.
+    void saveChanges();
+    // Asks, then forgets every peak of the open record and detects them anew.
+    void redetectPeaks();
+
+public slots:
+    // Opens the record file on the page (also for a file dropped on the main
+    // window). A file that is missing or cannot be read is reported and
+    // leaves the page as it was, apart from a previous analysis that an
+    // unreadable file replaced.
+    void openFile(QString fileName);
+
+protected:
+    // Gives the records table a fifth of the width at every resize.
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildControls();
+    void buildPanels();
+    QWidget *buildBottomBar();
+    QWidget *buildTopRow();
+    void connectTable();
+    void connectSettings();
+
+    void setControlsMode(SelectionMode mode);
+    void onFilesSelected(const QList<BaseItem *> &segments);
+    void onTableCleared();
+    void onReleaseFiles(const QStringList &paths);
+    void onSegmentAdded(const Segment &segment);
+    void onSegmentRemovedAt(int index);
+    void onOffsetChanged(int value);
+    void onDetectionReady();
+    void onDetectionProgress(int percent);
+    // The part of opening that needs the peaks.
+    void completeOpening();
+    void refreshAnalysis();
+    void applyDimension();
+    void updateRecordInfo();
+    void updatePatientInfo();
+    void applyScaleRule();
+    // The spin box's range for the open analysis, and its value from the
+    // current segment's start; a start the range cuts off is moved to
+    // where the spin box shows it.
+    void syncOffset(bool withValue);
+    void showAnalysisSettings();
+    // Detaches every view from the open analysis and deletes it now (its
+    // destructor writes its peaks and segments back).
+    void releaseExperiment();
+    void exportRRIntervals(const QList<BaseItem *> &items);
+    void exportReportPdf();
+
+    Experiment *m_experiment = nullptr;
+    // Opening waits for the background detection of the peaks.
+    bool m_completing = false;
+    SelectionMode m_mode = NoSelection;
+    QString m_currentFile;
+    QList<BaseItem *> m_selectedItems;
+
+    ECGGraphic *m_ecgView = nullptr;
+    OverallTable *m_overallTable = nullptr;
+    QLabel *m_recordInfoLabel = nullptr;
+    QLabel *m_patientLabel = nullptr;
+    QProgressBar *m_detectionProgress = nullptr;
+    RhythmogrammWidget *m_intervallogram = nullptr;
+    PoincarePlot *m_poincare = nullptr;
+    RRSpectrumWidget *m_spectrum = nullptr;
+    RRStatTable *m_statTable = nullptr;
+    PulseRangeStatsViewer *m_pulseRange = nullptr;
+    DeviationChart *m_deviation = nullptr;
+    QList<BaseDataSequenceWidget *> m_panels;
+    QWidget *m_recalcSettingsWidget = nullptr;
+    QPointer<PropertyListControl> m_analysisProperties;
+    MenuButton *m_recalcButton = nullptr;
+    QPushButton *m_recalculate = nullptr;
+    QPushButton *m_saveChanges = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    PropertyListControl *m_unitControl = nullptr;
+    QSpinBox *m_offsetSpinBox = nullptr;
+    QWidget *m_offsetRow = nullptr;
+    QSplitter *m_mainSplitter = nullptr;
+    QSplitter *m_analysisSplitter = nullptr;
+    QSplitter *m_panelRow = nullptr;
+    RecordsTableWidget *m_recordsTable = nullptr;
+    ECGGraphicSettingsButton *m_scaleButton = nullptr;
+    GraphicScaleSettingsWidget *m_scaleWidget = nullptr;
+    QAction *m_signalPdfAction = nullptr;
+    QAction *m_reportPdfAction = nullptr;
+    QAction *m_exportTdfAction = nullptr;
+    QAction *m_rrExportAction = nullptr;
+    ConnectionHelper m_experimentConnections{QString()};
+};

@@ -1,0 +1,632 @@
+#include <QtTest>
+
+#include "AnalysedRecord.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "ECGGraphic.h"
+#include "ECGGraphicSettingsButton.h"
+#include "FakeDiscoveryAgent.h"
+#include "GraphicScaleSettingsWidget.h"
+#include "LanguageContext.h"
+#include "OverallTable.h"
+#include "PageKavrolinthViewRecord.h"
+#include "RecordsTableWidget.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
+#include "SegmentItem.h"
+#include "TDFConverter.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A record whose analysis is stored: `intervals` accepted RR intervals of
+// 800 ms, its segments as given.
+bool writeRecord(const QString &path, int intervals, const QList<Segment> &segments = {{"Segment 1", 0}},
+                 const QString &patient = QString())
+{
+    kavtest::AnalysedRecord record;
+    record.rate = 50;
+    record.seconds = intervals * 8 / 10 + 2;
+    record.peaks = kavtest::peaksOf(intervals, {800});
+    record.segments = segments;
+    record.name = patient;
+    return kavtest::writeAnalysedRecord(path, record);
+}
+
+QList<Segment> numbered(int count, int start = 0)
+{
+    QList<Segment> list;
+    for (int i = 1; i <= count; ++i)
+        list.append({QStringLiteral("Segment %1").arg(i), start});
+    return list;
+}
+
+// The application model over a temporary data folder, the records page on
+// it, and the page's questions and file dialogs answered by the test.
+struct PageFixture
+{
+    PageFixture()
+    {
+        DravisoneModel::discoveryAgentFactory = [] { return new FakeDiscoveryAgent; };
+        model = std::make_unique<DravisoneModel>(dir.path() + QStringLiteral("/"));
+        records = model->recordsFolder();
+    }
+    ~PageFixture()
+    {
+        page.reset();
+        model.reset();
+        DravisoneModel::discoveryAgentFactory = nullptr;
+    }
+
+    // Builds the page after the records were written, shown at width x 800.
+    bool show(int width = 1600)
+    {
+        page = std::make_unique<PageKavrolinthViewRecord>(model.get());
+        page->resize(width, 800);
+        page->show();
+        return QTest::qWaitForWindowExposed(page.get());
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return page->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    bool shown(const char *name) const
+    {
+        auto *widget = child<QWidget>(name);
+        return widget && widget->isVisibleTo(page.get());
+    }
+
+    bool actionShown(const char *name) const
+    {
+        auto *action = child<QAction>(name);
+        return action && action->isVisible();
+    }
+
+    // The segment row `index` of the record at path.
+    SegmentItem *segmentRow(const QString &path, int index) const
+    {
+        RecordsTableWidget *table = page->recordsTable();
+        QTreeWidgetItem *record = table->findItemByPath(path);
+        if (!record)
+            return nullptr;
+        for (int i = 0; i < record->childCount(); ++i) {
+            auto *row = dynamic_cast<SegmentItem *>(record->child(i));
+            if (row && row->indexInRecord() == index)
+                return row;
+        }
+        return nullptr;
+    }
+
+    void select(const QList<BaseItem *> &rows) { emit page->recordsTable()->filesSelected(rows); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DravisoneModel> model;
+    QString records;
+    ScriptedMessageBoxes boxes;
+    ScriptedRecordsDialogs dialogs;
+    std::unique_ptr<PageKavrolinthViewRecord> page;
+};
+
+} // namespace
+
+class tst_RecordsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The page's questions and warnings are checked as an English user reads them.
+    void initTestCase() { QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QString("en_US")); }
+    void withoutAModelThePageIsEmpty();
+    void controlsFollowTheSelection_data();
+    void controlsFollowTheSelection();
+    void anotherSegmentOfTheOpenRecordDoesNotReopenIt();
+    void openFileWarnings_data();
+    void openFileWarnings();
+    void offsetRange_data();
+    void offsetRange();
+    void aStartBeyondTheRangeMovesToItsEnd();
+    void scaleControlsSwitchAtAThousandPixels_data();
+    void scaleControlsSwitchAtAThousandPixels();
+    void resizingGivesTheTableAFifth();
+    void scaleDeltasMoveTheSettings();
+    void recordLabelAndToolTip();
+    void segmentRowsAndIndexesAgree();
+    void redetectionAsksFirst();
+    void releasingTheRecordWritesItsAnalysis();
+    void openDialogConvertsAndCopies();
+    void openDialogDeclinedCopyOpensInPlace();
+    void saveWithAFailingRenameKeepsTheRecord();
+    void saveAsMovesTheAnalysisWithTheRecord();
+    void tdfExportNeverWritesOverTheRecord();
+};
+
+void tst_RecordsPage::withoutAModelThePageIsEmpty()
+{
+    PageKavrolinthViewRecord page(nullptr);
+    QVERIFY(page.children().isEmpty() || !page.findChild<QSplitter *>());
+    page.openFile(QStringLiteral("/nowhere.edf"));
+    QVERIFY(!page.experiment());
+}
+
+void tst_RecordsPage::controlsFollowTheSelection_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("tdfAlongside");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("analysis"); // recalculation, unit, ECG view and panels
+    QTest::addColumn<bool>("exportButton");
+    QTest::addColumn<bool>("overall");
+    QTest::addColumn<bool>("offsetRow");
+    QTest::addColumn<bool>("pdfActions");
+    QTest::addColumn<bool>("tdfAction");
+    QTest::addColumn<bool>("open");
+    using P = PageKavrolinthViewRecord;
+    QTest::newRow("none") << 0 << true << int(P::NoSelection) << false << false << false << false << false << false
+                          << false;
+    QTest::newRow("one") << 1 << false << int(P::SingleRecord) << true << true << false << true << true << false
+                         << true;
+    QTest::newRow("one, TDF alongside") << 1 << true << int(P::SingleRecord) << true << true << false << true << true
+                                        << true << true;
+    QTest::newRow("two, TDF alongside") << 2 << true << int(P::MultipleRecords) << false << true << true << false
+                                        << false << false << false;
+}
+
+void tst_RecordsPage::controlsFollowTheSelection()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, tdfAlongside);
+    QFETCH(int, mode);
+    QFETCH(bool, analysis);
+    QFETCH(bool, exportButton);
+    QFETCH(bool, overall);
+    QFETCH(bool, offsetRow);
+    QFETCH(bool, pdfActions);
+    QFETCH(bool, tdfAction);
+    QFETCH(bool, open);
+
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    f.model->settings()->setRecordTDFAlongside(tdfAlongside);
+    QVERIFY(f.show());
+
+    // At start only the table and the empty bar are there.
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::NoSelection);
+    QVERIFY(f.shown("recordsTable"));
+    QVERIFY(f.shown("bottomBar"));
+    for (const char *hidden : {"exportButton", "recalcButton", "unitControl", "analysisSplitter", "overallTable",
+                               "offsetRow", "recordInfoLabel", "scaleSettingsButton", "scaleSettingsWidget"})
+        QVERIFY2(!f.shown(hidden), hidden);
+
+    // From one record open first, so every row has something to release.
+    f.select({f.segmentRow(a, 0)});
+    QVERIFY(f.page->experiment());
+    QList<BaseItem *> rows{f.segmentRow(a, 0), f.segmentRow(b, 0)};
+    f.select(rows.mid(0, selected));
+
+    QCOMPARE(int(f.page->mode()), mode);
+    for (const char *name : {"recalcButton", "unitControl", "analysisSplitter", "recordInfoLabel"})
+        QVERIFY2(f.shown(name) == analysis, name);
+    QCOMPARE(f.shown("exportButton"), exportButton);
+    QCOMPARE(f.shown("overallTable"), overall);
+    QCOMPARE(f.shown("offsetRow"), offsetRow);
+    QCOMPARE(f.actionShown("signalPdfAction"), pdfActions);
+    QCOMPARE(f.actionShown("reportPdfAction"), pdfActions);
+    QCOMPARE(f.actionShown("exportTdfAction"), tdfAction);
+    QVERIFY(f.actionShown("rrExportAction"));
+    QCOMPARE(f.page->experiment() != nullptr, open);
+    // One of the two scale controls goes with the analysis, neither without.
+    QCOMPARE(f.shown("scaleSettingsButton") || f.shown("scaleSettingsWidget"), analysis);
+
+    // The setting shows the TDF export at once in the one-record mode only.
+    f.model->settings()->setRecordTDFAlongside(!tdfAlongside);
+    QCOMPARE(f.actionShown("exportTdfAction"), mode == PageKavrolinthViewRecord::SingleRecord && !tdfAlongside);
+}
+
+void tst_RecordsPage::anotherSegmentOfTheOpenRecordDoesNotReopenIt()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 1000, {{"Segment 1", 0}, {"Segment 2", 500}}));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    Experiment *opened = f.page->experiment();
+    QVERIFY(opened);
+    f.select({f.segmentRow(a, 1)});
+    QCOMPARE(f.page->experiment(), opened);
+    QCOMPARE(opened->currentSegment, 1);
+    QCOMPARE(f.child<QSpinBox>("offsetSpinBox")->value(), 501);
+    QCOMPARE(opened->spectrumOffset(), 500);
+}
+
+void tst_RecordsPage::openFileWarnings_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("previousStaysOpen");
+    QTest::newRow("missing") << "gone.edf" << "File does not exist" << true;
+    QTest::newRow("unreadable") << "broken.edf" << "File could not be open" << false;
+}
+
+void tst_RecordsPage::openFileWarnings()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, message);
+    QFETCH(bool, previousStaysOpen);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    {
+        QFile broken(f.records + "broken.edf");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(600, 'x'));
+    }
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    QVERIFY(f.page->experiment());
+    QVERIFY(f.boxes.shown().isEmpty());
+
+    const QString path = f.records + fileName;
+    f.page->openFile(path);
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes.last().text, message + ":\n\"" + path + "\"");
+    QCOMPARE(f.page->experiment() != nullptr, previousStaysOpen);
+    if (previousStaysOpen)
+        QCOMPARE(f.page->experiment()->recordPath(), a);
+    else
+        QVERIFY(f.page->currentFile().isEmpty());
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+}
+
+void tst_RecordsPage::offsetRange_data()
+{
+    QTest::addColumn<int>("intervals");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("fewer than a window") << 120 << 1;
+    QTest::newRow("one window less one") << 299 << 1;
+    QTest::newRow("one window") << 300 << 1;
+    QTest::newRow("one more") << 301 << 2;
+    QTest::newRow("many") << 1000 << 701;
+}
+
+void tst_RecordsPage::offsetRange()
+{
+    QFETCH(int, intervals);
+    QFETCH(int, maximum);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, intervals));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->rrValid.size(), intervals);
+    auto *spin = f.child<QSpinBox>("offsetSpinBox");
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), maximum);
+
+    // The spin box moves the analysis window.
+    spin->setValue(maximum);
+    QCOMPARE(f.page->experiment()->spectrumOffset(), maximum - 1);
+}
+
+void tst_RecordsPage::aStartBeyondTheRangeMovesToItsEnd()
+{
+    PageFixture f;
+    const QString small = f.records + "small.edf";
+    const QString large = f.records + "large.edf";
+    const QString beyond = f.records + "beyond.edf";
+    QVERIFY(writeRecord(small, 310));
+    QVERIFY(writeRecord(large, 1000, {{"Segment 1", 400}}));
+    QVERIFY(writeRecord(beyond, 400, {{"Segment 1", 250}}));
+    QVERIFY(f.show());
+    auto *spin = f.child<QSpinBox>("offsetSpinBox");
+
+    // After a record with a smaller range the stored start stays.
+    f.select({f.segmentRow(small, 0)});
+    QCOMPARE(spin->maximum(), 11);
+    f.select({f.segmentRow(large, 0)});
+    QCOMPARE(spin->value(), 401);
+    QCOMPARE(f.page->experiment()->spectrumOffset(), 400);
+
+    // A start the record's range cuts off moves to its end.
+    f.select({f.segmentRow(beyond, 0)});
+    QCOMPARE(spin->maximum(), 101);
+    QCOMPARE(spin->value(), 101);
+    QCOMPARE(f.page->experiment()->spectrumOffset(), 100);
+}
+
+void tst_RecordsPage::scaleControlsSwitchAtAThousandPixels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<bool>("widget");
+    QTest::newRow("999") << 999 << true << false;
+    QTest::newRow("1000") << 1000 << false << true;
+}
+
+void tst_RecordsPage::scaleControlsSwitchAtAThousandPixels()
+{
+    QFETCH(int, width);
+    QFETCH(bool, button);
+    QFETCH(bool, widget);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    QVERIFY(f.show(1700));
+    f.select({f.segmentRow(a, 0)});
+    auto *splitter = f.child<QSplitter>("mainSplitter");
+    const int total = splitter->sizes().at(0) + splitter->sizes().at(1);
+    splitter->setSizes({total - width, width});
+    QCOMPARE(splitter->sizes().at(1), width);
+    emit splitter->splitterMoved(total - width, 1);
+    QCOMPARE(f.shown("scaleSettingsButton"), button);
+    QCOMPARE(f.shown("scaleSettingsWidget"), widget);
+
+    // While the overall table is shown, neither.
+    f.select({f.segmentRow(a, 0), f.segmentRow(b, 0)});
+    emit splitter->splitterMoved(total - width, 1);
+    QVERIFY(!f.shown("scaleSettingsButton"));
+    QVERIFY(!f.shown("scaleSettingsWidget"));
+}
+
+void tst_RecordsPage::resizingGivesTheTableAFifth()
+{
+    PageFixture f;
+    QVERIFY(f.show(2000));
+    auto *splitter = f.child<QSplitter>("mainSplitter");
+    splitter->setSizes({1200, 800});
+    f.page->resize(2500, 800);
+    QTRY_COMPARE(f.page->width(), 2500);
+    // The splitter takes its handle from what it was given.
+    QVERIFY(qAbs(splitter->sizes().at(0) - splitter->width() / 5) <= splitter->handleWidth());
+}
+
+void tst_RecordsPage::scaleDeltasMoveTheSettings()
+{
+    PageFixture f;
+    QVERIFY(f.show());
+    DravisoneSettings *settings = f.model->settings();
+    auto *view = f.child<ECGGraphic>("ecgView");
+    QVERIFY(view);
+    settings->setVisualXOfflineMMPerSecond(50);
+    emit view->updateXscale(1);
+    QCOMPARE(settings->getVisualXOfflineMMPerSecond(), 49);
+    emit view->updateXscale(1e12); // never below the minimum, never wrapped
+    QCOMPARE(settings->getVisualXOfflineMMPerSecond(), 10);
+    emit view->updateXscale(-2.7);
+    QCOMPARE(settings->getVisualXOfflineMMPerSecond(), 12);
+    settings->setVisualYOfflineScaleuVPerMM(20);
+    emit view->updateYscale(-5);
+    QCOMPARE(settings->getVisualYOfflineScaleuVPerMM(), 25);
+}
+
+void tst_RecordsPage::recordLabelAndToolTip()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 300, {{"Segment 1", 0}}, "Ann"));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    auto *label = f.child<QLabel>("recordInfoLabel");
+    const double seconds = f.page->experiment()->dataProvider()->getDurationSeconds();
+    QVERIFY(label->text().startsWith("<b>a.edf</b> (50Hz, "));
+    QVERIFY(label->text().endsWith(")"));
+    QVERIFY(!label->text().contains("ch,"));
+    QVERIFY(label->toolTip().startsWith(a + "\n\n"));
+    QVERIFY(label->toolTip().contains(QString(" [%1 ").arg(seconds)));
+    auto *patient = f.child<QLabel>("patientLabel");
+    QVERIFY(patient->isVisibleTo(f.page.get()));
+    QVERIFY(patient->text().endsWith(": Ann"));
+    f.page->experiment()->setPatientName(QString());
+    QVERIFY(!patient->isVisibleTo(f.page.get()));
+}
+
+void tst_RecordsPage::segmentRowsAndIndexesAgree()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(12)));
+    QVERIFY(f.show());
+    SegmentItem *eleventh = f.segmentRow(a, 10);
+    QCOMPARE(eleventh->text(0), QString("Segment 11"));
+    f.select({eleventh});
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QCOMPARE(experiment->currentSegment, 10);
+    QCOMPARE(experiment->segments.at(experiment->currentSegment).name, QString("Segment 11"));
+
+    f.page->recordsTable()->removeSegment(f.segmentRow(a, 9));
+    QCOMPARE(experiment->segments.size(), 11);
+    for (const Segment &segment : std::as_const(experiment->segments))
+        QVERIFY(segment.name != "Segment 10");
+    f.page->recordsTable()->addSegment(f.page->recordsTable()->findItemByPath(a));
+    QCOMPARE(experiment->segments.size(), 12);
+}
+
+void tst_RecordsPage::redetectionAsksFirst()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(3)));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 2)});
+    Experiment *experiment = f.page->experiment();
+    const QList<double> peaks = experiment->peaks;
+
+    f.boxes.pressButton(1);
+    f.page->redetectPeaks();
+    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(experiment->segments.size(), 3);
+    QCOMPARE(experiment->peaks, peaks);
+
+    f.boxes.pressButton(0);
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+    QCOMPARE(experiment->currentSegment, 0);
+    QCOMPARE(experiment->segments.size(), 1);
+    QVERIFY(experiment->peaks != peaks); // a flat signal has none of them
+}
+
+void tst_RecordsPage::releasingTheRecordWritesItsAnalysis()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    f.page->experiment()->segments.append({"Added", 7});
+    emit f.page->recordsTable()->releaseFiles({f.records});
+    QVERIFY(!f.page->experiment());
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::NoSelection);
+    Experiment stored(a, false);
+    QVERIFY(stored.reload());
+    QVERIFY(stored.getSegmentsData().contains("Added:7"));
+}
+
+void tst_RecordsPage::openDialogConvertsAndCopies()
+{
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("source.edf");
+    QVERIFY(writeRecord(source, 320));
+    QVERIFY(TDFConverter::EDFtoTDF(source, outside.filePath("ECG.TDF"), true));
+    QVERIFY(writeRecord(f.records + "ECG.edf", 320));
+    QVERIFY(writeRecord(f.records + "ECG(2).edf", 320));
+    QVERIFY(f.show());
+
+    f.dialogs.fileAnswer = outside.filePath("ECG.TDF");
+    f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(0); // copy
+    f.page->openRecordDialog(QString(), QString());
+    QCOMPARE(f.dialogs.fileRequests.size(), 1);
+    QCOMPARE(QDir(f.dialogs.fileRequests.at(0).start), QDir(f.records));
+    QVERIFY(f.dialogs.fileRequests.at(0).filter.contains("(*.edf *.bdf);;"));
+    QVERIFY(QFile::exists(outside.filePath("ECG.edf")));
+    QVERIFY(QFile::exists(outside.filePath("ECG.TDF")));
+    const QString copy = f.records + "ECG(3).edf";
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(f.page->currentFile(), copy);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(f.page->recordsTable()->findItemByPath(copy) != f.page->recordsTable()->findItemByPath(f.records));
+
+    // The dialog now starts where the open record lies.
+    f.dialogs.fileAnswer.clear();
+    f.page->openRecordDialog(outside.path(), QString());
+    QCOMPARE(QDir(f.dialogs.fileRequests.at(1).start), QDir(f.records));
+}
+
+void tst_RecordsPage::openDialogDeclinedCopyOpensInPlace()
+{
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("rec.edf");
+    QVERIFY(writeRecord(source, 320));
+    QVERIFY(f.show());
+    f.dialogs.fileAnswer = source;
+    f.boxes.pressButton(1);
+    f.page->openRecordDialog(QString(), QString());
+    QCOMPARE(f.boxes.last().text,
+             "Copy this file to the records directory?\r\nOtherwise it will be viewed just this time");
+    QCOMPARE(f.page->currentFile(), source);
+    QVERIFY(f.page->experiment());
+    QVERIFY(!QFile::exists(f.records + "rec.edf"));
+}
+
+void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    f.page->experiment()->setHPF(1.0f); // the filtered copy is written beside the record
+    const QString copy = a + ".temp.edf";
+    QVERIFY(QFile::exists(copy));
+    const QByteArray before = bytesOf(a);
+
+    // The copy cannot be moved over the record: a folder stands in its place.
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QDir().mkpath(copy + "/in-the-way"));
+    f.boxes.pressButton(0); // Save
+    f.page->saveChanges();
+    QCOMPARE(f.boxes.shown().size(), 2);
+    QCOMPARE(f.boxes.shown().at(0).title, "Saving changes");
+    QVERIFY(f.boxes.last().text.startsWith("Save error"));
+    QCOMPARE(bytesOf(a), before);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->currentFile(), a);
+}
+
+void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Ann"));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    f.page->experiment()->setHPF(1.0f);
+    const QByteArray before = bytesOf(a);
+    const QString target = f.records + "new.edf";
+    f.dialogs.fileAnswer = target;
+    f.boxes.pressButton(1); // Save as
+    f.page->saveChanges();
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QCOMPARE(f.page->currentFile(), target);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->getPatientName(), QString("Ann"));
+    QCOMPARE(f.page->experiment()->segments.size(), 2);
+    QCOMPARE(f.page->experiment()->rrValid.size(), 400);
+    QVERIFY(QFile::exists(target + ".settings"));
+    QCOMPARE(bytesOf(a), before);
+
+    // Cancel does nothing.
+    f.boxes.pressButton(2);
+    f.page->saveChanges();
+    QCOMPARE(f.dialogs.fileRequests.size(), 1);
+}
+
+void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 300));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    const QByteArray record = bytesOf(a);
+    const QByteArray settings = bytesOf(a + ".settings");
+    for (const QString &target : {a, a + ".settings"}) {
+        f.boxes.clear();
+        f.dialogs.fileAnswer = target;
+        f.page->exportToTdf();
+        QCOMPARE(f.boxes.shown().size(), 1);
+    }
+    QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + "a.tdf");
+    QCOMPARE(bytesOf(a), record);
+    QCOMPARE(bytesOf(a + ".settings"), settings);
+}
+
+QTEST_MAIN(tst_RecordsPage)
+#include "tst_RecordsPage.moc"
