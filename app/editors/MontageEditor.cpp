@@ -1,5 +1,6 @@
 #include "MontageEditor.h"
 
+#include "EditorTables.h"
 #include "VorbexCore.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,8 +119,6 @@ void MontageEditor::buildTable()
     m_table = new QTableWidget(n, 6, this);
     m_table->setHorizontalHeaderLabels(editorColumnTitles());
     m_table->setVerticalHeaderLabels(names);
-    for (int c = 0; c < 6; ++c)
-        m_table->setColumnWidth(c, 60);
 
     VorbexCore *hub = m_hub;
     for (int i = 0; i < n; ++i) {
@@ -161,7 +162,12 @@ void MontageEditor::buildTable()
             m_table->setCellWidget(i, c, box);
         }
     }
+    // 60 px a column, wider where a title or the range's longest value
+    // would be cut off ("Graphic divisor", "-32000").
+    EditorTables::fitColumns(m_table, 60);
     m_grid->addWidget(m_table, 0, 0);
+    // The editor's own minimum would otherwise let its window cut the table.
+    setMinimumWidth(std::max(440, m_grid->minimumSize().width()));
 }
 
 void MontageEditor::restore()

@@ -1,10 +1,11 @@
 #include "MontageListEditor.h"
 
 #include "AppHelper.h"
+#include "EditorTables.h"
 #include "FileUtilities.h"
-#include "MediaHelper.h"
 #include "MontageList.h"
 #include "MontageTitleDialog.h"
+#include "StyleHelper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,7 +26,9 @@ namespace {
 
 QPushButton *listToolButton(QWidget *parent, const QString &toolTip, const QString &icon)
 {
-    auto *button = new QPushButton(MediaHelper::icon(icon), QString(), parent);
+    auto *button = new QPushButton(parent);
+    // The line icons are drawn in the ink colour, which the dark theme swallows.
+    StyleHelper::SetButtonIcon(button, icon, QStringLiteral("#FFF"));
     button->setToolTip(toolTip);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(32, 32);
@@ -176,6 +179,7 @@ void MontageListEditor::fillTable()
         m_table->setCellWidget(row, ScaleColumn, listDoubleBox(-100000, 100000, channel.scale));
     }
     m_table->setVerticalHeaderLabels(rowNames);
+    EditorTables::fitColumns(m_table, 40);
 }
 
 QStringList MontageListEditor::montageTitles() const

@@ -1,10 +1,10 @@
 #include "SpectrumAnalysisWidget.h"
 
 #include "GeneralDataProvider.h"
-#include "MediaHelper.h"
 #include "NScrollViewer.h"
 #include "PropertyListControl.h"
 #include "SpectrumAnalyzer.h"
+#include "StyleHelper.h"
 #include "TextHelper.h"
 #include "TimeEdit.h"
 
@@ -72,7 +72,8 @@ SpectrumAnalysisWidget::SpectrumAnalysisWidget(QWidget *parent)
 
     auto *info = new QPushButton(this);
     info->setFlat(true);
-    info->setIcon(MediaHelper::icon(QStringLiteral(":/Images/information-outline.svg")));
+    // The line icon is drawn in the ink colour; the dark theme needs it light.
+    StyleHelper::SetButtonIcon(info, QStringLiteral(":/Images/information-outline.svg"), QStringLiteral("#FFF"));
     info->setText(QString());
     info->setToolTip(tr("Расшифровка и математика"));
     info->setCursor(Qt::PointingHandCursor);
@@ -129,7 +130,9 @@ void SpectrumAnalysisWidget::onDataProviderChanged()
     m_table->setVerticalHeaderLabels(m_channelNames);
     m_table->verticalHeader()->setSectionsMovable(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setFixedWidth(32);
+    // At least 32 px, and wider for a channel name that would be cut off
+    // ("Swing" showing as "Swi"): the table sizes the header to its names.
+    m_table->verticalHeader()->setMinimumWidth(32);
     QStringList columns;
     for (const RhythmColumn &rhythm : rhythms)
         columns.append(QString::fromLatin1(rhythm.name));

@@ -11,7 +11,6 @@
 #include "FakeTranslator.h"
 #include "GeneratorModelFixture.h"
 #include "GeneratorVirtualDevice.h"
-#include "LanguageContext.h"
 #include "MontageList.h"
 #include "MontageListEditor.h"
 #include "NTimer.h"
@@ -549,8 +548,7 @@ void tst_DeviceSearch::look()
     QFETCH(bool, liveSwitch);
     // The application's own catalogues in English, as a user choosing English
     // sees the tab.
-    LanguageContext::UseFilesInRootDir = false;
-    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+    QVERIFY(kavtest::useEnglishCatalogues());
     QVERIFY(kavtest::useApplicationFont());
     kavtest::registerApplicationThemes(StyleHelper::Instance());
     adapterUsable = false;

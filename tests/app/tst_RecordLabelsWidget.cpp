@@ -2,16 +2,14 @@
 
 #include "BaseDravisoneSettings.h"
 #include "DravisoneModel.h"
-#include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
-#include "GeneratorVirtualDevice.h"
+#include "GeneratorHub.h"
 #include "GlobalKeyboard.h"
 #include "RecordLabel.h"
 #include "RecordLabelsModel.h"
 #include "RecordLabelsWidget.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
-#include "VirtualDevicesSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,22 +36,14 @@ void pressHotKey(quint32 virtualKey, bool control = true)
 // writes annotations and announces them.
 struct RecordingHub
 {
-    FakeClock clock;
+    GeneratorHub generator;
     QTemporaryDir dir;
-    VirtualDevicesSettings settings;
-    TestVorbexCore hub;
+    TestVorbexCore &hub = generator.hub;
 
     bool startRecording()
     {
-        settings.setIsEnabled(true);
-        settings.setGeneratorChannelNames(QStringLiteral("ECG"));
-        settings.setGeneratorSamplingRate(250);
-        hub.setVirtualDeviceSettings(&settings);
-        hub.startDeviceSearch();
-        if (!hub.startDevice(hub.foundInfo(GeneratorVirtualDevice::deviceName)))
-            return false;
-        hub.generator->onDataTimer();
-        return !hub.startRecord(dir.filePath(QStringLiteral("rec")), false).isEmpty() && hub.isRecording();
+        return generator.start(QStringLiteral("ECG"))
+               && !hub.startRecord(dir.filePath(QStringLiteral("rec")), false).isEmpty() && hub.isRecording();
     }
 };
 

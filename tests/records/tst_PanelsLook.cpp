@@ -18,8 +18,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-// The HRV panels showing the analysis of MIT-BIH record 100, rendered in the
-// light theme, in the dark one after a live switch and built fresh in the
+// The HRV panels showing the analysis of MIT-BIH record 100 in English (the
+// application's catalogues installed before the analysis names its
+// indicators), rendered in the light theme, in the dark one after a live switch and built fresh in the
 // dark one, to panel-<name>-<theme>.png beside the test program for a person
 // to look at; the pixels that carry the theme and the data are checked.
 class tst_PanelsLook : public QObject
@@ -28,6 +29,7 @@ class tst_PanelsLook : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(kavtest::useEnglishCatalogues());
         QVERIFY(kavtest::useApplicationLook());
         QVERIFY(m_dir.isValid());
         m_experiment = kavtest::openRecord100(m_dir.path(), KavrolinthCommon::MS);
@@ -93,6 +95,20 @@ private slots:
         const QRect cell = table->visualItemRect(table->item(last, 1)).translated(table->viewport()->mapTo(&panel, QPoint()));
         QVERIFY2(cell.bottom() < panel.height(), "the last row is cut off");
         QVERIFY(!kavtest::inkBounds(image, cell, kavtest::themeColour("--n-bg")).isEmpty());
+
+        QCOMPARE(panel.getTitle(), QStringLiteral("Stats"));
+        // Units as written, not the unit key; names whole, not elided.
+        QStringList units;
+        for (int row = 0; row <= last; ++row) {
+            units << table->item(row, 2)->text();
+            const QString name = table->item(row, 0)->text();
+            const int room = table->columnWidth(0) - 6;
+            QVERIFY2(table->fontMetrics().horizontalAdvance(name) <= room,
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(name).arg(room)));
+        }
+        QVERIFY2(units.contains(QStringLiteral("ms")) && !units.contains(QStringLiteral("MS")),
+                 qPrintable(units.join(QLatin1Char(' '))));
+        QVERIFY(units.contains(QStringLiteral("ms²")));
     }
 
     void spectrum_data() { themes(); }

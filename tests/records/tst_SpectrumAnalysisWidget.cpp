@@ -9,9 +9,11 @@
 #include "TimeEdit.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -87,6 +89,10 @@ class tst_SpectrumAnalysisWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    // The theme manager takes the application font when it is first used,
+    // which the panel's construction does.
+    void initTestCase() { QVERIFY(kavtest::useApplicationFont()); }
+
     void init()
     {
         provider = std::make_unique<MemoryProvider>(
@@ -223,28 +229,39 @@ private slots:
         QVERIFY(panel->analyzers().isEmpty());
     }
 
-    // Rendered with the application's sheets: the rhythm cells keep their
-    // light colours in both themes, so their text must stay dark.
+    // Rendered with the application's sheets and English catalogues, light,
+    // dark after a live switch and dark built fresh: the rhythm cells keep
+    // their light colours in both themes, so their text must stay dark; the
+    // channel names are whole and the information icon stands out.
     void look_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::newRow("light") << "light";
-        QTest::newRow("dark") << "dark";
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("light") << "light" << false;
+        QTest::newRow("dark") << "dark" << false;
+        QTest::newRow("dark, built fresh") << "dark" << true;
     }
     void look()
     {
         QFETCH(QString, theme);
-        QVERIFY(kavtest::useApplicationFont());
+        QFETCH(bool, fresh);
+        QVERIFY(kavtest::useEnglishCatalogues());
         kavtest::registerApplicationThemes(StyleHelper::Instance());
-        StyleHelper::Instance()->selectTheme(theme);
+        StyleHelper::Instance()->selectTheme(fresh ? theme : QStringLiteral("light"));
+        panel = std::make_unique<SpectrumAnalysisWidget>();
+        panel->setDataProvider(provider.get());
+        panel->onDataProviderChanged();
         panel->resize(900, 420);
         panel->setStartMs(1000);
         panel->setEndMs(5000);
         QCoreApplication::processEvents();
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        StyleHelper::Instance()->selectTheme(theme);
+        QCoreApplication::processEvents();
         const QImage image = panel->grab().toImage();
-        QVERIFY(image.save(QCoreApplication::applicationDirPath() + "/look-spectrumtable-" + theme + ".png"));
+        QVERIFY(image.save(QCoreApplication::applicationDirPath() + "/look-spectrumtable-" + theme
+                           + (fresh ? "-fresh" : "") + ".png"));
         QTableWidget *table = panel->table();
         const QRect cell = table->visualItemRect(table->item(0, 0));
         const QPoint origin = table->viewport()->mapTo(panel.get(), cell.topLeft());
@@ -256,6 +273,28 @@ private slots:
                 darkest = std::min(darkest, qGray(image.pixel(origin + QPoint(x, y))));
         QCOMPARE(image.pixelColor(origin + QPoint(3, 3)).rgb(), background.rgb());
         QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+
+        QHeaderView *names = table->verticalHeader();
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString name = table->verticalHeaderItem(r)->text();
+            QVERIFY2(names->fontMetrics().horizontalAdvance(name) + 4 <= names->width(),
+                     qPrintable(name + " in " + QString::number(names->width())));
+        }
+
+        // The information button's icon: its strongest contrast with the
+        // background around it is plain to see in either theme.
+        QPushButton *info = nullptr;
+        for (QPushButton *button : panel->findChildren<QPushButton *>())
+            if (button->text().isEmpty() && !button->icon().isNull())
+                info = button;
+        QVERIFY(info);
+        const QRect area(info->mapTo(panel.get(), QPoint()), info->size());
+        const int around = qGray(image.pixel(area.topLeft() + QPoint(1, 1)));
+        int contrast = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(image.pixel(x, y)) - around));
+        QVERIFY2(contrast > 120, qPrintable(QString::number(contrast)));
     }
 
     void cleanup()

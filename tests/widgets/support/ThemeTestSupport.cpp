@@ -1,5 +1,6 @@
 #include "ThemeTestSupport.h"
 
+#include "LanguageContext.h"
 #include "StyleHelper.h"
 
 #include <QFont>
@@ -30,6 +31,12 @@ void registerApplicationThemes(StyleHelper *manager)
     manager->addThemeFile(QStringLiteral(":/themes/light.css"), QStringLiteral("light"));
     manager->addThemeFile(QStringLiteral(":/themes/dark.css"), QStringLiteral("dark"));
     manager->setCustomValue(QStringLiteral("--n-accent"), QStringLiteral("#C44"));
+}
+
+bool useEnglishCatalogues()
+{
+    LanguageContext::UseFilesInRootDir = false;
+    return LanguageContext::setLanguage(QStringLiteral("en_US")) == QLatin1String("en_US");
 }
 
 } // namespace kavtest

@@ -16,4 +16,9 @@ bool useApplicationFont();
 // "#C44". Selects nothing.
 void registerApplicationThemes(StyleHelper *manager);
 
+// Installs the English catalogues the program links, as a user who chose
+// English reads the texts; false when there are none. Widgets built before
+// keep their texts.
+bool useEnglishCatalogues();
+
 } // namespace kavtest
