@@ -180,6 +180,24 @@
     </message>
 </context>
 <context>
+    <name>RecordExportNames</name>
+    <message>
+        <source>Этот файл относится к записи и не будет перезаписан</source>
+        <translation>This file belongs to the record and will not be overwritten</translation>
+    </message>
+</context>
+<context>
+    <name>RecordReportPdf</name>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
+</context>
+<context>
     <name>RecordsMenu</name>
     <message>
         <source>Добавить отрезок</source>
@@ -200,6 +218,49 @@
     <message>
         <source>Удалить</source>
         <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsRRExport</name>
+    <message>
+        <source>Spreadsheet</source>
+        <translation>Spreadsheet</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Save RR-intervals</source>
+        <translation>Save RR-intervals</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Export error</translation>
+    </message>
+    <message>
+        <source>No valid experiment</source>
+        <translation>No valid experiment</translation>
+    </message>
+    <message>
+        <source>Overall</source>
+        <translation>Overall</translation>
+    </message>
+    <message>
+        <source>File does not exist</source>
+        <translation>File does not exist</translation>
+    </message>
+    <message>
+        <source>Something wrong with</source>
+        <translation>Something wrong with</translation>
+    </message>
+    <message>
+        <source>Definitions</source>
+        <translation>Definitions</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
     </message>
 </context>
 <context>

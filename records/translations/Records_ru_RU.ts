@@ -180,6 +180,24 @@
     </message>
 </context>
 <context>
+    <name>RecordExportNames</name>
+    <message>
+        <source>Этот файл относится к записи и не будет перезаписан</source>
+        <translation>Этот файл относится к записи и не будет перезаписан</translation>
+    </message>
+</context>
+<context>
+    <name>RecordReportPdf</name>
+    <message>
+        <source>Export PDF</source>
+        <translation>Экспорт в PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
+</context>
+<context>
     <name>RecordsMenu</name>
     <message>
         <source>Добавить отрезок</source>
@@ -200,6 +218,49 @@
     <message>
         <source>Удалить</source>
         <translation>Удалить</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsRRExport</name>
+    <message>
+        <source>Spreadsheet</source>
+        <translation>Электронная таблица</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Save RR-intervals</source>
+        <translation>Сохранить RR-интервалы</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Ошибка экспорта</translation>
+    </message>
+    <message>
+        <source>No valid experiment</source>
+        <translation>Нет доступных записей</translation>
+    </message>
+    <message>
+        <source>Overall</source>
+        <translation>Сводка</translation>
+    </message>
+    <message>
+        <source>File does not exist</source>
+        <translation>Файл не существует</translation>
+    </message>
+    <message>
+        <source>Something wrong with</source>
+        <translation>Ошибка в файле</translation>
+    </message>
+    <message>
+        <source>Definitions</source>
+        <translation>Определения</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
     </message>
 </context>
 <context>

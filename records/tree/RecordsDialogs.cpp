@@ -29,6 +29,12 @@ QString RecordsDialogs::saveFileName(const QString &caption, const QString &prop
     return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
 }
 
+QString RecordsDialogs::saveFileNameFiltered(const QString &caption, const QString &proposed,
+                                             const QString &filters, QString *selectedFilter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, proposed, filters, selectedFilter);
+}
+
 QString RecordsDialogs::openFileName(const QString &caption, const QString &startFolder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(nullptr, caption, startFolder, filter);

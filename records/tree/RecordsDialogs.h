@@ -24,6 +24,10 @@ public:
     virtual void exec(QMenu *menu, const QPoint &globalPosition);
     // The chosen file; empty when cancelled.
     virtual QString saveFileName(const QString &caption, const QString &proposed, const QString &filter);
+    // The same offering several filters (joined by ";;"): *selectedFilter
+    // names the one shown first and gets the one the user left selected.
+    virtual QString saveFileNameFiltered(const QString &caption, const QString &proposed,
+                                         const QString &filters, QString *selectedFilter);
     virtual QString openFileName(const QString &caption, const QString &startFolder, const QString &filter);
 
     // The installed implementation, else this plain one.

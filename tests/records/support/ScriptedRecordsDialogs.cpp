@@ -32,14 +32,21 @@ void ScriptedRecordsDialogs::exec(QMenu *menu, const QPoint &)
 
 QString ScriptedRecordsDialogs::saveFileName(const QString &caption, const QString &proposed, const QString &filter)
 {
-    fileRequests.append({true, caption, proposed, filter});
+    fileRequests.append({true, caption, proposed, filter, QString()});
+    return fileAnswer;
+}
+
+QString ScriptedRecordsDialogs::saveFileNameFiltered(const QString &caption, const QString &proposed,
+                                                     const QString &filters, QString *selectedFilter)
+{
+    fileRequests.append({true, caption, proposed, filters, selectedFilter ? *selectedFilter : QString()});
     return fileAnswer;
 }
 
 QString ScriptedRecordsDialogs::openFileName(const QString &caption, const QString &startFolder,
                                              const QString &filter)
 {
-    fileRequests.append({false, caption, startFolder, filter});
+    fileRequests.append({false, caption, startFolder, filter, QString()});
     return fileAnswer;
 }
 

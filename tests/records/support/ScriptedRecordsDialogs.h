@@ -25,6 +25,8 @@ public:
     int exec(QDialog *dialog) override;
     void exec(QMenu *menu, const QPoint &globalPosition) override;
     QString saveFileName(const QString &caption, const QString &proposed, const QString &filter) override;
+    QString saveFileNameFiltered(const QString &caption, const QString &proposed, const QString &filters,
+                                 QString *selectedFilter) override;
     QString openFileName(const QString &caption, const QString &startFolder, const QString &filter) override;
 
     // A dialog handler for the name dialog: types the name and presses Ok.
@@ -36,6 +38,8 @@ public:
         QString caption;
         QString start;
         QString filter;
+        // The filter offered first, for dialogs with several.
+        QString selectedFilter;
     };
 
     std::function<int(QDialog *)> onDialog;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class BaseDataSequenceWidget;
+class Experiment;
+class QPainter;
+
+// The one-page A2 portrait report of the record open on the records page: a
+// header line with the record's file name and the subject, then every HRV
+// panel painting itself into its own region of the page
+// (BaseDataSequenceWidget::renderForReport).
+//
+// The save dialog goes through RecordsDialogs, warnings through the
+// application's message boxes, and the written file is handed to the desktop
+// (QDesktopServices). The report never writes over the record's own files.
+// GUI thread only.
+class RecordReportPdf
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordReportPdf)
+public:
+    RecordReportPdf() = delete;
+
+    // The header's rectangle in device units: a line at the report margin,
+    // as wide as the page is in millimetres less two margins.
+    static QRect headerRect();
+    // The report page's size in device units: A2 portrait at the printer's
+    // own resolution for PDF output.
+    static QSize pageSize();
+    // "<record without .edf/.bdf>.pdf".
+    static QString proposedName(const QString &recordPath);
+
+    // Paints the report onto the painter's device, which the panels take as
+    // the page: the header, then the panels that are not hidden, in the
+    // order given. experiment may be null (no subject text).
+    static void paint(QPainter *painter, const QString &recordPath, const Experiment *experiment,
+                      const QList<BaseDataSequenceWidget *> &panels);
+    // Writes the report as a one-page A2 PDF at pdfPath; false when the
+    // file could not be opened for writing.
+    static bool write(const QString &pdfPath, const QString &recordPath, const Experiment *experiment,
+                      const QList<BaseDataSequenceWidget *> &panels);
+
+    // Asks for the file, writes the report of the open record and opens it.
+    // Nothing without a record.
+    static void exportReportPdf(const QString &currentFile, const Experiment *experiment,
+                                const QList<BaseDataSequenceWidget *> &panels);
+};

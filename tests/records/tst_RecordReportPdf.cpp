@@ -1,0 +1,263 @@
+#include <QtTest>
+
+#include "DeviationChart.h"
+#include "PoincarePlot.h"
+#include "PulseRangeStatsViewer.h"
+#include "RRSpectrumWidget.h"
+#include "RRStatTable.h"
+#include "RecordReportPdf.h"
+#include "RhythmogrammWidget.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
+#include "StyleHelper.h"
+#include "UrlCatcher.h"
+#include "support/PanelTestSupport.h"
+#include "support/PdfPages.h"
+#include "support/RecordsFixture.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The one-page A2 report of an open record: the file it writes (one page),
+// the header kept within its rectangle, the name it proposes, its refusal to
+// write over the record's files, and the page itself rendered for a person
+// to look at.
+class tst_RecordReportPdf : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(recordstest::useApplicationLook());
+        QVERIFY(m_dir.isValid());
+        m_experiment = kavtest::openRecord100(m_dir.path(), KavrolinthCommon::MS);
+        QVERIFY(m_experiment);
+        m_experiment->setPatientName(QStringLiteral("Subject 100"));
+        m_experiment->setPatientComment(QStringLiteral("MIT-BIH, lead MLII"));
+        m_record = m_dir.filePath(QStringLiteral("mitdb-100.edf"));
+
+        // The panels as the records page holds them, in its order, inside
+        // the page (not shown: the report does not need the screen).
+        m_page = std::make_unique<QWidget>();
+        auto *poincare = new PoincarePlot(m_page.get());
+        poincare->setAutoScale(true);
+        m_panels = {new RhythmogrammWidget(m_page.get()), poincare,
+                    new RRSpectrumWidget(m_page.get()),   new RRStatTable(m_page.get()),
+                    new PulseRangeStatsViewer(m_page.get()), new DeviationChart(m_page.get())};
+        for (BaseDataSequenceWidget *panel : std::as_const(m_panels)) {
+            panel->setDimension(KavrolinthCommon::MS);
+            panel->setExperiment(m_experiment.get());
+            panel->resize(400, 300);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
+            panel->setExperiment(nullptr);
+        m_page.reset();
+    }
+
+    void proposedName_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("edf") << "/d/rec.edf" << "/d/rec.pdf";
+        QTest::newRow("bdf") << "/d/rec.bdf" << "/d/rec.pdf";
+        QTest::newRow("upper case") << "/d/REC.EDF" << "/d/REC.pdf";
+        QTest::newRow("only the last suffix") << "/d/x.edf.bdf" << "/d/x.edf.pdf";
+        QTest::newRow("no record suffix") << "/d/rec" << "/d/rec.pdf";
+    }
+    void proposedName()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, proposed);
+        QCOMPARE(RecordReportPdf::proposedName(record), proposed);
+    }
+
+    void writesOnePageAndOpensIt()
+    {
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        const QString target = m_dir.filePath(QStringLiteral("report.pdf"));
+        dialogs.fileAnswer = target;
+        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+
+        QCOMPARE(dialogs.fileRequests.size(), 1);
+        QCOMPARE(dialogs.fileRequests.first().caption, QStringLiteral("Export PDF"));
+        QCOMPARE(dialogs.fileRequests.first().start, m_dir.filePath(QStringLiteral("mitdb-100.pdf")));
+        QCOMPARE(dialogs.fileRequests.first().filter, QStringLiteral("*.pdf"));
+        QCOMPARE(boxes.shown().size(), 0);
+        QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+        QCOMPARE(recordstest::pdfPages(target), 1);
+        // A2 portrait.
+        const QByteArray pdf = readAll(target);
+        QVERIFY2(pdf.contains("/MediaBox [0 0 1190") || pdf.contains("/MediaBox [0 0 1191"), pdf.left(600).constData());
+    }
+
+    void cancelledOrRefused_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("the record") << "mitdb-100.edf" << true;
+        QTest::newRow("its settings") << "mitdb-100.edf.settings" << true;
+    }
+    void cancelledOrRefused()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, warned);
+        const QString settings = m_record + QStringLiteral(".settings");
+        if (!QFile::exists(settings)) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<settings/>");
+        }
+        const QString chosen = answer.isEmpty() ? QString() : m_dir.filePath(answer);
+        const QByteArray before = readAll(chosen);
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = chosen;
+        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+        QCOMPARE(boxes.shown().size(), warned ? 1 : 0);
+        QVERIFY(urls.urls.isEmpty());
+        if (!chosen.isEmpty()) {
+            QCOMPARE(readAll(chosen), before);
+            QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(chosen)));
+        }
+    }
+
+    void unwritableFileIsReported()
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        QVERIFY(recordstest::touch(blocker));
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = blocker + QStringLiteral("/report.pdf");
+        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Cannot save file '")));
+        QVERIFY(urls.urls.isEmpty());
+    }
+
+    // The header alone, at the report's size: the file name on the left, the
+    // subject on the right in grey, all of it within x < 400.
+    void header_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<int>("greyLines");
+        QTest::newRow("name and comment") << "A subject whose name is long enough" << "and a comment" << 2;
+        QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go" << 1;
+        QTest::newRow("name alone") << "Named" << "" << 0;
+    }
+    void header()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, comment);
+        QFETCH(int, greyLines);
+        Experiment subject(QString(), false);
+        subject.setPatientName(name);
+        subject.setPatientComment(comment);
+        QImage page(RecordReportPdf::pageSize(), QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            RecordReportPdf::paint(&painter, QStringLiteral("/records/2024.03.05-14.07.09.123.edf"), &subject, {});
+        }
+        const QRect ink = kavtest::inkBounds(page, page.rect(), Qt::white);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() >= 20 && ink.right() < 400 && ink.top() >= 20, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        const QRect grey = kavtest::colourBounds(page, QColor("#666666"), 60);
+        if (greyLines == 0) {
+            QVERIFY(grey.isEmpty() || grey.right() < 200);
+        } else {
+            // Right-aligned within the header; two lines stand taller than one.
+            QVERIFY(grey.right() >= 390 && grey.right() < 400);
+            QCOMPARE(grey.height() > 20, greyLines == 2);
+        }
+    }
+
+    // The report page itself, for a person to look at: built in the light
+    // theme and in the dark one; the report prints in its own colours.
+    void look_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void look()
+    {
+        QFETCH(QString, theme);
+        StyleHelper::Instance()->selectTheme(theme);
+        QCoreApplication::processEvents();
+        QImage page(RecordReportPdf::pageSize(), QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            RecordReportPdf::paint(&painter, m_record, m_experiment.get(), m_panels);
+        }
+        StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
+        QVERIFY(kavtest::saveLook(page, QStringLiteral("report-page-%1").arg(theme)));
+        QVERIFY(kavtest::saveLook(page.copy(0, 0, 640, 160), QStringLiteral("report-header-%1").arg(theme)));
+
+        const int w = page.width();
+        const int h = page.height();
+        // Every region holds ink, and the page stays white below the spectrum.
+        const QList<QRect> regions{{40, 20, w - 60, h / 4 - 20},
+                                   {40, h / 4 + 20, w / 3 - 40, 3 * h / 4 - 60},
+                                   {w / 3 + 20, h / 4 + 20, w / 3 - 40, h / 4 - 20},
+                                   {2 * (w / 3) + 20, h / 4 + 30, w / 3 - 40, int(0.23 * h) - 20},
+                                   {w / 3 + 20, h / 2, 2 * (w / 3) - 40, h / 4 - 20},
+                                   {w / 3 + 20, 3 * h / 4, 2 * (w / 3) - 40, h / 4 - 20}};
+        for (const QRect &region : regions)
+            QVERIFY2(kavtest::inkCount(page, region, Qt::white) > 200,
+                     qPrintable(QStringLiteral("%1,%2").arg(region.x()).arg(region.y())));
+        QCOMPARE(kavtest::pixelAt(page, w / 2, h - 2), QColor(Qt::white));
+        // The titles in the report's title colour, the text dark on white.
+        QVERIFY(!kavtest::colourBounds(page, QColor("#115599"), 40).isEmpty());
+        const QRect table = regions.at(1);
+        QVERIFY(kavtest::inkCount(page, table, Qt::white, 180) > 500);
+    }
+
+    void hiddenPanelsAreLeftOut()
+    {
+        BaseDataSequenceWidget *pulse = m_panels.at(4);
+        pulse->hide();
+        QImage page(RecordReportPdf::pageSize(), QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            RecordReportPdf::paint(&painter, m_record, m_experiment.get(), m_panels);
+        }
+        pulse->show();
+        const int w = page.width();
+        const int h = page.height();
+        QCOMPARE(kavtest::inkCount(page, QRect(2 * (w / 3) + 20, h / 4 + 30, w / 3 - 40, int(0.23 * h) - 20), Qt::white), 0);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Experiment> m_experiment;
+    QString m_record;
+    std::unique_ptr<QWidget> m_page;
+    QList<BaseDataSequenceWidget *> m_panels;
+};
+
+QTEST_MAIN(tst_RecordReportPdf)
+#include "tst_RecordReportPdf.moc"

@@ -1,0 +1,457 @@
+#include <QtTest>
+
+#include "DravisoneSettings.h"
+#include "Experiment.h"
+#include "KavrolinthCommon.h"
+#include "RecordExportNames.h"
+#include "RecordsRRExport.h"
+#include "RecordsTableWidget.h"
+#include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
+#include "UrlCatcher.h"
+#include "support/AnalysedRecord.h"
+#include "support/RecordsFixture.h"
+#include "support/XlsxCells.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+using Item = RecordsRRExport::Item;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString heartRateName()
+{
+    Experiment any(QString(), false);
+    return any.calcTypeText(Experiment::CalcType::HeartRate, false);
+}
+
+// The CSV block of one segment, from its title line to the blank line after it.
+QStringList blockOf(const QString &text, const QString &title)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const qsizetype first = lines.indexOf(title);
+    if (first < 0)
+        return {};
+    QStringList block;
+    for (qsizetype i = first; i < lines.size() && !lines.at(i).isEmpty(); ++i)
+        block.append(lines.at(i));
+    return block;
+}
+
+// Column `column` (0-based) of the row whose column `keyColumn` is key.
+QString csvValue(const QStringList &block, int keyColumn, const QString &key, int column)
+{
+    for (const QString &line : block) {
+        const QStringList cells = line.split(QLatin1Char(';'));
+        if (cells.value(keyColumn) == key)
+            return cells.value(column);
+    }
+    return QStringLiteral("<none>");
+}
+
+// The value beside the cell of column `keyColumn` that holds key.
+QString xlsxValue(const recordstest::XlsxCells &book, const QString &sheet, QChar keyColumn, const QString &key)
+{
+    const QMap<QString, QString> cells = book.cells.value(sheet);
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (it.key().startsWith(keyColumn) && it.value() == key) {
+            const QString row = it.key().mid(1);
+            return cells.value(QChar(keyColumn.unicode() + 1) + row, QStringLiteral("<empty>"));
+        }
+    }
+    return QStringLiteral("<none>");
+}
+
+QString bandLine(const SpectrumBand &band)
+{
+    const QString hz = QStringLiteral("Hz");
+    return QStringLiteral("[%1min];%2;%3;[%1max];%4;%3;").arg(band.name, QString::number(band.range.x(), 'g', 6), hz,
+                                                           QString::number(band.range.y(), 'g', 6));
+}
+
+} // namespace
+
+// The RR-interval export of ticked segments: the file it writes read back
+// byte by byte (CSV) and cell by cell (XLSX, straight from the workbook's
+// parts), the order of the segments, the names it proposes, its refusal to
+// write over a record, and the warnings for records that are gone.
+class tst_RecordsRRExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::MS;
+        // Twenty intervals of 1000 ms, then twenty of 500 ms: segment A sees
+        // all forty (mean 750 ms, 80 per minute), B from the 21st only the
+        // short ones (120 per minute).
+        QList<double> peaks{0};
+        for (int i = 0; i < 40; ++i)
+            peaks.append(peaks.last() + (i < 20 ? 1000 : 500));
+        kavtest::AnalysedRecord record{peaks, {{"A", 0}, {"B", 20}}, KavrolinthCommon::Human, "Ann", "rest"};
+        record.seconds = 40;
+        QVERIFY(kavtest::writeAnalysedRecord(recordPath(), record));
+        m_hr = heartRateName();
+        QVERIFY(!m_hr.isEmpty());
+    }
+
+    void init()
+    {
+        m_settings.setExportRRFormat(QStringLiteral("XLSX"));
+        m_settings.setExportFormatListName(KavrolinthCommon::ExportList_Filename);
+    }
+
+    void twoSegmentsAsCsv()
+    {
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        const QString target = m_dir.filePath(QStringLiteral("out/two.CSV"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("out"))));
+        dialogs.fileAnswer = target;
+
+        // Given B before A: the file keeps the record's row order.
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
+                                           context());
+
+        QCOMPARE(boxes.shown().size(), 0);
+        QCOMPARE(m_settings.getExportRRFormat(), QStringLiteral("CSV"));
+        QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+        const QByteArray bytes = readAll(target);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "Overall\r\n"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+
+        // The overall table, then the definitions without indicator lines
+        // (no analysis open), then the segments.
+        const QStringList overall = blockOf(text, QStringLiteral("Overall"));
+        QVERIFY(overall.size() >= 3);
+        QVERIFY(overall.at(2).startsWith(QStringLiteral("X : A;")) || overall.at(1).startsWith(QStringLiteral("X : A;")));
+        QString definitions = QStringLiteral("\r\n\r\n");
+        for (const SpectrumBand &band : KavrolinthCommon::instance()->bands(KavrolinthCommon::Human))
+            definitions += bandLine(band) + RRExportDescription(band) + QStringLiteral("\r\n");
+        definitions += QStringLiteral("\r\n\r\n\r\nX О1\r\n");
+        QVERIFY2(text.contains(definitions), qPrintable(text.left(2000)));
+
+        const QStringList a = blockOf(text, QStringLiteral("X О1"));
+        const QStringList b = blockOf(text, QStringLiteral("X О2"));
+        QVERIFY(text.indexOf(QStringLiteral("X О1\r\n")) < text.indexOf(QStringLiteral("X О2\r\n")));
+        for (const QStringList &block : {a, b}) {
+            QCOMPARE(block.value(1), QStringLiteral("RR_TS;RR_raw;;params;;;;Deviation;;;Spectrum;;"));
+            // Every accepted interval with its running time stamp, 13 cells a row.
+            QVERIFY(block.value(2).startsWith(QStringLiteral("0;1000;")));
+            QVERIFY(block.value(22).startsWith(QStringLiteral("20000;500;")));
+            QVERIFY(block.value(41).startsWith(QStringLiteral("29500;500;")));
+            QVERIFY(!block.value(42).startsWith(QStringLiteral("30000;")));
+            for (const QString &line : block.mid(1))
+                QCOMPARE(line.count(QLatin1Char(';')), 12);
+        }
+        QCOMPARE(csvValue(a, 3, m_hr, 4), QStringLiteral("80.00"));
+        QCOMPARE(csvValue(b, 3, m_hr, 4), QStringLiteral("120.00"));
+        // The histogram of each window in the display unit: B saw no 1000.
+        QCOMPARE(csvValue(a, 7, QStringLiteral("1000"), 8), QStringLiteral("20"));
+        QCOMPARE(csvValue(b, 7, QStringLiteral("1000"), 8), QStringLiteral("<none>"));
+        QVERIFY(text.endsWith(b.last() + QStringLiteral("\r\n\r\n")));
+    }
+
+    void twoSegmentsAsXlsx()
+    {
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        m_settings.setExportRRFormat(QStringLiteral("CSV"));
+        const QString target = m_dir.filePath(QStringLiteral("two.xlsx"));
+        dialogs.fileAnswer = target;
+
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
+                                           context());
+
+        QCOMPARE(boxes.shown().size(), 0);
+        QCOMPARE(m_settings.getExportRRFormat(), QStringLiteral("XLSX"));
+        QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+        recordstest::XlsxCells book;
+        QString error;
+        QVERIFY2(recordstest::readXlsxCells(target, &book, &error), qPrintable(error));
+        // No analysis open: no definitions sheet.
+        QCOMPARE(book.sheets, (QStringList{"Overall", "X| О1", "X| О2"}));
+        QCOMPARE(book.activeSheet, 0);
+
+        const SpectrumBand vlf = KavrolinthCommon::instance()->bands(KavrolinthCommon::Human).first();
+        QCOMPARE(xlsxValue(book, "Overall", 'A', "[VLFmin]").toDouble(), double(vlf.range.x()));
+        QCOMPARE(xlsxValue(book, "Overall", 'A', "[VLFmax]").toDouble(), double(vlf.range.y()));
+        QVERIFY(xlsxValue(book, "Overall", 'A', "X : B") != QStringLiteral("<none>"));
+
+        for (const char *sheet : {"X| О1", "X| О2"}) {
+            QCOMPARE(book.at(sheet, "A1"), QStringLiteral("RR_TS"));
+            QCOMPARE(book.at(sheet, "B2"), QStringLiteral("1000"));
+            QCOMPARE(book.at(sheet, "A22"), QStringLiteral("20000"));
+            QCOMPARE(book.at(sheet, "B22"), QStringLiteral("500"));
+            QCOMPARE(book.at(sheet, "A41"), QStringLiteral("29500"));
+            QVERIFY(book.at(sheet, "A42").isEmpty());
+            // The band limits beside each segment, from D34 on.
+            QCOMPARE(book.at(sheet, "D34"), QStringLiteral("[VLFmin]"));
+            QCOMPARE(book.at(sheet, "E34").toDouble(), double(vlf.range.x()));
+            QCOMPARE(book.at(sheet, "D35"), QStringLiteral("[VLFmax]"));
+        }
+        QCOMPARE(xlsxValue(book, "X| О1", 'D', m_hr).toDouble(), 80.0);
+        QCOMPARE(xlsxValue(book, "X| О2", 'D', m_hr).toDouble(), 120.0);
+        QCOMPARE(xlsxValue(book, "X| О2", 'D', QCoreApplication::translate("Generic", "PatientName")),
+                 QStringLiteral("Ann"));
+    }
+
+    // One segment of the open record: its definitions name the indicators,
+    // and the page's analysis stays at the segment it shows.
+    void openRecordWithDefinitions()
+    {
+        Experiment open(recordPath(), false);
+        open.reload();
+        open.currentSegment = 0;
+        open.recalculate(KavrolinthCommon::MS);
+        const int firstWindowRows = int(open.calcResults.size());
+        QVERIFY(firstWindowRows > 5);
+
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        RecordsRRExport::Context withOpen = context();
+        withOpen.openAnalysis = &open;
+
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("one.csv"));
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen);
+        const QString text = QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3));
+        QVERIFY(text.startsWith(QStringLiteral("X О2\r\n")));
+        QVERIFY(!text.contains(QStringLiteral("Overall")));
+        QCOMPARE(csvValue(blockOf(text, "X О2"), 3, m_hr, 4), QStringLiteral("120.00"));
+        const CalcResult first = open.calcResults.first();
+        QVERIFY(text.contains(QStringLiteral("\r\n\r\n\r\n") + first.name + QLatin1Char(';') + first.description
+                              + QStringLiteral("\r\n")));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
+        QCOMPARE(open.currentSegment, 0);
+        QCOMPARE(int(open.calcResults.size()), firstWindowRows);
+
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("one.xlsx"));
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen);
+        recordstest::XlsxCells book;
+        QString error;
+        QVERIFY2(recordstest::readXlsxCells(dialogs.fileAnswer, &book, &error), qPrintable(error));
+        QCOMPARE(book.sheets, (QStringList{"X| О2", "Definitions"}));
+        QCOMPARE(book.activeSheet, 0);
+        QCOMPARE(book.at("Definitions", "A1"), first.name);
+        QCOMPARE(book.at("Definitions", "B1"), first.description);
+        QCOMPARE(xlsxValue(book, "Definitions", 'A', "[VLFmin], [VLFmax]"), RRExportDescription(
+                     KavrolinthCommon::instance()->bands(KavrolinthCommon::Human).first()));
+        QCOMPARE(boxes.shown().size(), 0);
+        QCOMPARE(urls.urls.size(), 2);
+    }
+
+    // Tree rows sort segments by name, so "S10" is the third row of a record
+    // whose list holds it last: the exported segment is the one named.
+    void treeRowsOfManySegments()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("tree"));
+        QList<double> peaks{0};
+        for (int i = 0; i < 200; ++i)
+            peaks.append(peaks.last() + 600 + 10 * (i / 20));
+        QList<Segment> segments;
+        for (int i = 1; i <= 10; ++i)
+            segments.append({QStringLiteral("S%1").arg(i), (i - 1) * 20});
+        kavtest::AnalysedRecord record{peaks, segments, KavrolinthCommon::Human, "", ""};
+        record.seconds = 140;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(kavtest::writeAnalysedRecord(folder + QStringLiteral("/T.edf"), record));
+
+        RecordsTableWidget table(nullptr);
+        QVERIFY(recordstest::showExpanded(table, folder));
+        QList<BaseItem *> rows;
+        for (QTreeWidgetItemIterator it(table.findChild<QTreeWidget *>()); *it; ++it) {
+            if ((*it)->text(0) == QLatin1String("S10") || (*it)->text(0) == QLatin1String("S2"))
+                rows.append(static_cast<BaseItem *>(*it));
+        }
+        QCOMPARE(rows.size(), 2);
+        const QList<Item> items = RecordsRRExport::itemsOf(rows);
+        for (const Item &item : items)
+            QCOMPARE(QFileInfo(item.recordPath).fileName(), QStringLiteral("T.edf"));
+
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("tree.csv"));
+        RecordsRRExport::exportRRIntervals(rows, context());
+        const QString text = QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3));
+        // S10 starts at the 181st interval (all 690 ms): 60000 / 690.
+        QCOMPARE(csvValue(blockOf(text, "T О10"), 3, m_hr, 4), QString::number(60000.0 / 690, 'f', 2));
+        QCOMPARE(csvValue(blockOf(text, "T О2"), 3, m_hr, 4).isEmpty(), false);
+        QVERIFY(text.indexOf(QStringLiteral("T О10\r\n")) >= 0);
+    }
+
+    void proposal_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<int>("filter");
+        QTest::newRow("edf") << "/d/rec.edf" << "XLSX" << "/d/rec-RR.xlsx" << 0;
+        QTest::newRow("bdf") << "/d/rec.bdf" << "XLSX" << "/d/rec-RR.xlsx" << 0;
+        QTest::newRow("upper case, CSV stored") << "/d/REC.EDF" << "CSV" << "/d/REC-RR.csv" << 1;
+        QTest::newRow("nothing stored") << "/d/x.edf.bdf" << "" << "/d/x.edf-RR.xlsx" << 0;
+        QTest::newRow("lower-case format matches no filter") << "/d/rec.edf" << "xlsx" << "/d/rec-RR.xlsx" << 0;
+        QTest::newRow("no record suffix") << "/d/rec" << "CSV" << "/d/rec-RR.csv" << 1;
+    }
+    void proposal()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, stored);
+        QFETCH(QString, proposed);
+        QFETCH(int, filter);
+        m_settings.setExportRRFormat(stored);
+        ScriptedRecordsDialogs dialogs;
+        RecordsRRExport::Context given = context();
+        given.currentFile = record;
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, given);
+        QCOMPARE(dialogs.fileRequests.size(), 1);
+        QCOMPARE(dialogs.fileRequests.first().caption, QStringLiteral("Save RR-intervals"));
+        QCOMPARE(dialogs.fileRequests.first().start, proposed);
+        QCOMPARE(dialogs.fileRequests.first().filter, QStringLiteral("Spreadsheet (*.xlsx);;CSV (*.csv)"));
+        QCOMPARE(dialogs.fileRequests.first().selectedFilter, RecordsRRExport::filters().at(filter));
+        // Cancelled: the stored format stays.
+        QCOMPARE(m_settings.getExportRRFormat(), stored);
+    }
+
+    void recordFiles_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the record") << "X.edf" << true;
+        QTest::newRow("the record, other case") << "x.EDF" << true;
+        QTest::newRow("settings") << "X.edf.settings" << true;
+        QTest::newRow("raw copy") << "X.raw.bdf" << true;
+        QTest::newRow("text data") << "X.tdf" << true;
+        QTest::newRow("log") << "X.log" << true;
+        QTest::newRow("pulse ranges") << "X-bp.csv" << true;
+        QTest::newRow("analysis pulse ranges") << "X-bp.csv.settings" << true;
+        QTest::newRow("bdf twin") << "X.bdf" << true;
+        QTest::newRow("through a dot folder") << "./X.edf" << true;
+        QTest::newRow("proposed workbook") << "X-RR.xlsx" << false;
+        QTest::newRow("proposed report") << "X.pdf" << false;
+        QTest::newRow("another record") << "Y.edf" << false;
+        QTest::newRow("same name elsewhere") << "sub/X.edf" << false;
+    }
+    void recordFiles()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, own);
+        QCOMPARE(RecordExportNames::isRecordFile(recordPath(), m_dir.filePath(chosen)), own);
+    }
+
+    void recordFileThroughLinkedFolder()
+    {
+        const QString link = m_dir.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(m_dir.path(), link));
+        QVERIFY(RecordExportNames::isRecordFile(recordPath(), link + QStringLiteral("/X.edf.settings")));
+        QVERIFY(RecordExportNames::isRecordFile(recordPath(), link + QStringLiteral("/X.edf")));
+        QVERIFY(!RecordExportNames::isRecordFile(recordPath(), link + QStringLiteral("/X.pdf")));
+        QFile::remove(link);
+    }
+
+    void chosenRecordFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("record") << "X.edf";
+        QTest::newRow("settings") << "X.edf.settings";
+    }
+    void chosenRecordFileIsRefused()
+    {
+        QFETCH(QString, chosen);
+        const QString path = m_dir.filePath(chosen);
+        const QByteArray before = readAll(path);
+        QVERIFY(!before.isEmpty());
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = path;
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(path)));
+        QCOMPARE(readAll(path), before);
+        QVERIFY(urls.urls.isEmpty());
+        QCOMPARE(m_settings.getExportRRFormat(), QStringLiteral("XLSX"));
+    }
+
+    void missingRecords()
+    {
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        const QString gone = m_dir.filePath(QStringLiteral("gone.edf"));
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("partly.csv"));
+
+        // One of two gone: named in a warning, the other one written.
+        RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}, {recordPath(), 0, "A"}}, context());
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("File does not exist:\n\"%1\"").arg(QDir::toNativeSeparators(gone)));
+        QVERIFY(QString::fromUtf8(readAll(dialogs.fileAnswer)).contains(QStringLiteral("\r\nX О1\r\n")));
+        QCOMPARE(urls.urls.size(), 1);
+
+        // All gone: nothing written.
+        boxes.clear();
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("none.xlsx"));
+        RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}}, context());
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Export error:\n No valid experiment"));
+        QVERIFY(!QFile::exists(dialogs.fileAnswer));
+        QCOMPARE(urls.urls.size(), 1);
+    }
+
+    void unwritableFileIsReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << "no-folder/x.csv";
+        QTest::newRow("xlsx") << "x.xlsx/";
+    }
+    void unwritableFileIsReported()
+    {
+        QFETCH(QString, name);
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        QVERIFY(recordstest::touch(blocker));
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        // A path under a plain file cannot be made.
+        dialogs.fileAnswer = blocker + QLatin1Char('/') + name;
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.startsWith(QStringLiteral("Cannot save file '")));
+        QVERIFY(urls.urls.isEmpty());
+    }
+
+private:
+    QString recordPath() const { return m_dir.filePath(QStringLiteral("X.edf")); }
+    RecordsRRExport::Context context()
+    {
+        RecordsRRExport::Context given;
+        given.currentFile = recordPath();
+        given.settings = &m_settings;
+        return given;
+    }
+    static QString RRExportDescription(const SpectrumBand &band)
+    {
+        const QByteArray key = QStringLiteral("Human%1Description").arg(band.name).toUtf8();
+        return QCoreApplication::translate("Generic", key.constData());
+    }
+
+    QTemporaryDir m_dir;
+    DravisoneSettings m_settings;
+    QString m_hr;
+};
+
+QTEST_MAIN(tst_RecordsRRExport)
+#include "tst_RecordsRRExport.moc"
