@@ -428,11 +428,6 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
                    Qt::AlignLeft | Qt::AlignBottom, TextHelper::TimeToText(start + s, false));
     }
 
-    const QList<QString> names = m_provider->getChannelNames();
-    p.setPen(textPen);
-    for (int i = 0; i < channels && i < names.size(); ++i)
-        p.drawText(2, baseline(i) - 2, names.at(i));
-
     p.setRenderHint(QPainter::Antialiasing, true);
     // Centred on the pixels, so a level trace stays one sharp pixel high.
     p.translate(0.5, 0.5);
@@ -471,6 +466,19 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
                        Qt::AlignLeft | Qt::AlignTop, it.value());
         }
     }
+
+    // Names last, on a veil of the background: a trace that runs through its
+    // row's baseline would otherwise cross out the name standing on it.
+    const QList<QString> names = m_provider->getChannelNames();
+    QColor veil = m_colours.background;
+    veil.setAlpha(200);
+    p.setPen(textPen);
+    for (int i = 0; i < channels && i < names.size(); ++i) {
+        const QRect box(1, baseline(i) - 2 - metrics.ascent(), metrics.horizontalAdvance(names.at(i)) + 2,
+                        metrics.ascent() + metrics.descent());
+        p.fillRect(box, veil);
+        p.drawText(2, baseline(i) - 2, names.at(i));
+    }
     p.restore();
 }
 
@@ -508,7 +516,7 @@ void GeneralDataGraphic::print(QPrinter *printer)
         QPainter p(printer);
         p.translate(margin, margin);
         const QString scaleLabel =
-            QString::number(1 / m_verticalScale, 'f', 2) + QStringLiteral("мкВ/мм");
+            QString::number(1 / m_verticalScale, 'f', 2) + tr("мкВ/мм");
         for (int i = 0; i < pages; ++i) {
             const double from = i * window;
             const double shown = std::min(window, duration - from);

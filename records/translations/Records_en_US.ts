@@ -31,6 +31,28 @@
     </message>
 </context>
 <context>
+    <name>ECGGraphic</name>
+    <message>
+        <source>Добавить пик</source>
+        <translation>Add peak</translation>
+    </message>
+    <message>
+        <source>Удалить пик</source>
+        <translation>Remove peak</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+</context>
+<context>
+    <name>ECGGraphicSettingsButton</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>ExportToZipAction</name>
     <message>
         <source>Экспорт выбранных в .zip</source>
@@ -89,6 +111,13 @@
     </message>
 </context>
 <context>
+    <name>GeneralDataGraphic</name>
+    <message>
+        <source>мкВ/мм</source>
+        <translation>μV/mm</translation>
+    </message>
+</context>
+<context>
     <name>Generic</name>
     <message>
         <source>File error</source>
@@ -97,6 +126,73 @@
     <message>
         <source>Import</source>
         <translation>Import</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicMenu</name>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Номер отсчёта</source>
+        <translation>Count number</translation>
+    </message>
+    <message>
+        <source>Величина сигнала</source>
+        <translation>Signal magnitude</translation>
+    </message>
+    <message>
+        <source>Величины сигналов</source>
+        <translation>Signal magnitudes</translation>
+    </message>
+    <message>
+        <source>uV</source>
+        <translation>μV</translation>
+    </message>
+    <message>
+        <source>Подвинуть этот R-пик</source>
+        <translation>Move that R-peak</translation>
+    </message>
+    <message>
+        <source>Тактильно (нажмите на график правой кнопкой ещё раз)</source>
+        <translation>Tactile (right-click on the graph again)</translation>
+    </message>
+    <message>
+        <source>Вправо на 1 мс</source>
+        <translation>Right 1ms</translation>
+    </message>
+    <message>
+        <source>Вправо на 5 мс</source>
+        <translation>Right 5ms</translation>
+    </message>
+    <message>
+        <source>Вправо на 10 мс</source>
+        <translation>Right 10ms</translation>
+    </message>
+    <message>
+        <source>Влево на 1 мс</source>
+        <translation>Left for 1 ms</translation>
+    </message>
+    <message>
+        <source>Влево на 5 мс</source>
+        <translation>Left for 5ms</translation>
+    </message>
+    <message>
+        <source>Влево на 10 мс</source>
+        <translation>Left for 10ms</translation>
+    </message>
+    <message>
+        <source>Удалить этот R-пик</source>
+        <translation>Remove this R-peak</translation>
+    </message>
+    <message>
+        <source>Добавить новый R-пик</source>
+        <translation>Add new R-peak</translation>
+    </message>
+    <message>
+        <source>или левой кнопкой мыши + ALT на клавиатуре</source>
+        <translation>or left click + ALT on your keyboard</translation>
     </message>
 </context>
 <context>
