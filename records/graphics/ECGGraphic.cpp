@@ -76,6 +76,10 @@ void ECGGraphic::applyTheme()
     c.grid = StyleHelper::ThemeColor(QStringLiteral("--n-grid-line"), QColor(0xee, 0xee, 0xee));
     c.minorGrid = StyleHelper::ThemeColor(QStringLiteral("--n-grid-sub-line"), QColor(0xee, 0xee, 0xee));
     c.text = StyleHelper::ThemeColor(QStringLiteral("--n-text"), QColor(0xee, 0xee, 0xee));
+    // Channels beside the ECG stay behind it: the light grey that recedes on
+    // white would be the brightest trace on a dark background.
+    c.dimmedChannel = c.background.lightness() < 128 ? QColor(0x66, 0x66, 0x66)
+                                                     : GeneralDataGraphic::Colours().dimmedChannel;
     c.marker = QColor(0x11, 0x55, 0x99);
     c.signal = QColor(0xcc, 0x44, 0x44);
     m_graph->setColours(c);

@@ -11,8 +11,11 @@
 ECGGraphicSettingsButton::ECGGraphicSettingsButton(AbstractSettings *settings, QWidget *parent)
     : QPushButton(parent)
 {
-    setIcon(StyleHelper::ColoredIcon(QStringLiteral(":/icons/settings.svg"), QStringLiteral("#FFF"),
-                                     QStringLiteral("#303030")));
+    // Follows the theme: the button lives as long as the page, across switches.
+    StyleHelper::Link(this, [this] {
+        setIcon(StyleHelper::ColoredIcon(QStringLiteral(":/icons/settings.svg"), QStringLiteral("#FFF"),
+                                         QStringLiteral("#303030")));
+    });
     setFlat(true);
     setIconSize(QSize(20, 20));
 

@@ -15,13 +15,19 @@ QIcon menuIcon(const QString &path)
     return StyleHelper::ColoredIcon(path, QStringLiteral("#FFF"), QStringLiteral("#303030"));
 }
 
-// Made once: they keep the theme of their first use.
-const QIcon &onceIcon(int which)
+// The information icons are drawn once per theme, not once per process: made
+// only once they would keep the ink of the theme in use at the first menu and
+// vanish on the other theme's background.
+QIcon infoIcon(int which)
 {
-    static const QIcon icons[3] = {menuIcon(QStringLiteral(":/Images/timer-outline.svg")),
-                                   menuIcon(QStringLiteral(":/Images/information-outline.svg")),
-                                   menuIcon(QStringLiteral(":/Images/chart-bell-curve.svg"))};
-    return icons[which];
+    static const QString paths[3] = {QStringLiteral(":/Images/timer-outline.svg"),
+                                     QStringLiteral(":/Images/information-outline.svg"),
+                                     QStringLiteral(":/Images/chart-bell-curve.svg")};
+    static QIcon light[3], dark[3];
+    QIcon &icon = (StyleHelper::Instance()->isDark() ? dark : light)[which];
+    if (icon.isNull())
+        icon = menuIcon(paths[which]);
+    return icon;
 }
 
 } // namespace
@@ -40,9 +46,9 @@ GraphicMenu::GraphicMenu(const QPoint &pos, GeneralDataProvider *provider, Gener
         QAction *action = addAction(icon, text);
         action->setEnabled(false);
     };
-    info(onceIcon(0), tr("Время") + QStringLiteral(": ") + TextHelper::TimeToText(seconds, true));
-    info(onceIcon(1), tr("Номер отсчёта") + QStringLiteral(": ") + QString::number(sample));
-    info(onceIcon(2), values.size() == 1 ? tr("Величина сигнала") : tr("Величины сигналов"));
+    info(infoIcon(0), tr("Время") + QStringLiteral(": ") + TextHelper::TimeToText(seconds, true));
+    info(infoIcon(1), tr("Номер отсчёта") + QStringLiteral(": ") + QString::number(sample));
+    info(infoIcon(2), values.size() == 1 ? tr("Величина сигнала") : tr("Величины сигналов"));
     const QList<QString> names = provider ? provider->getChannelNames() : QList<QString>();
     for (qsizetype i = 0; i < values.size() && i < names.size(); ++i)
         info(QIcon(), names.at(i).trimmed() + QStringLiteral(": ") + QString::number(values.at(i), 'f', 2)
