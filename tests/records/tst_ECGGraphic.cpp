@@ -7,9 +7,12 @@
 #include "Experiment.h"
 #include "GeneralDataGraphic.h"
 #include "LanguageContext.h"
+#include "PaintTestSupport.h"
 #include "ScriptedRecordsDialogs.h"
 #include "UrlCatcher.h"
 
+#include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -35,6 +38,8 @@ private slots:
     void moveOntoNeighbourMergesAndBelowZeroRemoves();
     void lateFractionalPeakOfLongRecordIsEdited();
     void tactileMove();
+    void hoverHint_data();
+    void hoverHint();
     void wheelWithModifiersAsksForScale();
     void signalPdfName_data();
     void signalPdfName();
@@ -248,6 +253,75 @@ void tst_ECGGraphic::tactileMove()
     QCOMPARE(m_view->tactilePeak(), -1);
     emit m_view->graph()->customContextMenuRequested(QPoint(xOf(900), 50));
     QCOMPARE(menus, 2);
+}
+
+void tst_ECGGraphic::hoverHint_data()
+{
+    QTest::addColumn<int>("cursorX");
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
+    QTest::addColumn<QString>("line");  // colour of the line shown, at the cursor or on the peak
+    QTest::addColumn<bool>("onPeak");   // the line snaps to the peak
+    QTest::addColumn<QString>("text");  // colour of the hint text, empty for none
+    // Peaks at x 250, 500 and 750; the hover line is drawn at cursor x - 1.
+    QTest::newRow("away") << 651 << Qt::KeyboardModifiers() << "#999999" << false << "";
+    QTest::newRow("near a peak") << 504 << Qt::KeyboardModifiers() << "#00ccff" << true << "";
+    QTest::newRow("5 px off a peak") << 506 << Qt::KeyboardModifiers() << "#999999" << false << "";
+    QTest::newRow("Ctrl near a peak") << 497 << Qt::KeyboardModifiers(Qt::ControlModifier) << "#00ccff" << true
+                                      << "#cc3300";
+    QTest::newRow("Ctrl away") << 651 << Qt::KeyboardModifiers(Qt::ControlModifier) << "#999999" << false << "";
+    QTest::newRow("Alt away") << 651 << Qt::KeyboardModifiers(Qt::AltModifier) << "#42a61b" << false << "#42a61b";
+    QTest::newRow("Alt near a peak") << 502 << Qt::KeyboardModifiers(Qt::AltModifier) << "#42a61b" << false
+                                     << "#42a61b";
+    QTest::newRow("Alt+Ctrl near a peak") << 502 << (Qt::AltModifier | Qt::ControlModifier) << "#42a61b" << false
+                                          << "#42a61b";
+}
+
+// The hint over the graph's hover picture: the line snaps to a peak within
+// 4 pixels, Ctrl offers the removal there, Alt the addition anywhere.
+void tst_ECGGraphic::hoverHint()
+{
+    QFETCH(int, cursorX);
+    QFETCH(Qt::KeyboardModifiers, keys);
+    QFETCH(QString, line);
+    QFETCH(bool, onPeak);
+    QFETCH(QString, text);
+    open(250, {1000, 2000, 3000});
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    GeneralDataGraphic *graph = m_view->graph();
+    // The hint reads the held keys from the application, which takes them
+    // from the last key event: a key pressed with the keys held.
+    QWindow *window = m_view->windowHandle();
+    QCursor::setPos(graph->mapToGlobal(QPoint(cursorX, 120)));
+    QCoreApplication::processEvents();
+    QTest::keyPress(window, Qt::Key_F20, keys);
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::queryKeyboardModifiers(), keys);
+    graph->drawHover();
+    QTest::keyPress(window, Qt::Key_F20, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::KeyboardModifiers());
+
+    const QImage picture = graph->findChild<QLabel *>()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int x = onPeak ? 500 : cursorX - 1;
+    for (int y : {0, 60, graph->height() - 1})
+        QCOMPARE(picture.pixelColor(x, y), QColor(line));
+    // Snapping clears the line at the cursor.
+    if (onPeak)
+        QCOMPARE(qAlpha(picture.pixel(cursorX - 1, 60)), 0);
+    const QRect textArea(0, 120 - 20, picture.width(), 24);
+    int coloured = 0, other = 0;
+    for (int py = textArea.top(); py <= textArea.bottom(); ++py)
+        for (int px = 0; px < picture.width(); ++px) {
+            if (px == x || qAlpha(picture.pixel(px, py)) < 200)
+                continue;
+            ++(!text.isEmpty() && kavtest::sameColour(picture.pixelColor(px, py), QColor(text), 40) ? coloured : other);
+        }
+    // A hint is a word or two, right of the line; without one nothing else is drawn.
+    if (text.isEmpty())
+        QCOMPARE(coloured + other, 0);
+    else
+        QVERIFY2(coloured > 40, qPrintable(QString::number(coloured)));
 }
 
 void tst_ECGGraphic::wheelWithModifiersAsksForScale()

@@ -5,6 +5,9 @@
 #include "GeneralDataGraphic.h"
 #include "SyntheticDataProvider.h"
 
+#include <QCursor>
+#include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,6 +32,7 @@ private slots:
     void zeroRateOrScaleDrawsAndComputesNothing();
     void highlightedChannelDrawnLastOthersDimmed();
     void repaintReadsOnlyTheWindow();
+    void hoverLineFollowsTheCursor();
     void printCoversTheWholeRecord_data();
     void printCoversTheWholeRecord();
 };
@@ -262,6 +266,57 @@ void tst_GeneralDataGraphic::repaintReadsOnlyTheWindow()
     // 20 s of 8 channels, plus the values under the cursor at most.
     QVERIFY2(provider.samplesRead <= 8 * 500 * 21, qPrintable(QString::number(provider.samplesRead)));
     QVERIFY(provider.samplesRead >= 8 * 500 * 20);
+}
+
+void tst_GeneralDataGraphic::hoverLineFollowsTheCursor()
+{
+    SyntheticDataProvider provider(250, 1, 60);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    QSignalSpy hovered(&graph, &GeneralDataGraphic::hoverDraw);
+    // A receiver draws into the picture through the painter it is given.
+    connect(&graph, &GeneralDataGraphic::hoverDraw, &graph,
+            [](QPainter &p, int x, int y) { p.fillRect(x + 10, y, 3, 3, Qt::green); }, Qt::DirectConnection);
+
+    QCursor::setPos(graph.mapToGlobal(QPoint(301, 120)));
+    graph.drawHover();
+    QCOMPARE(hovered.size(), 1);
+    QCOMPARE(hovered.at(0).at(1).toInt(), 300);
+    QCOMPARE(hovered.at(0).at(2).toInt(), 120);
+    auto *overlay = graph.findChild<QLabel *>();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->geometry(), graph.rect());
+    QVERIFY(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QImage picture = overlay->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), graph.size());
+    // One line in the hover colour through the whole height at x - 1, the
+    // receiver's mark, and nothing else covers the graph.
+    for (int y : {0, 150, graph.height() - 1})
+        QCOMPARE(picture.pixelColor(300, y), graph.colours().hover);
+    QCOMPARE(picture.pixelColor(311, 121), QColor(Qt::green));
+    QCOMPARE(qAlpha(picture.pixel(299, 150)), 0);
+    QCOMPARE(qAlpha(picture.pixel(301, 150)), 0);
+    QCOMPARE(qAlpha(picture.pixel(600, 40)), 0);
+
+    // The picture follows the cursor.
+    QCursor::setPos(graph.mapToGlobal(QPoint(51, 10)));
+    graph.drawHover();
+    const QImage moved = overlay->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(moved.pixelColor(50, 150), graph.colours().hover);
+    QCOMPARE(qAlpha(moved.pixel(300, 150)), 0);
+
+    // Entering starts the repaints, leaving stops them.
+    hovered.clear();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&graph, &enter);
+    QVERIFY(hovered.wait(2000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&graph, &leave);
+    hovered.clear();
+    QTest::qWait(250);
+    QCOMPARE(hovered.size(), 0);
 }
 
 void tst_GeneralDataGraphic::printCoversTheWholeRecord_data()
