@@ -155,6 +155,7 @@ void BatteryWidget::paintEvent(QPaintEvent *)
         painter.setPen(QColor(0, 204, 255));
         font.setPixelSize(9);
         painter.setFont(font);
-        painter.drawText(textRect, Qt::AlignCenter, rateText(m_rate));
+        // The whole width: "250Hz" does not fit inside the battery outline.
+        painter.drawText(QRect(0, textRect.top(), w, textRect.height()), Qt::AlignCenter, rateText(m_rate));
     }
 }

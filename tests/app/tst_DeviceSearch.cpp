@@ -17,6 +17,7 @@
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
 
@@ -116,24 +117,6 @@ QTimer *answerMontageDialog(DravisoneDeviceButton *button, MontageDialogSeen *se
 }
 
 // Every text a user reads on the widget and its children, tool tips too.
-QStringList shownTexts(QWidget *root)
-{
-    QStringList texts;
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    widgets.prepend(root);
-    for (QWidget *widget : widgets) {
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            texts << label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            texts << button->text();
-        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
-            texts << edit->placeholderText();
-        texts << widget->toolTip();
-    }
-    texts.removeAll(QString());
-    return texts;
-}
-
 } // namespace
 
 class tst_DeviceSearch : public QObject
@@ -575,7 +558,7 @@ void tst_DeviceSearch::look()
     }
     QCOMPARE(StyleHelper::Instance()->isDark(), theme == QStringLiteral("dark"));
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
-    for (const QString &text : shownTexts(&search))
+    for (const QString &text : kavtest::shownTexts(&search))
         QVERIFY2(!text.contains(cyrillic), qPrintable(text));
     const QImage image = search.grab().toImage();
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/look-devicesearch-%1%2.png").arg(theme, liveSwitch ? "-live" : "");
@@ -583,7 +566,7 @@ void tst_DeviceSearch::look()
 
     emit hub->deviceStarting();
     kavtest::deliverQueued();
-    for (const QString &text : shownTexts(&search))
+    for (const QString &text : kavtest::shownTexts(&search))
         QVERIFY2(!text.contains(cyrillic), qPrintable(text));
     const QImage connecting = search.grab().toImage();
     QVERIFY(connecting.save(QCoreApplication::applicationDirPath()

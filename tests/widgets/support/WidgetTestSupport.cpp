@@ -1,8 +1,11 @@
 #include "WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +53,24 @@ QColor colourAt(const QImage &image, QPoint point, bool keepAlpha)
     if (!keepAlpha)
         colour.setAlpha(255);
     return colour;
+}
+
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            texts << edit->placeholderText();
+        texts << widget->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
 }
 
 } // namespace kavtest

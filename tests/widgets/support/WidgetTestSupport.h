@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,5 +27,9 @@ int execThen(QDialog &dialog, std::function<void()> act, bool *guardFired, int g
 // (alpha dropped unless keepAlpha), whatever the device pixel ratio.
 QImage render(QWidget *widget);
 QColor colourAt(const QImage &image, QPoint point, bool keepAlpha = false);
+
+// Every text a user can read on the widget and its children: label and
+// button texts, edit placeholders and tool tips; empty ones left out.
+QStringList shownTexts(QWidget *root);
 
 } // namespace kavtest
