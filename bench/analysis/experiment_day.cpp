@@ -14,7 +14,8 @@
 //       which also reports the longest time the event loop went unserved
 //
 // The record's settings file is removed before each opening, so every run
-// detects. run_day.sh runs the whole set on one core and prints medians.
+// detects. Each opening prints a fingerprint of the peak times: equal
+// fingerprints mean the same peaks to the last bit. run_day.sh runs the whole set on one core and prints medians.
 
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +146,14 @@ int openRecord(const QString &path, bool filtered, bool background)
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
     if (background)
         std::printf("  longest wait of the event loop %lld ms\n", static_cast<long long>(longestStall));
+    // Equal fingerprints of two builds: the same peaks to the last bit.
+    quint64 fingerprint = 14695981039346656037ULL;
+    for (double time : std::as_const(experiment.peaks)) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &time, sizeof bits);
+        fingerprint = (fingerprint ^ bits) * 1099511628211ULL;
+    }
+    std::printf("  peaks fingerprint %016llx\n", static_cast<unsigned long long>(fingerprint));
     return experiment.peaks.isEmpty() ? 2 : 0;
 }
 

@@ -12,6 +12,9 @@ constexpr double kPi = 3.14;
 
 constexpr double kNegligible = 1e-7;
 constexpr int kNegligibleSamples = 15;
+// Wavelet samples worked out ahead of a short signal, so that the next window
+// a little longer finds the wavelet already sampled.
+constexpr int kSampledAhead = 4096;
 
 double scaleFactor(int kind, double parameter)
 {
@@ -54,8 +57,9 @@ void CWT::initTransform(int n, int kind, double parameter, double rate)
         m_samplingRate = rate;
     m_initialised = true;
     m_output.clear();
-    m_real.clear();
-    m_imaginary.clear();
+    m_real = nullptr;
+    m_imaginary = nullptr;
+    m_reversedReal = nullptr;
     m_before.clear();
     m_after.clear();
     m_support = 0;
@@ -75,8 +79,12 @@ void CWT::release()
 {
     m_initialised = false;
     m_output = {};
-    m_real = {};
-    m_imaginary = {};
+    m_real = nullptr;
+    m_imaginary = nullptr;
+    m_reversedReal = nullptr;
+    for (StoredWavelet &stored : m_stored)
+        stored = StoredWavelet();
+    m_nextStored = 0;
     m_before = {};
     m_after = {};
     m_support = 0;
@@ -123,47 +131,74 @@ void CWT::sampleWavelet(double scale)
 {
     const int n = m_sampleCount;
     const bool complex = isComplex(m_kind);
-
-    // Positive side first, until enough samples have become negligible; that
-    // index is the support half-length.
-    std::vector<double> positiveRe;
-    std::vector<double> positiveIm;
-    int negligible = 0;
-    m_truncated = false;
-    m_support = n;
-    for (int i = 0; i < n; ++i) {
-        double re = 0.0;
-        double im = 0.0;
-        waveletAt(i / scale, &re, &im);
-        if (std::fabs(re) < kNegligible)
-            ++negligible;
-        if (negligible > kNegligibleSamples) {
-            m_support = i;
-            m_truncated = true;
+    // The positive side is sampled until enough samples have become
+    // negligible (that index is the support half-length) or the signal ends:
+    // a stored wavelet whose end was found answers every length, one cut
+    // short by its signal only the lengths up to that.
+    StoredWavelet *found = nullptr;
+    for (StoredWavelet &stored : m_stored) {
+        if (stored.support > 0 && stored.kind == m_kind && stored.parameter == m_parameter
+            && stored.scale == scale && (stored.truncated || n <= stored.support)) {
+            found = &stored;
             break;
         }
-        positiveRe.push_back(re);
-        if (complex)
-            positiveIm.push_back(im);
     }
+    if (!found) {
+        found = &m_stored[m_nextStored];
+        m_nextStored = (m_nextStored + 1) % kStoredWavelets;
+        std::vector<double> positiveRe;
+        std::vector<double> positiveIm;
+        int negligible = 0;
+        const int limit = std::max(n, kSampledAhead);
+        int support = limit;
+        bool truncated = false;
+        for (int i = 0; i < limit; ++i) {
+            double re = 0.0;
+            double im = 0.0;
+            waveletAt(i / scale, &re, &im);
+            if (std::fabs(re) < kNegligible)
+                ++negligible;
+            if (negligible > kNegligibleSamples) {
+                support = i;
+                truncated = true;
+                break;
+            }
+            positiveRe.push_back(re);
+            if (complex)
+                positiveIm.push_back(im);
+        }
 
-    const int support = m_support;
-    const int centre = support - 1;
-    m_real.assign(support > 0 ? 2 * support - 1 : 0, 0.0);
-    m_imaginary.assign(complex && support > 0 ? 2 * support - 1 : 0, 0.0);
-    for (int i = 0; i < support; ++i) {
-        m_real[centre + i] = positiveRe[i];
-        if (complex)
-            m_imaginary[centre + i] = positiveIm[i];
+        const int centre = support - 1;
+        const std::size_t taps = support > 0 ? std::size_t(2 * support - 1) : 0;
+        found->real.assign(taps, 0.0);
+        found->imaginary.assign(complex ? taps : 0, 0.0);
+        for (int i = 0; i < support; ++i) {
+            found->real[centre + i] = positiveRe[i];
+            if (complex)
+                found->imaginary[centre + i] = positiveIm[i];
+        }
+        for (int i = -(support - 1); i < 0; ++i) {
+            double re = 0.0;
+            double im = 0.0;
+            waveletAt(i / scale, &re, &im);
+            found->real[centre + i] = re;
+            if (complex)
+                found->imaginary[centre + i] = im;
+        }
+        found->reversedReal.assign(found->real.rbegin(), found->real.rend());
+        found->kind = m_kind;
+        found->parameter = m_parameter;
+        found->scale = scale;
+        found->support = support;
+        found->truncated = truncated;
     }
-    for (int i = -(support - 1); i < 0; ++i) {
-        double re = 0.0;
-        double im = 0.0;
-        waveletAt(i / scale, &re, &im);
-        m_real[centre + i] = re;
-        if (complex)
-            m_imaginary[centre + i] = im;
-    }
+    m_support = std::min(n, found->support);
+    m_truncated = found->truncated && n > found->support;
+    // The middle 2 m_support - 1 samples of the stored wavelet.
+    const int skip = found->support - m_support;
+    m_real = found->real.data() + skip;
+    m_reversedReal = found->reversedReal.data() + skip;
+    m_imaginary = complex ? found->imaginary.data() + skip : nullptr;
 }
 
 template <typename T>
@@ -226,7 +261,7 @@ void CWT::prepareWavelet(double frequency, bool mirror, double leftValue, double
     m_before.resize(outside);
     m_after.resize(outside);
     for (int k = 0; k < outside; ++k) {
-        m_before[k] = sampleAt(-1 - k);
+        m_before[k] = sampleAt(k - outside);
         m_after[k] = sampleAt(n + k);
     }
 }
@@ -250,19 +285,35 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
 {
     const int n = m_sampleCount;
     const int to = from + count;
-    // Where the wavelet lies wholly inside the signal, several outputs are
-    // summed side by side: each keeps its own order of additions, so the values
-    // are those of convolveAt, but the chains of additions overlap.
-    constexpr int kSideBySide = 8;
-    int a = from;
     const int support = m_support;
-    if (!isComplex(m_kind) && support > 0) {
-        const int taps = 2 * support - 1;
-        const double *re = m_real.data();
-        const int lastInside = std::min(n - support, to - 1);
-        for (; a < support - 1 && a < to; ++a)
+    if (isComplex(m_kind) || support <= 0) {
+        for (int a = from; a < to; ++a)
             out[a - from] = convolveAtOf(signal, a, m_scale);
-        for (; a + kSideBySide - 1 <= lastInside; a += kSideBySide) {
+        return;
+    }
+    // Several outputs are summed side by side where they share the shape of
+    // their sums: each keeps its own order of additions, so the values are
+    // those of convolveAt, but the chains of additions overlap. Where the
+    // wavelet lies wholly inside the signal the shape is one run of taps;
+    // where it reaches past both ends (every output of a window shorter than
+    // the wavelet, as in the T and P searches) it is the whole signal, then
+    // the values before it, then those after it.
+    constexpr int kSideBySide = 8;
+    const int taps = 2 * support - 1;
+    const double *re = m_real;
+    const int firstInside = support - 1;
+    const int lastInside = std::min(n - support, to - 1);
+    const int firstOverhanging = std::max(0, n - support);
+    const int lastOverhanging = std::min(support - 1, to - 1);
+    int a = from;
+    while (a < to) {
+        if (a >= firstOverhanging && a + kSideBySide - 1 <= lastOverhanging) {
+            overhangingOutputs<kSideBySide>(signal, a, out + (a - from));
+            a += kSideBySide;
+        } else if (a >= firstOverhanging && a + 3 <= lastOverhanging) {
+            overhangingOutputs<4>(signal, a, out + (a - from));
+            a += 4;
+        } else if (a >= firstInside && a + kSideBySide - 1 <= lastInside) {
             const T *x = signal + a - (support - 1);
             double sums[kSideBySide] = {};
             for (int k = 0; k < taps; ++k) {
@@ -272,10 +323,61 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
             }
             for (int u = 0; u < kSideBySide; ++u)
                 out[a - from + u] = normalise(sums[u], 0.0, m_scale);
+            a += kSideBySide;
+        } else {
+            out[a - from] = convolveAtOf(signal, a, m_scale);
+            ++a;
         }
     }
-    for (; a < to; ++a)
-        out[a - from] = convolveAtOf(signal, a, m_scale);
+}
+
+// Output a + u sums, in this order: signal[j] * re[support - 1 - a - u + j]
+// for every j of the signal; m_before[a + u + q] * re[q] for the support - 1
+// - a - u positions before the signal; m_after[q] * re[support - 1 - a - u +
+// n + q] for the a + u + support - n positions after it. The reversed wavelet
+// turns the falling wavelet index of the lanes into a rising one.
+template <int lanes, typename T>
+void CWT::overhangingOutputs(const T *signal, int a, double *out) const
+{
+    const int n = m_sampleCount;
+    const int support = m_support;
+    const double *re = m_real;
+    const double *reversed = m_reversedReal;
+    const double *before = m_before.data();
+    const double *after = m_after.data();
+    double sums[lanes] = {};
+    for (int j = 0; j < n; ++j) {
+        const double x = signal[j];
+        const double *w = reversed + (support - 1 + a - j);
+        for (int u = 0; u < lanes; ++u)
+            sums[u] += x * w[u];
+    }
+    // Before the signal: the last lane reaches least far.
+    const int sharedBefore = support - 1 - a - (lanes - 1);
+    for (int q = 0; q < sharedBefore; ++q) {
+        const double w = re[q];
+        const double *x = before + a + q;
+        for (int u = 0; u < lanes; ++u)
+            sums[u] += x[u] * w;
+    }
+    for (int u = 0; u + 1 < lanes; ++u) {
+        for (int q = sharedBefore; q < support - 1 - a - u; ++q)
+            sums[u] += before[a + u + q] * re[q];
+    }
+    // After it: the first lane reaches least far.
+    const int sharedAfter = a + support - n;
+    for (int q = 0; q < sharedAfter; ++q) {
+        const double x = after[q];
+        const double *w = reversed + (support - 1 + a - n - q);
+        for (int u = 0; u < lanes; ++u)
+            sums[u] += x * w[u];
+    }
+    for (int u = 1; u < lanes; ++u) {
+        for (int q = sharedAfter; q < a + u + support - n; ++q)
+            sums[u] += after[q] * re[support - 1 - a - u + n + q];
+    }
+    for (int u = 0; u < lanes; ++u)
+        out[u] = normalise(sums[u], 0.0, m_scale);
 }
 
 double CWT::normalise(double sumRe, double sumIm, double scale) const
@@ -321,8 +423,8 @@ double CWT::convolveAtOf(const T *signal, int index, double scale) const
     const int centre = support - 1;
     // The wavelet value for a sample at position p lies at base + p.
     const int base = centre - index;
-    const double *re = m_real.data();
-    const double *im = m_imaginary.data();
+    const double *re = m_real;
+    const double *im = m_imaginary;
 
     double sumRe = 0.0;
     double sumIm = 0.0;
@@ -337,7 +439,7 @@ double CWT::convolveAtOf(const T *signal, int index, double scale) const
     }
     // Where the wavelet reaches past the ends of the signal.
     for (int p = first; p < 0; ++p) {
-        const double x = m_before[-1 - p];
+        const double x = m_before[p + support - 1];
         sumRe += x * re[base + p];
         if (complex)
             sumIm += x * im[base + p];

@@ -76,6 +76,10 @@ private:
     void transformRangeOf(const T *signal, int from, int count, double *out) const;
     template <typename T>
     double convolveAtOf(const T *signal, int index, double scale) const;
+    // Outputs a .. a + lanes - 1, each with its wavelet reaching past both
+    // ends of the signal, summed side by side, each in convolveAt's order.
+    template <int lanes, typename T>
+    void overhangingOutputs(const T *signal, int a, double *out) const;
     void sampleWavelet(double scale);
     void waveletAt(double t, double *re, double *im) const;
     double sampleAt(int position) const;
@@ -89,12 +93,33 @@ private:
     const float *m_floatSignal = nullptr;
     bool m_initialised = false;
     std::vector<double> m_output;
-    // Wavelet samples for offsets -(m_support - 1) .. m_support - 1, centre at
-    // index m_support - 1.
-    std::vector<double> m_real;
-    std::vector<double> m_imaginary;
-    // Signal values at positions -1, -2, ... and n, n + 1, ... as sampleAt
-    // gives them, as far as the wavelet reaches.
+    // The wavelet of the last transform, for offsets -(m_support - 1) ..
+    // m_support - 1 (centre at index m_support - 1), and the same reversed:
+    // views into the stored samples below.
+    const double *m_real = nullptr;
+    const double *m_imaginary = nullptr;
+    const double *m_reversedReal = nullptr;
+    // The widest wavelets sampled so far for a few kinds, parameters and
+    // scales, kept across transforms: the T and P searches transform two
+    // short windows per beat, and sampling the wavelet cost more than some of
+    // the windows. A narrower support is the middle of one, sample for sample.
+    struct StoredWavelet
+    {
+        int kind = -1;
+        double parameter = 0.0;
+        double scale = 0.0;
+        int support = 0; // 0: nothing stored
+        bool truncated = false;
+        std::vector<double> real;
+        std::vector<double> imaginary;
+        std::vector<double> reversedReal;
+    };
+    static constexpr int kStoredWavelets = 4;
+    StoredWavelet m_stored[kStoredWavelets];
+    // The one to be replaced next.
+    int m_nextStored = 0;
+    // Signal values at positions -(m_support - 1) .. -1 and n, n + 1, ... as
+    // sampleAt gives them, as far as the wavelet reaches.
     std::vector<double> m_before;
     std::vector<double> m_after;
     bool m_truncated = false;

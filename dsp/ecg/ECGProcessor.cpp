@@ -221,20 +221,27 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     decimated = std::vector<float>();
     samples = QList<float>();
 
-    for (const EcgAnnotationRecord &record : list) {
-        const int code = record.code;
-        const QString name = code >= 0 && code < ECGAnnotationNames.size() ? ECGAnnotationNames[code]
-                                                                           : QString::number(code);
-        m_annotations.insert(record.position, name);
-    }
-
     std::vector<double> heartRates;
     std::vector<int> positions;
     annotation.extractRPeaks(list.data(), int(list.size()), rate, heartRates, positions);
+    m_annotations = std::move(list);
     if (positions.empty())
         return -1.0f;
     *peaks = QList<int>(positions.begin(), positions.end());
     return 0.0f;
+}
+
+QMap<int, QString> ECGProcessor::annotations() const
+{
+    // In the list's order, so a later annotation at the same sample wins.
+    QMap<int, QString> names;
+    for (const EcgAnnotationRecord &record : m_annotations) {
+        const int code = record.code;
+        names.insert(record.position, code >= 0 && code < ECGAnnotationNames.size()
+                                          ? ECGAnnotationNames[code]
+                                          : QString::number(code));
+    }
+    return names;
 }
 
 float ECGProcessor::computeRR(const QList<int> &peaks, float sampleRate)

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include "EcgAnnotationRecord.h"
+
 #include <functional>
+#include <vector>
 
 // Turns one ECG channel into R-peak times, RR intervals and a heart rate, with
 // either the threshold detector (RPeakDetector) or the wavelet annotator
@@ -52,8 +55,10 @@ public:
     float meanRR() const { return m_meanRR; }
     float minRR() const { return m_minRR; }
     float maxRR() const { return m_maxRR; }
-    // Sample index to annotation name; filled by the wavelet path only.
-    QMap<int, QString> annotations() const { return m_annotations; }
+    // Sample index to annotation name; filled by the wavelet path only. Made
+    // on each call from the annotator's list: the analysis itself never needs
+    // it, and a day-long record holds close to a million annotations.
+    QMap<int, QString> annotations() const;
 
     // rr with every value outside [0.6, 1.4] times its integer median negated
     // (already negative values therefore come back positive).
@@ -75,7 +80,8 @@ private:
     float m_heartRate = -1.0f;
     float m_meanRR = 0.0f;
     QList<float> m_validRRIntervals;
-    QMap<int, QString> m_annotations;
+    // The annotator's list at the full rate, in its order.
+    std::vector<EcgAnnotationRecord> m_annotations;
     // Filters of the wavelet path, Hz (0 = off).
     float m_lowPassHz = 0.0f;
     float m_highPassHz = 0.0f;

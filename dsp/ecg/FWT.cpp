@@ -124,6 +124,16 @@ int inPlaceMinimum(const FWT::Filter &f)
 
 double analyse(const FWT::Filter &f, const double *x, int j, int m)
 {
+    // Away from the ends no position is mirrored: the same sum, read straight.
+    const int first = 2 * j - f.offset;
+    if (first >= 0 && first + f.length <= m) {
+        const double *p = x + first;
+        const double *taps = f.taps.constData();
+        double sum = 0.0;
+        for (int t = 0; t < f.length; ++t)
+            sum += p[t] * taps[t];
+        return sum;
+    }
     double sum = 0.0;
     for (int k = -f.offset; k < f.length - f.offset; ++k)
         sum += x[mirrored(2 * j + k, m)] * f.taps[f.offset + k];
@@ -169,10 +179,47 @@ void FWT::forward(int levels)
 
 namespace {
 
-// Adds the contributions of one coefficient block to the even and odd outputs.
-void synthesise(const FWT::Filter &f, const double *block, int i, int m, double *even,
-                double *odd)
+// The coefficients t of a synthesis filter that feed the even outputs (tap
+// 2t - offset) and the odd ones (tap 2t - offset + 1).
+struct SynthesisTaps
 {
+    int evenFrom = 0;
+    int evenTo = 0;
+    int oddFrom = 0;
+    int oddTo = 0;
+
+    explicit SynthesisTaps(const FWT::Filter &f)
+    {
+        evenFrom = oddFrom = f.length;
+        for (int t = f.length - 1; t >= 0; --t) {
+            const int evenTap = 2 * t - f.offset;
+            if (evenTap >= 0 && evenTap < f.length) {
+                evenFrom = t;
+                evenTo = std::max(evenTo, t + 1);
+            }
+            if (evenTap + 1 >= 0 && evenTap + 1 < f.length) {
+                oddFrom = t;
+                oddTo = std::max(oddTo, t + 1);
+            }
+        }
+    }
+};
+
+// Adds the contributions of one coefficient block to the even and odd outputs.
+void synthesise(const FWT::Filter &f, const SynthesisTaps &s, const double *block, int i, int m,
+                double *even, double *odd)
+{
+    // Away from the ends no position is mirrored: the even and the odd sums
+    // take the same terms in the same order, read straight.
+    if (i + f.offset - (f.length - 1) >= 0 && i + f.offset < m) {
+        const double *c = block + i + f.offset;
+        const double *taps = f.taps.constData();
+        for (int t = s.evenFrom; t < s.evenTo; ++t)
+            *even += c[-t] * taps[2 * t - f.offset];
+        for (int t = s.oddFrom; t < s.oddTo; ++t)
+            *odd += c[-t] * taps[2 * t - f.offset + 1];
+        return;
+    }
     for (int t = 0; t < f.length; ++t) {
         const double c = block[mirrored(i + f.offset - t, m)];
         const int evenTap = 2 * t - f.offset;
@@ -196,6 +243,8 @@ void FWT::inverse(int levels)
         return;
     const Filter &low = m_filters[SynthesisLow];
     const Filter &high = m_filters[SynthesisHigh];
+    const SynthesisTaps lowTaps(low);
+    const SynthesisTaps highTaps(high);
     for (int i = 0; i < levels && i < int(m_levelLengths.size()); ++i) {
         const int m = m_current;
         if (m_detailPosition + m > m_length)
@@ -213,8 +262,8 @@ void FWT::inverse(int levels)
             const double *approximation = i2 < held ? first.data() : work;
             double even = 0.0;
             double odd = 0.0;
-            synthesise(low, approximation, i2, m, &even, &odd);
-            synthesise(high, detail, i2, m, &even, &odd);
+            synthesise(low, lowTaps, approximation, i2, m, &even, &odd);
+            synthesise(high, highTaps, detail, i2, m, &even, &odd);
             // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
             work[2 * i2] = 2.0 * even;
             work[2 * i2 + 1] = 2.0 * odd;

@@ -65,6 +65,7 @@ private slots:
     void matchesDirectEvaluation();
     void keepsOnlyTheSupport();
     void reinitialisedForAnotherSize();
+    void reusedWaveletEqualsFreshOne();
     void transformEqualsConvolveAt_data();
     void transformEqualsConvolveAt();
 };
@@ -188,6 +189,39 @@ void tst_CWT::reinitialisedForAnotherSize()
         QCOMPARE(y[i], expected[i]);
 }
 
+void tst_CWT::reusedWaveletEqualsFreshOne()
+{
+    // One object through windows of changing length, wavelet and frequency
+    // (as the per-beat searches use it) gives what a new object gives each
+    // time, support included.
+    const std::vector<double> x = noise(700);
+    struct Window
+    {
+        int n;
+        int kind;
+        double frequency;
+    };
+    const Window windows[] = {{40, 6, 3.0},  {95, 6, 3.0},  {60, 6, 3.0}, {300, 6, 3.0},
+                              {120, 6, 3.0}, {50, 6, 9.0},  {20, 6, 9.0}, {70, 5, 3.0},
+                              {95, 6, 3.0},  {600, 6, 3.0}, {3, 6, 3.0},  {1, 6, 3.0},
+                              {2, 6, 3.0},   {80, 3, 20.0}, {30, 3, 20.0}, {95, 6, 3.0}};
+    CWT reused;
+    int offset = 0;
+    for (const Window &w : windows) {
+        offset = (offset + 37) % (int(x.size()) - w.n);
+        CWT fresh;
+        fresh.initTransform(w.n, w.kind, 0.0, 250.0);
+        const double *expected = fresh.transform(x.data() + offset, w.frequency, true);
+        reused.initTransform(w.n, w.kind, 0.0, 250.0);
+        const double *y = reused.transform(x.data() + offset, w.frequency, true);
+        const QByteArray where = QByteArray::number(w.n) + " samples, kind " + QByteArray::number(w.kind);
+        QVERIFY2(reused.supportLength() == fresh.supportLength(), where);
+        QVERIFY2(reused.supportTruncated() == fresh.supportTruncated(), where);
+        for (int a = 0; a < w.n; ++a)
+            QVERIFY2(y[a] == expected[a], where + " at " + QByteArray::number(a));
+    }
+}
+
 void tst_CWT::transformEqualsConvolveAt_data()
 {
     QTest::addColumn<int>("kind");
@@ -202,6 +236,13 @@ void tst_CWT::transformEqualsConvolveAt_data()
     QTest::newRow("Gaussian, 1000 samples") << 5 << 1000 << 3.0 << true;
     QTest::newRow("complex Morlet, 600 samples") << 3 << 600 << 20.0 << true;
     QTest::newRow("shorter than the wavelet") << 6 << 40 << 3.0 << true;
+    // Windows of the T and P searches: the wavelet reaches past both ends of
+    // nearly every output, in groups of eight and four with one to seven left.
+    QTest::newRow("T window, 95 samples") << 6 << 95 << 3.0 << true;
+    QTest::newRow("T window, 101 samples, held ends") << 6 << 101 << 3.0 << false;
+    QTest::newRow("Gaussian T window, 70 samples") << 5 << 70 << 3.0 << true;
+    QTest::newRow("P window, 50 samples") << 6 << 50 << 9.0 << true;
+    QTest::newRow("P window, 37 samples, held ends") << 6 << 37 << 9.0 << false;
 }
 
 // Outputs summed several at a time must equal, bit for bit, the one-at-a-time
