@@ -291,39 +291,30 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
             out[a - from] = convolveAtOf(signal, a, m_scale);
         return;
     }
-    // Several outputs are summed side by side where they share the shape of
-    // their sums: each keeps its own order of additions, so the values are
-    // those of convolveAt, but the chains of additions overlap. Where the
-    // wavelet lies wholly inside the signal the shape is one run of taps;
-    // where it reaches past both ends (every output of a window shorter than
-    // the wavelet, as in the T and P searches) it is the whole signal, then
-    // the values before it, then those after it.
-    constexpr int kSideBySide = 8;
-    const int taps = 2 * support - 1;
-    const double *re = m_real;
-    const int firstInside = support - 1;
-    const int lastInside = std::min(n - support, to - 1);
-    const int firstOverhanging = std::max(0, n - support);
-    const int lastOverhanging = std::min(support - 1, to - 1);
+    // Several outputs are summed side by side where their sums have the same
+    // shape: each keeps its own order of additions, so the values are those
+    // of convolveAt, but the chains of additions overlap. The shape is set by
+    // whether the wavelet reaches past the start and past the end: in a long
+    // signal neither, in a window shorter than the wavelet (the T and P
+    // searches) both, for nearly every output.
+    auto sameShape = [&](int a, int lanes, bool *pastStart, bool *pastEnd) {
+        const int last = a + lanes - 1;
+        if (last >= to)
+            return false;
+        *pastStart = last <= support - 1;
+        *pastEnd = a >= n - support;
+        return (*pastStart || a >= support - 1) && (*pastEnd || last <= n - support);
+    };
     int a = from;
     while (a < to) {
-        if (a >= firstOverhanging && a + kSideBySide - 1 <= lastOverhanging) {
-            overhangingOutputs<kSideBySide>(signal, a, out + (a - from));
-            a += kSideBySide;
-        } else if (a >= firstOverhanging && a + 3 <= lastOverhanging) {
-            overhangingOutputs<4>(signal, a, out + (a - from));
+        bool pastStart = false;
+        bool pastEnd = false;
+        if (sameShape(a, 8, &pastStart, &pastEnd)) {
+            outputsSideBySide<8>(signal, a, pastStart, pastEnd, out + (a - from));
+            a += 8;
+        } else if (sameShape(a, 4, &pastStart, &pastEnd)) {
+            outputsSideBySide<4>(signal, a, pastStart, pastEnd, out + (a - from));
             a += 4;
-        } else if (a >= firstInside && a + kSideBySide - 1 <= lastInside) {
-            const T *x = signal + a - (support - 1);
-            double sums[kSideBySide] = {};
-            for (int k = 0; k < taps; ++k) {
-                const double w = re[k];
-                for (int u = 0; u < kSideBySide; ++u)
-                    sums[u] += x[k + u] * w;
-            }
-            for (int u = 0; u < kSideBySide; ++u)
-                out[a - from + u] = normalise(sums[u], 0.0, m_scale);
-            a += kSideBySide;
         } else {
             out[a - from] = convolveAtOf(signal, a, m_scale);
             ++a;
@@ -331,50 +322,84 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
     }
 }
 
-// Output a + u sums, in this order: signal[j] * re[support - 1 - a - u + j]
-// for every j of the signal; m_before[a + u + q] * re[q] for the support - 1
-// - a - u positions before the signal; m_after[q] * re[support - 1 - a - u +
-// n + q] for the a + u + support - n positions after it. The reversed wavelet
-// turns the falling wavelet index of the lanes into a rising one.
+// Output a + u sums, in convolveAt's order: the signal's samples the wavelet
+// covers, each times its tap; then, where the wavelet reaches past the start,
+// m_before[a + u + q] * re[q] for the support - 1 - a - u positions before
+// the signal; then, where it reaches past the end, m_after[q] * re[support -
+// 1 - a - u + n + q] for the a + u + support - n positions after it. Where
+// the lanes' sums differ in length, the shared part runs side by side and
+// each lane finishes alone. The reversed wavelet turns the falling tap index
+// of the lanes into a rising one.
 template <int lanes, typename T>
-void CWT::overhangingOutputs(const T *signal, int a, double *out) const
+void CWT::outputsSideBySide(const T *signal, int a, bool pastStart, bool pastEnd,
+                            double *out) const
 {
     const int n = m_sampleCount;
     const int support = m_support;
     const double *re = m_real;
     const double *reversed = m_reversedReal;
-    const double *before = m_before.data();
-    const double *after = m_after.data();
     double sums[lanes] = {};
-    for (int j = 0; j < n; ++j) {
-        const double x = signal[j];
-        const double *w = reversed + (support - 1 + a - j);
-        for (int u = 0; u < lanes; ++u)
-            sums[u] += x * w[u];
+    if (pastStart) {
+        // Every lane starts at sample 0; lane u ends at a + u + support - 1.
+        const int shared = pastEnd ? n : a + support;
+        for (int j = 0; j < shared; ++j) {
+            const double x = signal[j];
+            const double *w = reversed + (support - 1 + a - j);
+            for (int u = 0; u < lanes; ++u)
+                sums[u] += x * w[u];
+        }
+        if (!pastEnd) {
+            for (int u = 1; u < lanes; ++u) {
+                for (int j = shared; j <= a + u + support - 1; ++j)
+                    sums[u] += signal[j] * re[support - 1 - a - u + j];
+            }
+        }
+    } else {
+        // Lane u starts at sample a + u - support + 1 with tap 0 and ends at
+        // the last tap or the last sample.
+        const T *x = signal + (a - support + 1);
+        const int shared = pastEnd ? n - (a + lanes - support) : 2 * support - 1;
+        for (int k = 0; k < shared; ++k) {
+            const double w = re[k];
+            for (int u = 0; u < lanes; ++u)
+                sums[u] += x[k + u] * w;
+        }
+        if (pastEnd) {
+            for (int u = 0; u + 1 < lanes; ++u) {
+                for (int k = shared; k < n - (a + u - support + 1); ++k)
+                    sums[u] += x[k + u] * re[k];
+            }
+        }
     }
-    // Before the signal: the last lane reaches least far.
-    const int sharedBefore = support - 1 - a - (lanes - 1);
-    for (int q = 0; q < sharedBefore; ++q) {
-        const double w = re[q];
-        const double *x = before + a + q;
-        for (int u = 0; u < lanes; ++u)
-            sums[u] += x[u] * w;
+    if (pastStart) {
+        // The last lane reaches least far before the start.
+        const double *before = m_before.data();
+        const int shared = support - 1 - a - (lanes - 1);
+        for (int q = 0; q < shared; ++q) {
+            const double w = re[q];
+            const double *x = before + a + q;
+            for (int u = 0; u < lanes; ++u)
+                sums[u] += x[u] * w;
+        }
+        for (int u = 0; u + 1 < lanes; ++u) {
+            for (int q = shared; q < support - 1 - a - u; ++q)
+                sums[u] += before[a + u + q] * re[q];
+        }
     }
-    for (int u = 0; u + 1 < lanes; ++u) {
-        for (int q = sharedBefore; q < support - 1 - a - u; ++q)
-            sums[u] += before[a + u + q] * re[q];
-    }
-    // After it: the first lane reaches least far.
-    const int sharedAfter = a + support - n;
-    for (int q = 0; q < sharedAfter; ++q) {
-        const double x = after[q];
-        const double *w = reversed + (support - 1 + a - n - q);
-        for (int u = 0; u < lanes; ++u)
-            sums[u] += x * w[u];
-    }
-    for (int u = 1; u < lanes; ++u) {
-        for (int q = sharedAfter; q < a + u + support - n; ++q)
-            sums[u] += after[q] * re[support - 1 - a - u + n + q];
+    if (pastEnd) {
+        // The first lane reaches least far past the end.
+        const double *after = m_after.data();
+        const int shared = a + support - n;
+        for (int q = 0; q < shared; ++q) {
+            const double x = after[q];
+            const double *w = reversed + (support - 1 + a - n - q);
+            for (int u = 0; u < lanes; ++u)
+                sums[u] += x * w[u];
+        }
+        for (int u = 1; u < lanes; ++u) {
+            for (int q = shared; q < a + u + support - n; ++q)
+                sums[u] += after[q] * re[support - 1 - a - u + n + q];
+        }
     }
     for (int u = 0; u < lanes; ++u)
         out[u] = normalise(sums[u], 0.0, m_scale);

@@ -76,10 +76,12 @@ private:
     void transformRangeOf(const T *signal, int from, int count, double *out) const;
     template <typename T>
     double convolveAtOf(const T *signal, int index, double scale) const;
-    // Outputs a .. a + lanes - 1, each with its wavelet reaching past both
-    // ends of the signal, summed side by side, each in convolveAt's order.
+    // Outputs a .. a + lanes - 1, whose wavelets all reach past the start
+    // (or none does) and all past the end (or none does), summed side by
+    // side, each in convolveAt's order.
     template <int lanes, typename T>
-    void overhangingOutputs(const T *signal, int a, double *out) const;
+    void outputsSideBySide(const T *signal, int a, bool pastStart, bool pastEnd,
+                           double *out) const;
     void sampleWavelet(double scale);
     void waveletAt(double t, double *re, double *im) const;
     double sampleAt(int position) const;

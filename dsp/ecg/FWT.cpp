@@ -206,18 +206,22 @@ struct SynthesisTaps
 };
 
 // Adds the contributions of one coefficient block to the even and odd outputs.
-void synthesise(const FWT::Filter &f, const SynthesisTaps &s, const double *block, int i, int m,
-                double *even, double *odd)
+inline void synthesise(const FWT::Filter &f, const SynthesisTaps &s, const double *block, int i,
+                       int m, double *even, double *odd)
 {
     // Away from the ends no position is mirrored: the even and the odd sums
     // take the same terms in the same order, read straight.
     if (i + f.offset - (f.length - 1) >= 0 && i + f.offset < m) {
         const double *c = block + i + f.offset;
         const double *taps = f.taps.constData();
+        double e = *even;
+        double o = *odd;
         for (int t = s.evenFrom; t < s.evenTo; ++t)
-            *even += c[-t] * taps[2 * t - f.offset];
+            e += c[-t] * taps[2 * t - f.offset];
         for (int t = s.oddFrom; t < s.oddTo; ++t)
-            *odd += c[-t] * taps[2 * t - f.offset + 1];
+            o += c[-t] * taps[2 * t - f.offset + 1];
+        *even = e;
+        *odd = o;
         return;
     }
     for (int t = 0; t < f.length; ++t) {
