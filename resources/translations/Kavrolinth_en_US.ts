@@ -392,6 +392,29 @@ Restart now?</translation>
     </message>
 </context>
 <context>
+    <name>PageAbout</name>
+    <message>
+        <source>ООО «Стелмаркин»</source>
+        <translation>Stelmarquin LLC</translation>
+    </message>
+    <message>
+        <source>Мирон Тальвег</source>
+        <translation>Miron Talveg</translation>
+    </message>
+    <message>
+        <source>Ксения Оборина</source>
+        <translation>Kseniya Oborina</translation>
+    </message>
+    <message>
+        <source>Лев Стрижов</source>
+        <translation>Lev Strizhov</translation>
+    </message>
+    <message>
+        <source>Дарья Веренеева</source>
+        <translation>Darya Vereneeva</translation>
+    </message>
+</context>
+<context>
     <name>PageDevice</name>
     <message>
         <source>DeviceSearch</source>

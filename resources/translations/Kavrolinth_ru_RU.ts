@@ -366,6 +366,29 @@ Restart now?</source>
     </message>
 </context>
 <context>
+    <name>PageAbout</name>
+    <message>
+        <source>ООО «Стелмаркин»</source>
+        <translation>ООО «Стелмаркин»</translation>
+    </message>
+    <message>
+        <source>Мирон Тальвег</source>
+        <translation>Мирон Тальвег</translation>
+    </message>
+    <message>
+        <source>Ксения Оборина</source>
+        <translation>Ксения Оборина</translation>
+    </message>
+    <message>
+        <source>Лев Стрижов</source>
+        <translation>Лев Стрижов</translation>
+    </message>
+    <message>
+        <source>Дарья Веренеева</source>
+        <translation>Дарья Веренеева</translation>
+    </message>
+</context>
+<context>
     <name>PageDevice</name>
     <message>
         <source>DeviceSearch</source>
