@@ -95,7 +95,7 @@ endfunction()
 # kav_add_subsystem(<name> [DEPENDS <targets>...] [EXCLUDE <subfolders>...])
 # One static library per subsystem folder, made of every source below the folder.
 # EXCLUDE leaves out subfolders that build a library target of their own (list
-# it in DEPENDS to use it).
+# it in DEPENDS to use it), or single files (a program's main source).
 # Files ending in _win.cpp build only on Windows, _unix.cpp only elsewhere.
 # Every folder below that holds a header is a public include folder, so the
 # layers above include by bare file name and a lower layer cannot see an upper one.
@@ -107,7 +107,7 @@ function(kav_add_subsystem name)
         "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
     foreach(excluded IN LISTS ARG_EXCLUDE)
-        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}(/|$)")
     endforeach()
     if(WIN32)
         list(FILTER sources EXCLUDE REGEX "_unix\\.cpp$")

@@ -304,9 +304,14 @@ void startApp(const QString &program, const QList<QString> &arguments,
 void restart(QList<QString> arguments)
 {
     QCoreApplication::quit();
-    const QList<QString> own = QCoreApplication::arguments();
-    if (!own.isEmpty())
-        DesktopServices::current().startDetached(own.first(), arguments, QString());
+    // The executable's absolute path: the first argument is only what the
+    // caller typed (a bare name found on PATH, a path relative to a working
+    // folder that may have changed since).
+    QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty() && !QCoreApplication::arguments().isEmpty())
+        program = QCoreApplication::arguments().first();
+    if (!program.isEmpty())
+        DesktopServices::current().startDetached(program, arguments, QString());
 }
 
 void restart()

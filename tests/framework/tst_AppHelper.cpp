@@ -468,7 +468,8 @@ void tst_AppHelper::restartStartsOwnProgram()
     AppHelper::restart({QStringLiteral("--lang"), QStringLiteral("ru_RU")});
     QCOMPARE(desktop.requests().size(), 1);
     const RecordingDesktopServices::Request start = desktop.requests().at(0);
-    QCOMPARE(start.program, QCoreApplication::arguments().first());
+    QCOMPARE(start.program, QCoreApplication::applicationFilePath());
+    QVERIFY(QDir::isAbsolutePath(start.program));
     QCOMPARE(start.arguments, (QList<QString>{"--lang", "ru_RU"}));
     QCOMPARE(start.workingDirectory, QString());
 

@@ -1,0 +1,146 @@
+#include "ApplicationStartup.h"
+
+#include "AppHelper.h"
+#include "BaseDravisoneSettings.h"
+#include "FileUtilities.h"
+#include "FontableWidget.h"
+#include "LanguageContext.h"
+#include "StyleHelper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTranslator>
+
+QList<QString> ApplicationStartup::siblingNames()
+{
+    return {QCoreApplication::applicationName(), QStringLiteral("Harvenst"), QStringLiteral("Dravisone"),
+            QStringLiteral("DravisonePro"), QStringLiteral("Pelmarondine"), QStringLiteral("Zindrapo"),
+            QStringLiteral("Cobrux")};
+}
+
+bool ApplicationStartup::siblingsRunning()
+{
+    return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds);
+}
+
+void ApplicationStartup::useApplicationFont()
+{
+    for (const char *face : {"Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/RobotoCondensed-%1.ttf").arg(QLatin1String(face)));
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Roboto Condensed"));
+    font.setPixelSize(16);
+    QApplication::setFont(font);
+}
+
+void ApplicationStartup::registerThemes()
+{
+    // The first use of the manager: it takes its font variables from the
+    // application font set just before.
+    StyleHelper *themes = StyleHelper::Instance();
+    themes->addStyleFile(QStringLiteral(":/themes/vx.theme.css"));
+    themes->addStyleFile(QStringLiteral(":/DravisoneProStyles.css"));
+    themes->addThemeFile(QStringLiteral(":/themes/light.css"), QStringLiteral("light"));
+    themes->addThemeFile(QStringLiteral(":/themes/dark.css"), QStringLiteral("dark"));
+    themes->setCustomValue(QStringLiteral("--n-accent"), QStringLiteral("#C44"));
+}
+
+void ApplicationStartup::useAnalysisPanelFont()
+{
+    FontableWidget::defaultFontFamily = QStringLiteral("Roboto Condensed");
+    FontableWidget::defaultFontSize = 12;
+}
+
+QRect ApplicationStartup::splashVersionRect(const QSize &size)
+{
+    return QRect(0, size.height() - 84, size.width() - 52, 20);
+}
+
+QPixmap ApplicationStartup::splashPixmap(const QString &version)
+{
+    QPixmap pixmap(QStringLiteral(":/Images/kavrolinth-splash.png"));
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(QStringLiteral("#CCCCCC")));
+    painter.setFont(QApplication::font());
+    painter.drawText(splashVersionRect(pixmap.size()), Qt::AlignRight, version);
+    painter.end();
+    return pixmap;
+}
+
+QString ApplicationStartup::dataFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::fromNativeSeparators(documents) + QStringLiteral("/Stelmarquin/Kavrolinth/");
+}
+
+bool ApplicationStartup::createDataFolder(const QString &folder)
+{
+    return FileUtilities::createIfNotExists(folder);
+}
+
+QString ApplicationStartup::settingsFilePath(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("Settings.xml");
+}
+
+int ApplicationStartup::installToolkitTranslators()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    int installed = 0;
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    if (qt->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+        QCoreApplication::installTranslator(qt);
+        ++installed;
+    } else {
+        delete qt;
+    }
+    auto *base = new QTranslator(QCoreApplication::instance());
+    if (base->load(QStringLiteral("qtbase_") + QLocale::system().name(), folder)) {
+        QCoreApplication::installTranslator(base);
+        ++installed;
+    } else {
+        delete base;
+    }
+    return installed;
+}
+
+QString ApplicationStartup::savedLanguage(const QString &settingsPath, const QString &fallback)
+{
+    QFile file(settingsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString open = QStringLiteral("<Language>");
+    const qsizetype at = text.indexOf(open);
+    if (at <= 0)
+        return fallback;
+    const qsizetype start = at + open.size();
+    const qsizetype end = text.indexOf(QStringLiteral("</"), start);
+    if (end < 0)
+        return fallback;
+    const QString code = text.mid(start, end - start);
+    if (code.size() == 5 && code.contains(QLatin1Char('_')) && LanguageContext::hasLanguage(code))
+        return code;
+    return fallback;
+}
+
+QString ApplicationStartup::defaultLanguage()
+{
+    const int value = BaseDravisoneSettings::defaultLanguage();
+    return QString::fromLatin1(QMetaEnum::fromType<BaseDravisoneSettings::DravisoneLanguage>().valueToKey(value));
+}
+
+QString ApplicationStartup::applyLanguage(const QString &settingsPath)
+{
+    return LanguageContext::setLanguage(savedLanguage(settingsPath, defaultLanguage()));
+}

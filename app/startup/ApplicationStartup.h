@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The steps that prepare the process before the model and the main window
+// exist, in the order main() runs them: the sibling-program check, fonts,
+// theme files, the analysis panels' font, the splash picture, the data
+// folder, the toolkit's translators and the interface language. Each step
+// stands alone so tests and benchmarks can run it.
+//
+// GUI thread only; a QApplication must exist.
+class ApplicationStartup
+{
+public:
+    // The program's own name first, then its siblings; none may run beside it.
+    static QList<QString> siblingNames();
+    static constexpr int SiblingRounds = 20;
+
+    // True when a listed program still runs after the waiting rounds; the
+    // warning has been shown then and the program must not start.
+    static bool siblingsRunning();
+
+    // Registers the six faces of "Roboto Condensed" and makes the family the
+    // application font at 16 pixels. Missing faces are passed over.
+    static void useApplicationFont();
+    // Registers the style templates, the light and dark themes and the
+    // accent with the theme manager; selects no theme.
+    static void registerThemes();
+    // The analysis panels' and the report's default font.
+    static void useAnalysisPanelFont();
+
+    // The splash picture with the version right-aligned in its band; a null
+    // pixmap when the picture is missing.
+    static QPixmap splashPixmap(const QString &version);
+    // Where the version is written on a splash picture of that size.
+    static QRect splashVersionRect(const QSize &size);
+
+    // The user's Documents location + "/Stelmarquin/Kavrolinth/", with "/"
+    // separators and a trailing "/".
+    static QString dataFolder();
+    // Creates the data folder when missing; false when that failed.
+    static bool createDataFolder(const QString &folder);
+    // dataFolder + "Settings.xml".
+    static QString settingsFilePath(const QString &dataFolder);
+
+    // The toolkit's own catalogues for the system locale, each installed
+    // only when it loads. Returns how many were installed.
+    static int installToolkitTranslators();
+
+    // The language code the settings file at `settingsPath` names in its
+    // first <Language> element, when that is a known five-character code
+    // with "_" that stands after the start of the file; else `fallback`.
+    static QString savedLanguage(const QString &settingsPath, const QString &fallback);
+    // The language of a program without a saved choice: the system language
+    // when it is one of the program's languages, else English; the same
+    // choice the settings make for their default.
+    static QString defaultLanguage();
+    // Installs the language the settings file names (or the default) and
+    // returns the code now current.
+    static QString applyLanguage(const QString &settingsPath);
+};

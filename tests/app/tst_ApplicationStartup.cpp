@@ -1,0 +1,245 @@
+// The start-up steps before the model exists: the sibling check over an
+// injected process list, fonts and themes, the splash picture with its
+// version, the data folder, and the language read ahead from the settings
+// file, also after a language change saved by the settings.
+#include "ApplicationStartup.h"
+#include "BaseDravisoneSettings.h"
+#include "DravisoneSettings.h"
+#include "FakeProcessList.h"
+#include "LanguageContext.h"
+#include "ScriptedMessageBoxes.h"
+#include "StyleHelper.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kNotSaved = QStringLiteral("xx_XX");
+
+// The default language of this machine: Russian on a Russian system, English
+// on every other.
+QString expectedDefault()
+{
+    return QLocale::system().name().startsWith(QLatin1String("ru")) ? QStringLiteral("ru_RU")
+                                                                      : QStringLiteral("en_US");
+}
+
+} // namespace
+
+class tst_ApplicationStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void siblingNames();
+    void siblingCheck_data();
+    void siblingCheck();
+
+    void savedLanguage_data();
+    void savedLanguage();
+    void savedLanguageFollowsTheSettings_data();
+    void savedLanguageFollowsTheSettings();
+    void freshInstallTakesTheDefaultLanguage();
+
+    void dataFolderUnderDocuments();
+    void fontsAndThemes();
+    void splashShowsTheVersionInItsBand();
+
+private:
+    QString m_appName;
+};
+
+void tst_ApplicationStartup::initTestCase()
+{
+    m_appName = QCoreApplication::applicationName();
+}
+
+void tst_ApplicationStartup::siblingNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    QCOMPARE(ApplicationStartup::siblingNames(),
+             (QList<QString>{"Kavrolinth", "Harvenst", "Dravisone", "DravisonePro", "Pelmarondine", "Zindrapo",
+                             "Cobrux"}));
+    QCOMPARE(ApplicationStartup::SiblingRounds, 20);
+    QCoreApplication::setApplicationName(m_appName);
+}
+
+void tst_ApplicationStartup::siblingCheck_data()
+{
+    QTest::addColumn<QList<QString>>("processes");
+    QTest::addColumn<QString>("warning"); // empty: the program may start
+    QTest::newRow("alone") << QList<QString>{"bash", "kavrolinth", "Xorg"} << QString();
+    QTest::newRow("unrelated names") << QList<QString>{"kavrolinth", "Harvenstx", "MyCobrux"} << QString();
+    QTest::newRow("a second copy") << QList<QString>{"kavrolinth", "kavrolinth"}
+                                   << "Cannot start because this app is already running:\nkavrolinth";
+    QTest::newRow("a copy started before")
+        << QList<QString>{"Kavrolinth.exe", "kavrolinth"}
+        << "Cannot start because this app is already running:\nkavrolinth";
+    QTest::newRow("two siblings") << QList<QString>{"Harvenst.exe", "kavrolinth", "Cobrux", "bash"}
+                                  << "Cannot start because these apps are already running:\nHarvenst.exe\nCobrux";
+}
+
+void tst_ApplicationStartup::siblingCheck()
+{
+    QFETCH(QList<QString>, processes);
+    QFETCH(QString, warning);
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    FakeProcessList list(processes);
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(ApplicationStartup::siblingsRunning(), !warning.isEmpty());
+    QCoreApplication::setApplicationName(m_appName);
+    if (warning.isEmpty()) {
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(list.roundsWaited(), 0);
+        return;
+    }
+    QCOMPARE(list.roundsWaited(), ApplicationStartup::SiblingRounds);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, warning);
+}
+
+void tst_ApplicationStartup::savedLanguage_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QString>("expected");
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n";
+    QTest::newRow("en_US") << head + "<Language>en_US</Language>\n</DravisoneSettings>" << "en_US";
+    QTest::newRow("ru_RU") << head + "<HPF>0.5</HPF><Language>ru_RU</Language>" << "ru_RU";
+    QTest::newRow("first element counts")
+        << head + "<Language>ru_RU</Language><Language>en_US</Language>" << "ru_RU";
+    QTest::newRow("hyphen") << head + "<Language>en-US</Language>" << kNotSaved;
+    QTest::newRow("six characters") << head + "<Language>en_USA</Language>" << kNotSaved;
+    QTest::newRow("unknown code") << head + "<Language>de_DE</Language>" << kNotSaved;
+    QTest::newRow("number") << head + "<Language>1</Language>" << kNotSaved;
+    QTest::newRow("at the very start") << QByteArray("<Language>ru_RU</Language>") << kNotSaved;
+    QTest::newRow("no element") << head + "<HPF>0.5</HPF></DravisoneSettings>" << kNotSaved;
+    QTest::newRow("unclosed") << head + "<Language>ru_RU" << kNotSaved;
+    QTest::newRow("other case") << head + "<language>ru_RU</language>" << kNotSaved;
+    QTest::newRow("empty file") << QByteArray("") << kNotSaved;
+    QTest::newRow("no file") << QByteArray() << kNotSaved;
+}
+
+void tst_ApplicationStartup::savedLanguage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.xml"));
+    if (!content.isNull())
+        QVERIFY(kavtest::writeFileContent(path, content));
+    QCOMPARE(ApplicationStartup::savedLanguage(path, kNotSaved), expected);
+}
+
+void tst_ApplicationStartup::savedLanguageFollowsTheSettings_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Russian") << int(BaseDravisoneSettings::ru_RU) << "ru_RU";
+    QTest::newRow("English") << int(BaseDravisoneSettings::en_US) << "en_US";
+}
+
+void tst_ApplicationStartup::savedLanguageFollowsTheSettings()
+{
+    // What the language question saves before it restarts is what the next
+    // start reads ahead.
+    QFETCH(int, language);
+    QFETCH(QString, code);
+    QTemporaryDir dir;
+    BaseDravisoneSettings::SettingsFilePath = ApplicationStartup::settingsFilePath(dir.path() + QLatin1Char('/'));
+    {
+        DravisoneSettings settings;
+        settings.reload();
+        settings.setLanguage(BaseDravisoneSettings::DravisoneLanguage(language == 0 ? 1 : 0));
+        settings.setLanguage(BaseDravisoneSettings::DravisoneLanguage(language));
+        settings.save();
+    }
+    QCOMPARE(ApplicationStartup::savedLanguage(BaseDravisoneSettings::SettingsFilePath, kNotSaved), code);
+    BaseDravisoneSettings::SettingsFilePath.clear();
+}
+
+void tst_ApplicationStartup::freshInstallTakesTheDefaultLanguage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.xml"));
+    QCOMPARE(ApplicationStartup::defaultLanguage(), expectedDefault());
+    QCOMPARE(ApplicationStartup::applyLanguage(path), expectedDefault());
+    QCOMPARE(LanguageContext::currentLanguage(), expectedDefault());
+
+    // The settings made afterwards agree with what is on screen.
+    BaseDravisoneSettings::SettingsFilePath = path;
+    {
+        DravisoneSettings settings;
+        settings.reload();
+        QCOMPARE(QString::fromLatin1(QMetaEnum::fromType<BaseDravisoneSettings::DravisoneLanguage>().valueToKey(
+                     settings.getLanguage())),
+                 expectedDefault());
+    }
+    BaseDravisoneSettings::SettingsFilePath.clear();
+}
+
+void tst_ApplicationStartup::dataFolderUnderDocuments()
+{
+    const QString documents =
+        QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QVERIFY(!documents.isEmpty());
+    const QString folder = ApplicationStartup::dataFolder();
+    QCOMPARE(folder, documents + QStringLiteral("/Stelmarquin/Kavrolinth/"));
+    QVERIFY(!folder.contains(QLatin1Char('\\')));
+    QCOMPARE(ApplicationStartup::settingsFilePath(folder), folder + QStringLiteral("Settings.xml"));
+
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(ApplicationStartup::createDataFolder(folder));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(ApplicationStartup::createDataFolder(folder));
+    QVERIFY(QDir(folder).removeRecursively());
+}
+
+void tst_ApplicationStartup::fontsAndThemes()
+{
+    ApplicationStartup::useApplicationFont();
+    QCOMPARE(QApplication::font().family(), QStringLiteral("Roboto Condensed"));
+    QCOMPARE(QApplication::font().pixelSize(), 16);
+
+    ApplicationStartup::registerThemes();
+    StyleHelper *themes = StyleHelper::Instance();
+    QCOMPARE(themes->themes(), (QList<QString>{"dark", "light"}));
+    QCOMPARE(StyleHelper::ThemeValue(QStringLiteral("--n-accent")), QStringLiteral("#C44"));
+    QVERIFY(themes->currentTheme().isEmpty());
+}
+
+void tst_ApplicationStartup::splashShowsTheVersionInItsBand()
+{
+    ApplicationStartup::useApplicationFont();
+    const QPixmap plain(QStringLiteral(":/Images/kavrolinth-splash.png"));
+    QVERIFY(!plain.isNull());
+    const QImage before = plain.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage after =
+        ApplicationStartup::splashPixmap(QStringLiteral("12.34.56")).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(after.size(), before.size());
+    const QRect band = ApplicationStartup::splashVersionRect(before.size());
+    QCOMPARE(band, QRect(0, before.height() - 84, before.width() - 52, 20));
+
+    // Only the band changes, and the text ends at its right edge.
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    QVERIFY(!changed.isEmpty());
+    QVERIFY2(band.contains(changed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(changed.x()).arg(changed.y())
+                                                    .arg(changed.width()).arg(changed.height())));
+    QVERIFY(changed.right() >= band.right() - 3);
+    QVERIFY(changed.left() > band.width() / 2);
+}
+
+QTEST_MAIN(tst_ApplicationStartup)
+#include "tst_ApplicationStartup.moc"
