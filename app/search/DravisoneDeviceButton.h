@@ -3,12 +3,12 @@
 #include "ConnectionHelper.h"
 #include "DeviceInfo.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 
 class BatteryWidget;
-class QDialog;
 class QLabel;
 class VorbexCore;
 
