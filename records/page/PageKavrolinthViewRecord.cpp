@@ -253,6 +253,8 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
                                             PropertyListControl::SingleProperty);
     m_unitControl->setObjectName(QStringLiteral("unitControl"));
     m_unitControl->setContentsMargins(8, 0, 8, 0);
+    // The embedded row has no spacing of its own: the caption would touch the box.
+    m_unitControl->getLayout()->setHorizontalSpacing(6);
 
     m_offsetSpinBox = new QSpinBox;
     m_offsetSpinBox->setObjectName(QStringLiteral("offsetSpinBox"));
@@ -582,6 +584,8 @@ void PageKavrolinthViewRecord::showAnalysisSettings()
     if (!m_experiment)
         return;
     m_analysisProperties = new PropertyListControl(m_experiment, QString(), PropertyListControl::AllCategories);
+    // The subject's name and comment are typed here: room for more than a word.
+    m_analysisProperties->setMinimumEditorWidth(150);
     UIHelper::InsertToWidget(m_recalcSettingsWidget, m_analysisProperties, 0);
 }
 
@@ -601,7 +605,6 @@ void PageKavrolinthViewRecord::releaseExperiment()
         m_detectionProgress->hide();
     Experiment *experiment = m_experiment;
     m_experiment = nullptr;
-    experiment->saveAnalysisData();
     delete experiment;
 }
 

@@ -10,6 +10,7 @@
 #include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
+#include "RRStatTable.h"
 #include "RecordsTableWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
@@ -136,6 +137,7 @@ private slots:
     void controlsFollowTheSelection_data();
     void controlsFollowTheSelection();
     void anotherSegmentOfTheOpenRecordDoesNotReopenIt();
+    void peaksNotStoredAreFoundInTheBackground();
     void openFileWarnings_data();
     void openFileWarnings();
     void offsetRange_data();
@@ -255,6 +257,33 @@ void tst_RecordsPage::anotherSegmentOfTheOpenRecordDoesNotReopenIt()
     QCOMPARE(opened->currentSegment, 1);
     QCOMPARE(f.child<QSpinBox>("offsetSpinBox")->value(), 501);
     QCOMPARE(opened->spectrumOffset(), 500);
+}
+
+void tst_RecordsPage::peaksNotStoredAreFoundInTheBackground()
+{
+    PageFixture f;
+    const QString a = f.records + "fresh.edf";
+    {
+        EDFWriter writer(a, {QStringLiteral("ECG")}, 100, {}, {5000.0});
+        QVERIFY(writer.isFileOpen());
+        QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(3000, 0.0f)}));
+        QVERIFY(writer.close());
+    }
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    // Opening returned before the peaks were there: the window stays live.
+    QVERIFY(!experiment->isReady());
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(f.shown("detectionProgress"));
+    auto *stats = f.page->findChild<RRStatTable *>();
+    QVERIFY(!stats->experiment());
+
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+    QVERIFY(!f.shown("detectionProgress"));
+    QCOMPARE(stats->experiment(), experiment);
+    QCOMPARE(f.page->experiment(), experiment);
 }
 
 void tst_RecordsPage::openFileWarnings_data()

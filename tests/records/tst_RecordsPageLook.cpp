@@ -1,0 +1,166 @@
+#include <QtTest>
+
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "Experiment.h"
+#include "FakeDiscoveryAgent.h"
+#include "OverallTable.h"
+#include "PageKavrolinthViewRecord.h"
+#include "PaintTestSupport.h"
+#include "RecordsFixture.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
+#include "StyleHelper.h"
+#include "TestSupport.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The whole records page with MIT-BIH record 100 open, as the main window
+// shows it: rendered light, dark after a live switch and dark built fresh, to
+// records-page-<theme>.png beside the test program for a person to look at;
+// the pixels that show the record, its facts and the bar are checked.
+class tst_RecordsPageLook : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(recordstest::useApplicationLook());
+        QVERIFY(m_dir.isValid());
+        DravisoneModel::discoveryAgentFactory = [] { return new FakeDiscoveryAgent; };
+        m_model = std::make_unique<DravisoneModel>(m_dir.path() + QStringLiteral("/"));
+        m_record = m_model->recordsFolder() + QStringLiteral("mitdb-100.edf");
+        QVERIFY(QFile::copy(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.edf")), m_record));
+        m_second = m_model->recordsFolder() + QStringLiteral("mitdb-100-again.edf");
+        QVERIFY(QFile::copy(m_record, m_second));
+        m_model->settings()->setDimensionRR(KavrolinthCommon::MS);
+    }
+
+    void cleanupTestCase()
+    {
+        m_model.reset();
+        DravisoneModel::discoveryAgentFactory = nullptr;
+    }
+
+    // The first opening finds the peaks in the background while the page
+    // stays live and says how far it is; later ones read them back.
+    void look_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("light") << "light" << false;
+        QTest::newRow("dark") << "dark" << false;
+        QTest::newRow("dark, built fresh") << "dark" << true;
+    }
+
+    void look()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        StyleHelper::Instance()->selectTheme(fresh ? theme : QStringLiteral("light"));
+        QWidget window;
+        window.setObjectName(QStringLiteral("winbg"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto *layout = new QGridLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new PageKavrolinthViewRecord(m_model.get());
+        layout->addWidget(page);
+        window.resize(1600, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        RecordsTableWidget *table = page->recordsTable();
+        table->tree->expandAll();
+        QTreeWidgetItem *record = table->findItemByPath(m_record);
+        QVERIFY(record && record->childCount() == 1);
+        emit table->tree->itemClicked(record->child(0), 0);
+        QVERIFY(page->experiment());
+        auto *progress = page->findChild<QProgressBar *>(QStringLiteral("detectionProgress"));
+        if (m_firstOpening) {
+            m_firstOpening = false;
+            QVERIFY(!page->experiment()->isReady());
+            QVERIFY(progress->isVisibleTo(page));
+            QVERIFY(progress->text().startsWith(QStringLiteral("R-peak detection: ")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QTRY_VERIFY(!progress->isVisibleTo(page));
+        QVERIFY(page->experiment()->rrValid.size() > 2000);
+        QCOMPARE(page->mode(), PageKavrolinthViewRecord::SingleRecord);
+
+        StyleHelper::Instance()->selectTheme(theme);
+        QTest::qWait(50);
+        const QImage image = kavtest::grabImage(&window);
+        const QString name = QStringLiteral("records-page-%1%2").arg(theme, fresh ? QStringLiteral("-fresh") : QString());
+        QVERIFY(kavtest::saveLook(image, name));
+
+        const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"));
+        const auto inkOf = [&](QWidget *widget) {
+            const QRect area(widget->mapTo(&window, QPoint()), widget->size());
+            const QColor under = kavtest::pixelAt(image, area.left() + 1, area.top() + 1);
+            return kavtest::inkCount(image, area.adjusted(1, 1, -1, -1), under.isValid() ? under : background);
+        };
+        // The record's name and facts, fully inside the label.
+        auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
+        QVERIFY(label->text().startsWith(QStringLiteral("<b>mitdb-100.edf</b> (360Hz, ")));
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(inkOf(label) > 100);
+        // The bar's controls are written and not cut.
+        for (const char *name : {"exportButton", "recalcButton", "offsetRow", "unitControl"}) {
+            auto *widget = page->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(widget && widget->isVisibleTo(page), name);
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), name);
+            QVERIFY2(inkOf(widget) > 30, name);
+        }
+        auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("exportButton"));
+        QCOMPARE(exportButton->text(), QStringLiteral("Export"));
+        // The ECG and the panels show the record.
+        QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("ecgView"))) > 2000);
+        QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("panelRow"))) > 2000);
+
+        // The recalculation menu: the analysis' settings and both buttons.
+        auto *recalc = page->findChild<QPushButton *>(QStringLiteral("recalcButton"));
+        QMenu *menu = recalc->menu();
+        QVERIFY(menu);
+        menu->popup(recalc->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QImage menuImage = kavtest::grabImage(menu);
+        QVERIFY(kavtest::saveLook(menuImage, name + QStringLiteral("-recalculation")));
+        for (const char *button : {"recalculateButton", "saveChangesButton"}) {
+            auto *widget = menu->findChild<QPushButton *>(QString::fromLatin1(button));
+            QVERIFY2(widget && widget->isVisible(), button);
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), button);
+        }
+        menu->hide();
+
+        // Two segments: the overall table takes the analysis' place.
+        QTreeWidgetItem *second = table->findItemByPath(m_second);
+        QVERIFY(second && second->childCount() == 1);
+        emit table->tree->itemClicked(second->child(0), 3); // the check box column adds to the ticks
+        QCOMPARE(page->mode(), PageKavrolinthViewRecord::MultipleRecords);
+        auto *overall = page->findChild<OverallTable *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!overall->isFilling(), 120000);
+        QVERIFY(overall->rowCount() >= 2 + 3); // a row per segment, then the statistics
+        QTest::qWait(50);
+        const QImage overallImage = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(overallImage, name + QStringLiteral("-overall")));
+        QVERIFY(inkOf(overall) > 2000);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("exportButton"))->isVisibleTo(page));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DravisoneModel> m_model;
+    QString m_record;
+    QString m_second;
+    bool m_firstOpening = true;
+};
+
+QTEST_MAIN(tst_RecordsPageLook)
+#include "tst_RecordsPageLook.moc"
