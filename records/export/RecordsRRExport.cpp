@@ -94,8 +94,12 @@ RecordsRRExport::Item RecordsRRExport::itemOf(const BaseItem *segmentItem)
         item.recordPath = RecordsTableWidget::itemPath(record);
         item.index = record->indexOfChild(const_cast<BaseItem *>(segmentItem));
     }
-    if (const auto *segment = dynamic_cast<const SegmentItem *>(segmentItem))
+    // The row's index in its record's segment list, whatever order the tree shows.
+    if (const auto *segment = dynamic_cast<const SegmentItem *>(segmentItem)) {
         item.segmentName = segment->segment().name;
+        if (segment->parent())
+            item.index = segment->indexInRecord();
+    }
     return item;
 }
 

@@ -19,6 +19,8 @@
 #include "RRSpectrumWidget.h"
 #include "RRStatTable.h"
 #include "RecordFileOperations.h"
+#include "RecordReportPdf.h"
+#include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
 #include "RhythmogrammWidget.h"
@@ -428,10 +430,15 @@ void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments
     if (segments.size() > 1) {
         releaseExperiment();
         setControlsMode(MultipleRecords);
-        QList<QTreeWidgetItem *> items;
-        for (BaseItem *item : segments)
-            items.append(item);
-        m_overallTable->fill(items);
+        QList<OverallStatistics::Segment> described;
+        for (BaseItem *item : segments) {
+            auto *segment = dynamic_cast<SegmentItem *>(item);
+            if (!segment || !segment->parent())
+                continue;
+            described.append({segment->parent()->text(0), segment->text(0),
+                              RecordsTableWidget::itemPath(segment->parent()), segment->indexInRecord()});
+        }
+        m_overallTable->fill(described);
         return;
     }
     auto *segment = dynamic_cast<SegmentItem *>(segments.first());
@@ -820,9 +827,11 @@ void PageKavrolinthViewRecord::exportToTdf()
         return;
     // Writing over the record or one of its side files would destroy it.
     const QFileInfo chosenInfo(chosen);
-    const QString recordBase = QFileInfo(m_currentFile).absoluteFilePath();
+    const QFileInfo record(m_currentFile);
+    const QString recordBase = record.absoluteFilePath();
     if (chosenInfo.absoluteFilePath() == recordBase
-        || chosenInfo.absoluteFilePath().startsWith(recordBase + QLatin1Char('.'))) {
+        || chosenInfo.absoluteFilePath().startsWith(recordBase + QLatin1Char('.'))
+        || (chosenInfo.exists() && chosenInfo.canonicalFilePath() == record.canonicalFilePath())) {
         AppHelper::warningMessage(tr("The record's own files cannot be export targets") + quotedPath(chosen),
                                   tr("Error"), QMessageBox::Warning);
         return;
@@ -872,7 +881,17 @@ void PageKavrolinthViewRecord::saveChanges()
 
 void PageKavrolinthViewRecord::exportRRIntervals(const QList<BaseItem *> &items)
 {
-    Q_UNUSED(items)
+    RecordsRRExport::Context context;
+    context.currentFile = m_currentFile;
+    context.openAnalysis = m_experiment;
+    // Only while it shows these very segments.
+    context.overallTable = m_mode == MultipleRecords ? m_overallTable : nullptr;
+    context.settings = model->settings();
+    RecordsRRExport::exportRRIntervals(items, context);
 }
 
-void PageKavrolinthViewRecord::exportReportPdf() {}
+void PageKavrolinthViewRecord::exportReportPdf()
+{
+    if (m_experiment)
+        RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels);
+}

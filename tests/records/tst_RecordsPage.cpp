@@ -11,11 +11,14 @@
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
 #include "RRStatTable.h"
+#include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "TDFConverter.h"
+#include "UrlCatcher.h"
 
 #include <QDir>
 #include <QLabel>
@@ -156,6 +159,8 @@ private slots:
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
     void tdfExportNeverWritesOverTheRecord();
+    void exportMenuWritesAndOpens_data();
+    void exportMenuWritesAndOpens();
 };
 
 void tst_RecordsPage::withoutAModelThePageIsEmpty()
@@ -484,6 +489,10 @@ void tst_RecordsPage::segmentRowsAndIndexesAgree()
     QVERIFY(experiment);
     QCOMPARE(experiment->currentSegment, 10);
     QCOMPARE(experiment->segments.at(experiment->currentSegment).name, QString("Segment 11"));
+    // The RR export numbers the row the same way, whatever order the tree shows.
+    f.page->recordsTable()->tree->sortItems(0, Qt::AscendingOrder);
+    QCOMPARE(RecordsRRExport::itemOf(eleventh).index, 10);
+    f.page->recordsTable()->tree->sortItems(0, Qt::DescendingOrder);
 
     f.page->recordsTable()->removeSegment(f.segmentRow(a, 9));
     QCOMPARE(experiment->segments.size(), 11);
@@ -655,6 +664,45 @@ void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
     QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + "a.tdf");
     QCOMPARE(bytesOf(a), record);
     QCOMPARE(bytesOf(a + ".settings"), settings);
+}
+
+void tst_RecordsPage::exportMenuWritesAndOpens_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<QString>("proposed"); // in the records folder
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("RR of one segment") << "rrExportAction" << 1 << "a-RR.xlsx" << "one.csv";
+    QTest::newRow("RR of two segments") << "rrExportAction" << 2 << "a-RR.xlsx" << "two.xlsx";
+    QTest::newRow("report") << "reportPdfAction" << 1 << "a.pdf" << "report.pdf";
+    QTest::newRow("signal") << "signalPdfAction" << 1 << "a-signal.pdf" << "signal.pdf";
+}
+
+void tst_RecordsPage::exportMenuWritesAndOpens()
+{
+    QFETCH(QString, action);
+    QFETCH(int, segments);
+    QFETCH(QString, proposed);
+    QFETCH(QString, answer);
+    PageFixture f;
+    kavtest::UrlCatcher desktop({"file"});
+    QTemporaryDir out;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2)));
+    QVERIFY(f.show());
+    f.select(QList<BaseItem *>{f.segmentRow(a, 0), f.segmentRow(a, 1)}.mid(0, segments));
+    if (segments > 1)
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->findChild<OverallTable *>()->isFilling(), 20000);
+
+    f.dialogs.fileAnswer = out.filePath(answer);
+    auto *entry = f.child<QAction>(qPrintable(action));
+    QVERIFY(entry && entry->isVisible());
+    entry->trigger();
+    QCOMPARE(f.dialogs.fileRequests.size(), 1);
+    QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + proposed);
+    QVERIFY(QFileInfo(out.filePath(answer)).size() > 0);
+    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(out.filePath(answer))});
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(tst_RecordsPage)
