@@ -38,10 +38,9 @@ QString quotedPath(const QString &path)
     return QStringLiteral(":\n\"") + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
-// The entry of the analysis's segment list that the row stands for. The rows
-// of a record are sorted by name while the list keeps the order the segments
-// were made in, so from ten segments on the row index alone can point at
-// another segment: the name decides where the index does not fit it.
+// The entry of the analysis's segment list that the item stands for: its
+// index, unless the segment there has another name (the list changed since
+// the row was made) and one of that name exists.
 int segmentIndexIn(const Experiment &analysis, const RecordsRRExport::Item &item)
 {
     const QList<Segment> &segments = analysis.segments;

@@ -27,8 +27,8 @@ class RecordsRRExport
 public:
     RecordsRRExport() = delete;
 
-    // One ticked segment: its record file, its row within the record's row
-    // and its name (empty when unknown).
+    // One ticked segment: its record file, its index in the record's
+    // segment list and its name (empty when unknown).
     struct Item
     {
         QString recordPath;
@@ -58,9 +58,9 @@ public:
     static Item itemOf(const BaseItem *segmentItem);
     static QList<Item> itemsOf(const QList<BaseItem *> &segmentItems);
 
-    // The export's order: the record path followed by the row index as
-    // decimal text, compared case-sensitively (so row 10 of a record comes
-    // before row 2).
+    // The export's order: the record path followed by the segment index as
+    // decimal text, compared case-sensitively (so index 10 of a record comes
+    // before index 2).
     static bool itemOrderLess(const Item &a, const Item &b);
     static bool itemOrderLess(const BaseItem *a, const BaseItem *b);
 

@@ -253,8 +253,8 @@ private slots:
         QCOMPARE(urls.urls.size(), 2);
     }
 
-    // Tree rows sort segments by name, so "S10" is the third row of a record
-    // whose list holds it last: the exported segment is the one named.
+    // Rows of a record with ten segments, taken from the tree: each exports
+    // its own segment, in the order of the segment index.
     void treeRowsOfManySegments()
     {
         const QString folder = m_dir.filePath(QStringLiteral("tree"));
@@ -277,9 +277,16 @@ private slots:
                 rows.append(static_cast<BaseItem *>(*it));
         }
         QCOMPARE(rows.size(), 2);
-        const QList<Item> items = RecordsRRExport::itemsOf(rows);
+        QList<Item> items = RecordsRRExport::itemsOf(rows);
         for (const Item &item : items)
             QCOMPARE(QFileInfo(item.recordPath).fileName(), QStringLiteral("T.edf"));
+        std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.index < b.index; });
+        QCOMPARE(items.first().index, 1);
+        QCOMPARE(items.last().index, 9);
+        BaseItem *s2 = rows.first()->text(0) == QLatin1String("S2") ? rows.first() : rows.last();
+        BaseItem *s10 = s2 == rows.first() ? rows.last() : rows.first();
+        QVERIFY(RecordsRRExport::itemOrderLess(s2, s10));
+        QVERIFY(!RecordsRRExport::itemOrderLess(s10, s2));
 
         ScriptedRecordsDialogs dialogs;
         ScriptedMessageBoxes boxes;
@@ -291,6 +298,7 @@ private slots:
         QCOMPARE(csvValue(blockOf(text, "T О10"), 3, m_hr, 4), QString::number(60000.0 / 690, 'f', 2));
         QCOMPARE(csvValue(blockOf(text, "T О2"), 3, m_hr, 4).isEmpty(), false);
         QVERIFY(text.indexOf(QStringLiteral("T О10\r\n")) >= 0);
+        QVERIFY(text.indexOf(QStringLiteral("T О2\r\n")) < text.indexOf(QStringLiteral("T О10\r\n")));
     }
 
     void proposal_data()
