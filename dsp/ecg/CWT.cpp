@@ -283,20 +283,38 @@ void CWT::transformRange(int from, int count, double *out) const
 template <typename T>
 void CWT::transformRangeOf(const T *signal, int from, int count, double *out) const
 {
-    const int n = m_sampleCount;
     const int to = from + count;
-    const int support = m_support;
-    if (isComplex(m_kind) || support <= 0) {
+    if (isComplex(m_kind) || m_support <= 0) {
         for (int a = from; a < to; ++a)
             out[a - from] = convolveAtOf(signal, a, m_scale);
         return;
     }
-    // Several outputs are summed side by side where their sums have the same
-    // shape: each keeps its own order of additions, so the values are those
-    // of convolveAt, but the chains of additions overlap. The shape is set by
-    // whether the wavelet reaches past the start and past the end: in a long
-    // signal neither, in a window shorter than the wavelet (the T and P
-    // searches) both, for nearly every output.
+    if (CpuFeatures::avx())
+        sideBySideAvx(signal, from, count, out);
+    else
+        sideBySide<16>(signal, from, count, out);
+}
+
+template <typename T>
+void CWT::sideBySideAvx(const T *signal, int from, int count, double *out) const
+{
+    sideBySide<32>(signal, from, count, out);
+}
+
+// Several outputs are summed side by side where their sums have the same
+// shape: each keeps its own order of additions, so the values are those of
+// convolveAt, but the chains of additions overlap. The shape is set by whether
+// the wavelet reaches past the start and past the end: in a long signal
+// neither, in a window shorter than the wavelet (the T and P searches) both,
+// for nearly every output. Wider groups keep more additions under way than
+// one chain's latency allows; the widest fits the registers of the
+// instruction set.
+template <int widest, typename T>
+KAV_INLINE_BODY void CWT::sideBySide(const T *signal, int from, int count, double *out) const
+{
+    const int n = m_sampleCount;
+    const int to = from + count;
+    const int support = m_support;
     auto sameShape = [&](int a, int lanes, bool *pastStart, bool *pastEnd) {
         const int last = a + lanes - 1;
         if (last >= to)
@@ -309,7 +327,13 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
     while (a < to) {
         bool pastStart = false;
         bool pastEnd = false;
-        if (sameShape(a, 8, &pastStart, &pastEnd)) {
+        if (widest >= 32 && sameShape(a, 32, &pastStart, &pastEnd)) {
+            outputsSideBySide<32>(signal, a, pastStart, pastEnd, out + (a - from));
+            a += 32;
+        } else if (widest >= 16 && sameShape(a, 16, &pastStart, &pastEnd)) {
+            outputsSideBySide<16>(signal, a, pastStart, pastEnd, out + (a - from));
+            a += 16;
+        } else if (sameShape(a, 8, &pastStart, &pastEnd)) {
             outputsSideBySide<8>(signal, a, pastStart, pastEnd, out + (a - from));
             a += 8;
         } else if (sameShape(a, 4, &pastStart, &pastEnd)) {
@@ -331,7 +355,7 @@ void CWT::transformRangeOf(const T *signal, int from, int count, double *out) co
 // each lane finishes alone. The reversed wavelet turns the falling tap index
 // of the lanes into a rising one.
 template <int lanes, typename T>
-void CWT::outputsSideBySide(const T *signal, int a, bool pastStart, bool pastEnd,
+KAV_INLINE_BODY void CWT::outputsSideBySide(const T *signal, int a, bool pastStart, bool pastEnd,
                             double *out) const
 {
     const int n = m_sampleCount;

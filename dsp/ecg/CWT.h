@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CpuFeatures.h"
 #include "Signal.h"
 
 #include <vector>
@@ -76,6 +77,12 @@ private:
     void transformRangeOf(const T *signal, int from, int count, double *out) const;
     template <typename T>
     double convolveAtOf(const T *signal, int index, double scale) const;
+    // transformRangeOf for a real wavelet, with groups of up to widest
+    // outputs summed side by side; sideBySideAvx does it with AVX.
+    template <int widest, typename T>
+    void sideBySide(const T *signal, int from, int count, double *out) const;
+    template <typename T>
+    KAV_TARGET_AVX void sideBySideAvx(const T *signal, int from, int count, double *out) const;
     // Outputs a .. a + lanes - 1, whose wavelets all reach past the start
     // (or none does) and all past the end (or none does), summed side by
     // side, each in convolveAt's order.

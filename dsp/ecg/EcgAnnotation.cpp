@@ -318,7 +318,7 @@ bool EcgAnnotation::filterQrsMask(const T *signal, int n, double rate, const QSt
         const long long to = std::min<long long>(n, from + piece);
         const int first = int(std::max(0LL, from - margin));
         const int length = int(std::min<long long>(n, to + margin)) - first;
-        window.resize(length);
+        FWT::sizeForWindow(window, length);
         cwt.transformRange(first, length, window.data());
         if (squared)
             squareKeepingSign(window);
@@ -712,7 +712,9 @@ EcgAnnotationRecord *EcgAnnotation::detectPTWavesOf(const T *signal, int n, doub
         }
     }
 
-    // Assembly, complex by complex.
+    // Assembly, complex by complex: at most onset, three marks, end, three
+    // T and three P annotations each, and a trailing noise mark.
+    m_annotations.reserve(11 * std::size_t(c) + 1);
     std::size_t listNoiseCursor = 0;
     auto add = [this](int position, int code) { m_annotations.push_back({position, code, -1}); };
     for (int k = 0; k < c; ++k) {

@@ -123,8 +123,21 @@ const double *EcgDenoise::baselineFree(int from, int to)
         last = std::min(total, (to + 0LL + m_pad + block - 1) / block * block + margin);
     }
     const int length = int(last - first);
-    m_window.resize(length);
-    for (int i = 0; i < length; ++i)
+    sizeForWindow(m_window, length);
+    // The signal itself straight, the padding around it value by value.
+    const int inside = std::clamp(m_pad - int(first), 0, length);
+    const int outside = std::clamp(m_pad + n - int(first), inside, length);
+    for (int i = 0; i < inside; ++i)
+        m_window[i] = paddedValue(int(first) + i);
+    const int offset = int(first) - m_pad;
+    if (m_floatSource) {
+        for (int i = inside; i < outside; ++i)
+            m_window[i] = double(m_floatSource[offset + i]);
+    } else {
+        for (int i = inside; i < outside; ++i)
+            m_window[i] = m_source[offset + i];
+    }
+    for (int i = outside; i < length; ++i)
         m_window[i] = paddedValue(int(first) + i);
     exchangeData(m_window);
     forward(l);

@@ -81,6 +81,16 @@ bool FWT::exchangeData(std::vector<double> &data)
     return true;
 }
 
+void FWT::sizeForWindow(std::vector<double> &buffer, int length)
+{
+    const std::size_t size = std::size_t(std::max(length, 0));
+    if (buffer.capacity() < size) {
+        buffer = std::vector<double>();
+        buffer.reserve(size + size / 8);
+    }
+    buffer.resize(size);
+}
+
 void FWT::startTransform()
 {
     m_length = int(m_work.size());

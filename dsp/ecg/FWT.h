@@ -49,6 +49,10 @@ public:
     // caller transforming many windows can fill again. False, with nothing
     // exchanged, when no filters are loaded.
     bool exchangeData(std::vector<double> &data);
+    // Sizes such a buffer for a window it is about to be filled with
+    // wholly: one too small is replaced rather than grown (growing would copy
+    // values about to be overwritten), with room for slightly longer windows.
+    static void sizeForWindow(std::vector<double> &buffer, int length);
 
     void forward(int levels);
     // levelLengths() must have been called with the same number of levels.

@@ -1,4 +1,5 @@
 #include "CWT.h"
+#include "CpuFeatures.h"
 
 #include <QTest>
 
@@ -58,6 +59,7 @@ class tst_CWT : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void scale_data();
     void scale();
     void oddWaveletOfConstantIsZero();
@@ -69,6 +71,11 @@ private slots:
     void transformEqualsConvolveAt_data();
     void transformEqualsConvolveAt();
 };
+
+void tst_CWT::cleanup()
+{
+    CpuFeatures::allowOptional(true);
+}
 
 void tst_CWT::scale_data()
 {
@@ -228,21 +235,38 @@ void tst_CWT::transformEqualsConvolveAt_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<double>("frequency");
     QTest::addColumn<bool>("mirror");
-    // Long enough that most outputs see the whole wavelet, with counts that
-    // leave a remainder after groups of four.
-    QTest::newRow("derivative, 2001 samples") << 6 << 2001 << 13.0 << true;
-    QTest::newRow("derivative, 2003 samples, held ends") << 6 << 2003 << 13.0 << false;
-    QTest::newRow("Mexican hat, 1502 samples") << 0 << 1502 << 20.0 << true;
-    QTest::newRow("Gaussian, 1000 samples") << 5 << 1000 << 3.0 << true;
-    QTest::newRow("complex Morlet, 600 samples") << 3 << 600 << 20.0 << true;
-    QTest::newRow("shorter than the wavelet") << 6 << 40 << 3.0 << true;
-    // Windows of the T and P searches: the wavelet reaches past both ends of
-    // nearly every output, in groups of eight and four with one to seven left.
-    QTest::newRow("T window, 95 samples") << 6 << 95 << 3.0 << true;
-    QTest::newRow("T window, 101 samples, held ends") << 6 << 101 << 3.0 << false;
-    QTest::newRow("Gaussian T window, 70 samples") << 5 << 70 << 3.0 << true;
-    QTest::newRow("P window, 50 samples") << 6 << 50 << 9.0 << true;
-    QTest::newRow("P window, 37 samples, held ends") << 6 << 37 << 9.0 << false;
+    QTest::addColumn<bool>("optionalInstructions");
+    struct Case
+    {
+        const char *name;
+        int kind;
+        int n;
+        double frequency;
+        bool mirror;
+    };
+    const Case cases[] = {
+        // Long enough that most outputs see the whole wavelet, with counts
+        // that leave a remainder after groups of four.
+        {"derivative, 2001 samples", 6, 2001, 13.0, true},
+        {"derivative, 2003 samples, held ends", 6, 2003, 13.0, false},
+        {"Mexican hat, 1502 samples", 0, 1502, 20.0, true},
+        {"Gaussian, 1000 samples", 5, 1000, 3.0, true},
+        {"complex Morlet, 600 samples", 3, 600, 20.0, true},
+        {"shorter than the wavelet", 6, 40, 3.0, true},
+        // Windows of the T and P searches: the wavelet reaches past both ends
+        // of nearly every output, in groups of 32 down to four with a few
+        // left over.
+        {"T window, 95 samples", 6, 95, 3.0, true},
+        {"T window, 101 samples, held ends", 6, 101, 3.0, false},
+        {"Gaussian T window, 70 samples", 5, 70, 3.0, true},
+        {"P window, 50 samples", 6, 50, 9.0, true},
+        {"P window, 37 samples, held ends", 6, 37, 9.0, false},
+    };
+    for (const Case &c : cases) {
+        QTest::newRow(c.name) << c.kind << c.n << c.frequency << c.mirror << true;
+        QTest::addRow("%s, baseline instructions", c.name)
+            << c.kind << c.n << c.frequency << c.mirror << false;
+    }
 }
 
 // Outputs summed several at a time must equal, bit for bit, the one-at-a-time
@@ -254,6 +278,8 @@ void tst_CWT::transformEqualsConvolveAt()
     QFETCH(int, n);
     QFETCH(double, frequency);
     QFETCH(bool, mirror);
+    QFETCH(bool, optionalInstructions);
+    CpuFeatures::allowOptional(optionalInstructions);
     std::vector<double> x(n);
     for (int i = 0; i < n; ++i)
         x[i] = std::sin(0.05 * i) + 0.3 * std::sin(0.9 * i + 0.2) + 0.001 * i;
