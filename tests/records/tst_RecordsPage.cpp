@@ -430,10 +430,13 @@ void tst_RecordsPage::resizingGivesTheTableAFifth()
     QVERIFY(f.show(2000));
     auto *splitter = f.child<QSplitter>("mainSplitter");
     splitter->setSizes({1200, 800});
+    QSignalSpy resized(f.page.get(), &Page::onResized);
     f.page->resize(2500, 800);
     QTRY_COMPARE(f.page->width(), 2500);
     // The splitter takes its handle from what it was given.
     QVERIFY(qAbs(splitter->sizes().at(0) - splitter->width() / 5) <= splitter->handleWidth());
+    // The page replaces the base's resize handling, announcement included.
+    QCOMPARE(resized.count(), 0);
 }
 
 void tst_RecordsPage::scaleDeltasMoveTheSettings()
