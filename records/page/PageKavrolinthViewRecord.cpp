@@ -238,11 +238,8 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
 
     m_recalcButton = new MenuButton(QIcon(), tr("Пересчёт"));
     m_recalcButton->setObjectName(QStringLiteral("recalcButton"));
-    StyleHelper::SetButtonIcon(m_recalcButton,
-                               StyleHelper::ColoredIcon(QStringLiteral(":/Images/ecg-file-calc.svg"),
-                                                        QStringLiteral("#FFF"), QStringLiteral("#303030")),
-                               StyleHelper::ColoredIcon(QStringLiteral(":/Images/ecg-file-calc.svg"),
-                                                        QStringLiteral("#FFF"), QStringLiteral("#FFF")));
+    // Bound to the theme, so a page built dark keeps a visible icon after a switch to light.
+    StyleHelper::SetButtonIcon(m_recalcButton, QStringLiteral(":/Images/ecg-file-calc.svg"));
     m_recalcButton->setFlat(true);
     m_recalcButton->setIconSize(QSize(24, 24));
     m_recalcButton->addWidgetToMenu(m_recalcSettingsWidget);

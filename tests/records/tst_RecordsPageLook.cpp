@@ -54,17 +54,18 @@ private slots:
     void look_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("fresh");
-        QTest::newRow("light") << "light" << false;
-        QTest::newRow("dark") << "dark" << false;
-        QTest::newRow("dark, built fresh") << "dark" << true;
+        QTest::addColumn<QString>("builtIn");
+        QTest::newRow("light") << "light" << "light";
+        QTest::newRow("dark") << "dark" << "light";
+        QTest::newRow("dark, built fresh") << "dark" << "dark";
+        QTest::newRow("light after dark") << "light" << "dark";
     }
 
     void look()
     {
         QFETCH(QString, theme);
-        QFETCH(bool, fresh);
-        StyleHelper::Instance()->selectTheme(fresh ? theme : QStringLiteral("light"));
+        QFETCH(QString, builtIn);
+        StyleHelper::Instance()->selectTheme(builtIn);
         QWidget window;
         window.setObjectName(QStringLiteral("winbg"));
         window.setAttribute(Qt::WA_StyledBackground);
@@ -97,7 +98,9 @@ private slots:
         StyleHelper::Instance()->selectTheme(theme);
         QTest::qWait(50);
         const QImage image = kavtest::grabImage(&window);
-        const QString name = QStringLiteral("records-page-%1%2").arg(theme, fresh ? QStringLiteral("-fresh") : QString());
+        const QString name = QStringLiteral("records-page-%1%2").arg(
+            theme, builtIn == theme ? (theme == QLatin1String("dark") ? QStringLiteral("-fresh") : QString())
+                                    : (theme == QLatin1String("light") ? QStringLiteral("-after-dark") : QString()));
         QVERIFY(kavtest::saveLook(image, name));
 
         const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"));
@@ -120,6 +123,14 @@ private slots:
         }
         auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("exportButton"));
         QCOMPARE(exportButton->text(), QStringLiteral("Export"));
+        // The bar's icons stand out from the bar in this theme, whichever the page was built in.
+        for (const char *name : {"exportButton", "recalcButton"}) {
+            auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+            const QPoint at = button->mapTo(&window, QPoint());
+            const QRect icon(at.x() + 2, at.y() + 2, button->iconSize().width() + 6, button->height() - 4);
+            const QColor bar = kavtest::pixelAt(image, at.x() + 1, at.y() + 1);
+            QVERIFY2(kavtest::inkCount(image, icon, bar, 90) > 20, name);
+        }
         // The ECG and the panels show the record.
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("ecgView"))) > 2000);
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("panelRow"))) > 2000);
