@@ -104,6 +104,7 @@ private slots:
     void twoLiveTabsStepOnce();
     void wheelStepsTheScales();
     void settingsReachTheDisplay();
+    void hubChannelScalesReachTheDisplay();
     void look_data();
     void look();
 
@@ -359,6 +360,26 @@ void tst_SignalViewerWidget::settingsReachTheDisplay()
     emit viewer.filtersWidget()->apply();
     kavtest::deliverQueued();
     QCOMPARE(apply.size(), 1);
+}
+
+void tst_SignalViewerWidget::hubChannelScalesReachTheDisplay()
+{
+    FakeClock clock;
+    auto model = m_fixture->makeModel([](DravisoneSettings &settings) {
+        settings.virtualDevicesSettings()->setGeneratorChannelNames(QStringLiteral("ECG1,ECG2"));
+    });
+    VorbexCore *hub = model->core();
+    QVERIFY(kavtest::GeneratorModelFixture::startGenerator(*model));
+    hub->setChannelVisualScale(1, 3.0, false);
+    kavtest::deliverQueued();
+    SignalViewerWidget viewer(model.get(), hub);
+    viewer.setChannels(hub->getCurrentMontageChannelNames());
+    // Set with the channels, then followed.
+    QCOMPARE(viewer.graphic()->channelStyles().at(1).scale, 3.0);
+    QCOMPARE(viewer.graphic()->channelStyles().at(0).scale, 1.0);
+    hub->setChannelVisualScale(0, 0.5, false);
+    kavtest::deliverQueued();
+    QCOMPARE(viewer.graphic()->channelStyles().at(0).scale, 0.5);
 }
 
 void tst_SignalViewerWidget::look_data()
