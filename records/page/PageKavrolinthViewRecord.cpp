@@ -478,15 +478,23 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
     }
 }
 
-void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment)
+// Segment edits on the rows of another record are not the open analysis'.
+bool PageKavrolinthViewRecord::isOpenRecord(const QString &recordPath) const
 {
-    if (m_experiment)
+    return m_experiment
+           && QDir::cleanPath(QFileInfo(m_experiment->recordPath()).absoluteFilePath())
+                  == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath());
+}
+
+void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)
+{
+    if (isOpenRecord(recordPath))
         m_experiment->segments.append(segment);
 }
 
-void PageKavrolinthViewRecord::onSegmentRemovedAt(int index)
+void PageKavrolinthViewRecord::onSegmentRemovedAt(int index, const QString &recordPath)
 {
-    if (m_experiment && index >= 0 && index < m_experiment->segments.size())
+    if (isOpenRecord(recordPath) && index >= 0 && index < m_experiment->segments.size())
         m_experiment->segments.removeAt(index);
 }
 

@@ -98,8 +98,9 @@ private:
     void onFilesSelected(const QList<BaseItem *> &segments);
     void onTableCleared();
     void onReleaseFiles(const QStringList &paths);
-    void onSegmentAdded(const Segment &segment);
-    void onSegmentRemovedAt(int index);
+    void onSegmentAdded(const Segment &segment, const QString &recordPath);
+    void onSegmentRemovedAt(int index, const QString &recordPath);
+    bool isOpenRecord(const QString &recordPath) const;
     void onOffsetChanged(int value);
     void onDetectionReady();
     void onDetectionProgress(int percent);

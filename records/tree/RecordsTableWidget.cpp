@@ -412,7 +412,7 @@ void RecordsTableWidget::addSegment(QTreeWidgetItem *record)
         return;
     const Segment segment{tr("Отрезок") + QLatin1Char(' ') + QString::number(recordRow->childCount() + 1), 0};
     recordRow->addChildWithCheckBox(new SegmentItem(tree, this, segment));
-    emit segmentAdded(segment);
+    emit segmentAdded(segment, itemPath(recordRow));
 }
 
 void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
@@ -420,7 +420,7 @@ void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
     auto *row = dynamic_cast<SegmentItem *>(segment);
     if (!row || !row->parent())
         return;
-    emit segmentRemovedAt(row->indexInRecord());
+    emit segmentRemovedAt(row->indexInRecord(), itemPath(row->parent()));
     checkedSegments.remove(row);
     delete row;
 }

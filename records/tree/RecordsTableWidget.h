@@ -128,8 +128,10 @@ public:
 
 signals:
     void filesSelected(QList<BaseItem *> segments);
-    void segmentAdded(Segment segment);
-    void segmentRemovedAt(int segmentIndex);
+    // A segment row added to or removed from the record at recordPath (its
+    // ".edf" path); the index counts in the record's segment list.
+    void segmentAdded(Segment segment, QString recordPath);
+    void segmentRemovedAt(int segmentIndex, QString recordPath);
     void openRecord();
     void onAddRecord(QString folder);
     void cleared();

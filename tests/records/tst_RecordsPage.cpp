@@ -10,6 +10,7 @@
 #include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
+#include "RecordingDesktopServices.h"
 #include "RRStatTable.h"
 #include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
@@ -483,7 +484,9 @@ void tst_RecordsPage::segmentRowsAndIndexesAgree()
 {
     PageFixture f;
     const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
     QVERIFY(writeRecord(a, 400, numbered(12)));
+    QVERIFY(writeRecord(b, 400, numbered(2)));
     QVERIFY(f.show());
     SegmentItem *eleventh = f.segmentRow(a, 10);
     QCOMPARE(eleventh->text(0), QString("Segment 11"));
@@ -503,6 +506,12 @@ void tst_RecordsPage::segmentRowsAndIndexesAgree()
         QVERIFY(segment.name != "Segment 10");
     f.page->recordsTable()->addSegment(f.page->recordsTable()->findItemByPath(a));
     QCOMPARE(experiment->segments.size(), 12);
+
+    // Rows of another record leave the open analysis alone.
+    f.page->recordsTable()->addSegment(f.page->recordsTable()->findItemByPath(b));
+    f.page->recordsTable()->removeSegment(f.segmentRow(b, 0));
+    QCOMPARE(experiment->segments.size(), 12);
+    QCOMPARE(experiment->segments.at(0).name, QString("Segment 1"));
 }
 
 void tst_RecordsPage::redetectionAsksFirst()
@@ -667,6 +676,17 @@ void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
     QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + "a.tdf");
     QCOMPARE(bytesOf(a), record);
     QCOMPARE(bytesOf(a + ".settings"), settings);
+
+    // A free name gets the text data and is shown in its folder.
+    RecordingDesktopServices desktop;
+    QTemporaryDir out;
+    f.boxes.clear();
+    f.dialogs.fileAnswer = out.filePath("a.tdf");
+    f.page->exportToTdf();
+    QVERIFY(f.boxes.shown().isEmpty());
+    QVERIFY(QFileInfo(out.filePath("a.tdf")).size() > 0);
+    QCOMPARE(desktop.requests().size(), 1);
+    QCOMPARE(desktop.requests().at(0).path, out.filePath("a.tdf"));
 }
 
 void tst_RecordsPage::exportMenuWritesAndOpens_data()

@@ -317,6 +317,7 @@ private slots:
         table.addSegment(record);
         QCOMPARE(added.count(), 1);
         QCOMPARE(added.at(0).at(0).value<Segment>(), (Segment{"Отрезок 4", 0}));
+        QCOMPARE(added.at(0).at(1).toString(), RecordsTableWidget::itemPath(record));
         QVERIFY(table.tree->itemWidget(record->child(3), 3));
         QVERIFY(!boxChecked(table.tree, record->child(3)));
 
@@ -324,6 +325,7 @@ private slots:
         dynamic_cast<BaseItem *>(second)->setChecked(true);
         table.removeSegment(second);
         QCOMPARE(removed.at(0).at(0).toInt(), 1);
+        QCOMPARE(removed.at(0).at(1).toString(), RecordsTableWidget::itemPath(record));
         QVERIFY(table.checkedSegments.isEmpty());
         table.addSegment(record);
         QCOMPARE(added.at(1).at(0).value<Segment>().name, QString("Отрезок 4"));
