@@ -150,6 +150,46 @@ double analyse(const FWT::Filter &f, const double *x, int j, int m)
     return sum;
 }
 
+// out[j - from] = the straight sum of analyse for j = from .. to - 1, in that
+// order (the low-pass writes over its own input as it goes), with the filter
+// length fixed so that the taps stay in registers.
+template <int length>
+void analyseRun(const FWT::Filter &f, const double *x, int from, int to, double *out)
+{
+    double taps[length];
+    for (int t = 0; t < length; ++t)
+        taps[t] = f.taps[t];
+    for (int j = from; j < to; ++j) {
+        const double *p = x + 2 * j - f.offset;
+        double sum = 0.0;
+        for (int t = 0; t < length; ++t)
+            sum += p[t] * taps[t];
+        out[j - from] = sum;
+    }
+}
+
+// analyse for j = from .. to - 1 into out, the stretch that reads no mirrored
+// position in one run.
+void analyseAll(const FWT::Filter &f, const double *x, int m, int from, int to, double *out)
+{
+    // 2j - offset >= 0 and 2j - offset + length <= m.
+    const int inFrom = std::clamp((f.offset + 1) / 2, from, std::max(from, to));
+    const int inTo = std::clamp((m - f.length + f.offset) / 2 + 1, inFrom, std::max(inFrom, to));
+    int j = from;
+    for (; j < inFrom; ++j)
+        out[j - from] = analyse(f, x, j, m);
+    if (m - f.length + f.offset >= 0) {
+        switch (f.length) {
+        case 1: analyseRun<1>(f, x, inFrom, inTo, out + (inFrom - from)); j = inTo; break;
+        case 4: analyseRun<4>(f, x, inFrom, inTo, out + (inFrom - from)); j = inTo; break;
+        case 5: analyseRun<5>(f, x, inFrom, inTo, out + (inFrom - from)); j = inTo; break;
+        default: break;
+        }
+    }
+    for (; j < to; ++j)
+        out[j - from] = analyse(f, x, j, m);
+}
+
 } // namespace
 
 // A level needs only half its length of scratch space: the details go to the
@@ -169,15 +209,12 @@ void FWT::forward(int levels)
         if (int(m_temp.size()) < half)
             m_temp.resize(half);
         double *work = m_work.data();
-        for (int j = 0; j < half; ++j)
-            m_temp[j] = analyse(high, work, j, m);
+        analyseAll(high, work, m, 0, half, m_temp.data());
 
         const int held = m < inPlaceMinimum(low) ? half : std::min(half, reach(low));
         std::vector<double> first(held);
-        for (int j = 0; j < held; ++j)
-            first[j] = analyse(low, work, j, m);
-        for (int j = held; j < half; ++j)
-            work[j] = analyse(low, work, j, m);
+        analyseAll(low, work, m, 0, held, first.data());
+        analyseAll(low, work, m, held, half, work + held);
         std::copy(first.begin(), first.end(), work);
 
         m_detailPosition -= half;
@@ -245,6 +282,67 @@ inline void synthesise(const FWT::Filter &f, const SynthesisTaps &s, const doubl
     }
 }
 
+// The outputs top down to bottom (pairs 2i, 2i + 1) where neither filter
+// reads a mirrored position and the approximation is read in place, with the
+// tap counts fixed so that the taps stay in registers: the terms of
+// synthesise in its order.
+template <int lowEven, int lowOdd, int highEven, int highOdd>
+void synthesiseRun(const FWT::Filter &low, const SynthesisTaps &ls, const FWT::Filter &high,
+                   const SynthesisTaps &hs, double *work, const double *detail, int top,
+                   int bottom)
+{
+    double lowEvenTaps[lowEven + 1];
+    double lowOddTaps[lowOdd + 1];
+    double highEvenTaps[highEven + 1];
+    double highOddTaps[highOdd + 1];
+    for (int k = 0; k < lowEven; ++k)
+        lowEvenTaps[k] = low.taps[2 * (ls.evenFrom + k) - low.offset];
+    for (int k = 0; k < lowOdd; ++k)
+        lowOddTaps[k] = low.taps[2 * (ls.oddFrom + k) - low.offset + 1];
+    for (int k = 0; k < highEven; ++k)
+        highEvenTaps[k] = high.taps[2 * (hs.evenFrom + k) - high.offset];
+    for (int k = 0; k < highOdd; ++k)
+        highOddTaps[k] = high.taps[2 * (hs.oddFrom + k) - high.offset + 1];
+    for (int i = top; i >= bottom; --i) {
+        const double *c = work + i + low.offset;
+        const double *d = detail + i + high.offset;
+        double even = 0.0;
+        double odd = 0.0;
+        for (int k = 0; k < lowEven; ++k)
+            even += c[-(ls.evenFrom + k)] * lowEvenTaps[k];
+        for (int k = 0; k < lowOdd; ++k)
+            odd += c[-(ls.oddFrom + k)] * lowOddTaps[k];
+        for (int k = 0; k < highEven; ++k)
+            even += d[-(hs.evenFrom + k)] * highEvenTaps[k];
+        for (int k = 0; k < highOdd; ++k)
+            odd += d[-(hs.oddFrom + k)] * highOddTaps[k];
+        work[2 * i] = 2.0 * even;
+        work[2 * i + 1] = 2.0 * odd;
+    }
+}
+
+// synthesiseRun for the tap counts of the shipped filter banks; false for
+// any other.
+bool synthesiseRunFor(const FWT::Filter &low, const SynthesisTaps &ls, const FWT::Filter &high,
+                      const SynthesisTaps &hs, double *work, const double *detail, int top,
+                      int bottom)
+{
+    const int counts[4] = {ls.evenTo - ls.evenFrom, ls.oddTo - ls.oddFrom,
+                           hs.evenTo - hs.evenFrom, hs.oddTo - hs.oddFrom};
+    auto is = [&counts](int a, int b, int c, int d) {
+        return counts[0] == a && counts[1] == b && counts[2] == c && counts[3] == d;
+    };
+    if (is(2, 2, 2, 2))
+        synthesiseRun<2, 2, 2, 2>(low, ls, high, hs, work, detail, top, bottom);
+    else if (is(1, 2, 1, 0))
+        synthesiseRun<1, 2, 1, 0>(low, ls, high, hs, work, detail, top, bottom);
+    else if (is(1, 1, 3, 3))
+        synthesiseRun<1, 1, 3, 3>(low, ls, high, hs, work, detail, top, bottom);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 // The details are read from the scratch buffer; the approximation is read in
@@ -272,15 +370,28 @@ void FWT::inverse(int levels)
         const bool small = m < inPlaceMinimum(low);
         const int held = small ? m : reach(low);
         const std::vector<double> first(work, work + std::min(m, small ? m : 3 * held));
-        for (int i2 = m - 1; i2 >= 0; --i2) {
-            const double *approximation = i2 < held ? first.data() : work;
-            double even = 0.0;
-            double odd = 0.0;
-            synthesise(low, lowTaps, approximation, i2, m, &even, &odd);
-            synthesise(high, highTaps, detail, i2, m, &even, &odd);
-            // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
-            work[2 * i2] = 2.0 * even;
-            work[2 * i2 + 1] = 2.0 * odd;
+        auto outputs = [&](int top, int bottom) {
+            for (int i2 = top; i2 >= bottom; --i2) {
+                const double *approximation = i2 < held ? first.data() : work;
+                double even = 0.0;
+                double odd = 0.0;
+                synthesise(low, lowTaps, approximation, i2, m, &even, &odd);
+                synthesise(high, highTaps, detail, i2, m, &even, &odd);
+                // The low-pass taps sum to 1, not to sqrt(2): the doubling restores the gain.
+                work[2 * i2] = 2.0 * even;
+                work[2 * i2 + 1] = 2.0 * odd;
+            }
+        };
+        // Where both filters read straight and the approximation in place.
+        const int top = m - 1 - std::max(low.offset, high.offset);
+        const int bottom = std::max({low.length - 1 - low.offset, high.length - 1 - high.offset, held});
+        if (top >= bottom) {
+            outputs(m - 1, top + 1);
+            if (!synthesiseRunFor(low, lowTaps, high, highTaps, work, detail, top, bottom))
+                outputs(top, bottom);
+            outputs(bottom - 1, 0);
+        } else {
+            outputs(m - 1, 0);
         }
         m_detailPosition += m_levelLengths[i];
         --m_level;
