@@ -20,6 +20,12 @@ DravisoneMainMenu::DravisoneMainMenu(QWidget *parent)
     onThemeChanged();
 }
 
+DravisoneMainMenu::~DravisoneMainMenu()
+{
+    for (const QMetaObject::Connection &watch : std::as_const(m_itemWatches))
+        disconnect(watch);
+}
+
 QPushButton *DravisoneMainMenu::addPage(Page *page, QIcon icon, QString title, QString tooltip)
 {
     if (!page)
@@ -52,10 +58,10 @@ void DravisoneMainMenu::addWidget(QWidget *widget)
     if (!widget)
         return;
     m_items.append(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] {
+    m_itemWatches << connect(widget, &QObject::destroyed, this, [this, widget] {
         m_items.removeAll(widget);
         if (QLabel *spacer = m_spacers.take(widget))
-            spacer->deleteLater();
+            delete spacer;
     });
 }
 

@@ -30,6 +30,9 @@ class DravisoneMainMenu : public NRectangle
     Q_OBJECT
 public:
     explicit DravisoneMainMenu(QWidget *parent = nullptr);
+    // Cuts the watch on the caller's widgets before the children go, which
+    // may be those widgets.
+    ~DravisoneMainMenu() override;
 
     // The page's button, owned by the menu; null (and nothing added) for a
     // null page.
@@ -83,6 +86,7 @@ private:
     QList<QWidget *> m_items;
     QMap<Page *, QPushButton *> m_pages;
     QHash<QWidget *, QLabel *> m_spacers;
+    QList<QMetaObject::Connection> m_itemWatches;
     QPushButton *m_current = nullptr;
     NewVersionButton *m_newVersion = nullptr;
     int m_buttonPadding = 10;

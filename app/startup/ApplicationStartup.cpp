@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -143,4 +144,21 @@ QString ApplicationStartup::defaultLanguage()
 QString ApplicationStartup::applyLanguage(const QString &settingsPath)
 {
     return LanguageContext::setLanguage(savedLanguage(settingsPath, defaultLanguage()));
+}
+
+QString ApplicationStartup::prepare(QSplashScreen &splash)
+{
+    useApplicationFont();
+    registerThemes();
+    useAnalysisPanelFont();
+    splash.setPixmap(splashPixmap(AppHelper::appVersion(true)));
+    splash.show();
+    QCoreApplication::processEvents();
+
+    const QString folder = dataFolder();
+    createDataFolder(folder);
+    installToolkitTranslators();
+    BaseDravisoneSettings::SettingsFilePath = settingsFilePath(folder);
+    applyLanguage(BaseDravisoneSettings::SettingsFilePath);
+    return folder;
 }

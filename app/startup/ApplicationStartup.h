@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QSplashScreen;
+
 // The steps that prepare the process before the model and the main window
 // exist, in the order main() runs them: the sibling-program check, fonts,
 // theme files, the analysis panels' font, the splash picture, the data
@@ -62,4 +64,10 @@ public:
     // Installs the language the settings file names (or the default) and
     // returns the code now current.
     static QString applyLanguage(const QString &settingsPath);
+
+    // Every step after the sibling check, in order: fonts, themes, the
+    // panels' font, the splash (given its picture and shown), the data folder,
+    // the toolkit's translators, the settings file's path and the language.
+    // Returns the data folder for the model.
+    static QString prepare(QSplashScreen &splash);
 };

@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void verticalColumnAndIconsOnly();
     void rebuildsReuseTheirWidgets();
     void themeChangeRecolours();
+    void widgetsOfTheCallerMayGoFirstOrWithTheMenu();
 };
 
 void tst_DravisoneMainMenu::cleanup()
@@ -249,6 +251,26 @@ void tst_DravisoneMainMenu::themeChangeRecolours()
     QVERIFY(f.menu.styleSheet().contains(QLatin1String("QPushButton { background: #333;")));
     QVERIFY(f.menu.styleSheet().contains(QLatin1String("QPushButton:hover { background: #363636; }")));
     QVERIFY(f.menu.styleSheet().contains(QLatin1String("QPushButton:checked { background: #444; }")));
+}
+
+void tst_DravisoneMainMenu::widgetsOfTheCallerMayGoFirstOrWithTheMenu()
+{
+    auto *menu = new DravisoneMainMenu;
+    auto *early = new QWidget;
+    auto *laidOut = new QWidget;
+    menu->addWidget(early);
+    menu->addWidget(laidOut);
+    menu->changeOrientation(Qt::Horizontal, true);
+    QCOMPARE(laidOut->parentWidget(), menu);
+
+    delete early;
+    menu->changeOrientation(Qt::Horizontal, true);
+    QCOMPARE(menu->grid()->indexOf(laidOut), 0);
+    QCOMPARE(menu->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    // The laid-out widget is the menu's child now and goes with it.
+    QPointer<QWidget> watched(laidOut);
+    delete menu;
+    QVERIFY(!watched);
 }
 
 QTEST_MAIN(tst_DravisoneMainMenu)

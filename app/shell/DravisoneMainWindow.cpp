@@ -1,0 +1,143 @@
+#include "DravisoneMainWindow.h"
+
+#include "DravisoneMainMenu.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "NewVersionButton.h"
+#include "PageAbout.h"
+#include "PageDevice.h"
+#include "PageKavrolinthViewRecord.h"
+#include "PageSettings.h"
+#include "UIHelper.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMimeData>
+#include <QStackedLayout>
+#include <QUrl>
+
+DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
+    : BaseDravisoneMainWindow(model, parent)
+    , m_ownedModel(model)
+{
+    auto *central = new QWidget(this);
+    central->setContentsMargins(0, 0, 0, 0);
+    m_grid = new QGridLayout(central);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(0);
+    setCentralWidget(central);
+    UIHelper::ChangeBackground(this, QColor(QStringLiteral("#FFFFFF")));
+    setContentsMargins(0, 0, 0, 0);
+    setAcceptDrops(true);
+
+    m_device = new PageDevice(model, nullptr);
+    m_settings = new PageSettings(model, nullptr);
+    m_records = new PageKavrolinthViewRecord(model, nullptr);
+    m_about = new PageAbout(model, nullptr);
+
+    m_menu = new DravisoneMainMenu(this);
+    auto *container = new QWidget();
+    container->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedLayout(container);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_menu->addPage(m_device, QIcon(QStringLiteral(":/Images/PageIcons/heart.png")), tr("Device"),
+                    tr("Device connection and data"));
+    m_menu->addPage(m_records, QIcon(QStringLiteral(":/Images/PageIcons/kavrolinth-records.png")), tr("Records"),
+                    tr("View recorded data for current profile"));
+    m_menu->addPage(m_settings, QIcon(QStringLiteral(":/Images/PageIcons/kavrolinth-settings.png")), tr("Settings"),
+                    tr("System, device and connection settings"));
+    m_menu->addPage(m_about, QIcon(QStringLiteral(":/Images/PageIcons/kavrolinth-info.png")), tr("About"),
+                    tr("Program info and feedback"));
+
+    m_stack->addWidget(m_device);
+    m_stack->addWidget(m_settings);
+    m_stack->addWidget(m_records);
+    m_stack->addWidget(m_about);
+
+    m_grid->addWidget(m_menu, 0, 0);
+    m_grid->addWidget(container, 1, 0);
+    m_grid->setRowStretch(1, 100);
+
+    m_menu->changeOrientation(Qt::Horizontal, false);
+    m_menu->setButtonHeight(60);
+    m_menu->setButtonPadding(20);
+    m_menu->setIconsOnly(false);
+
+    m_newVersion = new NewVersionButton(tr("Новая версия") + QLatin1Char(' '), QString(), nullptr);
+    m_menu->addWidget(m_newVersion);
+
+    connect(m_menu, &DravisoneMainMenu::selected, this, [this](Page *page) {
+        m_currentPage = page;
+        m_stack->setCurrentWidget(page);
+    });
+    m_menu->selectPage(m_device);
+
+    setMinimumSize(1000, 600);
+    showMaximized();
+
+    connect(this, &BaseDravisoneMainWindow::keyPressed, this,
+            [this](Qt::Key key, bool ctrl, bool alt, bool &) { onKeyPressed(key, ctrl, alt); });
+}
+
+DravisoneMainWindow::~DravisoneMainWindow()
+{
+    // The pages and a second device window read the model to their end:
+    // they go first, then the model (which clears its instance).
+    delete deviceWindow();
+    delete m_menu;
+    m_menu = nullptr;
+    delete takeCentralWidget();
+    m_device = nullptr;
+    m_settings = nullptr;
+    m_records = nullptr;
+    m_about = nullptr;
+    m_currentPage = nullptr;
+    delete m_ownedModel;
+    m_ownedModel = nullptr;
+}
+
+QWidget *DravisoneMainWindow::createDeviceWindow()
+{
+    return new PageDevice(model(), nullptr);
+}
+
+void DravisoneMainWindow::onKeyPressed(Qt::Key key, bool ctrl, bool alt)
+{
+    if (!ctrl || !alt || (key != Qt::Key_P && key != Qt::Key_B) || !model())
+        return;
+    DravisoneSettings *settings = model()->settings();
+    settings->setCalcBloodPressure(!settings->getCalcBloodPressure());
+}
+
+bool DravisoneMainWindow::acceptsRecordDrop(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1)
+        return false;
+    const QString suffix = QFileInfo(urls.first().toLocalFile()).suffix();
+    return suffix.compare(QLatin1String("edf"), Qt::CaseInsensitive) == 0
+           || suffix.compare(QLatin1String("bdf"), Qt::CaseInsensitive) == 0;
+}
+
+void DravisoneMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptsRecordDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DravisoneMainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    m_menu->selectPage(m_records);
+    m_records->openFile(urls.first().toLocalFile());
+    event->acceptProposedAction();
+}
