@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The part of run-under-xvfb.sh that runs on the virtual display: starts the
+# program, waits for its main window, checks it, closes the window through
+# the display and expects the program to end by itself with exit code 0.
+#
+#   on-display.sh <program> <folder of xclose.py>
+set -u
+program="$1"
+here="$2"
+data="$HOME/Documents/Stelmarquin/Kavrolinth"
+"$program" >"$HOME/program.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 150); do
+    window="$(xwininfo -root -tree 2>/dev/null | grep -E '"Kavrolinth [0-9.]+"' | awk '{print $1}' | head -1)"
+    [ -n "$window" ] && break
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "the program ended before showing its window" >&2
+        tail -20 "$HOME/program.log" >&2
+        exit 1
+    fi
+    sleep 0.2
+done
+if [ -z "$window" ]; then
+    echo "no main window within 30 s" >&2
+    kill "$pid"
+    exit 1
+fi
+echo "main window $window"
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not stay up" >&2
+    exit 1
+fi
+for folder in "$data" "$data/Records" "$data/Montages"; do
+    if [ ! -d "$folder" ]; then
+        echo "missing data folder $folder" >&2
+        kill "$pid"
+        exit 1
+    fi
+done
+python3 "$here/xclose.py" "$window" || { kill "$pid"; exit 1; }
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end after its window closed" >&2
+    kill -9 "$pid"
+    exit 1
+fi
+wait "$pid"
+rc=$?
+if [ "$rc" -ne 0 ]; then
+    echo "the program ended with $rc" >&2
+    tail -20 "$HOME/program.log" >&2
+    exit 1
+fi
+echo "closed cleanly"
