@@ -13,6 +13,8 @@
 #include "MenuButton.h"
 #include "PropertyListControl.h"
 #include "SignalGraphic.h"
+#include "SignalQualityWidget.h"
+#include "BatteryWidget.h"
 #include "SignalViewerWidget.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
@@ -97,6 +99,7 @@ private slots:
     void channelSets_data();
     void channelSets();
     void pauseFollowsTheDataAndTheSize();
+    void narrowHeaderPutsTheQualityRowBelow();
     void blocksOfAnotherChannelCountAreDropped();
     void arrowKeysStepTheScales_data();
     void arrowKeysStepTheScales();
@@ -212,6 +215,29 @@ void tst_SignalViewerWidget::pauseFollowsTheDataAndTheSize()
     QCOMPARE(paused.size(), 2);
     QCOMPARE(paused.last().first().toBool(), false);
     QCOMPARE(pause->toolTip(), QStringLiteral("Pause visual data"));
+}
+
+void tst_SignalViewerWidget::narrowHeaderPutsTheQualityRowBelow()
+{
+    HookedFrame frame;
+    SignalQualityWidget *quality = frame.qualityWidget();
+    quality->setChannelNames({"O1", "O2", "T3", "T4", "C3", "C4", "Fp1", "Fp2"});
+    QSignalSpy resized(&frame, &DeviceHeaderedWidget::onResized);
+    frame.resize(600, 200);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(!frame.isCompact());
+    QVERIFY(quality->y() < frame.batteryWidget()->geometry().bottom());
+
+    frame.resize(120, 200);
+    QVERIFY(frame.isCompact());
+    QTRY_VERIFY(quality->y() >= frame.batteryWidget()->geometry().bottom());
+    QVERIFY(quality->isVisible());
+
+    frame.resize(600, 200);
+    QVERIFY(!frame.isCompact());
+    QTRY_VERIFY(quality->y() < frame.batteryWidget()->geometry().bottom());
+    QVERIFY(resized.size() >= 3);
 }
 
 void tst_SignalViewerWidget::blocksOfAnotherChannelCountAreDropped()
