@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -148,9 +149,20 @@ bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &t
             *error = provider->errorString();
         return false;
     }
+    if (!inPlace)
+        experiment->setFilepath(settingsPathOf(target));
+    // The filters are in the saved signal now: kept in the analysis they
+    // would be applied a second time when the record is opened again. The
+    // spent provider must not hear of it, hence no change signals.
+    {
+        const QSignalBlocker quiet(experiment);
+        experiment->setHPF(0);
+        experiment->setLPF(0);
+        experiment->setBSF(0);
+        experiment->setScale(1);
+    }
     if (!inPlace) {
         // Peaks, segments and patient fields travel with the new record.
-        experiment->setFilepath(settingsPathOf(target));
         if (!experiment->save()) {
             if (error)
                 *error = tr("The analysis could not be written beside the new record");

@@ -39,7 +39,8 @@ public:
     // target (the record is replaced only once the copy is complete, so a
     // failure leaves it as it was), else as a new record at target whose
     // settings file goes with it. False when nothing was saved; *error says
-    // why. The analysis's provider is spent after success: reopen the record.
+    // why. The analysis's filters are reset after success, since the saved
+    // signal holds them. The provider is spent after success: reopen the record.
     static bool saveFiltered(Experiment *experiment, const QString &target, QString *error = nullptr);
 
     // The settings file that belongs to a record file.

@@ -159,6 +159,8 @@ private slots:
     void openDialogDeclinedCopyOpensInPlace();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
+    void savedFiltersAreNotAppliedAgain_data();
+    void savedFiltersAreNotAppliedAgain();
     void tdfExportNeverWritesOverTheRecord();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
@@ -656,6 +658,41 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     f.boxes.pressButton(2);
     f.page->saveChanges();
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
+}
+
+void tst_RecordsPage::savedFiltersAreNotAppliedAgain_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("savedName");
+    QTest::newRow("Save") << 0 << "a.edf";
+    QTest::newRow("Save as") << 1 << "new.edf";
+}
+
+void tst_RecordsPage::savedFiltersAreNotAppliedAgain()
+{
+    QFETCH(int, button);
+    QFETCH(QString, savedName);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    f.page->experiment()->setHPF(1.0f);
+    f.page->experiment()->setScale(2.0f);
+    QVERIFY(f.page->experiment()->dataProvider()->isFiltered());
+    f.dialogs.fileAnswer = f.records + "new.edf";
+    f.boxes.pressButton(button);
+    f.page->saveChanges();
+    QCOMPARE(f.boxes.shown().size(), 1);
+    const QString saved = f.records + savedName;
+    QCOMPARE(f.page->currentFile(), saved);
+    Experiment *reopened = f.page->experiment();
+    QVERIFY(reopened);
+    QCOMPARE(reopened->getHPF(), 0.0f);
+    QCOMPARE(reopened->getScale(), 1.0f);
+    QVERIFY(!reopened->dataProvider()->isFiltered());
+    QCOMPARE(reopened->rrValid.size(), 400);
+    QVERIFY(!QFile::exists(saved + ".temp.edf"));
 }
 
 void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
