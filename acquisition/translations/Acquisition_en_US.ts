@@ -55,6 +55,10 @@
         <source>bpm</source>
         <translation>bpm</translation>
     </message>
+    <message>
+        <source>Automontage</source>
+        <translation>Automontage</translation>
+    </message>
 </context>
 <context>
     <name>GeneratorType</name>

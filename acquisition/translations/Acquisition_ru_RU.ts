@@ -55,6 +55,10 @@
         <source>bpm</source>
         <translation>уд/мин</translation>
     </message>
+    <message>
+        <source>Automontage</source>
+        <translation>Автомонтаж</translation>
+    </message>
 </context>
 <context>
     <name>GeneratorType</name>

@@ -127,6 +127,22 @@
         <source>Import</source>
         <translation>Import</translation>
     </message>
+    <message>
+        <source>Filename</source>
+        <translation>Filename</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Cannot open</translation>
+    </message>
+    <message>
+        <source>HannWindowSize</source>
+        <translation>Hann window size</translation>
+    </message>
+    <message>
+        <source>CalcType</source>
+        <translation>Calculation type</translation>
+    </message>
 </context>
 <context>
     <name>GraphicMenu</name>
@@ -224,6 +240,10 @@
     <message>
         <source>Codec</source>
         <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>Override</translation>
     </message>
 </context>
 <context>
@@ -547,6 +567,212 @@
     <message>
         <source>would write through a symbolic link</source>
         <translation>would write through a symbolic link</translation>
+    </message>
+</context>
+<context>
+    <name>DeviationChart</name>
+    <message>
+        <source>Deviation</source>
+        <translation>Deviation</translation>
+    </message>
+</context>
+<context>
+    <name>OverallTable</name>
+    <message>
+        <source>Mean (average)</source>
+        <translation>Mean (average)</translation>
+    </message>
+    <message>
+        <source>Dispersion</source>
+        <translation>Dispersion</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Standard deviation</translation>
+    </message>
+</context>
+<context>
+    <name>PoincarePlot</name>
+    <message>
+        <source>Poincare</source>
+        <translation>Scattergram</translation>
+    </message>
+    <message>
+        <source>Auto scale min and max</source>
+        <translation>Auto scale min and max</translation>
+    </message>
+</context>
+<context>
+    <name>PulseRangeStatsViewer</name>
+    <message>
+        <source>Blood pressure</source>
+        <translation>Blood pressure</translation>
+    </message>
+    <message>
+        <source>Pulse range</source>
+        <translation>Pulse variation</translation>
+    </message>
+    <message>
+        <source>Recalc</source>
+        <translation>Recalc</translation>
+    </message>
+</context>
+<context>
+    <name>RRSpectrumWidget</name>
+    <message>
+        <source>Spectrum</source>
+        <translation>Spectrum</translation>
+    </message>
+    <message>
+        <source>Use Smoothing</source>
+        <translation>Use Smoothing</translation>
+    </message>
+    <message>
+        <source>Недостаточно данных</source>
+        <translation>Not enough data</translation>
+    </message>
+</context>
+<context>
+    <name>RRStatTable</name>
+    <message>
+        <source>Показатели</source>
+        <translation>Stats</translation>
+    </message>
+</context>
+<context>
+    <name>RhythmogrammWidget</name>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Intervallogram</translation>
+    </message>
+    <message>
+        <source>No data to display</source>
+        <translation>No data to display</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Filtered and smoothened</source>
+        <translation>Filtered and smoothened</translation>
+    </message>
+    <message>
+        <source>Filtered</source>
+        <translation>Filtered</translation>
+    </message>
+    <message>
+        <source>Original (default)</source>
+        <translation>Original (default)</translation>
+    </message>
+    <message>
+        <source>Show height from 0</source>
+        <translation>Show height from 0</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalysisWidget</name>
+    <message>
+        <source>SpectrumTable</source>
+        <translation>Spectrum table</translation>
+    </message>
+    <message>
+        <source>Расшифровка и математика</source>
+        <translation>Explanation and math</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>частота дискретизации</source>
+        <translation>sampling rate</translation>
+    </message>
+    <message>
+        <source>выбранное время</source>
+        <translation>selected time</translation>
+    </message>
+    <message>
+        <source>отсчётов данных</source>
+        <translation>data samples</translation>
+    </message>
+    <message>
+        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
+        <translation>data samples for the Fourier transform (a power of two)</translation>
+    </message>
+    <message>
+        <source>размер спектра (количество столбцов)</source>
+        <translation>spectrum size (number of bars)</translation>
+    </message>
+    <message>
+        <source>дискрет спектра (величина x одного столбца)</source>
+        <translation>spectrum step (x width of one bar)</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumCalcVar</name>
+    <message>
+        <source>PowerIndex</source>
+        <translation>Power index</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>PowerSum</source>
+        <translation>Power density</translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Percentage</translation>
+    </message>
+    <message>
+        <source>Integral</source>
+        <translation>Integral</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Dominant</source>
+        <translation>Dominant frequency</translation>
+    </message>
+    <message>
+        <source>DominantCoarse</source>
+        <translation>Dominant frequency (0.05 Hz steps)</translation>
+    </message>
+    <message>
+        <source>WeightedAverage</source>
+        <translation>Weighted average frequency</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalisysSettings</name>
+    <message>
+        <source>Introduction</source>
+        <translation>For every channel the table shows the content of the EEG rhythms in the chosen part of the record, computed from its amplitude spectrum.</translation>
     </message>
 </context>
 </TS>

@@ -127,6 +127,22 @@
         <source>Import</source>
         <translation>Импорт</translation>
     </message>
+    <message>
+        <source>Filename</source>
+        <translation>Имя файла</translation>
+    </message>
+    <message>
+        <source>Cannot open</source>
+        <translation>Не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>HannWindowSize</source>
+        <translation>Размер окна Ханна</translation>
+    </message>
+    <message>
+        <source>CalcType</source>
+        <translation>Тип расчёта</translation>
+    </message>
 </context>
 <context>
     <name>GraphicMenu</name>
@@ -224,6 +240,10 @@
     <message>
         <source>Codec</source>
         <translation>Кодек</translation>
+    </message>
+    <message>
+        <source>Override</source>
+        <translation>С перезаписью</translation>
     </message>
 </context>
 <context>
@@ -548,6 +568,212 @@
     <message>
         <source>would write through a symbolic link</source>
         <translation>запись шла бы через символическую ссылку</translation>
+    </message>
+</context>
+<context>
+    <name>DeviationChart</name>
+    <message>
+        <source>Deviation</source>
+        <translation>Вариационная пульсограмма</translation>
+    </message>
+</context>
+<context>
+    <name>OverallTable</name>
+    <message>
+        <source>Mean (average)</source>
+        <translation>Среднее значение</translation>
+    </message>
+    <message>
+        <source>Dispersion</source>
+        <translation>Дисперсия</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>Стандартное отклонение</translation>
+    </message>
+</context>
+<context>
+    <name>PoincarePlot</name>
+    <message>
+        <source>Poincare</source>
+        <translation>Скаттерограмма</translation>
+    </message>
+    <message>
+        <source>Auto scale min and max</source>
+        <translation>Автомасштаб минимума и максимума</translation>
+    </message>
+</context>
+<context>
+    <name>PulseRangeStatsViewer</name>
+    <message>
+        <source>Blood pressure</source>
+        <translation>Кровяное давление</translation>
+    </message>
+    <message>
+        <source>Pulse range</source>
+        <translation>Изменение пульса</translation>
+    </message>
+    <message>
+        <source>Recalc</source>
+        <translation>Пересчитать</translation>
+    </message>
+</context>
+<context>
+    <name>RRSpectrumWidget</name>
+    <message>
+        <source>Spectrum</source>
+        <translation>Спектр</translation>
+    </message>
+    <message>
+        <source>Use Smoothing</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>Недостаточно данных</source>
+        <translation>Недостаточно данных</translation>
+    </message>
+</context>
+<context>
+    <name>RRStatTable</name>
+    <message>
+        <source>Показатели</source>
+        <translation>Показатели</translation>
+    </message>
+</context>
+<context>
+    <name>RhythmogrammWidget</name>
+    <message>
+        <source>Intervallogramm</source>
+        <translation>Интервалограмма</translation>
+    </message>
+    <message>
+        <source>No data to display</source>
+        <translation>Нет данных для отображения</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Filtered and smoothened</source>
+        <translation>Отфильтрованные и сглаженные</translation>
+    </message>
+    <message>
+        <source>Filtered</source>
+        <translation>Отфильтрованные</translation>
+    </message>
+    <message>
+        <source>Original (default)</source>
+        <translation>Исходные (по умолчанию)</translation>
+    </message>
+    <message>
+        <source>Show height from 0</source>
+        <translation>Высота от 0</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalysisWidget</name>
+    <message>
+        <source>SpectrumTable</source>
+        <translation>Таблица спектра</translation>
+    </message>
+    <message>
+        <source>Расшифровка и математика</source>
+        <translation>Расшифровка и математика</translation>
+    </message>
+    <message>
+        <source>from</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>по</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+    <message>
+        <source>Гц</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>частота дискретизации</source>
+        <translation>частота дискретизации</translation>
+    </message>
+    <message>
+        <source>выбранное время</source>
+        <translation>выбранное время</translation>
+    </message>
+    <message>
+        <source>отсчётов данных</source>
+        <translation>отсчётов данных</translation>
+    </message>
+    <message>
+        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
+        <translation>отсчётов данных для Фурье преобразований (степень двойки)</translation>
+    </message>
+    <message>
+        <source>размер спектра (количество столбцов)</source>
+        <translation>размер спектра (количество столбцов)</translation>
+    </message>
+    <message>
+        <source>дискрет спектра (величина x одного столбца)</source>
+        <translation>дискрет спектра (величина x одного столбца)</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumCalcVar</name>
+    <message>
+        <source>PowerIndex</source>
+        <translation>Индекс мощности</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Мощность</translation>
+    </message>
+    <message>
+        <source>PowerSum</source>
+        <translation>Плотность мощности</translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation>Сумма</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Процент</translation>
+    </message>
+    <message>
+        <source>Integral</source>
+        <translation>Интеграл</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Dominant</source>
+        <translation>Доминирующая частота</translation>
+    </message>
+    <message>
+        <source>DominantCoarse</source>
+        <translation>Доминирующая частота (шаг 0,05 Гц)</translation>
+    </message>
+    <message>
+        <source>WeightedAverage</source>
+        <translation>Средневзвешенная частота</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumAnalisysSettings</name>
+    <message>
+        <source>Introduction</source>
+        <translation>Таблица показывает для каждого канала содержание ЭЭГ-ритмов на выбранном отрезке записи, вычисленное по амплитудному спектру.</translation>
     </message>
 </context>
 </TS>

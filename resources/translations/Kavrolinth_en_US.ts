@@ -17,13 +17,6 @@
     </message>
 </context>
 <context>
-    <name>DeviationChart</name>
-    <message>
-        <source>Deviation</source>
-        <translation>Deviation</translation>
-    </message>
-</context>
-<context>
     <name>DeviceSearchWidget</name>
     <message>
         <source>Устройства не найдены</source>
@@ -56,21 +49,6 @@
     <message>
         <source>Подключение к устройству</source>
         <translation>Connect to device</translation>
-    </message>
-</context>
-<context>
-    <name>DimensionRR</name>
-    <message>
-        <source>BPM</source>
-        <translation>BPM</translation>
-    </message>
-    <message>
-        <source>MS</source>
-        <translation>ms</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Hz</translation>
     </message>
 </context>
 <context>
@@ -153,17 +131,6 @@ version</translation>
     </message>
 </context>
 <context>
-    <name>ECGProcessingTemplate</name>
-    <message>
-        <source>Human</source>
-        <translation>Human</translation>
-    </message>
-    <message>
-        <source>Rodent</source>
-        <translation>Rodent</translation>
-    </message>
-</context>
-<context>
     <name>EEGRecordingWidget</name>
     <message>
         <source>Запись</source>
@@ -220,14 +187,6 @@ Restart now?</translation>
     <message>
         <source>Not now</source>
         <translation>Not now</translation>
-    </message>
-    <message>
-        <source>Filename</source>
-        <translation>Filename</translation>
-    </message>
-    <message>
-        <source>Cannot open</source>
-        <translation>Cannot open</translation>
     </message>
     <message>
         <source>Filter...</source>
@@ -343,13 +302,6 @@ Restart now?</translation>
     </message>
 </context>
 <context>
-    <name>ImportFromZipAction</name>
-    <message>
-        <source>Override</source>
-        <translation>Override</translation>
-    </message>
-</context>
-<context>
     <name>MontageListEditor</name>
     <message>
         <source>Save montage</source>
@@ -374,21 +326,6 @@ Restart now?</translation>
     <message>
         <source>Remove montage</source>
         <translation>Remove montage</translation>
-    </message>
-</context>
-<context>
-    <name>OverallTable</name>
-    <message>
-        <source>Mean (average)</source>
-        <translation>Mean (average)</translation>
-    </message>
-    <message>
-        <source>Dispersion</source>
-        <translation>Dispersion</translation>
-    </message>
-    <message>
-        <source>Standard deviation</source>
-        <translation>Standard deviation</translation>
     </message>
 </context>
 <context>
@@ -662,89 +599,10 @@ Click 'Save As' to select a new file name</translation>
     </message>
 </context>
 <context>
-    <name>PoincarePlot</name>
-    <message>
-        <source>Poincare</source>
-        <translation>Scattergram</translation>
-    </message>
-    <message>
-        <source>Auto scale min and max</source>
-        <translation>Auto scale min and max</translation>
-    </message>
-</context>
-<context>
-    <name>PulseRangeStatsViewer</name>
-    <message>
-        <source>Blood pressure</source>
-        <translation>Blood pressure</translation>
-    </message>
-    <message>
-        <source>Pulse range</source>
-        <translation>Pulse variation</translation>
-    </message>
-    <message>
-        <source>Recalc</source>
-        <translation>Recalc</translation>
-    </message>
-</context>
-<context>
-    <name>RRSpectrumWidget</name>
-    <message>
-        <source>Spectrum</source>
-        <translation>Spectrum</translation>
-    </message>
-    <message>
-        <source>Use Smoothing</source>
-        <translation>Use Smoothing</translation>
-    </message>
-    <message>
-        <source>Недостаточно данных</source>
-        <translation>Not enough data</translation>
-    </message>
-</context>
-<context>
-    <name>RRStatTable</name>
-    <message>
-        <source>Показатели</source>
-        <translation>Stats</translation>
-    </message>
-</context>
-<context>
     <name>RecordLabelsWidget</name>
     <message>
         <source>Available during record only</source>
         <translation>Available during record only</translation>
-    </message>
-</context>
-<context>
-    <name>RhythmogrammWidget</name>
-    <message>
-        <source>Intervallogramm</source>
-        <translation>Intervallogram</translation>
-    </message>
-    <message>
-        <source>No data to display</source>
-        <translation>No data to display</translation>
-    </message>
-    <message>
-        <source>#</source>
-        <translation>#</translation>
-    </message>
-    <message>
-        <source>Filtered and smoothened</source>
-        <translation>Filtered and smoothened</translation>
-    </message>
-    <message>
-        <source>Filtered</source>
-        <translation>Filtered</translation>
-    </message>
-    <message>
-        <source>Original (default)</source>
-        <translation>Original (default)</translation>
-    </message>
-    <message>
-        <source>Show height from 0</source>
-        <translation>Show height from 0</translation>
     </message>
 </context>
 <context>
@@ -768,61 +626,6 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>View</source>
         <translation>View</translation>
-    </message>
-</context>
-<context>
-    <name>SpectrumAnalysisWidget</name>
-    <message>
-        <source>SpectrumTable</source>
-        <translation>Spectrum table</translation>
-    </message>
-    <message>
-        <source>Расшифровка и математика</source>
-        <translation>Explanation and math</translation>
-    </message>
-    <message>
-        <source>from</source>
-        <translation>from</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <translation>to</translation>
-    </message>
-    <message>
-        <source>Amplitude</source>
-        <translation>Amplitude</translation>
-    </message>
-    <message>
-        <source>Гц</source>
-        <translation>Hz</translation>
-    </message>
-    <message>
-        <source>c</source>
-        <translation>s</translation>
-    </message>
-    <message>
-        <source>частота дискретизации</source>
-        <translation>sampling rate</translation>
-    </message>
-    <message>
-        <source>выбранное время</source>
-        <translation>selected time</translation>
-    </message>
-    <message>
-        <source>отсчётов данных</source>
-        <translation>data samples</translation>
-    </message>
-    <message>
-        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
-        <translation>data samples for the Fourier transform (a power of two)</translation>
-    </message>
-    <message>
-        <source>размер спектра (количество столбцов)</source>
-        <translation>spectrum size (number of bars)</translation>
-    </message>
-    <message>
-        <source>дискрет спектра (величина x одного столбца)</source>
-        <translation>spectrum step (x width of one bar)</translation>
     </message>
 </context>
 <context>

@@ -24,10 +24,6 @@
         <translation>Export</translation>
     </message>
     <message>
-        <source>6.VirtualDevices</source>
-        <translation>Virtual devices</translation>
-    </message>
-    <message>
         <source>Language</source>
         <translation>Language</translation>
     </message>
@@ -270,10 +266,6 @@
     <message>
         <source>RodentTPDescription</source>
         <translation>Max observed spectrum frequency (for TP)</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Hz</translation>
     </message>
     <message>
         <source>uV/mm</source>

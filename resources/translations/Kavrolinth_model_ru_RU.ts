@@ -24,10 +24,6 @@
         <translation>Экспорт</translation>
     </message>
     <message>
-        <source>6.VirtualDevices</source>
-        <translation>Виртуальные устройства</translation>
-    </message>
-    <message>
         <source>Language</source>
         <translation>Язык</translation>
     </message>
@@ -270,10 +266,6 @@
     <message>
         <source>RodentTPDescription</source>
         <translation>Маскимальная частота спектра (для TP)</translation>
-    </message>
-    <message>
-        <source>Hz</source>
-        <translation>Гц</translation>
     </message>
     <message>
         <source>uV/mm</source>

@@ -17,13 +17,6 @@
     </message>
 </context>
 <context>
-    <name>DeviationChart</name>
-    <message>
-        <source>Deviation</source>
-        <translation>Вариационная пульсограмма</translation>
-    </message>
-</context>
-<context>
     <name>DeviceSearchWidget</name>
     <message>
         <source>Устройства не найдены</source>
@@ -196,14 +189,6 @@ Restart now?</source>
         <translation>Не сейчас</translation>
     </message>
     <message>
-        <source>Filename</source>
-        <translation>Имя файла</translation>
-    </message>
-    <message>
-        <source>Cannot open</source>
-        <translation>Не удаётся открыть</translation>
-    </message>
-    <message>
         <source>Filter...</source>
         <translation>Фильтр...</translation>
     </message>
@@ -317,13 +302,6 @@ Restart now?</source>
     </message>
 </context>
 <context>
-    <name>ImportFromZipAction</name>
-    <message>
-        <source>Override</source>
-        <translation>С перезаписью</translation>
-    </message>
-</context>
-<context>
     <name>MontageListEditor</name>
     <message>
         <source>Save montage</source>
@@ -348,21 +326,6 @@ Restart now?</source>
     <message>
         <source>Remove montage</source>
         <translation>Удалить монтаж</translation>
-    </message>
-</context>
-<context>
-    <name>OverallTable</name>
-    <message>
-        <source>Mean (average)</source>
-        <translation>Среднее значение</translation>
-    </message>
-    <message>
-        <source>Dispersion</source>
-        <translation>Дисперсия</translation>
-    </message>
-    <message>
-        <source>Standard deviation</source>
-        <translation>Стандартное отклонение</translation>
     </message>
 </context>
 <context>
@@ -637,89 +600,10 @@ Restart now?</source>
     </message>
 </context>
 <context>
-    <name>PoincarePlot</name>
-    <message>
-        <source>Poincare</source>
-        <translation>Скаттерограмма</translation>
-    </message>
-    <message>
-        <source>Auto scale min and max</source>
-        <translation>Автомасштаб минимума и максимума</translation>
-    </message>
-</context>
-<context>
-    <name>PulseRangeStatsViewer</name>
-    <message>
-        <source>Blood pressure</source>
-        <translation>Кровяное давление</translation>
-    </message>
-    <message>
-        <source>Pulse range</source>
-        <translation>Изменение пульса</translation>
-    </message>
-    <message>
-        <source>Recalc</source>
-        <translation>Пересчитать</translation>
-    </message>
-</context>
-<context>
-    <name>RRSpectrumWidget</name>
-    <message>
-        <source>Spectrum</source>
-        <translation>Спектр</translation>
-    </message>
-    <message>
-        <source>Use Smoothing</source>
-        <translation>Сглаживание</translation>
-    </message>
-    <message>
-        <source>Недостаточно данных</source>
-        <translation>Недостаточно данных</translation>
-    </message>
-</context>
-<context>
-    <name>RRStatTable</name>
-    <message>
-        <source>Показатели</source>
-        <translation>Показатели</translation>
-    </message>
-</context>
-<context>
     <name>RecordLabelsWidget</name>
     <message>
         <source>Available during record only</source>
         <translation>Доступно только во время записи</translation>
-    </message>
-</context>
-<context>
-    <name>RhythmogrammWidget</name>
-    <message>
-        <source>Intervallogramm</source>
-        <translation>Интервалограмма</translation>
-    </message>
-    <message>
-        <source>No data to display</source>
-        <translation>Нет данных для отображения</translation>
-    </message>
-    <message>
-        <source>#</source>
-        <translation>№</translation>
-    </message>
-    <message>
-        <source>Filtered and smoothened</source>
-        <translation>Отфильтрованные и сглаженные</translation>
-    </message>
-    <message>
-        <source>Filtered</source>
-        <translation>Отфильтрованные</translation>
-    </message>
-    <message>
-        <source>Original (default)</source>
-        <translation>Исходные (по умолчанию)</translation>
-    </message>
-    <message>
-        <source>Show height from 0</source>
-        <translation>Высота от 0</translation>
     </message>
 </context>
 <context>
@@ -743,61 +627,6 @@ Restart now?</source>
     <message>
         <source>View</source>
         <translation>Вид</translation>
-    </message>
-</context>
-<context>
-    <name>SpectrumAnalysisWidget</name>
-    <message>
-        <source>SpectrumTable</source>
-        <translation>Таблица спектра</translation>
-    </message>
-    <message>
-        <source>Расшифровка и математика</source>
-        <translation>Расшифровка и математика</translation>
-    </message>
-    <message>
-        <source>from</source>
-        <translation>с</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <translation>по</translation>
-    </message>
-    <message>
-        <source>Amplitude</source>
-        <translation>Амплитуда</translation>
-    </message>
-    <message>
-        <source>Гц</source>
-        <translation>Гц</translation>
-    </message>
-    <message>
-        <source>c</source>
-        <translation>с</translation>
-    </message>
-    <message>
-        <source>частота дискретизации</source>
-        <translation>частота дискретизации</translation>
-    </message>
-    <message>
-        <source>выбранное время</source>
-        <translation>выбранное время</translation>
-    </message>
-    <message>
-        <source>отсчётов данных</source>
-        <translation>отсчётов данных</translation>
-    </message>
-    <message>
-        <source>отсчётов данных для Фурье преобразований (степень двойки)</source>
-        <translation>отсчётов данных для Фурье преобразований (степень двойки)</translation>
-    </message>
-    <message>
-        <source>размер спектра (количество столбцов)</source>
-        <translation>размер спектра (количество столбцов)</translation>
-    </message>
-    <message>
-        <source>дискрет спектра (величина x одного столбца)</source>
-        <translation>дискрет спектра (величина x одного столбца)</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -146,6 +150,54 @@ private slots:
         QFETCH(QString, russian);
         QCOMPARE(LanguageContext::translate(context, source, QStringLiteral("en_US")), english);
         QCOMPARE(LanguageContext::translate(context, source, QStringLiteral("ru_RU")), russian);
+    }
+
+    // Each text has one home among the catalogues the start-up installs: a
+    // class's context lives in the catalogue of the library that holds the
+    // class, and the shared context "Generic" is split so that every library
+    // carries the texts its own code shows. A context answered by two
+    // catalogues drifts apart, and which copy wins depends on load order.
+    void everyContextHasOneCatalogue_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en_US");
+        QTest::newRow("Russian") << QStringLiteral("ru_RU");
+    }
+
+    void everyContextHasOneCatalogue()
+    {
+        QFETCH(QString, language);
+        const QStringList files = LanguageContext::catalogues(language);
+        QList<std::shared_ptr<QTranslator>> translators;
+        for (const QString &file : files) {
+            auto translator = std::make_shared<QTranslator>();
+            QVERIFY2(translator->load(file), qPrintable(file));
+            translators.append(translator);
+        }
+        QVERIFY2(translators.size() >= 2, qPrintable(files.join(", ")));
+
+        QMap<QString, QSet<QString>> homes; // a context, or a "Generic" text, and the catalogues answering it
+        for (const Message &message : catalogueMessages()) {
+            const QByteArray context = message.context.toUtf8();
+            const QByteArray source = message.source.toUtf8();
+            const QString key = message.context == QLatin1String("Generic")
+                                    ? message.context + QLatin1String(": ") + message.source
+                                    : message.context;
+            for (qsizetype i = 0; i < translators.size(); ++i) {
+                if (!translators.at(i)->translate(context.constData(), source.constData()).isEmpty())
+                    homes[key].insert(QFileInfo(files.at(i)).fileName());
+            }
+        }
+        QVERIFY(homes.contains(QStringLiteral("DravisoneMainWindow")));
+        QStringList shared;
+        for (auto it = homes.cbegin(); it != homes.cend(); ++it) {
+            if (it.value().size() > 1) {
+                QStringList names = it.value().values();
+                names.sort();
+                shared.append(it.key() + QLatin1String(" in ") + names.join(QLatin1String(", ")));
+            }
+        }
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
     }
 
     // With the English catalogues installed as at start-up, no text of any of
