@@ -341,7 +341,7 @@ void tst_HrvIndicators::texts_data()
     QTest::newRow("en_US")
         << "en_US" << QStringList{"HR", "RRNN", "VR", "TI", "TIrod", "HF%", "LF/HF", "IC"}
         << "High frequency spectrum power (ms²) in range of 0.15-0.4 Hz"
-        << QStringList{"BPM", "MS", "ms²", "%", ""};
+        << QStringList{"BPM", "ms", "ms²", "%", ""};
     QTest::newRow("ru_RU")
         << "ru_RU" << QStringList{"ЧСС", "RRNN", "ВР", "ИН", "ИНгр", "HF%", "LF/HF", "IC"}
         << "Мощность высокочастотной части спектра (мс²) в диапазоне 0.15-0.4 Гц"

@@ -152,7 +152,7 @@ void tst_KavrolinthCommon::itemTexts_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("en_US") << "en_US"
-                           << QStringList{"Human", "Rodent", "BPM", "MS", "Specimen|Date", "Date",
+                           << QStringList{"Human", "Rodent", "BPM", "ms", "Specimen|Date", "Date",
                                           "Filename", "Hz"};
     QTest::newRow("ru_RU") << "ru_RU"
                            << QStringList{"Человек", "Грызун", "уд/мин", "мс", "Испытуемый|Дата",
