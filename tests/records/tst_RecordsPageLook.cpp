@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -55,16 +56,20 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("builtIn");
-        QTest::newRow("light") << "light" << "light";
-        QTest::newRow("dark") << "dark" << "light";
-        QTest::newRow("dark, built fresh") << "dark" << "dark";
-        QTest::newRow("light after dark") << "light" << "dark";
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("light") << "light" << "light" << QSize(1600, 900);
+        QTest::newRow("dark") << "dark" << "light" << QSize(1600, 900);
+        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1600, 900);
+        QTest::newRow("light after dark") << "light" << "dark" << QSize(1600, 900);
+        // A laptop's window: the scale controls fold into their button.
+        QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720);
     }
 
     void look()
     {
         QFETCH(QString, theme);
         QFETCH(QString, builtIn);
+        QFETCH(QSize, size);
         StyleHelper::Instance()->selectTheme(builtIn);
         QWidget window;
         window.setObjectName(QStringLiteral("winbg"));
@@ -73,7 +78,7 @@ private slots:
         layout->setContentsMargins(0, 0, 0, 0);
         auto *page = new PageKavrolinthViewRecord(m_model.get());
         layout->addWidget(page);
-        window.resize(1600, 900);
+        window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -98,9 +103,15 @@ private slots:
         StyleHelper::Instance()->selectTheme(theme);
         QTest::qWait(50);
         const QImage image = kavtest::grabImage(&window);
-        const QString name = QStringLiteral("records-page-%1%2").arg(
+        QString name = QStringLiteral("records-page-%1%2").arg(
             theme, builtIn == theme ? (theme == QLatin1String("dark") ? QStringLiteral("-fresh") : QString())
                                     : (theme == QLatin1String("light") ? QStringLiteral("-after-dark") : QString()));
+        if (size.width() < 1600)
+            name += QStringLiteral("-%1").arg(size.width());
+        // The analysis side decides which scale control shows.
+        const bool wide = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"))->sizes().at(1) >= 1000;
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("scaleSettingsWidget"))->isVisibleTo(page), wide);
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("scaleSettingsButton"))->isVisibleTo(page), !wide);
         QVERIFY(kavtest::saveLook(image, name));
 
         const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"));
