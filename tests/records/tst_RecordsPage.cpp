@@ -157,6 +157,8 @@ private slots:
     void releasingTheRecordWritesItsAnalysis();
     void openDialogConvertsAndCopies();
     void openDialogDeclinedCopyOpensInPlace();
+    void openDialogStopsWhenConversionIsDeclined_data();
+    void openDialogStopsWhenConversionIsDeclined();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
     void savedFiltersAreNotAppliedAgain_data();
@@ -605,6 +607,40 @@ void tst_RecordsPage::openDialogDeclinedCopyOpensInPlace()
     QCOMPARE(f.page->currentFile(), source);
     QVERIFY(f.page->experiment());
     QVERIFY(!QFile::exists(f.records + "rec.edf"));
+}
+
+void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("edfBeside");
+    QTest::newRow("conversion declined") << QList<int>{1} << false;
+    QTest::newRow("replacing declined") << QList<int>{0, 1} << true;
+}
+
+void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, edfBeside);
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("source.edf");
+    QVERIFY(writeRecord(source, 320));
+    QVERIFY(TDFConverter::EDFtoTDF(source, outside.filePath("ECG.TDF"), true));
+    const QString beside = outside.filePath("ECG.edf");
+    if (edfBeside)
+        QVERIFY(QFile::copy(source, beside));
+    const QByteArray before = bytesOf(beside);
+    QVERIFY(f.show());
+    f.dialogs.fileAnswer = outside.filePath("ECG.TDF");
+    for (int answer : answers)
+        f.boxes.pressButton(answer);
+    f.page->openRecordDialog(QString(), QString());
+    QCOMPARE(f.boxes.shown().size(), answers.size());
+    QCOMPARE(QFile::exists(beside), edfBeside);
+    QCOMPARE(bytesOf(beside), before);
+    QVERIFY(!f.page->experiment());
+    QVERIFY(f.page->currentFile().isEmpty());
+    QCOMPARE(QDir(f.records).entryList(QDir::Files), QStringList());
 }
 
 void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
