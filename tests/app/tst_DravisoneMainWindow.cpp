@@ -301,7 +301,7 @@ void tst_DravisoneMainWindow::look()
                                                    : StyleHelper::Light);
     kavtest::deliverQueued();
     window->showNormal();
-    window->resize(1280, 800);
+    window->resize(1920, 1080);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     if (liveSwitch) {
         window->model()->settings()->setColorTheme(StyleHelper::Dark);

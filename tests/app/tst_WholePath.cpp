@@ -121,7 +121,7 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     DravisoneModel *appModel = model.release();
     auto window = std::make_unique<DravisoneMainWindow>(appModel, nullptr);
     window->showNormal();
-    window->resize(1600, 900);
+    window->resize(1920, 1080);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kavtest::deliverQueued();
 
