@@ -19,6 +19,13 @@ for _ in $(seq 1 60); do
     sleep 1
 done
 
+# The X keyboard library hands strndup counted buffers without a terminating
+# zero, which is valid but trips the sanitizer's strict string checks while
+# the program connects to the display.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+
 # The program's own platform (xcb), not the tests' offscreen one.
 unset QT_QPA_PLATFORM
 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$here/on-display.sh" "$program" "$here"
