@@ -7,6 +7,7 @@
 // fails the test with its text. Pictures of the device page while recording
 // and of the records page with the analysis open.
 #include "ApplicationStartup.h"
+#include "BaseDataSequenceWidget.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneDeviceButton.h"
 #include "DravisoneMainMenu.h"
@@ -20,6 +21,7 @@
 #include "LanguageContext.h"
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
+#include "PdfPages.h"
 #include "RecordReportPdf.h"
 #include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
@@ -218,8 +220,10 @@ void tst_WholePath::recordAnalyseExportAndCarry()
 
     // The report as a one-page PDF.
     const QString report = exports.filePath(QStringLiteral("report.pdf"));
-    QVERIFY(RecordReportPdf::write(report, recordPath, analysis, {}));
+    QVERIFY(RecordReportPdf::write(report, recordPath, analysis,
+                                   records->findChildren<BaseDataSequenceWidget *>()));
     QVERIFY(kavtest::fileContent(report).startsWith("%PDF"));
+    QCOMPARE(recordstest::pdfPages(report), 1);
 
     // The record through a zip archive into another folder.
     const QString archive = exports.filePath(QStringLiteral("records.zip"));
