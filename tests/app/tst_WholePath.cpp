@@ -2,18 +2,20 @@
 // over a seeded data folder, the signal generator started from the device
 // page, twenty seconds recorded (on the test's clock), the record completed
 // with its peaks, opened on the records page with its indicators, its RR
-// intervals exported to a workbook, its report written as PDF, and the
-// record carried through a zip archive into another folder. Any modal box
+// intervals exported to a workbook and its report written as PDF from the
+// page's export menu, and the record carried through a zip archive (the
+// records tree's context menu) into another folder. Any modal box
 // fails the test with its text. Pictures of the device page while recording
 // and of the records page with the analysis open.
 #include "ApplicationStartup.h"
-#include "BaseDataSequenceWidget.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneDeviceButton.h"
 #include "DravisoneMainMenu.h"
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "EEGRecordingWidget.h"
+#include "ExportToZipAction.h"
 #include "Experiment.h"
 #include "FakeClock.h"
 #include "GeneratorModelFixture.h"
@@ -22,8 +24,7 @@
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PdfPages.h"
-#include "RecordReportPdf.h"
-#include "RecordsRRExport.h"
+#include "RecordingDesktopServices.h"
 #include "RecordsTableWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
@@ -37,6 +38,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -154,7 +157,14 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     feed(clock, generator, 20);
     QVERIFY(window->grab().save(QCoreApplication::applicationDirPath()
                                 + QStringLiteral("/whole-path-device-recording.png")));
-    hub->stopRecord();
+    // The bar's stop button shows the elapsed time.
+    QPushButton *stop = nullptr;
+    const QRegularExpression elapsed(QStringLiteral("^\\d\\d:\\d\\d$"));
+    for (QPushButton *button : devicePage->findChild<EEGRecordingWidget *>()->findChildren<QPushButton *>())
+        if (button->isVisibleTo(window.get()) && elapsed.match(button->text()).hasMatch())
+            stop = button;
+    QVERIFY(stop);
+    stop->click();
     kavtest::deliverQueued();
     QTRY_COMPARE(finished.size(), 1);
     QString recordPath = started.at(0).at(0).toString();
@@ -205,11 +215,13 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     QTemporaryDir exports;
     const QString workbook = exports.filePath(QStringLiteral("rr.xlsx"));
     dialogs.fileAnswer = workbook;
-    RecordsRRExport::Context context;
-    context.currentFile = records->currentFile();
-    context.openAnalysis = analysis;
-    context.settings = appModel->settings();
-    RecordsRRExport::exportRRIntervals(table->selectedSegments(), context);
+    auto exportAction = [records](const char *name) {
+        auto *action = records->findChild<QAction *>(QLatin1String(name));
+        return action && action->isEnabled() ? action : nullptr;
+    };
+    QAction *rrExport = exportAction("rrExportAction");
+    QVERIFY(rrExport);
+    rrExport->trigger();
     QVERIFY(QFileInfo::exists(workbook));
     recordstest::XlsxCells cells;
     QString error;
@@ -220,16 +232,38 @@ void tst_WholePath::recordAnalyseExportAndCarry()
 
     // The report as a one-page PDF.
     const QString report = exports.filePath(QStringLiteral("report.pdf"));
-    QVERIFY(RecordReportPdf::write(report, recordPath, analysis,
-                                   records->findChildren<BaseDataSequenceWidget *>()));
+    dialogs.fileAnswer = report;
+    QAction *reportPdf = exportAction("reportPdfAction");
+    QVERIFY(reportPdf);
+    reportPdf->trigger();
+    QVERIFY(opened.urls.contains(QUrl::fromLocalFile(report)));
     QVERIFY(kavtest::fileContent(report).startsWith("%PDF"));
     QCOMPARE(recordstest::pdfPages(report), 1);
 
-    // The record through a zip archive into another folder.
+    // The record through a zip archive into another folder: the record's row
+    // checked by a click, then the tree's context menu.
     const QString archive = exports.filePath(QStringLiteral("records.zip"));
     const QList<ZipExport::File> files = ZipExport::recordFiles(appModel->recordsFolder(), {recordPath});
     QVERIFY(files.size() >= 3);
-    QVERIFY2(ZipExport::write(archive, files, &error), qPrintable(error));
+    RecordingDesktopServices desktop;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(recordRow).center());
+    kavtest::deliverQueued();
+    dialogs.fileAnswer = archive;
+    bool zipOffered = false;
+    dialogs.onMenu = [&zipOffered](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (qobject_cast<ExportToZipAction *>(action)) {
+                zipOffered = true;
+                action->trigger();
+            }
+        }
+    };
+    emit tree->customContextMenuRequested(tree->visualItemRect(recordRow).center());
+    kavtest::deliverQueued();
+    QVERIFY(zipOffered);
+    QVERIFY(QFileInfo::exists(archive));
+    QVERIFY(!desktop.requests().isEmpty());
+    QCOMPARE(desktop.requests().last().path, archive);
     QTemporaryDir elsewhere;
     ZipImport import;
     QVERIFY2(import.open(archive, &error), qPrintable(error));
