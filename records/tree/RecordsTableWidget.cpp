@@ -157,6 +157,38 @@ void RecordsTableWidget::refresh()
     rootItem->setExpanded(true);
     tree->setSortingEnabled(true);
     tree->header()->resizeSection(0, nameColumnWidth());
+    keepCheckBoxesInView();
+}
+
+void RecordsTableWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepCheckBoxesInView();
+}
+
+void RecordsTableWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    keepCheckBoxesInView();
+}
+
+void RecordsTableWidget::keepCheckBoxesInView()
+{
+    // The check boxes sit in the last column: with long record names the
+    // subject and comment columns would push them out of the narrow panel,
+    // and checking rows would need a sideways scroll. Those two columns give
+    // up width first (never below a readable minimum); they are never
+    // widened here, so widths the user chose while there is room stay.
+    // Before the panel is shown its width means nothing yet.
+    if (!tree->isVisible())
+        return;
+    QHeaderView *header = tree->header();
+    const int room = tree->viewport()->width() - header->sectionSize(0) - header->sectionSize(3);
+    if (header->sectionSize(1) + header->sectionSize(2) <= room)
+        return;
+    const int each = std::max(48, room / 2);
+    header->resizeSection(1, each);
+    header->resizeSection(2, each);
 }
 
 int RecordsTableWidget::nameColumnWidth() const

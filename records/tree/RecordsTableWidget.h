@@ -141,11 +141,16 @@ signals:
     // back at the old place afterwards.
     void releaseFiles(QStringList paths);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void onItemClicked(QTreeWidgetItem *item, int column);
     void showContextMenu(const QPoint &position);
     void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath);
     int nameColumnWidth() const;
+    void keepCheckBoxesInView();
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;

@@ -145,6 +145,37 @@ private slots:
         QVERIFY(differing > 10);
     }
 
+    // In the records page's 380 px panel the check boxes stay in view next to
+    // long record names.
+    void checkBoxesInNarrowPanel()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *table = new RecordsTableWidget;
+        column->addWidget(table);
+        table->setRecordsFolder(m_dir.path());
+        table->tree->expandAll();
+        window.resize(560, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int width : {560, 380}) {
+            window.resize(width, 420);
+            QCoreApplication::processEvents();
+            QTreeWidgetItem *record = table->findItemByPath(m_dir.path() + "/Group A/2024.03.05-14.07.09.123.edf");
+            QVERIFY(record);
+            auto *box = qobject_cast<QCheckBox *>(table->tree->itemWidget(record, 3));
+            QVERIFY(box);
+            const QRect inView = table->tree->viewport()->rect();
+            const QRect boxRect(box->mapTo(table->tree->viewport(), QPoint(0, 0)), box->size());
+            QVERIFY2(inView.contains(boxRect.center()), qPrintable(QString::number(width)));
+            QVERIFY(table->tree->header()->sectionSize(1) >= 48);
+            // Where everything fits, the columns keep their widths.
+            if (width == 560)
+                QCOMPARE(table->tree->header()->sectionSize(1), table->tree->header()->defaultSectionSize());
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
 };
