@@ -478,22 +478,6 @@ Click 'Save As' to select a new file name</translation>
         <translation>Save error</translation>
     </message>
     <message>
-        <source>Spreadsheet</source>
-        <translation>Spreadsheet</translation>
-    </message>
-    <message>
-        <source>CSV</source>
-        <translation>CSV</translation>
-    </message>
-    <message>
-        <source>Definitions</source>
-        <translation>Definitions</translation>
-    </message>
-    <message>
-        <source>Intervallogramm</source>
-        <translation>Intervallogram</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -518,32 +502,8 @@ Click 'Save As' to select a new file name</translation>
         <translation>Text Data Format (TDF)</translation>
     </message>
     <message>
-        <source>Save RR-intervals</source>
-        <translation>Save RR-intervals</translation>
-    </message>
-    <message>
-        <source>Export error</source>
-        <translation>Export error</translation>
-    </message>
-    <message>
-        <source>No valid experiment</source>
-        <translation>No valid experiment</translation>
-    </message>
-    <message>
         <source>File does not exist</source>
         <translation>File does not exist</translation>
-    </message>
-    <message>
-        <source>Something wrong with</source>
-        <translation>Something wrong with</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Cannot save file</translation>
-    </message>
-    <message>
-        <source>Overall</source>
-        <translation>Overall</translation>
     </message>
     <message>
         <source>File could not be open</source>

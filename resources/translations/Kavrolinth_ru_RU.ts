@@ -479,22 +479,6 @@ Restart now?</source>
         <translation>Ошибка сохранения</translation>
     </message>
     <message>
-        <source>Spreadsheet</source>
-        <translation>Электронная таблица</translation>
-    </message>
-    <message>
-        <source>CSV</source>
-        <translation>CSV</translation>
-    </message>
-    <message>
-        <source>Definitions</source>
-        <translation>Определения</translation>
-    </message>
-    <message>
-        <source>Intervallogramm</source>
-        <translation>Интервалограмма</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>Ошибка</translation>
     </message>
@@ -519,32 +503,8 @@ Restart now?</source>
         <translation>Текстовый формат данных (TDF)</translation>
     </message>
     <message>
-        <source>Save RR-intervals</source>
-        <translation>Сохранить RR-интервалы</translation>
-    </message>
-    <message>
-        <source>Export error</source>
-        <translation>Ошибка экспорта</translation>
-    </message>
-    <message>
-        <source>No valid experiment</source>
-        <translation>Нет подходящей записи</translation>
-    </message>
-    <message>
         <source>File does not exist</source>
         <translation>Файл не существует</translation>
-    </message>
-    <message>
-        <source>Something wrong with</source>
-        <translation>Не удалось обработать</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Не удаётся сохранить файл</translation>
-    </message>
-    <message>
-        <source>Overall</source>
-        <translation>Сводка</translation>
     </message>
     <message>
         <source>File could not be open</source>
