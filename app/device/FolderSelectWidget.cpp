@@ -2,6 +2,7 @@
 
 #include "DravisoneModel.h"
 #include "FileUtilities.h"
+#include "FolderWalk.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -28,8 +29,8 @@ FolderSelectWidget::FolderSelectWidget(DravisoneModel *model, Qt::Orientation or
     QString root = m_model->recordsFolder();
     root.chop(1); // the trailing "/"
     m_combo->addItem(tr("Записи"), root);
-    m_visited.insert(QFileInfo(root).canonicalFilePath());
-    addSubfolders(root, 0);
+    FolderWalk walk(root);
+    addSubfolders(root, 0, walk);
 
     // A second device page opens on the folder the model already records
     // into, not silently on the records folder; nothing is written here.
@@ -46,17 +47,11 @@ FolderSelectWidget::FolderSelectWidget(DravisoneModel *model, Qt::Orientation or
     });
 }
 
-void FolderSelectWidget::addSubfolders(const QString &path, int depth)
+void FolderSelectWidget::addSubfolders(const QString &path, int depth, FolderWalk &walk)
 {
-    const QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
+    for (const QString &name : walk.subFolders(path, depth)) {
         const QString folder = path + QLatin1Char('/') + name;
         m_combo->addItem(QString(depth, QChar(0x2014)) + name, folder);
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (m_visited.contains(canonical))
-            continue;
-        m_visited.insert(canonical);
-        if (!QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
-            addSubfolders(folder, depth + 1);
+        addSubfolders(folder, depth + 1, walk);
     }
 }

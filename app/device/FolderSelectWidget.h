@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
 class DravisoneModel;
+class FolderWalk;
 class QComboBox;
 class QLabel;
 
 // Chooses the folder of the next recording among the records folder and all
 // its sub-folders (each indented by one "—" per level), and writes the choice
 // to DravisoneModel::currentRecordFolder. The list is read once, when the
-// widget is made.
+// widget is made; a folder reached through links more than once is listed
+// once (FolderWalk), as in the records tree.
 class FolderSelectWidget : public QWidget
 {
     Q_OBJECT
@@ -24,12 +25,9 @@ public:
 protected:
     // Appends the sub-folders of `path`, each followed by its own sub-folders
     // one level deeper.
-    void addSubfolders(const QString &path, int depth);
+    void addSubfolders(const QString &path, int depth, FolderWalk &walk);
 
     DravisoneModel *m_model = nullptr;
     QLabel *m_caption = nullptr;
     QComboBox *m_combo = nullptr;
-    // Canonical paths already listed: a link back up the tree is listed once
-    // and not followed round forever.
-    QSet<QString> m_visited;
 };

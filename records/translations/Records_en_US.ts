@@ -283,10 +283,6 @@
         <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
-        <translation>Cannot move &quot;%1&quot; to the trash: %2</translation>
-    </message>
-    <message>
         <source>Cannot move the folder &quot;%1&quot; into itself.</source>
         <translation>Cannot move the folder &quot;%1&quot; into itself.</translation>
     </message>
@@ -421,10 +417,6 @@
         <source>Remove records</source>
         <translation>Remove records</translation>
     </message>
-    <message>
-        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
-        <translation>Cannot move &quot;%1&quot; to the trash: %2</translation>
-    </message>
 </context>
 <context>
     <name>RenameAction</name>
@@ -435,6 +427,29 @@
     <message>
         <source>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
+        <translation>Cannot move &quot;%1&quot; to the trash: %2</translation>
+    </message>
+    <message>
+        <source>the trash folder &quot;%1&quot; cannot be created</source>
+        <translation>the trash folder &quot;%1&quot; cannot be created</translation>
+    </message>
+    <message>
+        <source>the system has no trash for it</source>
+        <translation>the system has no trash for it</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was moved to &quot;%2&quot;, which is not a trash folder, and cannot be put back</source>
+        <translation>&quot;%1&quot; was moved to &quot;%2&quot;, which is not a trash folder, and cannot be put back</translation>
+    </message>
+    <message>
+        <source>Cannot move &quot;%1&quot; to the trash: the system put it in &quot;%2&quot;, which is not a trash folder</source>
+        <translation>Cannot move &quot;%1&quot; to the trash: the system put it in &quot;%2&quot;, which is not a trash folder</translation>
     </message>
 </context>
 <context>
@@ -477,13 +492,6 @@
     <message>
         <source>Not imported:</source>
         <translation>Not imported:</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) of other kinds skipped.</source>
-        <translation>
-            <numerusform>%n file of other kinds skipped.</numerusform>
-            <numerusform>%n files of other kinds skipped.</numerusform>
-        </translation>
     </message>
     <message>
         <source>not a readable zip archive (%1)</source>
@@ -544,6 +552,18 @@
     <message>
         <source>Nothing was imported.</source>
         <translation>Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>its folder was changed since the listing</source>
+        <translation>its folder was changed since the listing</translation>
+    </message>
+    <message>
+        <source>a program, not a record file</source>
+        <translation>a program, not a record file</translation>
+    </message>
+    <message>
+        <source>not a record file</source>
+        <translation>not a record file</translation>
     </message>
 </context>
 <context>

@@ -283,10 +283,6 @@
         <translation>Не удалось скопировать «%1» в «%2»: %3</translation>
     </message>
     <message>
-        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
-        <translation>Не удалось переместить «%1» в корзину: %2</translation>
-    </message>
-    <message>
         <source>Cannot move the folder &quot;%1&quot; into itself.</source>
         <translation>Папку «%1» нельзя переместить в неё саму.</translation>
     </message>
@@ -421,10 +417,6 @@
         <source>Remove records</source>
         <translation>Удалить записи</translation>
     </message>
-    <message>
-        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
-        <translation>Не удалось переместить «%1» в корзину: %2</translation>
-    </message>
 </context>
 <context>
     <name>RenameAction</name>
@@ -435,6 +427,29 @@
     <message>
         <source>Cannot rename the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Не удалось переименовать папку «%1» в «%2».</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
+        <translation>Не удалось переместить «%1» в корзину: %2</translation>
+    </message>
+    <message>
+        <source>the trash folder &quot;%1&quot; cannot be created</source>
+        <translation>не удаётся создать папку корзины «%1»</translation>
+    </message>
+    <message>
+        <source>the system has no trash for it</source>
+        <translation>в системе нет корзины для него</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was moved to &quot;%2&quot;, which is not a trash folder, and cannot be put back</source>
+        <translation>«%1» перемещён в «%2», которая не является корзиной, и не может быть возвращён</translation>
+    </message>
+    <message>
+        <source>Cannot move &quot;%1&quot; to the trash: the system put it in &quot;%2&quot;, which is not a trash folder</source>
+        <translation>Не удалось переместить «%1» в корзину: система поместила его в «%2», которая не является корзиной</translation>
     </message>
 </context>
 <context>
@@ -477,14 +492,6 @@
     <message>
         <source>Not imported:</source>
         <translation>Не импортировано:</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) of other kinds skipped.</source>
-        <translation>
-            <numerusform>%n файл других типов пропущен.</numerusform>
-            <numerusform>%n файла других типов пропущено.</numerusform>
-            <numerusform>%n файлов других типов пропущено.</numerusform>
-        </translation>
     </message>
     <message>
         <source>not a readable zip archive (%1)</source>
@@ -545,6 +552,18 @@
     <message>
         <source>Nothing was imported.</source>
         <translation>Ничего не импортировано.</translation>
+    </message>
+    <message>
+        <source>its folder was changed since the listing</source>
+        <translation>её папка изменилась после просмотра архива</translation>
+    </message>
+    <message>
+        <source>a program, not a record file</source>
+        <translation>программа, а не файл записи</translation>
+    </message>
+    <message>
+        <source>not a record file</source>
+        <translation>не файл записи</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "RecordGroup.h"
 
+#include "Trash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +18,6 @@ QStringList recordBases(const QStringList &files)
             bases.append(name.left(name.size() - 4));
     }
     return bases;
-}
-
-// Puts a file taken to the trash back where it was and forgets its trash
-// record, so an undone removal leaves no trace in the trash.
-bool restoreFromTrash(const QString &trashed, const QString &original)
-{
-    if (!QFile::rename(trashed, original))
-        return false;
-    const QFileInfo info(trashed);
-    QFile::remove(info.dir().absoluteFilePath(QStringLiteral("../info/") + info.fileName()
-                                              + QStringLiteral(".trashinfo")));
-    return true;
 }
 
 } // namespace
@@ -162,15 +152,13 @@ bool RecordGroup::moveToTrash(QString *error) const
     const QDir source(m_folder);
     QStringList trashed;
     for (const QString &name : files) {
-        const QString path = source.absoluteFilePath(name);
-        QFile file(path);
-        if (file.moveToTrash()) {
-            trashed.append(file.fileName()); // now the path in the trash
+        QString place;
+        if (Trash::moveToTrash(source.absoluteFilePath(name), &place, error)) {
+            trashed.append(place);
             continue;
         }
-        *error = tr("Cannot move \"%1\" to the trash: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         for (int j = trashed.size() - 1; j >= 0; --j)
-            restoreFromTrash(trashed.at(j), source.absoluteFilePath(files.at(j)));
+            Trash::restore(trashed.at(j), source.absoluteFilePath(files.at(j)));
         return false;
     }
     return true;

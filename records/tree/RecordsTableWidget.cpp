@@ -4,6 +4,7 @@
 #include "EDFReaderDepo.h"
 #include "EdfRecordRepair.h"
 #include "FileItem.h"
+#include "FolderWalk.h"
 #include "FolderItem.h"
 #include "RecordGroup.h"
 #include "RecordsDialogs.h"
@@ -12,6 +13,7 @@
 #include "RootItem.h"
 #include "SegmentItem.h"
 #include "StyleHelper.h"
+#include "Trash.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -36,11 +38,6 @@ QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
     button->setToolTip(tooltip);
     StyleHelper::SetButtonIcon(button, icon, QStringLiteral("#FFF"));
     return button;
-}
-
-QStringList subFolders(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // Records are files: a folder whose name ends in ".edf" is only a folder.
@@ -153,7 +150,8 @@ void RecordsTableWidget::refresh()
     resetTree(tree);
     rootItem = new RootItem(tree, this);
     tree->addTopLevelItem(rootItem);
-    fillFolder(rootItem, recordsFolder);
+    FolderWalk walk(recordsFolder);
+    fillFolder(rootItem, QDir::cleanPath(recordsFolder), walk, 0);
     rootItem->setExpanded(true);
     tree->setSortingEnabled(true);
     tree->header()->resizeSection(0, nameColumnWidth());
@@ -208,10 +206,16 @@ int RecordsTableWidget::nameColumnWidth() const
     return std::clamp(widest, 160, 320);
 }
 
-void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath)
+// Links in the records folder may point back into it: each real folder is
+// shown once (FolderWalk).
+void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk,
+                                    int depth)
 {
-    for (const QString &name : subFolders(folderPath))
-        addFolderItem(folderRow, name, true);
+    for (const QString &name : walk.subFolders(folderPath, depth)) {
+        QTreeWidgetItem *row = addFolderItem(folderRow, name, false);
+        if (row)
+            fillFolder(row, folderPath + QLatin1Char('/') + name, walk, depth + 1);
+    }
     for (const QString &name : recordFiles(folderPath))
         addFileItem(folderRow, name);
 }
@@ -239,8 +243,11 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
     if (!parentItem)
         return nullptr;
     QTreeWidgetItem *row = parentItem->addChildWithCheckBox(new FolderItem(tree, this, {name}));
-    if (recursive)
-        fillFolder(row, itemPath(parent) + QLatin1Char('/') + name);
+    if (recursive) {
+        const QString path = QDir::cleanPath(itemPath(parent) + QLatin1Char('/') + name);
+        FolderWalk walk(path);
+        fillFolder(row, path, walk, 0);
+    }
     return row;
 }
 
@@ -570,11 +577,8 @@ void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
         QString error;
         bool ok = false;
         if (dynamic_cast<FolderItem *>(rows.at(i))) {
-            QFile folder(paths.at(i));
-            ok = folder.moveToTrash();
-            if (!ok)
-                error = tr("Cannot move \"%1\" to the trash: %2")
-                            .arg(QDir::toNativeSeparators(paths.at(i)), folder.errorString());
+            QString place;
+            ok = Trash::moveToTrash(paths.at(i), &place, &error);
         } else {
             ok = RecordGroup(paths.at(i)).moveToTrash(&error);
         }

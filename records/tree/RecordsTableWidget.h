@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class DravisoneSettings;
+class FolderWalk;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RecordsTreeWidget;
@@ -25,7 +26,9 @@ class RootItem;
 // A record is an ".edf" file in the records folder or below it, together with
 // its side files (RecordGroup). Every file operation here acts on the whole
 // group, reports a failure to the user with the file and the reason, and
-// leaves the tree showing what is on disk.
+// leaves the tree showing what is on disk. A folder reached through links
+// more than once is shown once (FolderWalk), so links back into the records
+// folder neither hang the tree nor show records twice.
 //
 // GUI thread only.
 class RecordsTableWidget : public QWidget
@@ -148,7 +151,7 @@ protected:
 private:
     void onItemClicked(QTreeWidgetItem *item, int column);
     void showContextMenu(const QPoint &position);
-    void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath);
+    void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk, int depth);
     int nameColumnWidth() const;
     void keepCheckBoxesInView();
 

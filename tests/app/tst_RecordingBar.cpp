@@ -260,31 +260,34 @@ void tst_RecordingBar::folderEntries_data()
 {
     const QString dash(QChar(0x2014));
     QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QString>("link"); // "name=target" below the records folder, or empty
+    QTest::addColumn<QStringList>("links"); // "name=target" below the records folder
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("paths"); // below the records folder
-    QTest::newRow("none") << QStringList() << "" << QStringList{"Records"} << QStringList{""};
+    QTest::newRow("none") << QStringList() << QStringList() << QStringList{"Records"} << QStringList{""};
     QTest::newRow("case ignored, children after their parent")
-        << QStringList{"b", "A", "A/x"} << "" << QStringList{"Records", "A", dash + "x", "b"}
+        << QStringList{"b", "A", "A/x"} << QStringList() << QStringList{"Records", "A", dash + "x", "b"}
         << QStringList{"", "/A", "/A/x", "/b"};
     QTest::newRow("three levels")
-        << QStringList{"c/d/e", "c/D2"} << "" << QStringList{"Records", "c", dash + "d", dash + dash + "e", dash + "D2"}
+        << QStringList{"c/d/e", "c/D2"} << QStringList() << QStringList{"Records", "c", dash + "d", dash + dash + "e", dash + "D2"}
         << QStringList{"", "/c", "/c/d", "/c/d/e", "/c/D2"};
-    QTest::newRow("a link back up the tree is listed, not followed")
-        << QStringList{"A"} << "A/up=." << QStringList{"Records", "A", dash + "up"} << QStringList{"", "/A", "/A/up"};
+    // A folder reached again through a link is listed once, where it is.
+    QTest::newRow("a link back up the tree")
+        << QStringList{"A"} << QStringList{"A/up=."} << QStringList{"Records", "A"} << QStringList{"", "/A"};
+    QTest::newRow("two links to the records folder in it")
+        << QStringList{"A"} << QStringList{"loop1=.", "loop2=."} << QStringList{"Records", "A"} << QStringList{"", "/A"};
 }
 
 void tst_RecordingBar::folderEntries()
 {
     QFETCH(QStringList, folders);
-    QFETCH(QString, link);
+    QFETCH(QStringList, links);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, paths);
     auto model = m_fixture->makeModel();
     const QString records = model->recordsFolder();
     for (const QString &folder : folders)
         QVERIFY(QDir().mkpath(records + folder));
-    if (!link.isEmpty()) {
+    for (const QString &link : links) {
         const QStringList parts = link.split('=');
         QVERIFY(QFile::link(QDir(records).absoluteFilePath(parts.at(1)), records + parts.at(0)));
     }

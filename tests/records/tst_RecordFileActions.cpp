@@ -297,6 +297,73 @@ private slots:
         QVERIFY(m_boxes->shown().size() == 1);
     }
 
+    // An account without a data folder (~/.local/share) yet: the trash is
+    // made there, and nothing lands in the working folder. Where no trash
+    // can be made, the removal fails with the file and the reason, and the
+    // record and the folder stay.
+    void removeWithoutDataFolder_data()
+    {
+        QTest::addColumn<bool>("trashPossible");
+        QTest::newRow("no .local/share") << true;
+        QTest::newRow(".local is a file") << false;
+    }
+
+    void removeWithoutDataFolder()
+    {
+        QFETCH(bool, trashPossible);
+        const QString home = m_dir->path() + "/home";
+        const QString work = m_dir->path() + "/work";
+        const QString records = m_dir->path() + "/records";
+        QVERIFY(QDir().mkpath(work));
+        QVERIFY(QDir().mkpath(home));
+        if (!trashPossible)
+            QVERIFY(recordstest::touch(home + "/.local"));
+        QVERIFY(writeRecord(records, "r", kSides));
+        QVERIFY(writeRecord(records + "/f", "s"));
+        const QStringList before = entries(records);
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldWork = QDir::currentPath();
+        qputenv("HOME", home.toLocal8Bit());
+        qunsetenv("XDG_DATA_HOME");
+        QVERIFY(QDir::setCurrent(work));
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(oldWork);
+            qputenv("HOME", oldHome);
+            if (oldData.isEmpty())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", oldData);
+        });
+
+        RecordsTableWidget table;
+        table.setRecordsFolder(records);
+        m_boxes->pressButton(0);
+        table.removeSelected({table.findItemByPath(records + "/r.edf"), table.findItemByPath(records + "/f")});
+
+        QCOMPARE(entries(work), QStringList());
+        if (trashPossible) {
+            QCOMPARE(entries(records), QStringList());
+            QStringList trashed = groupFiles("r") + QStringList{"f/"};
+            trashed.sort();
+            QCOMPARE(entries(home + "/.local/share/Trash/files"), trashed);
+            // The trash is the user's alone.
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QCOMPARE(QFileInfo(home + "/.local/share/Trash").permissions() & others, QFile::Permissions());
+            QCOMPARE(m_boxes->shown().size(), 1); // the question only
+            return;
+        }
+        QCOMPARE(entries(records), before);
+        QCOMPARE(m_boxes->shown().size(), 2);
+        const QString report = m_boxes->last().text;
+        QVERIFY2(report.contains(QDir::toNativeSeparators(records + "/r")), qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(records + "/f")), qPrintable(report));
+        QVERIFY2(report.contains(home + "/.local/share/Trash"), qPrintable(report));
+        QVERIFY(dynamic_cast<FileItem *>(table.findItemByPath(records + "/r.edf")));
+        QVERIFY(dynamic_cast<FolderItem *>(table.findItemByPath(records + "/f")));
+    }
+
     void removeAnsweredNoKeepsEverything()
     {
         QVERIFY(writeRecord(root, "r", kSides));

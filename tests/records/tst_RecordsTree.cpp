@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "Deadline.h"
 #include "EDFWriter.h"
 #include "FileItem.h"
 #include "FolderItem.h"
@@ -161,6 +162,36 @@ private slots:
         QCOMPARE(deep->text(0), QString("deep"));
         QCOMPARE(RecordsTableWidget::itemPath(deep), root + "/sub/deeper/deep.edf");
         QCOMPARE(RecordsTableWidget::itemPath(deep->child(0)), root + "/sub/deeper/deep.edf/0");
+    }
+
+    // Links back into the records folder (or to one folder twice) neither
+    // hang the build nor show a record twice: each real folder shows once,
+    // where it is, and a folder elsewhere once under its first link.
+    void linksIntoTheRecordsFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/Records";
+        QVERIFY(writeRecord(root, "r"));
+        QVERIFY(writeRecord(root + "/sub", "s"));
+        QVERIFY(writeRecord(dir.path() + "/elsewhere", "e"));
+        QVERIFY(QFile::link(".", root + "/loop1"));
+        QVERIFY(QFile::link(".", root + "/loop2"));
+        QVERIFY(QFile::link("..", root + "/sub/up"));
+        QVERIFY(QFile::link(dir.path() + "/elsewhere", root + "/away"));
+        QVERIFY(QFile::link(dir.path() + "/elsewhere", root + "/away2"));
+
+        RecordsTableWidget table;
+        {
+            kavtest::Deadline deadline(10000, "building the records tree over link loops");
+            table.setRecordsFolder(root);
+        }
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"away", "sub", "r"}));
+        QCOMPARE(childTexts(table.findItemByPath(root + "/sub")), QStringList{"s"});
+        QCOMPARE(childTexts(table.findItemByPath(root + "/away")), QStringList{"e"});
+        int records = 0;
+        for (QTreeWidgetItemIterator it(table.tree); *it; ++it)
+            records += dynamic_cast<FileItem *>(*it) ? 1 : 0;
+        QCOMPARE(records, 3);
     }
 
     void findsRows_data()
