@@ -3,6 +3,7 @@
 #include "AppHelper.h"
 #include "DravisoneSettings.h"
 #include "MessageBoxes.h"
+#include "RecordExportNames.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -58,12 +59,15 @@ void ExportToZipAction::exportToZip()
         tr("Экспорт в .ZIP"), proposed, tr("Архив") + QStringLiteral(" (*.zip)"));
     if (archive.isEmpty())
         return;
-    if (DravisoneSettings *settings = m_table->settings())
-        settings->setLastExportFolder(QFileInfo(archive).absolutePath());
-
     QStringList paths;
     for (QTreeWidgetItem *row : records)
         paths.append(RecordsTableWidget::itemPath(row));
+    // The archive would replace the record it is made of.
+    if (RecordExportNames::refuseRecordFile(paths, archive))
+        return;
+    if (DravisoneSettings *settings = m_table->settings())
+        settings->setLastExportFolder(QFileInfo(archive).absolutePath());
+
     QString error;
     if (!ZipExport::write(archive, ZipExport::recordFiles(m_table->recordsFolder, paths), &error)) {
         AppHelper::warningMessage(error);

@@ -86,13 +86,28 @@ void ImportFromZipAction::importFromZip()
     codecs->addItems({QStringLiteral("UTF-8"), QStringLiteral("IBM866")});
     row->addWidget(codecs, 100, Qt::AlignLeft);
     dialog.addWidget(codecRow);
-    connect(codecs, &QComboBox::currentTextChanged, &dialog, [this, list, target](const QString &name) {
+    // The list shows whole up to 400 pixels high and a screen's width,
+    // refused entries and long record names included; beyond that it
+    // scrolls.
+    const auto fitList = [scroll, list] {
+        const QSize wanted = list->sizeHint() + QSize(24, 8);
+        scroll->setMinimumSize(qMin(wanted.width(), 900), qMin(wanted.height(), 400));
+    };
+    fitList();
+    connect(codecs, &QComboBox::currentTextChanged, &dialog, [this, list, target, fitList](const QString &name) {
         import.setCodec(name.toLatin1());
         qDebug() << "SEL CODEC" << import.codecName();
         list->setText(listArchive(target));
+        fitList();
     });
 
     if (RecordsDialogs::current().exec(&dialog) == 1) {
+        // An open analysis of a replaced record is saved and closed before:
+        // written back later, it would pair the new signal with the old
+        // analysis.
+        const QStringList replaced = import.replacedRecords();
+        if (!replaced.isEmpty())
+            m_table->release(replaced);
         ZipImport::Report report;
         import.extract(&report);
         m_table->refresh();

@@ -8,10 +8,11 @@ class QTreeWidgetItem;
 class RecordsTableWidget;
 
 // "Import from .zip" on a folder or the root row: lists the records of an
-// archive the user picks (marking those that would replace files), lets the
-// user pick the code page of its file names, and on confirmation extracts
-// them into the row's folder and refreshes the tree. What could not be
-// imported is reported by name.
+// archive the user picks (marking those that would replace files) and the
+// entries it will not import with the reason, lets the user pick the code
+// page of its file names, and on confirmation lets go of the records it
+// replaces (RecordsTableWidget::release), extracts into the row's folder and
+// refreshes the tree. What could not be imported is reported by name.
 class ImportFromZipAction : public QAction
 {
     Q_OBJECT

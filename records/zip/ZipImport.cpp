@@ -5,9 +5,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include <quazip.h>
@@ -36,18 +38,62 @@ void removeAll(const QList<Pending> &files)
         QFile::remove(file.temporary);
 }
 
+// A new file beside `folder`'s others under a name nobody uses, made as any
+// new file of the user is (the umask decides its mode), not private as a
+// temporary file would be.
+bool createTemporary(const QString &folder, QFile *file)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        file->setFileName(folder + QStringLiteral("/.import-")
+                          + QString::number(QRandomGenerator::global()->generate64(), 36));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!QFileInfo::exists(file->fileName()))
+            return false;
+    }
+    return false;
+}
+
+bool insideFolder(const QString &path, const QString &folder)
+{
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The entry's place, worked out again now: the folders on its way may have
+// been swapped for links since the listing. Empty with *reason when it no
+// longer is the place listed.
+QString placeNow(const QString &target, const Pending &file, QString *reason)
+{
+    QString path;
+    if (!ZipPathGuard::resolve(target, file.name, &path, reason))
+        return QString();
+    if (path != file.path) {
+        *reason = ZipImport::tr("its folder was changed since the listing");
+        return QString();
+    }
+    return path;
+}
+
 // Renames the record's files into place; a replaced file waits under a
-// backup name until all are in, so a failure puts every file back.
-bool placeRecord(const QList<Pending> &files, QString *error)
+// backup name until all are in, so a failure puts every file back. *error
+// is "name: reason" of the file that failed.
+bool placeRecord(const QString &target, const QList<Pending> &files, QString *error)
 {
     QList<QPair<QString, QString>> backups; // place, backup
     QStringList placed;
     bool ok = true;
     for (const Pending &file : files) {
+        QString reason;
+        if (placeNow(target, file, &reason).isEmpty()) {
+            *error = file.name + QStringLiteral(": ") + reason;
+            ok = false;
+            break;
+        }
         if (QFileInfo::exists(file.path)) {
             const QString backup = file.temporary + QStringLiteral(".old");
             if (!QFile::rename(file.path, backup)) {
-                *error = ZipImport::tr("cannot replace \"%1\"").arg(QDir::toNativeSeparators(file.path));
+                *error = file.name + QStringLiteral(": ")
+                         + ZipImport::tr("cannot replace \"%1\"").arg(QDir::toNativeSeparators(file.path));
                 ok = false;
                 break;
             }
@@ -55,8 +101,9 @@ bool placeRecord(const QList<Pending> &files, QString *error)
         }
         QFile temporary(file.temporary);
         if (!temporary.rename(file.path)) {
-            *error = ZipImport::tr("cannot write \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(file.path), temporary.errorString());
+            *error = file.name + QStringLiteral(": ")
+                     + ZipImport::tr("cannot write \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(file.path), temporary.errorString());
             ok = false;
             break;
         }
@@ -89,8 +136,6 @@ QString ZipImport::Report::text() const
         lines.append(error);
     if (!refused.isEmpty())
         lines.append(ZipImport::tr("Not imported:") + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
-    if (skipped > 0)
-        lines.append(ZipImport::tr("%n file(s) of other kinds skipped.", nullptr, skipped));
     return lines.join(QStringLiteral("\n\n"));
 }
 
@@ -136,7 +181,6 @@ void ZipImport::close()
     importSuffixes.clear();
     importOverrides.clear();
     m_entries.clear();
-    m_existing.clear();
 }
 
 void ZipImport::setCodec(const QByteArray &name)
@@ -158,7 +202,9 @@ bool ZipImport::keyOf(const QString &name, QString *key, QString *suffix)
     // Record side files keep their record's key, so one line lists them all.
     static const QList<QPair<QString, QString>> known{{QStringLiteral(".raw.bdf"), QStringLiteral("bdf")},
                                                       {QStringLiteral(".raw.bdf.settings"), QStringLiteral("bdf.settings")},
-                                                      {QStringLiteral(".edf.settings"), QStringLiteral("settings")}};
+                                                      {QStringLiteral(".edf.settings"), QStringLiteral("settings")},
+                                                      {QStringLiteral("-bp.csv"), QStringLiteral("bp.csv")},
+                                                      {QStringLiteral("-bp.csv.settings"), QStringLiteral("bp.csv.settings")}};
     for (const auto &ending : known) {
         if (name.endsWith(ending.first)) {
             *key = name.left(name.size() - ending.first.size());
@@ -178,7 +224,6 @@ QString ZipImport::list(const QString &targetFolder)
     importSuffixes.clear();
     importOverrides.clear();
     m_entries.clear();
-    m_existing.clear();
     if (!m_zip)
         return QStringLiteral("<ul></ul>");
 
@@ -190,33 +235,42 @@ QString ZipImport::list(const QString &targetFolder)
         entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
         entry.directory = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
         importEntries.append(info.name);
+        // Every entry's place is checked, also of those that are no record
+        // files: an archive that tries to write elsewhere is named as such.
+        QString reason;
+        QString path;
+        if (entry.directory) {
+            QString name = info.name;
+            name.chop(1);
+            if (!name.isEmpty() && !ZipPathGuard::resolve(targetFolder, name, &path, &reason))
+                entry.refusal = reason;
+            m_entries.append(entry);
+            continue;
+        }
         QString key;
         QString suffix;
-        if (entry.directory || !keyOf(info.name, &key, &suffix)) {
+        const bool record = keyOf(info.name, &key, &suffix);
+        if (!ZipPathGuard::resolve(targetFolder, info.name, &path, &reason))
+            entry.refusal = reason;
+        else if (info.isSymbolicLink())
+            entry.refusal = tr("symbolic link");
+        else if (!record && (info.getPermissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
+            entry.refusal = tr("a program, not a record file");
+        else if (!record)
+            entry.refusal = tr("not a record file");
+        else if (seen.contains(path))
+            entry.refusal = tr("appears twice in the archive");
+        if (!entry.refusal.isEmpty()) {
             qDebug() << "SKIP" << info.name;
             m_entries.append(entry);
             continue;
         }
-        QString reason;
-        if (info.isSymbolicLink())
-            entry.refusal = tr("symbolic link");
-        else if (!ZipPathGuard::resolve(targetFolder, info.name, &entry.path, &reason))
-            entry.refusal = reason;
-        else if (seen.contains(entry.path))
-            entry.refusal = tr("appears twice in the archive");
-        if (!entry.refusal.isEmpty()) {
-            entry.path.clear();
-            m_entries.append(entry);
-            continue;
-        }
+        entry.path = path;
         seen.insert(entry.path);
         entry.key = key;
         entry.suffix = suffix;
         importSuffixes[key].append(suffix);
-        const bool exists = QFileInfo::exists(entry.path);
-        if (exists)
-            m_existing.insert(entry.path);
-        importOverrides[key] = importOverrides.value(key) || exists;
+        importOverrides[key] = importOverrides.value(key) || QFileInfo::exists(entry.path);
         m_entries.append(entry);
     }
 
@@ -229,7 +283,30 @@ QString ZipImport::list(const QString &targetFolder)
                 + it.value().join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("]</li>");
     }
     html += QStringLiteral("</ul>");
+    QString refused;
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (!entry.refusal.isEmpty())
+            refused += QStringLiteral("<li>") + entry.name.toHtmlEscaped() + QStringLiteral(": <span style=\"color: #C30\">")
+                       + entry.refusal.toHtmlEscaped() + QStringLiteral("</span></li>");
+    }
+    if (!refused.isEmpty())
+        html += QStringLiteral("<p>") + tr("Not imported:") + QStringLiteral("</p><ul>") + refused + QStringLiteral("</ul>");
     return html;
+}
+
+QStringList ZipImport::replacedRecords() const
+{
+    QStringList records;
+    for (const Entry &entry : m_entries) {
+        if (entry.key.isEmpty() || !importOverrides.value(entry.key))
+            continue;
+        // The entry's place less what its name adds to the record key.
+        const QString record = entry.path.left(entry.path.size() - (entry.name.size() - entry.key.size()))
+                               + QStringLiteral(".edf");
+        if (!records.contains(record))
+            records.append(record);
+    }
+    return records;
 }
 
 QStringList ZipImport::refusals() const
@@ -254,8 +331,6 @@ bool ZipImport::extract(Report *report)
     for (const Entry &entry : std::as_const(m_entries)) {
         if (!entry.key.isEmpty())
             needed += entry.size;
-        else if (entry.refusal.isEmpty() && !entry.directory)
-            ++report->skipped;
     }
     if (!QDir().mkpath(m_target)) {
         report->error = tr("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(m_target));
@@ -288,7 +363,8 @@ bool ZipImport::extract(Report *report)
             report->refused.append(entry.name + QStringLiteral(": ") + reason);
             failedKeys.insert(entry.key);
         };
-        if (QFileInfo::exists(entry.path) && !m_existing.contains(entry.path)) {
+        // A record the listing did not mark "Override" replaces nothing.
+        if (!importOverrides.value(entry.key) && QFileInfo::exists(entry.path)) {
             refuse(tr("exists and was not listed for replacement"));
             continue;
         }
@@ -297,15 +373,28 @@ bool ZipImport::extract(Report *report)
             refuse(tr("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
             continue;
         }
+        QString reason;
+        if (placeNow(m_target, {QString(), entry.path, entry.name}, &reason).isEmpty()) {
+            refuse(reason);
+            continue;
+        }
         QuaZipFile in(m_zip.get());
         if (!in.open(QIODevice::ReadOnly)) {
             refuse(tr("cannot be read (%1)").arg(in.getZipError()));
             continue;
         }
-        QTemporaryFile out(folder + QStringLiteral("/.import-XXXXXX"));
-        if (!out.open()) {
+        QFile out;
+        if (!createTemporary(folder, &out)) {
             report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), out.errorString());
             break;
+        }
+        // Written where it was meant to be, or not at all.
+        const QString madeIn = QFileInfo(out.fileName()).canonicalPath();
+        const QString target = QFileInfo(m_target).canonicalFilePath();
+        if (madeIn != target && !insideFolder(madeIn, target)) {
+            out.remove();
+            refuse(tr("its folder was changed since the listing"));
+            continue;
         }
         qint64 total = 0;
         bool readFailed = false;
@@ -332,17 +421,20 @@ bool ZipImport::extract(Report *report)
         in.close();
         if (writeFailed || !out.flush()) {
             report->error = tr("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(entry.path), out.errorString());
+            out.remove();
             break;
         }
+        out.close();
         if (total > entry.size) {
+            out.remove();
             refuse(tr("inflates beyond the %1 bytes its header declares").arg(entry.size));
             continue;
         }
         if (readFailed || total != entry.size || in.getZipError() != UNZ_OK) {
+            out.remove();
             refuse(tr("damaged in the archive"));
             continue;
         }
-        out.setAutoRemove(false);
         pending[entry.key].append({out.fileName(), entry.path, entry.name});
     }
 
@@ -352,6 +444,8 @@ bool ZipImport::extract(Report *report)
         report->error += QLatin1Char('\n') + tr("Nothing was imported.");
         return false;
     }
+    if (beforePlacing)
+        beforePlacing();
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         if (failedKeys.contains(it.key())) {
             for (const Pending &file : it.value())
@@ -360,8 +454,8 @@ bool ZipImport::extract(Report *report)
             continue;
         }
         QString error;
-        if (!placeRecord(it.value(), &error)) {
-            report->refused.append(it.key() + QStringLiteral(": ") + error);
+        if (!placeRecord(m_target, it.value(), &error)) {
+            report->refused.append(error);
             continue;
         }
         for (const Pending &file : it.value())

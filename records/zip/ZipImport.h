@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -14,18 +14,23 @@ class QuaZip;
 
 // The import of a zip archive of records into a folder, without the user
 // interface: open the archive, list its records (by record key and suffix,
-// marking those that would replace files), switch the code page its entry
-// names are read with, and extract.
+// marking those that would replace files) and every entry it will not
+// import with the reason, switch the code page its entry names are read
+// with, and extract.
 //
 // Only the listed entries are extracted: files with a record extension whose
 // names stay inside the target folder (ZipPathGuard) and that are no
-// symbolic links. Every file is written to a temporary name beside its place
-// and renamed into place once all files of its record were read whole, so a
-// failed or cut import leaves no half file and no half-replaced record. A
-// file is replaced only when it existed at the last listing (the user saw
-// "Override"). An entry that inflates beyond the size its header declares,
-// or does not match its checksum, is refused; an import whose files would not
-// fit the free space is refused before anything is written.
+// symbolic links. The place of each file is checked again when it is
+// written and when it is renamed into place, so a folder of the target
+// swapped for a link while the user was asked cannot lead a file out of it.
+// Every file is written to a temporary name beside its place (with the mode
+// any new file of the user gets) and renamed into place once all files of
+// its record were read whole, so a failed or cut import leaves no half file
+// and no half-replaced record. A record's existing files are replaced only
+// when the last listing marked it "Override". An entry that inflates beyond
+// the size its header declares, or does not match its checksum, is refused;
+// an import whose files would not fit the free space is refused before
+// anything is written.
 class ZipImport
 {
     Q_DECLARE_TR_FUNCTIONS(ZipImport)
@@ -44,11 +49,10 @@ public:
     struct Report
     {
         QStringList extracted;  // entry names
-        QStringList refused;    // "name: reason"
-        int skipped = 0;        // entries without a record extension
+        QStringList refused;    // "name: reason", every entry not imported
         QString error;          // why nothing (more) was extracted
-        // A text for the user: refusals, skipped count, error; empty when
-        // everything listed was extracted and nothing was skipped.
+        // A text for the user: the error and the refusals; empty when every
+        // entry was extracted.
         QString text() const;
     };
 
@@ -69,27 +73,33 @@ public:
     void setCodec(const QByteArray &name);
     QByteArray codecName() const;
 
-    // Re-reads the entries and returns the HTML list of records shown for
-    // confirmation.
+    // Re-reads the entries and returns the HTML shown for confirmation: the
+    // records, then the entries that will not be imported, each with its
+    // reason.
     QString list(const QString &targetFolder);
+    // The ".edf" paths of the records of the target folder that the import
+    // replaces files of (those the last listing marked "Override"): whoever
+    // holds one open lets it go before extract().
+    QStringList replacedRecords() const;
     // Extracts into the folder of the last listing.
     bool extract(Report *report);
+    // For tests: runs once every file was read, before any is put in place.
+    std::function<void()> beforePlacing;
 
     QStringList importEntries;                  // every entry name, in archive order
     QMap<QString, QStringList> importSuffixes;  // record key -> suffixes, in archive order
     QMap<QString, bool> importOverrides;        // record key -> some file of it exists
     const QList<Entry> &entries() const { return m_entries; }
-    // "name: reason" of every entry with a record extension that the last
-    // listing refused.
+    // "name: reason" of every entry the last listing will not import.
     QStringList refusals() const;
 
     // The record key and listed suffix of an entry name with a record
-    // extension ("a/rec.raw.bdf" -> "a/rec", "bdf"); false for other names.
+    // extension ("a/rec.raw.bdf" -> "a/rec", "bdf"; the pulse-range files
+    // "a/rec-bp.csv" -> "a/rec", "bp.csv"); false for other names.
     static bool keyOf(const QString &name, QString *key, QString *suffix);
 
 private:
     std::unique_ptr<QuaZip> m_zip;
     QString m_target;
     QList<Entry> m_entries;
-    QSet<QString> m_existing; // files that existed at the listing
 };

@@ -7,14 +7,17 @@
 #include "ECGGraphicSettingsButton.h"
 #include "FakeDiscoveryAgent.h"
 #include "GraphicScaleSettingsWidget.h"
+#include "ImportFromZipAction.h"
 #include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
 #include "RecordingDesktopServices.h"
 #include "RRStatTable.h"
+#include "RecordsFixture.h"
 #include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
+#include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
@@ -155,6 +158,7 @@ private slots:
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
     void releasingTheRecordWritesItsAnalysis();
+    void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
     void openDialogDeclinedCopyOpensInPlace();
     void openDialogStopsWhenConversionIsDeclined_data();
@@ -557,6 +561,38 @@ void tst_RecordsPage::releasingTheRecordWritesItsAnalysis()
     Experiment stored(a, false);
     QVERIFY(stored.reload());
     QVERIFY(stored.getSegmentsData().contains("Added:7"));
+}
+
+// An archive whose record replaces the open one: the open analysis is saved
+// and closed before the files are replaced, so the imported signal keeps the
+// imported analysis (it was written over it afterwards).
+void tst_RecordsPage::importOverTheOpenRecordKeepsTheImportedAnalysis()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, {{"Old", 0}}, "Old subject"));
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("a.edf");
+    QVERIFY(writeRecord(other, 300, {{"New 1", 0}, {"New 2", 100}}, "New subject"));
+    const QByteArray newSignal = bytesOf(other);
+    const QByteArray newAnalysis = bytesOf(other + ".settings");
+    const QString archive = elsewhere.filePath("a.zip");
+    QVERIFY(recordstest::writeZip(archive, {{"a.edf", newSignal}, {"a.edf.settings", newAnalysis}}));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    QVERIFY(f.page->experiment());
+    f.page->experiment()->segments.append({"Added while open", 7});
+
+    RecordsTableWidget *table = f.page->recordsTable();
+    f.dialogs.fileAnswer = archive;
+    f.dialogs.onDialog = [](QDialog *) { return 1; };
+    ImportFromZipAction(table->rootItem, table).trigger();
+
+    QVERIFY(!f.page->experiment());
+    QCOMPARE(bytesOf(a), newSignal);
+    QCOMPARE(bytesOf(a + ".settings"), newAnalysis);
+    QVERIFY(f.boxes.shown().isEmpty());
+    QCOMPARE(table->findItemByPath(a)->text(1), QString("New subject"));
 }
 
 void tst_RecordsPage::openDialogConvertsAndCopies()

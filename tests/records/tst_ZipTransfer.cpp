@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using recordstest::entries;
 using recordstest::writeZip;
 using recordstest::writeRecord;
@@ -130,6 +132,21 @@ private slots:
         QCOMPARE(readZip(m_dir->path() + "/sub.zip").keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings"}));
     }
 
+    // A link in the checked folder back up to the records folder adds
+    // nothing: the folder's own records go in once.
+    void exportFolderWithLinkBackUp()
+    {
+        QVERIFY(writeRecord(root + "/sub", "b"));
+        QVERIFY(writeRecord(root, "top"));
+        QVERIFY(QFile::link("..", root + "/sub/up"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub"))->setChecked(true);
+        m_dialogs->fileAnswer = m_dir->path() + "/sub.zip";
+        ExportToZipAction(&table).trigger();
+        QCOMPARE(readZip(m_dir->path() + "/sub.zip").keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings"}));
+    }
+
     void exportWithoutCheckedRecordsWarns()
     {
         QVERIFY(writeRecord(root, "a"));
@@ -195,8 +212,13 @@ private slots:
             << QStringList{"z.edf", "sub/a.edf", "sub/a.raw.bdf.settings", "A.xlsx"} << QStringList()
             << "<ul><li>A <span style=\"color: #999\">[xlsx]</li><li>sub/a <span style=\"color: #999\">[edf, "
                "bdf.settings]</li><li>z <span style=\"color: #999\">[edf]</li></ul>";
-        QTest::newRow("nothing of a record") << QStringList{"rec.tdf", "notes.txt", "folder/"} << QStringList()
-                                             << "<ul></ul>";
+        QTest::newRow("nothing of a record")
+            << QStringList{"rec.tdf", "notes.txt", "folder/"} << QStringList()
+            << "<ul></ul><p>Not imported:</p><ul><li>rec.tdf: <span style=\"color: #C30\">not a record "
+               "file</span></li><li>notes.txt: <span style=\"color: #C30\">not a record file</span></li></ul>";
+        QTest::newRow("pulse-range files with their record")
+            << QStringList{"rec.edf", "rec-bp.csv", "rec-bp.csv.settings", "rec.edf.settings"} << QStringList()
+            << "<ul><li>rec <span style=\"color: #999\">[edf, bp.csv, bp.csv.settings, settings]</li></ul>";
         QTest::newRow("names are text") << QStringList{"<b>x</b>.edf"} << QStringList()
                                         << "<ul><li>&lt;b&gt;x&lt;/b&gt; <span style=\"color: #999\">[edf]</li></ul>";
     }
@@ -233,6 +255,9 @@ private slots:
                                    {"C:/x.edf", "drive"},
                                    {"link.edf", "/etc/passwd", true},
                                    {"notes.txt", "other"},
+                                   {"../run.sh", "#!/bin/sh", false, true},
+                                   {"run.sh", "#!/bin/sh", false, true},
+                                   {"../elsewhere/", ""},
                                    {"rec.edf", "signal"},
                                    {"rec.log", "log"}}));
         RecordsTableWidget table;
@@ -246,16 +271,30 @@ private slots:
         const QStringList outsideBefore = entries(m_dir->path());
         ImportFromZipAction(table.findItemByPath(root + "/target"), &table).trigger();
 
-        QCOMPARE(listed, QString("<ul><li>rec <span style=\"color: #999\">[edf, log]</li></ul>"));
+        QVERIFY2(listed.startsWith("<ul><li>rec <span style=\"color: #999\">[edf, log]</li></ul><p>Not imported:</p>"),
+                 qPrintable(listed));
         QCOMPARE(entries(root + "/target"), (QStringList{"rec.edf", "rec.log"}));
         QCOMPARE(kavtest::fileContent(root + "/target/rec.edf"), QByteArray("signal"));
         QCOMPARE(entries(m_dir->path()), outsideBefore);
         QCOMPARE(entries(root), QStringList{"target/"});
         QVERIFY(!QFileInfo::exists("/abs/x.edf"));
+        // Every entry not imported, with its reason, before and after.
         const QString report = m_boxes->last().text;
-        for (const char *name : {"../x.edf", "/abs/x.edf", "sub/../../x.edf", "..\\..\\x.log", "C:/x.edf", "link.edf"})
-            QVERIFY2(report.contains(QString(name) + ": "), name);
-        QVERIFY2(report.contains("1 file(s) of other kinds skipped"), qPrintable(report));
+        const QList<QPair<QString, QString>> refused{{"../x.edf", "leads out of the target folder"},
+                                                     {"/abs/x.edf", "absolute path"},
+                                                     {"sub/../../x.edf", "leads out of the target folder"},
+                                                     {"..\\..\\x.log", "leads out of the target folder"},
+                                                     {"C:/x.edf", "drive letter"},
+                                                     {"link.edf", "symbolic link"},
+                                                     {"notes.txt", "not a record file"},
+                                                     {"../run.sh", "leads out of the target folder"},
+                                                     {"run.sh", "a program, not a record file"},
+                                                     {"../elsewhere/", "leads out of the target folder"}};
+        for (const auto &[name, reason] : refused) {
+            QVERIFY2(report.contains(name + ": " + reason), qPrintable(name + "\n" + report));
+            QVERIFY2(listed.contains(name.toHtmlEscaped() + ": <span style=\"color: #C30\">" + reason), qPrintable(name));
+        }
+        QVERIFY(report.startsWith("Not imported:\n"));
         QVERIFY(table.findItemByPath(root + "/target/rec.edf") != table.findItemByPath(root + "/target"));
     }
 
@@ -267,7 +306,8 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         ImportFromZipAction(table.rootItem, &table).trigger();
-        QCOMPARE(m_boxes->last().text, QString("There are no files to import in this archive"));
+        QCOMPARE(m_boxes->last().text, QString("There are no files to import in this archive\n\nNot imported:\n"
+                                               "rec.tdf: not a record file\nnotes.txt: not a record file"));
         QCOMPARE(m_dialogs->dialogCount, 0);
         QCOMPARE(entries(root), QStringList());
     }
@@ -352,6 +392,113 @@ private slots:
         QCOMPARE(report.refused.size(), 2);
         QVERIFY(report.refused.at(0).startsWith("rec.edf: "));
         QVERIFY(report.extracted.isEmpty());
+    }
+
+    // Imported files get the mode any new file of the user gets, not the
+    // private one of a temporary file.
+    void importedFilesTakeTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+        QTest::newRow("077") << 077 << 0600;
+    }
+
+    void importedFilesTakeTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"rec.edf", "signal"}, {"sub/rec.log", "log"}}));
+        const mode_t before = ::umask(mode_t(mask));
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        import.list(root + "/");
+        ZipImport::Report report;
+        QVERIFY2(import.extract(&report), qPrintable(report.text()));
+        for (const QString &name : {QString("rec.edf"), QString("sub/rec.log")}) {
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(root + "/" + name).constData(), &status), 0);
+            QCOMPARE(int(status.st_mode & 0777), mode);
+        }
+    }
+
+    // A folder of the target swapped for a link to a folder outside it,
+    // after the listing (while the confirmation is shown) or while the files
+    // are read: nothing is written outside, and the entries are refused
+    // with the reason.
+    void folderSwappedForALink_data()
+    {
+        QTest::addColumn<bool>("whileReading");
+        QTest::newRow("after the listing") << false;
+        QTest::newRow("before the files are placed") << true;
+    }
+
+    void folderSwappedForALink()
+    {
+        QFETCH(bool, whileReading);
+        const QString outside = m_dir->path() + "/outside";
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(root + "/sub"));
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"sub/rec.edf", "signal"}, {"sub/rec.log", "log"}, {"top.edf", "top"}}));
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        QVERIFY(import.list(root + "/").contains("sub/rec"));
+        const auto swap = [&] {
+            QVERIFY(QDir().rename(root + "/sub", m_dir->path() + "/moved"));
+            QVERIFY(QFile::link(outside, root + "/sub"));
+        };
+        if (whileReading)
+            import.beforePlacing = swap;
+        else
+            swap();
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QCOMPARE(entries(outside), QStringList());
+        QCOMPARE(report.extracted, QStringList{"top.edf"});
+        QCOMPARE(kavtest::fileContent(root + "/top.edf"), QByteArray("top"));
+        QVERIFY2(report.refused.value(0).startsWith("sub/rec.edf: "), qPrintable(report.text()));
+        QVERIFY2(report.text().contains("changed since the listing") || report.text().contains("leads out of"),
+                 qPrintable(report.text()));
+    }
+
+    // Choosing the checked record's own file for the archive would replace
+    // the record: refused with the exports' message, nothing written.
+    void exportOntoTheRecordItselfIsRefused_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the signal file") << "rec.edf";
+        QTest::newRow("its settings file") << "rec.edf.settings";
+        QTest::newRow("its pulse-range file") << "rec-bp.csv";
+    }
+
+    void exportOntoTheRecordItselfIsRefused()
+    {
+        QFETCH(QString, chosen);
+        QVERIFY(writeRecord(root, "rec", {"-bp.csv"}));
+        const QMap<QString, QByteArray> before{{"rec.edf", kavtest::fileContent(root + "/rec.edf")},
+                                               {"rec.edf.settings", kavtest::fileContent(root + "/rec.edf.settings")},
+                                               {"rec-bp.csv", kavtest::fileContent(root + "/rec-bp.csv")}};
+        DravisoneSettings settings;
+        const QString lastFolder = settings.getLastExportFolder();
+        RecordsTableWidget table(&settings);
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/rec.edf"))->setChecked(true);
+        m_dialogs->fileAnswer = root + "/" + chosen;
+        ExportToZipAction(&table).trigger();
+
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->last().text, "Этот файл относится к записи и не будет перезаписан:\n\"" + root + "/" + chosen + "\"");
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(kavtest::fileContent(root + "/" + it.key()), it.value());
+        QCOMPARE(entries(root), (QStringList{"rec-bp.csv", "rec.edf", "rec.edf.settings"}));
+        QVERIFY(m_desktop->requests().isEmpty());
+        QCOMPARE(settings.getLastExportFolder(), lastFolder);
     }
 
 private:

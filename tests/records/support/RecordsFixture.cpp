@@ -33,6 +33,8 @@ bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *c
         QuaZipNewInfo info(entry.name);
         if (entry.symlink)
             info.externalAttr = quint32(0120777) << 16;
+        else if (entry.executable)
+            info.externalAttr = quint32(0100755) << 16;
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, info) || file.write(entry.content) != entry.content.size())
             return false;

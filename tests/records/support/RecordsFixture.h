@@ -32,6 +32,7 @@ struct ZipEntry
     QString name;
     QByteArray content;
     bool symlink = false;
+    bool executable = false; // a regular file with mode 0755
 };
 // Writes a zip archive with the entries as given, in order, their names
 // encoded with the code page; false when it cannot.
