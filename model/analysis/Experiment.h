@@ -186,7 +186,7 @@ public:
     // ends with lineEnd.
     QString toCsvTable(const QString &separator, const QString &lineEnd) const;
     // Adds the current segment's worksheet to doc (named by xlsxSheetName)
-    // and leaves it current: the accepted intervals in ms (truncated) with
+    // and leaves it current: the accepted intervals in ms as measured, with
     // their running time stamps in A:B, the finite indicators in D:F with the
     // patient fields two rows below them, the deviation histogram in H:I,
     // the finite spectrum bins in K:L, and bar charts of 700 x 300 pixels

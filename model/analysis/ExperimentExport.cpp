@@ -34,22 +34,22 @@ double cellNumber(float value)
 struct Interval
 {
     qint64 timeStamp; // ms from the first accepted interval
-    float ms;
+    int ms;
 };
 
-// The accepted intervals in ms, each with the sum of those before it,
-// truncated after every addition; rejected (negative) ones are left out.
-QList<Interval> acceptedIntervals(const QList<float> &rhythmogram)
+// The accepted intervals in ms as the peaks gave them, each with the sum of
+// those before it; rejected (negative) ones are left out. Never taken back
+// from the display unit: whole beats per minute would move every interval by
+// up to tens of ms and let the time stamps drift away from the peaks.
+QList<Interval> acceptedIntervals(const QList<int> &rrMarkedMs)
 {
     QList<Interval> intervals;
     qint64 timeStamp = 0;
-    for (float value : rhythmogram) {
-        if (!(value > 0))
+    for (int ms : rrMarkedMs) {
+        if (ms <= 0)
             continue;
-        const float ms = KavrolinthCommon::convert(value, KavrolinthCommon::CurrentDimensionRR,
-                                                   KavrolinthCommon::MS);
         intervals.append({timeStamp, ms});
-        timeStamp = qint64(double(timeStamp) + ms);
+        timeStamp += ms;
     }
     return intervals;
 }
@@ -88,7 +88,8 @@ QString Experiment::segmentMark() const
 QString Experiment::toCsvTable(const QString &separator, const QString &lineEnd) const
 {
     constexpr int kColumns = 14;
-    const qsizetype longest = std::max({rhythmogram.size(), rrSpectrumFrequencies.size(),
+    const QList<Interval> intervals = acceptedIntervals(rrMarked);
+    const qsizetype longest = std::max({rhythmogram.size(), intervals.size(), rrSpectrumFrequencies.size(),
                                         calcResults.size()});
     // The histogram and spectrum start one row lower than the other columns;
     // the table grows rather than dropping their last rows.
@@ -107,9 +108,9 @@ QString Experiment::toCsvTable(const QString &separator, const QString &lineEnd)
     table[1][12] = tr("Values");
 
     qsizetype row = 1;
-    for (const Interval &interval : acceptedIntervals(rhythmogram)) {
+    for (const Interval &interval : intervals) {
         table[row][1] = QString::number(interval.timeStamp);
-        table[row][2] = QString::number(interval.ms, 'f', 0);
+        table[row][2] = QString::number(interval.ms);
         ++row;
     }
 
@@ -212,7 +213,7 @@ void Experiment::toXlsx(XlsxDocument *doc, KavrolinthCommon::ExportListNameForma
     doc->write(1, A, tr("RR_TS"));
     doc->write(1, B, tr("RR_raw"));
     int row = 2;
-    for (const Interval &interval : acceptedIntervals(rhythmogram)) {
+    for (const Interval &interval : acceptedIntervals(rrMarked)) {
         doc->write(row, A, interval.timeStamp);
         doc->write(row, B, qint64(interval.ms));
         ++row;

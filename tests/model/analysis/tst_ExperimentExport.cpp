@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "LanguageContext.h"
 #include "RRExport.h"
+#include "RRSeries.h"
 #include "ScriptedMessageBoxes.h"
 #include "XlsxChart.h"
 #include "XlsxDocument.h"
@@ -35,6 +36,8 @@ private slots:
 
     void csvTable_data();
     void csvTable();
+    void measuredIntervals_data();
+    void measuredIntervals();
     void csvSegmentMarkAndBaseName_data();
     void csvSegmentMarkAndBaseName();
     void definitionsCsv();
@@ -79,10 +82,20 @@ QByteArray readAll(const QString &path)
 
 // One segment with three indicators (one not finite), two histogram entries
 // and three spectrum bins (one not finite).
-void fillSample(Experiment &experiment, const QList<float> &rhythmogram)
+// The intervals as the analysis holds them: in ms, and in the display unit
+// for the rhythmogram.
+void setIntervals(Experiment &experiment, const QList<int> &rrMarked)
+{
+    experiment.rrMarked = rrMarked;
+    experiment.rhythmogram.clear();
+    for (int value : RRSeries::inUnit(rrMarked, KavrolinthCommon::CurrentDimensionRR))
+        experiment.rhythmogram.append(float(value));
+}
+
+void fillSample(Experiment &experiment, const QList<int> &rrMarked)
 {
     experiment.segments = {{"A", 0}};
-    experiment.rhythmogram = rhythmogram;
+    setIntervals(experiment, rrMarked);
     experiment.calcResults = {{"HR", "Heart rate", "bpm", 75.123f, true},
                               {"SDNN", "Deviation", "ms", kNaN, false},
                               {"RMSSD", "Successive differences", "ms", 12.5f, false}};
@@ -124,30 +137,28 @@ void tst_ExperimentExport::cleanup()
 void tst_ExperimentExport::csvTable_data()
 {
     QTest::addColumn<int>("unit");
-    QTest::addColumn<QList<float>>("rhythmogram");
+    QTest::addColumn<QList<int>>("rrMarked");
     QTest::addColumn<QStringList>("intervalCells"); // time stamp and value per row
 
-    // A rejected interval gets no row and adds nothing to the time stamps;
-    // values are rounded while the time stamps are truncated after every sum.
-    QTest::newRow("ms") << int(KavrolinthCommon::MS)
-                        << QList<float>{800.0f, -1500.0f, 812.6f, 790.4f}
-                        << QStringList{"0;800", "800;813", "1612;790"};
-    // In BPM the intervals are still written in milliseconds.
-    QTest::newRow("bpm") << int(KavrolinthCommon::BPM)
-                         << QList<float>{75.0f, -40.0f, 80.0f, 70.0f}
-                         << QStringList{"0;800", "800;750", "1550;857"};
+    // A rejected interval gets no row and adds nothing to the time stamps.
+    QTest::newRow("ms") << int(KavrolinthCommon::MS) << QList<int>{800, -1500, 813, 790}
+                        << QStringList{"0;800", "800;813", "1613;790"};
+    // In BPM the intervals are still the measured milliseconds, not the
+    // whole beats per minute of the rhythmogram (73, 80, 69) taken back.
+    QTest::newRow("bpm") << int(KavrolinthCommon::BPM) << QList<int>{812, -1500, 747, 861}
+                         << QStringList{"0;812", "812;747", "1559;861"};
 }
 
 void tst_ExperimentExport::csvTable()
 {
     QFETCH(int, unit);
-    QFETCH(QList<float>, rhythmogram);
+    QFETCH(QList<int>, rrMarked);
     QFETCH(QStringList, intervalCells);
     KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::DimensionRR(unit);
 
-    ScriptedMessageBoxes boxes; // the missing record's "No channels!"
+    ScriptedMessageBoxes boxes;
     Experiment experiment(m_dir.filePath("Ivanov 01.edf"), false);
-    fillSample(experiment, rhythmogram);
+    fillSample(experiment, rrMarked);
 
     const QString unitName = unit == KavrolinthCommon::MS ? "MS" : "BPM";
     const QString expected =
@@ -162,6 +173,58 @@ void tst_ExperimentExport::csvTable()
         // Four rows beyond the longest column, written as separators only.
         + ";;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n";
     QCOMPARE(experiment.toCsvTable(";", "\r\n"), expected);
+}
+
+void tst_ExperimentExport::measuredIntervals_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::newRow("bpm") << int(KavrolinthCommon::BPM);
+    QTest::newRow("ms") << int(KavrolinthCommon::MS);
+}
+
+// Peaks of a record at known times: whatever unit the page shows, both
+// exports give each interval as the peaks measured it, the running time is
+// the time of the interval's first peak, and the mean of the column is the
+// RRNN on the same sheet. Intervals near 40 bpm are where whole beats per
+// minute taken back are furthest off (1500 ms is 40 bpm, 1463 ms is 41).
+void tst_ExperimentExport::measuredIntervals()
+{
+    QFETCH(int, unit);
+    KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::DimensionRR(unit);
+
+    QList<double> peaks{500};
+    QList<int> intervals;
+    for (int i = 0; i < 75; ++i) {
+        intervals.append(1480 + (i * 37) % 41 - 20);
+        peaks.append(peaks.last() + intervals.last());
+    }
+    ScriptedMessageBoxes boxes;
+    Experiment experiment(m_dir.filePath("measured.edf"), false);
+    QVERIFY(experiment.reload());
+    experiment.setPeaks(peaks);
+    experiment.recalculate(KavrolinthCommon::DimensionRR(unit));
+    QCOMPARE(experiment.rrValid, intervals); // nothing rejected
+
+    const QStringList lines = experiment.toCsvTable(";", "\n").split('\n');
+    XlsxDocument doc;
+    experiment.toXlsx(&doc, KavrolinthCommon::ExportList_Filename);
+    const XlsxWorksheet *sheet = doc.currentWorksheet();
+    double sum = 0;
+    for (int i = 0; i < intervals.size(); ++i) {
+        const QStringList cells = lines.at(i + 2).split(';');
+        const qint64 time = qint64(peaks.at(i) - peaks.first());
+        QCOMPARE(cells.at(0).toLongLong(), time);
+        QCOMPARE(cells.at(1).toInt(), intervals.at(i));
+        QCOMPARE(sheet->read(i + 2, 1).toLongLong(), time);
+        QCOMPARE(sheet->read(i + 2, 2).toInt(), intervals.at(i));
+        sum += sheet->read(i + 2, 2).toDouble();
+    }
+    QVERIFY(lines.at(intervals.size() + 2).startsWith(";;"));
+    QVERIFY(sheet->read(intervals.size() + 2, 2).isNull());
+    const CalcResult rrnn = experiment.calcResults.at(1);
+    QCOMPARE(rrnn.name, experiment.calcTypeText(Experiment::CalcType::RRNN, false));
+    QVERIFY2(qAbs(rrnn.value - sum / intervals.size()) < 0.01,
+             qPrintable(QString::number(rrnn.value) + " against " + QString::number(sum / intervals.size())));
 }
 
 void tst_ExperimentExport::csvSegmentMarkAndBaseName_data()
@@ -225,18 +288,16 @@ void tst_ExperimentExport::definitionsCsv()
 void tst_ExperimentExport::xlsxWorksheet_data()
 {
     QTest::addColumn<int>("unit");
-    QTest::addColumn<QList<float>>("rhythmogram");
+    QTest::addColumn<QList<int>>("rrMarked");
     QTest::addColumn<QList<qint64>>("timeStamps");
     QTest::addColumn<QList<qint64>>("intervals");
 
-    // Unlike the CSV text the interval cells are truncated, not rounded.
-    QTest::newRow("ms") << int(KavrolinthCommon::MS)
-                        << QList<float>{800.0f, -1500.0f, 812.6f, 790.4f}
+    QTest::newRow("ms") << int(KavrolinthCommon::MS) << QList<int>{800, -1500, 812, 790}
                         << QList<qint64>{0, 800, 1612} << QList<qint64>{800, 812, 790};
-    // In BPM the intervals are still milliseconds; the deviation is in BPM.
-    QTest::newRow("bpm") << int(KavrolinthCommon::BPM)
-                         << QList<float>{75.0f, -40.0f, 80.0f, 70.0f}
-                         << QList<qint64>{0, 800, 1550} << QList<qint64>{800, 750, 857};
+    // In BPM the intervals are still the measured milliseconds; the
+    // deviation is in BPM.
+    QTest::newRow("bpm") << int(KavrolinthCommon::BPM) << QList<int>{812, -1500, 747, 861}
+                         << QList<qint64>{0, 812, 1559} << QList<qint64>{812, 747, 861};
 }
 
 // The worksheet of one segment as the workbook holds it and as an independent
@@ -245,7 +306,7 @@ void tst_ExperimentExport::xlsxWorksheet_data()
 void tst_ExperimentExport::xlsxWorksheet()
 {
     QFETCH(int, unit);
-    QFETCH(QList<float>, rhythmogram);
+    QFETCH(QList<int>, rrMarked);
     QFETCH(QList<qint64>, timeStamps);
     QFETCH(QList<qint64>, intervals);
     KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::DimensionRR(unit);
@@ -253,7 +314,7 @@ void tst_ExperimentExport::xlsxWorksheet()
 
     ScriptedMessageBoxes boxes;
     Experiment experiment(m_dir.filePath("Ivanov 01.edf"), false);
-    fillSample(experiment, rhythmogram);
+    fillSample(experiment, rrMarked);
     experiment.setPatientName("Ivanov I.");
     experiment.setPatientComment("rest");
 
@@ -362,17 +423,17 @@ void tst_ExperimentExport::xlsxWorksheet()
 
 void tst_ExperimentExport::xlsxCharts_data()
 {
-    QTest::addColumn<QList<float>>("rhythmogram");
+    QTest::addColumn<QList<int>>("rrMarked");
     QTest::addColumn<int>("histogramEntries");
     QTest::addColumn<QList<float>>("spectrum"); // one bin per value, 0.1 Hz apart
     QTest::addColumn<QList<int>>("anchorRows");
 
-    const QList<float> three = {800.0f, 810.0f, 820.0f};
+    const QList<int> three = {800, 810, 820};
     QTest::newRow("all three") << three << 1 << QList<float>{1, 2, 3} << QList<int>{0, 17, 34};
     QTest::newRow("two intervals, two bins, no histogram")
-        << QList<float>{800.0f, 810.0f} << 0 << QList<float>{1, 2} << QList<int>{};
+        << QList<int>{800, 810} << 0 << QList<float>{1, 2} << QList<int>{};
     // A rejected interval is no interval of the chart.
-    QTest::newRow("two accepted of three") << QList<float>{800.0f, -900.0f, 810.0f} << 2
+    QTest::newRow("two accepted of three") << QList<int>{800, -900, 810} << 2
                                            << QList<float>{} << QList<int>{17};
     // Bins that cannot be written leave nothing to draw.
     QTest::newRow("three bins, none finite") << three << 0 << QList<float>{kNaN, kNaN, kNaN}
@@ -381,7 +442,7 @@ void tst_ExperimentExport::xlsxCharts_data()
 
 void tst_ExperimentExport::xlsxCharts()
 {
-    QFETCH(QList<float>, rhythmogram);
+    QFETCH(QList<int>, rrMarked);
     QFETCH(int, histogramEntries);
     QFETCH(QList<float>, spectrum);
     QFETCH(QList<int>, anchorRows);
@@ -389,7 +450,7 @@ void tst_ExperimentExport::xlsxCharts()
 
     ScriptedMessageBoxes boxes;
     Experiment experiment(m_dir.filePath("rec.edf"), false);
-    experiment.rhythmogram = rhythmogram;
+    setIntervals(experiment, rrMarked);
     for (int i = 0; i < histogramEntries; ++i)
         experiment.histogram.insert(800 + 10 * i, i + 1);
     experiment.rrSpectrum = spectrum;
@@ -473,10 +534,10 @@ void tst_ExperimentExport::xlsxSheetNamesUnique()
     ScriptedMessageBoxes boxes;
     Experiment first(m_dir.filePath("rec.edf"), false);
     setSegments(first, 1, 0);
-    first.rhythmogram = {800.0f};
+    setIntervals(first, {800});
     Experiment second(m_dir.filePath("other/rec.edf"), false);
     setSegments(second, 1, 0);
-    second.rhythmogram = {900.0f};
+    setIntervals(second, {900});
 
     XlsxDocument doc;
     first.toXlsx(&doc, KavrolinthCommon::ExportList_Filename);
