@@ -22,6 +22,14 @@ QString trimmedText(const char *text)
     return QString::fromUtf8(text).trimmed();
 }
 
+// A unit field is not held to printable ASCII: foreign writers put a Latin-1
+// "µ" (0xB5) or degree sign there, which is no UTF-8.
+QString unitText(const char *text)
+{
+    const QString utf8 = trimmedText(text);
+    return utf8.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(text).trimmed() : utf8;
+}
+
 // Plain EDF files of one maker carry their patient field in the Cyrillic
 // Windows code page; the maker's name in the recording field gives them away.
 QString decodeRawPatient(const char *patient, const char *recording)
@@ -157,11 +165,14 @@ bool EDFReader::internalOpen()
 
     if (m_channelCount > 0) {
         const edf_signal_info_struct &first = info->signal_info[0];
-        m_unit = trimmedText(first.physical_dimension);
+        m_unit = unitText(first.physical_dimension);
         m_lengthSamples = first.samples_in_file;
         m_signalLengths.clear();
-        for (int i = 0; i < m_channelCount; ++i)
+        m_units.clear();
+        for (int i = 0; i < m_channelCount; ++i) {
             m_signalLengths.append(info->signal_info[i].samples_in_file);
+            m_units.append(unitText(info->signal_info[i].physical_dimension));
+        }
         // In floating point: records shorter than a second are allowed.
         m_samplingRate = info->record_duration > 0
                              ? float(double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)

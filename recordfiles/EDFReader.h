@@ -63,6 +63,7 @@ public:
 
     // Onsets and durations in units of 100 ns, in file order.
     void getAnnotationList(QList<edf_annotation_struct> &out) const { out = m_annotations; }
+    qsizetype annotationCount() const { return m_annotations.size(); }
     // Onset in ms -> text; an onset already taken moves on by 1 ms until free.
     QMap<qint64, QString> getAnnotations() const;
 
@@ -87,7 +88,10 @@ public:
     // units of 100 ns: the rate exactly, where samplingRate() rounds.
     qint64 samplesPerRecord() const { return m_samplesPerRecord; }
     qint64 recordDuration() const { return m_recordDuration; }
+    // The physical dimension (unit) of signal 0, and of signal i ("uV",
+    // "mV", ...; empty for a signal that does not exist or names none).
     QString dimension() const { return m_unit; }
+    QString dimension(int i) const { return m_units.value(i); }
     QDateTime startDate() const { return m_start; }
     // Filter name (two letters) -> Hz, from signal 0's prefilter text.
     QMap<QString, float> getFilters() const { return m_prefilters; }
@@ -131,6 +135,7 @@ private:
     QList<qint64> m_signalLengths;
     QString m_errorText;
     QString m_unit;
+    QList<QString> m_units;
     QDateTime m_start;
     PatientInfo m_patient;
     QMap<QString, float> m_prefilters;

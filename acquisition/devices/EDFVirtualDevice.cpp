@@ -4,6 +4,7 @@
 #include "EDFReaderDepo.h"
 #include "GlobalConsole.h"
 #include "NTimer.h"
+#include "PhysicalUnit.h"
 
 #include <QDebug>
 
@@ -56,6 +57,7 @@ void EDFVirtualDevice::setPath(const QString &path)
     releaseReader();
     readAhead.clear();
     deviceChannelNames.clear();
+    microvoltFactors.clear();
     deviceChannelCount = 0;
     fileLength = 0;
     filePath = path;
@@ -93,8 +95,10 @@ void EDFVirtualDevice::setPath(const QString &path)
         return;
     }
 
-    for (int i = 0; i < channels; ++i)
+    for (int i = 0; i < channels; ++i) {
         deviceChannelNames.append(file->getChannelName(i).trimmed());
+        microvoltFactors.append(float(PhysicalUnit::microvoltFactor(file->dimension(i))));
+    }
     deviceChannelCount = channels;
     deviceSamplingRate = file->samplingRate();
     sampleClock.setRate(rate);
@@ -216,6 +220,11 @@ bool EDFVirtualDevice::fillReadAhead(qint64 start, qint64 count, QString *failur
             *failure = QStringLiteral("signal %1 cannot be read from sample %2").arg(c).arg(start);
             return false;
         }
+        const float factor = microvoltFactors.value(c, 1.0f);
+        if (factor != 1.0f) {
+            for (float &sample : samples)
+                sample *= factor;
+        }
     }
     readAhead = std::move(window);
     readAheadStart = start;
@@ -255,6 +264,7 @@ void EDFVirtualDevice::releaseReader()
 void EDFVirtualDevice::refuse(const QString &reason)
 {
     deviceChannelNames.clear();
+    microvoltFactors.clear();
     deviceChannelCount = 0;
     fileLength = 0;
     reportPlayback(QStringLiteral("EDFVirtualDevice: cannot play \"%1\": %2").arg(filePath, reason));

@@ -12,8 +12,9 @@ class NTimer;
 
 // A virtual device that plays an EDF(+)/BDF(+) file in real time, in a loop,
 // as if a device sent it: every signal of the file is a channel (label
-// trimmed), at the file's rate, in microvolts in the device's polarity (the
-// reader undoes the sign the program's writers store).
+// trimmed), at the file's rate, in microvolts (a signal stored in mV or V is
+// scaled, as every device's samples are microvolts) in the device's polarity
+// (the reader undoes the sign the program's writers store).
 //
 // A 40 ms timer calls onDataTimer(), which delivers the samples due since the
 // previous tick (SampleClock, on NClock). A block that reaches the end of the
@@ -101,5 +102,6 @@ private:
     QList<QList<float>> readAhead;     // per channel, samples from readAheadStart
     qint64 readAheadStart = 0;
     qint64 fileLength = 0;             // samples per channel
+    QList<float> microvoltFactors;     // per channel, from the signal's unit
     int samplesDue = 0;                // per channel, this tick
 };

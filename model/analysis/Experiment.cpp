@@ -177,9 +177,9 @@ void Experiment::detectPeaks()
         return;
     }
     QList<float> samples = m_dataProvider->getSingleChannelDataSamples(uint(channel), 0, -1);
-    // The program's record files hold the samples negated.
+    const float gain = PeakDetectionTask::detectionGain(*m_dataProvider, channel);
     for (float &sample : samples)
-        sample = -sample;
+        sample *= gain;
     ECGProcessor processor;
     processor.analyze(getRRDetector() == ECG, std::move(samples),
                       m_dataProvider->getSamplingRate(), timeScale, 1.0f);

@@ -34,6 +34,11 @@ PeakDetectionTask::~PeakDetectionTask()
     }
 }
 
+float PeakDetectionTask::detectionGain(const EDFDataProvider &provider, int channel)
+{
+    return -float(provider.microvoltFactor(channel));
+}
+
 void PeakDetectionTask::start()
 {
     if (m_started || m_stopped)
@@ -74,6 +79,7 @@ void PeakDetectionTask::readNextPiece()
             return;
         }
         m_rate = m_provider->getSamplingRate();
+        m_gain = detectionGain(*m_provider, m_channel);
         m_length = m_provider->getDurationSamples();
         m_samples.reserve(m_length);
         if (!report(0))
@@ -83,12 +89,11 @@ void PeakDetectionTask::readNextPiece()
     const qint64 to = std::min(m_length, from + kPieceSamples);
     if (from < to) {
         const QList<float> piece = m_provider->getSingleChannelDataSamples(uint(m_channel), uint(from), int(to));
-        // The program's record files hold the samples negated.
         const qsizetype at = m_samples.size();
         m_samples.append(piece);
         float *added = m_samples.data() + at;
         for (qsizetype i = 0; i < piece.size(); ++i)
-            added[i] = -added[i];
+            added[i] *= m_gain;
         if (piece.size() == to - from) {
             if (report(int(kReadingPercent * to / std::max<qint64>(m_length, 1))))
                 QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);

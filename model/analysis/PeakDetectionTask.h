@@ -37,6 +37,12 @@ public:
     void stop();
     bool isStopped() const { return m_stopped; }
 
+    // What the samples of a record channel are multiplied by before the
+    // detector sees them: the detector's thresholds and templates are in
+    // microvolts, so a channel stored in mV or V is scaled to them, and the
+    // program's record files hold the samples negated.
+    static float detectionGain(const EDFDataProvider &provider, int channel);
+
     // The share of reading the record, in percent of the whole.
     static constexpr int kReadingPercent = 10;
 
@@ -59,6 +65,7 @@ private:
     bool m_wavelet = true;
     float m_timeScale = 1.0f;
     float m_rate = 0.0f;
+    float m_gain = -1.0f;
     qint64 m_length = 0;
     QList<float> m_samples;
     bool m_started = false;

@@ -7,6 +7,7 @@
 #include "FileReplace.h"
 #include "GlobalConsole.h"
 #include "NotchFilter.h"
+#include "PhysicalUnit.h"
 
 #include <QDebug>
 #include <QFile>
@@ -117,6 +118,21 @@ QList<QString> EDFDataProvider::getChannelTypes() const
         return {};
     qDebug() << "EDFDataReader: getChannelTypes() NOT IMPLEMENTED";
     return QList<QString>(m_reader->channelAmount(), QStringLiteral("EEG"));
+}
+
+QString EDFDataProvider::getChannelUnit(int channel) const
+{
+    return m_reader ? m_reader->dimension(channel) : QString();
+}
+
+double EDFDataProvider::microvoltFactor(int channel) const
+{
+    return PhysicalUnit::microvoltFactor(getChannelUnit(channel));
+}
+
+int EDFDataProvider::annotationCount() const
+{
+    return m_reader ? int(m_reader->annotationCount()) : 0;
 }
 
 EDFReader *EDFDataProvider::source() const

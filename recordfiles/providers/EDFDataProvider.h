@@ -49,6 +49,16 @@ public:
     // From the record file's annotations; of two at the same onset the later one wins.
     QMap<double, QString> getMarkers() override;
 
+    // The physical dimension of a channel of the record file ("uV", "mV",
+    // ...), whichever copy the samples come from; empty when the channel does
+    // not exist or names none.
+    QString getChannelUnit(int channel) const;
+    // The factor that takes the channel's samples to microvolts
+    // (PhysicalUnit::microvoltFactor of its unit).
+    double microvoltFactor(int channel) const;
+    // The record's annotations, every one counted (two at one onset are two).
+    int annotationCount() const;
+
     // Filter name -> Hz from the record's first signal.
     QMap<QString, float> getPrefilters() const;
     QString path() const { return m_path; }

@@ -264,6 +264,32 @@ private slots:
             COMPARE_SAMPLES(p.spy.channel(c), reader.getChannelDataFloat(uint(c), 0, 400));
     }
 
+    // Every device gives microvolts: signals stored in mV and V play as the
+    // same microvolts as the one stored in uV; a unit that is no voltage
+    // plays as it is stored.
+    void playsMicrovoltsWhateverTheUnit()
+    {
+        struct Stored { QByteArray unit; double perMicrovolt; };
+        const QList<Stored> stored = {{"uV", 1.0}, {"mV", 1e-3}, {"V", 1e-6}, {"mmHg", 1.0}};
+        QList<edftest::Signal> signalList;
+        for (const Stored &s : stored) {
+            edftest::Signal signal = edftest::plain(s.unit, 100);
+            signal.unit = s.unit;
+            signal.physicalMin *= s.perMicrovolt;
+            signal.physicalMax *= s.perMicrovolt;
+            signalList.append(signal);
+        }
+        const QString file = path(QStringLiteral("units.edf"));
+        QVERIFY(edftest::writeFile(file, EDF_KIND_EDFPLUS, signalList, 2, [&](int c, long long k) {
+            return rampValue(0, k) * stored.at(c).perMicrovolt;
+        }));
+        Player p(file);
+        QCOMPARE(p.device.channelCount(), 4);
+        p.tick(1000);
+        for (int c = 0; c < 4; ++c)
+            COMPARE_SAMPLES(p.spy.channel(c), expectedRamp(0, 0, 100));
+    }
+
     // A recording whose writer died: the complete records play.
     void cutFilePlaysItsCompleteRecords()
     {

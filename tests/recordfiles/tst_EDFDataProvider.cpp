@@ -69,14 +69,14 @@ bool writeRecord(const QString &path)
 // A plain EDF file of one signal in records of `duration` seconds and
 // `samplesPerRecord` samples, 1000 samples in all, sample i stored as i / 10 uV.
 bool writeShortRecordFile(const QString &path, const QByteArray &duration = "0.3",
-                          int samplesPerRecord = 100)
+                          int samplesPerRecord = 100, const QByteArray &unit = "uV")
 {
     auto field = [](const QByteArray &text, int width) { return text.leftJustified(width, ' ', true); };
     QByteArray bytes = field("0", 8) + field("X", 80) + field("X", 80) + field("05.03.20", 8)
                        + field("10.20.30", 8) + field("512", 8) + field("", 44)
                        + field(QByteArray::number(1000 / samplesPerRecord), 8) + field(duration, 8)
                        + field("1", 4);
-    bytes += field("ECG", 16) + field("", 80) + field("uV", 8) + field("-3276.8", 8)
+    bytes += field("ECG", 16) + field("", 80) + field(unit, 8) + field("-3276.8", 8)
              + field("3276.7", 8) + field("-32768", 8) + field("32767", 8) + field("HP:0.5Hz", 80)
              + field(QByteArray::number(samplesPerRecord), 8) + field("", 32);
     for (int i = 0; i < 1000; ++i) {
@@ -151,6 +151,8 @@ private slots:
     void ranges();
     void markers();
     void invalidRecord();
+    void channelUnits_data();
+    void channelUnits();
 
     void gainOnlyCopy();
     void copyEqualsTheChainOverTheWholeRecord_data();
@@ -188,6 +190,44 @@ void tst_EDFDataProvider::describesTheRecord()
     QCOMPARE(provider.getChannelTypes(), QList<QString>({"EEG", "EEG"}));
     QCOMPARE(provider.getPrefilters(), (QMap<QString, float>{{"HP", 0.5f}, {"LP", 35.0f}}));
     QVERIFY(!provider.isFiltered());
+}
+
+void tst_EDFDataProvider::channelUnits_data()
+{
+    QTest::addColumn<QByteArray>("field"); // the header's 8 bytes, blank-padded
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("factor");
+
+    QTest::newRow("uV") << QByteArray("uV") << "uV" << 1.0;
+    // A Latin-1 micro sign, which is no UTF-8.
+    QTest::newRow("Latin-1 micro sign") << QByteArray("\xb5V") << "\u00b5V" << 1.0;
+    QTest::newRow("UTF-8 micro sign") << QByteArray("\xc2\xb5V") << "\u00b5V" << 1.0;
+    QTest::newRow("mV") << QByteArray("mV") << "mV" << 1e3;
+    QTest::newRow("mV in capitals") << QByteArray("MV") << "MV" << 1e3;
+    QTest::newRow("mV lower case, padded") << QByteArray(" mv") << "mv" << 1e3;
+    QTest::newRow("millivolts") << QByteArray("millivol") << "millivol" << 1.0; // cut at 8: not a unit
+    QTest::newRow("V") << QByteArray("V") << "V" << 1e6;
+    QTest::newRow("volts") << QByteArray("volts") << "volts" << 1e6;
+    QTest::newRow("none") << QByteArray() << "" << 1.0;
+    QTest::newRow("not a voltage") << QByteArray("mmHg") << "mmHg" << 1.0;
+    QTest::newRow("nanovolts as today") << QByteArray("nV") << "nV" << 1.0;
+}
+
+// The unit of a channel as its header names it, and the factor the analyses
+// take it to microvolts by.
+void tst_EDFDataProvider::channelUnits()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, unit);
+    QFETCH(double, factor);
+    const QString path = m_dir->filePath("unit.edf");
+    QVERIFY(writeShortRecordFile(path, "0.3", 100, field));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QCOMPARE(provider.getChannelUnit(0), unit);
+    QCOMPARE(provider.microvoltFactor(0), factor);
+    QCOMPARE(provider.getChannelUnit(1), QString());
+    QCOMPARE(provider.microvoltFactor(1), 1.0);
 }
 
 void tst_EDFDataProvider::ranges_data()
