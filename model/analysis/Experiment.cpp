@@ -1,6 +1,5 @@
 #include "Experiment.h"
 
-#include "AppHelper.h"
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
 #include "PeakDetectionTask.h"
@@ -36,13 +35,15 @@ Experiment::Experiment(const QString &edfPath, bool autoSave)
                              &Experiment::applyTemplateBands);
     applyTemplateBands();
 
+    // Every reload ends in ready(), also for a record that cannot be analysed
+    // (unreadable, or annotations only): an owner waiting for the peaks is
+    // never left waiting. Such a record gets nothing else connected.
+    m_connections << connect(this, &VXSettings::reloaded, this, &Experiment::onReloaded);
     m_dataProvider = new EDFDataProvider(edfPath, this);
     if (!m_dataProvider->isValid())
         return; // the provider has said why
-    if (m_dataProvider->getChannelCount() < 1) {
-        AppHelper::warningMessage(tr("No channels!"), QString(), QMessageBox::Warning);
-        return;
-    }
+    if (m_dataProvider->getChannelCount() < 1)
+        return; // the owner says so, naming the file (hasSignal)
     m_hasChannels = true;
 
     const auto applyFilters = [this] { applyRecordFilters(); };
@@ -54,7 +55,6 @@ Experiment::Experiment(const QString &edfPath, bool autoSave)
                              &Experiment::onDetectorChanged);
     m_connections << connect(this, &Experiment::changedSpectrumOffset, this,
                              [this] { recalculate(KavrolinthCommon::CurrentDimensionRR); });
-    m_connections << connect(this, &VXSettings::reloaded, this, &Experiment::onReloaded);
 }
 
 Experiment::~Experiment()
@@ -84,6 +84,13 @@ void Experiment::reloadInBackground()
 
 void Experiment::onReloaded()
 {
+    if (!hasChannels()) {
+        // Nothing to analyse, and nothing of the file's to take or to write back.
+        stopDetection();
+        peaks.clear();
+        markReady();
+        return;
+    }
     segments = Segment::listFromText(getSegmentsData());
     if (segments.isEmpty())
         segments.append({tr("Отрезок") + QStringLiteral(" 1"), 0});
@@ -165,9 +172,7 @@ void Experiment::detectPeaks()
         return;
     }
 
-    int channel = getChannelIndex() - 1;
-    if (channel < 0 || channel >= m_dataProvider->getChannelCount())
-        channel = 0;
+    const int channel = detectionChannel();
     const float timeScale = getECGTemplate() == KavrolinthCommon::Rodent ? kRodentTimeScale : 1.0f;
     if (m_inBackground) {
         m_detection = new PeakDetectionTask(m_dataProvider, channel, getRRDetector() == ECG, timeScale, this);
@@ -187,6 +192,13 @@ void Experiment::detectPeaks()
     m_peaksDetectedHere = true;
     setRRData(PeakTimesText::format(peaks));
     markReady();
+}
+
+int Experiment::detectionChannel() const
+{
+    const int channel = getChannelIndex() - 1;
+    const int count = m_dataProvider ? m_dataProvider->getChannelCount() : 0;
+    return channel >= 0 && channel < count ? channel : 0;
 }
 
 void Experiment::stopDetection()

@@ -88,8 +88,8 @@ public:
 
 public:
     // The analysis of the record at edfPath, over edfPath + ".settings".
-    // Opens the record's data provider; a record without channels is
-    // reported to the user ("No channels!") and is not analysed. Does not
+    // Opens the record's data provider; a record without signal channels
+    // (hasSignal) is not analysed, and its owner tells the user. Does not
     // read the settings file: call reload().
     Experiment(const QString &edfPath, bool autoSave);
     // With auto-save on, writes the peaks and segments back
@@ -108,6 +108,15 @@ public:
     bool isReady() const { return m_ready; }
     // A background detection is running.
     bool isDetecting() const { return m_detection != nullptr; }
+    // The record opened and holds at least one signal channel. Without one
+    // (an annotation-only file, or one that cannot be read) the analysis
+    // stays empty: reloading takes the settings file's properties but no
+    // peaks or segments, and still ends in ready(); the peaks and segments
+    // the file holds are never written over.
+    bool hasSignal() const { return hasChannels(); }
+    // The channel the peaks are detected on, counted from 0: ChannelIndex - 1,
+    // or the first channel when that is not one of the record's.
+    int detectionChannel() const;
 
     // Never null; it may be invalid.
     EDFDataProvider *dataProvider() const { return m_dataProvider; }

@@ -105,6 +105,24 @@ void PageKavrolinthViewRecord::buildControls()
     m_recordInfoLabel->setTextFormat(Qt::RichText);
     m_patientLabel = new QLabel;
     m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
+    m_analysisNotice = new QLabel;
+    m_analysisNotice->setObjectName(QStringLiteral("analysisNotice"));
+    m_analysisNotice->setWordWrap(true);
+    m_analysisNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The notice stands out by an accent bar at its left, its text stays in
+    // the page's colour.
+    m_analysisNoticeBox = new QWidget;
+    m_analysisNoticeBox->setObjectName(QStringLiteral("analysisNoticeBox"));
+    auto *noticeBar = new QWidget;
+    noticeBar->setObjectName(QStringLiteral("analysisNoticeBar"));
+    noticeBar->setFixedWidth(3);
+    StyleHelper::Instance()->setStyledBackground(noticeBar, QStringLiteral("--n-accent"), QColor(0xcc, 0x44, 0x44));
+    auto *noticeLayout = new QHBoxLayout(m_analysisNoticeBox);
+    noticeLayout->setContentsMargins(0, 4, 0, 4);
+    noticeLayout->setSpacing(6);
+    noticeLayout->addWidget(noticeBar);
+    noticeLayout->addWidget(m_analysisNotice, 1);
+    m_analysisNoticeBox->hide();
     m_intervallogram = new RhythmogrammWidget;
     m_recordsTable = new RecordsTableWidget(settings);
     m_recordsTable->setObjectName(QStringLiteral("recordsTable"));
@@ -161,6 +179,9 @@ void PageKavrolinthViewRecord::buildControls()
     sideLayout->addWidget(topRow);
     sideLayout->addWidget(m_analysisSplitter, 100);
     sideLayout->addWidget(m_overallTable, 100);
+    // Takes the height neither of them takes (a record without a signal
+    // shows neither), so the record's facts stay at the top.
+    sideLayout->addStretch(0);
     sideLayout->addWidget(bottomBar, 0, Qt::AlignBottom);
 
     m_mainSplitter = new QSplitter(Qt::Horizontal);
@@ -305,6 +326,7 @@ QWidget *PageKavrolinthViewRecord::buildTopRow()
     labels->setContentsMargins(4, 0, 0, 0);
     labels->addWidget(m_recordInfoLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
     labels->addWidget(m_patientLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    labels->addWidget(m_analysisNoticeBox);
 
     m_scaleButton = new ECGGraphicSettingsButton(settings);
     m_scaleButton->setObjectName(QStringLiteral("scaleSettingsButton"));
@@ -394,12 +416,14 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     const bool single = mode == SingleRecord;
     m_recalcButton->setVisible(single);
     m_unitControl->setVisible(single);
-    m_analysisSplitter->setVisible(single);
+    // A record without a signal has nothing to draw; the notice says why.
+    m_analysisSplitter->setVisible(single && (!m_experiment || m_experiment->hasSignal()));
     m_exportButton->setVisible(mode != NoSelection);
     m_overallTable->setVisible(mode == MultipleRecords);
     m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
     m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
     m_detectionProgress->setVisible(single && m_experiment && m_experiment->isDetecting());
+    m_analysisNoticeBox->setVisible(single && !m_analysisNotice->text().isEmpty());
     m_signalPdfAction->setVisible(single);
     m_reportPdfAction->setVisible(single);
     m_exportTdfAction->setVisible(single && model->settings()->getRecordTDFAlongside());
@@ -587,6 +611,8 @@ void PageKavrolinthViewRecord::onDetectionProgress(int percent)
 {
     m_detectionProgress->setValue(percent);
     m_detectionProgress->setVisible(m_mode == SingleRecord || m_completing);
+    if (!m_analysisNoticeBox->isHidden())
+        updateAnalysisNotice();
 }
 
 void PageKavrolinthViewRecord::showAnalysisSettings()
@@ -618,6 +644,7 @@ void PageKavrolinthViewRecord::releaseExperiment()
     Experiment *experiment = m_experiment;
     m_experiment = nullptr;
     delete experiment;
+    updateAnalysisNotice();
 }
 
 // --- Analysis ---------------------------------------------------------------------------------
@@ -659,6 +686,7 @@ void PageKavrolinthViewRecord::refreshAnalysis()
     Experiment *shown = m_completing ? nullptr : m_experiment;
     for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
         panel->setExperiment(shown);
+    updateAnalysisNotice();
 }
 
 void PageKavrolinthViewRecord::redetectPeaks()
@@ -712,9 +740,12 @@ void PageKavrolinthViewRecord::updateRecordInfo()
         shortList << QString::number(channels) + tr("ch");
         longList << tr("Channels") + QStringLiteral(": ") + QString::number(channels);
     }
+    // A file of annotations only has no rate to tell.
     const double rate = provider->getSamplingRate();
-    shortList << numberText(rate) + tr("Hz");
-    longList << tr("Sampling rate") + QStringLiteral(": ") + numberText(rate) + QLatin1Char(' ') + tr("Hz");
+    if (channels > 0) {
+        shortList << numberText(rate) + tr("Hz");
+        longList << tr("Sampling rate") + QStringLiteral(": ") + numberText(rate) + QLatin1Char(' ') + tr("Hz");
+    }
     const double seconds = provider->getDurationSeconds();
     const QString duration = TextHelper::TimeToText(seconds, false);
     shortList << duration;
@@ -733,6 +764,52 @@ void PageKavrolinthViewRecord::updateRecordInfo()
                                + QStringLiteral("</b> (") + TextHelper::join(shortList, QStringLiteral(", "))
                                + QLatin1Char(')'));
     m_recordInfoLabel->setToolTip(m_currentFile + QStringLiteral("\n\n") + longList.join(QLatin1Char('\n')));
+}
+
+QString PageKavrolinthViewRecord::analysisNoticeText() const
+{
+    if (!m_experiment || m_completing || m_experiment->isDetecting() || !m_experiment->isReady())
+        return QString();
+    const EDFDataProvider *provider = m_experiment->dataProvider();
+    const QString file = QStringLiteral("“") + QFileInfo(m_currentFile).fileName() + QStringLiteral("”");
+    if (!m_experiment->hasSignal()) {
+        return tr("%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.")
+            .arg(file, QString::number(provider->annotationCount()));
+    }
+    // A heart beats more than six times a minute; fewer peaks than that say
+    // the detection did not see the heart, not a slow rhythm.
+    const qsizetype found = m_experiment->peaks.size();
+    const double seconds = provider->getDurationSeconds();
+    if (double(found) * 10.0 >= seconds && found > 0)
+        return QString();
+    const int channel = m_experiment->detectionChannel();
+    const QString label = provider->getChannelNames().value(channel).trimmed();
+    const QString channelText = label.isEmpty() ? QString::number(channel + 1)
+                                                : QString::number(channel + 1) + QStringLiteral(" (") + label
+                                                      + QLatin1Char(')');
+    QString text = found == 0 ? tr("No R peaks were found in channel %1 of %2.").arg(channelText, file)
+                              : tr("Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one "
+                                   "in ten seconds.")
+                                    .arg(QString::number(found), channelText, file, numberText(seconds));
+    const auto quoted = [](const QString &name) {
+        return QStringLiteral("“") + name + QStringLiteral("”");
+    };
+    text += QLatin1Char(' ')
+            + tr("Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 "
+                 "and press %4.")
+                  .arg(quoted(m_recalcButton->text()),
+                       quoted(QCoreApplication::translate("Generic", "ChannelIndex")),
+                       quoted(QCoreApplication::translate("Generic", "Scale")), quoted(m_recalculate->text()));
+    return text;
+}
+
+void PageKavrolinthViewRecord::updateAnalysisNotice()
+{
+    if (!m_analysisNotice)
+        return;
+    const QString text = analysisNoticeText();
+    m_analysisNotice->setText(text);
+    m_analysisNoticeBox->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 
 void PageKavrolinthViewRecord::updatePatientInfo()

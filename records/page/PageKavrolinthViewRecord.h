@@ -110,6 +110,11 @@ private:
     void applyDimension();
     void updateRecordInfo();
     void updatePatientInfo();
+    // The notice above the views: a record with no signal to analyse, or a
+    // channel with no or hardly any R peaks, and what to try; hidden
+    // otherwise and while the peaks are being found.
+    void updateAnalysisNotice();
+    QString analysisNoticeText() const;
     void applyScaleRule();
     // The spin box's range for the open analysis, and its value from the
     // current segment's start; a start the range cuts off is moved to
@@ -133,6 +138,8 @@ private:
     OverallTable *m_overallTable = nullptr;
     QLabel *m_recordInfoLabel = nullptr;
     QLabel *m_patientLabel = nullptr;
+    QLabel *m_analysisNotice = nullptr;
+    QWidget *m_analysisNoticeBox = nullptr; // the notice with its accent bar
     QProgressBar *m_detectionProgress = nullptr;
     RhythmogrammWidget *m_intervallogram = nullptr;
     PoincarePlot *m_poincare = nullptr;

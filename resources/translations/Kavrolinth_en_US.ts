@@ -557,6 +557,22 @@ Click 'Save As' to select a new file name</translation>
         <source>The file already exists and will be replaced:</source>
         <translation>The file already exists and will be replaced:</translation>
     </message>
+    <message>
+        <source>%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.</source>
+        <translation>%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.</translation>
+    </message>
+    <message>
+        <source>No R peaks were found in channel %1 of %2.</source>
+        <translation>No R peaks were found in channel %1 of %2.</translation>
+    </message>
+    <message>
+        <source>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</source>
+        <translation>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</translation>
+    </message>
+    <message>
+        <source>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</source>
+        <translation>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>

@@ -340,10 +340,6 @@
 <context>
     <name>Experiment</name>
     <message>
-        <source>No channels!</source>
-        <translation>No channels!</translation>
-    </message>
-    <message>
         <source>Отрезок</source>
         <translation>Segment</translation>
     </message>

@@ -340,10 +340,6 @@
 <context>
     <name>Experiment</name>
     <message>
-        <source>No channels!</source>
-        <translation>Нет каналов!</translation>
-    </message>
-    <message>
         <source>Отрезок</source>
         <translation>Отрезок</translation>
     </message>

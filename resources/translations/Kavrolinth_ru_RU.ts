@@ -558,6 +558,22 @@ Restart now?</source>
         <source>The file already exists and will be replaced:</source>
         <translation>Файл уже существует и будет заменён:</translation>
     </message>
+    <message>
+        <source>%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.</source>
+        <translation>%1 не содержит сигнала для анализа: в файле нет каналов сигнала. Аннотаций в файле: %2.</translation>
+    </message>
+    <message>
+        <source>No R peaks were found in channel %1 of %2.</source>
+        <translation>В канале %1 файла %2 не найдено ни одного R-пика.</translation>
+    </message>
+    <message>
+        <source>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</source>
+        <translation>В канале %2 файла %3 найдено R-пиков: %1 за %4 с, меньше одного за десять секунд.</translation>
+    </message>
+    <message>
+        <source>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</source>
+        <translation>В меню %1 укажите канал с ЭКГ в поле %2 или, если сигнал слабый, увеличьте %3 и нажмите %4.</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>

@@ -5,6 +5,7 @@
 #include "DravisoneSettings.h"
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
+#include "EDFDataProvider.h"
 #include "FakeDiscoveryAgent.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "ImportFromZipAction.h"
@@ -22,6 +23,7 @@
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "TDFConverter.h"
+#include "TestSupport.h"
 #include "UrlCatcher.h"
 
 #include <QDir>
@@ -145,6 +147,8 @@ private slots:
     void controlsFollowTheSelection();
     void anotherSegmentOfTheOpenRecordDoesNotReopenIt();
     void peaksNotStoredAreFoundInTheBackground();
+    void recordWithoutSignalOpensWithANotice();
+    void noticeWhenAChannelGivesHardlyAnyPeaks();
     void openFileWarnings_data();
     void openFileWarnings();
     void offsetRange_data();
@@ -298,6 +302,94 @@ void tst_RecordsPage::peaksNotStoredAreFoundInTheBackground()
     QVERIFY(!f.shown("detectionProgress"));
     QCOMPARE(stats->experiment(), experiment);
     QCOMPARE(f.page->experiment(), experiment);
+}
+
+// An annotation-only record (a hypnogram): the opening completes at once,
+// the page says in itself, naming the file, that there is no signal and how
+// many annotations the file holds, and draws no empty views; no box.
+void tst_RecordsPage::recordWithoutSignalOpensWithANotice()
+{
+    PageFixture f;
+    const QString path = f.records + "hypnogram.edf";
+    {
+        EDFWriter writer(path, QList<QString>{}, 1, {}, {});
+        QVERIFY(writer.isFileOpen());
+        for (int i = 0; i < 3; ++i)
+            writer.addAnnotation(QStringLiteral("Sleep stage W"), i * 300, 300);
+        QVERIFY(writer.close(true));
+    }
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.isValid());
+        QCOMPARE(provider.getChannelCount(), 0);
+        QCOMPARE(provider.annotationCount(), 3);
+    }
+    QVERIFY(f.show());
+    f.page->openFile(path);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 5000);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(!f.shown("detectionProgress"));
+    QVERIFY(f.shown("analysisNotice"));
+    QCOMPARE(f.child<QLabel>("analysisNotice")->text(),
+             QString("“hypnogram.edf” holds no signal to analyse: it has no signal channels. "
+                     "Annotations in the file: 3."));
+    QVERIFY(!f.shown("analysisSplitter"));
+    QVERIFY(f.shown("recordInfoLabel"));
+    QVERIFY(f.boxes.shown().isEmpty());
+
+    // The next record is analysed as usual, without the notice.
+    const QString next = f.records + "next.edf";
+    QVERIFY(writeRecord(next, 100));
+    f.page->openFile(next);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 5000);
+    QVERIFY(!f.shown("analysisNotice"));
+    QVERIFY(f.shown("analysisSplitter"));
+}
+
+// A channel without R peaks (here a flat one) or with fewer than one in ten
+// seconds: the page says so with the channel and what to try; the other
+// channel, which holds the ECG, ends the notice.
+void tst_RecordsPage::noticeWhenAChannelGivesHardlyAnyPeaks()
+{
+    PageFixture f;
+    const QString path = f.records + "two.edf";
+    constexpr int kRate = 360;
+    const QList<float> ecg = kavtest::referenceEcg().mid(0, 60 * kRate);
+    QCOMPARE(ecg.size(), 60 * kRate);
+    {
+        EDFWriter writer(path, {QStringLiteral("Flat"), QStringLiteral("ECG")}, kRate, {}, {5000.0});
+        QVERIFY(writer.isFileOpen());
+        QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(ecg.size(), 0.0f), ecg}));
+        QVERIFY(writer.close());
+    }
+    QVERIFY(f.show());
+    f.page->openFile(path);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QVERIFY(!f.shown("analysisNotice")); // not while the peaks are being found
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+    QVERIFY(experiment->peaks.isEmpty());
+    const QString hint = " Under “Recalculation” choose the channel that holds the ECG in “Channel "
+                         "index”, or, for a weak signal, set a larger “Scale” and press "
+                         "“Recalculate”.";
+    QTRY_VERIFY(f.shown("analysisNotice"));
+    auto *notice = f.child<QLabel>("analysisNotice");
+    QCOMPARE(notice->text(), "No R peaks were found in channel 1 (Flat) of “two.edf”." + hint);
+    QVERIFY(f.shown("analysisSplitter")); // the signal is there to look at
+
+    // Peaks edited down to five over the minute.
+    experiment->setPeaks({1000, 2000, 3000, 4000, 5000});
+    emit f.child<ECGGraphic>("ecgView")->changed();
+    QCOMPARE(notice->text(), "Only 5 R peaks were found in channel 1 (Flat) of “two.edf” in 60 s, "
+                             "fewer than one in ten seconds." + hint);
+
+    experiment->setChannelIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady() && !experiment->isDetecting(), 20000);
+    QTRY_VERIFY(!f.shown("analysisNotice"));
+    QVERIFY(experiment->peaks.size() > 60);
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 void tst_RecordsPage::openFileWarnings_data()

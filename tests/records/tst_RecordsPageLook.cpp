@@ -2,6 +2,7 @@
 
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "EDFWriter.h"
 #include "Experiment.h"
 #include "FakeDiscoveryAgent.h"
 #include "OverallTable.h"
@@ -174,6 +175,94 @@ private slots:
         QVERIFY(kavtest::saveLook(overallImage, name + QStringLiteral("-overall")));
         QVERIFY(inkOf(overall) > 2000);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("exportButton"))->isVisibleTo(page));
+    }
+
+    // The notice the page gives in place of an analysis: an annotation-only
+    // record, and a record whose channel gives no R peaks. Written in the
+    // page's text colour beside an accent bar, whole, in every theme.
+    void noticeLook_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("builtIn");
+        QTest::addColumn<QString>("record");
+        for (const char *record : {"hypnogram", "flat"}) {
+            QTest::addRow("%s, light", record) << "light" << "light" << record;
+            QTest::addRow("%s, dark", record) << "dark" << "light" << record;
+            QTest::addRow("%s, dark, built fresh", record) << "dark" << "dark" << record;
+        }
+    }
+
+    void noticeLook()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, builtIn);
+        QFETCH(QString, record);
+        const QString path = m_model->recordsFolder() + record + QStringLiteral(".edf");
+        if (!QFileInfo::exists(path)) {
+            const bool hypnogram = record == QLatin1String("hypnogram");
+            EDFWriter writer(path, hypnogram ? QList<QString>{} : QList<QString>{QStringLiteral("Flat")},
+                             hypnogram ? 1 : 360, {}, {});
+            QVERIFY(writer.isFileOpen());
+            if (hypnogram) {
+                for (int i = 0; i < 12; ++i)
+                    writer.addAnnotation(QStringLiteral("Sleep stage 2"), i * 80, 80);
+            } else {
+                QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(60 * 360, 0.0f)}));
+            }
+            QVERIFY(writer.close(true));
+        }
+        StyleHelper::Instance()->selectTheme(builtIn);
+        QWidget window;
+        window.setObjectName(QStringLiteral("winbg"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto *layout = new QGridLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new PageKavrolinthViewRecord(m_model.get());
+        layout->addWidget(page);
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        page->openFile(path);
+        QVERIFY(page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 20000);
+        auto *notice = page->findChild<QLabel *>(QStringLiteral("analysisNotice"));
+        QTRY_VERIFY(notice->isVisibleTo(page));
+        QVERIFY(notice->text().contains(QStringLiteral("\u201c") + record + QStringLiteral(".edf\u201d")));
+
+        StyleHelper::Instance()->selectTheme(theme);
+        QTest::qWait(50);
+        const QImage image = kavtest::grabImage(&window);
+        const QString name = QStringLiteral("records-page-notice-%1-%2%3")
+                                 .arg(record, theme,
+                                      builtIn == theme && theme == QLatin1String("dark") ? QStringLiteral("-fresh")
+                                                                                          : QString());
+        QVERIFY(kavtest::saveLook(image, name));
+
+        // Every line of the text inside the label, none cut at its foot.
+        QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+        const QRect area(notice->mapTo(&window, QPoint()), notice->size());
+        const QColor background = kavtest::pixelAt(image, area.right() - 1, area.bottom() - 1);
+        const QColor text = StyleHelper::ThemeColor(QStringLiteral("--n-text"));
+        QVERIFY2(qAbs(qGray(text.rgb()) - qGray(background.rgb())) > 100,
+                 qPrintable(text.name() + " on " + background.name()));
+        QVERIFY(kavtest::inkCount(image, area.adjusted(1, 1, -1, -1), background) > 300);
+        // The notice sits below the record's facts, not lost in the page's height.
+        auto *facts = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
+        const int factsBottom = facts->mapTo(&window, QPoint(0, facts->height())).y();
+        QVERIFY2(area.top() - factsBottom < 30, qPrintable(QString::number(area.top() - factsBottom)));
+        // The accent bar at its left.
+        const QColor accent = StyleHelper::ThemeColor(QStringLiteral("--n-accent"));
+        auto *barWidget = page->findChild<QWidget *>(QStringLiteral("analysisNoticeBar"));
+        QVERIFY(barWidget && barWidget->isVisibleTo(page));
+        const QPoint barAt = barWidget->mapTo(&window, QPoint(1, barWidget->height() / 2));
+        const QColor bar = kavtest::pixelAt(image, barAt.x(), barAt.y());
+        QVERIFY2(qAbs(bar.red() - accent.red()) + qAbs(bar.green() - accent.green())
+                         + qAbs(bar.blue() - accent.blue()) < 60,
+                 qPrintable(bar.name() + " against " + accent.name()));
+        // A record without a signal draws no empty views; a flat one shows its signal.
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("analysisSplitter"))->isVisibleTo(page),
+                 record != QLatin1String("hypnogram"));
     }
 
 private:

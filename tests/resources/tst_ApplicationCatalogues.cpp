@@ -133,6 +133,12 @@ private slots:
             {"PageKavrolinthViewRecord", "Все пики, расставленные вручную, будут потеряны.\r\nПродолжить?",
              "All picks placed manually will be lost.\r\nProceed?",
              "Все пики, расставленные вручную, будут потеряны.\r\nПродолжить?"},
+            {"PageKavrolinthViewRecord",
+             "%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.",
+             "%1 holds no signal to analyse: it has no signal channels. Annotations in the file: %2.",
+             "%1 не содержит сигнала для анализа: в файле нет каналов сигнала. Аннотаций в файле: %2."},
+            {"PageKavrolinthViewRecord", "No R peaks were found in channel %1 of %2.",
+             "No R peaks were found in channel %1 of %2.", "В канале %1 файла %2 не найдено ни одного R-пика."},
         };
         for (const Text &text : texts) {
             QTest::addRow("%s %s", text.context, text.english)

@@ -11,6 +11,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestSupport.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -39,7 +40,9 @@ private slots:
     void derivedSeriesAndIndicators();
     void segmentOffset();
     void peakTimeSeconds();
-    void recordWithoutChannelsWarnsAndKeepsItsFile();
+    void detectionInMicrovoltsWhateverTheUnit_data();
+    void detectionInMicrovoltsWhateverTheUnit();
+    void recordWithoutChannelsIsReadyAndKeepsItsFile();
     void unreadableRecordKeepsItsFile();
     void pulseRangeFile();
     void pulseRangeFileThatCannotBeWritten();
@@ -429,26 +432,94 @@ void tst_Experiment::peakTimeSeconds()
     QCOMPARE(experiment.peakTimeSeconds(10000), 1.7505);
 }
 
-void tst_Experiment::recordWithoutChannelsWarnsAndKeepsItsFile()
+void tst_Experiment::detectionInMicrovoltsWhateverTheUnit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("perMicrovolt"); // stored value of 1 uV
+    QTest::addColumn<bool>("inBackground");
+
+    for (bool background : {false, true}) {
+        const char *how = background ? "background" : "at once";
+        QTest::addRow("uV, %s", how) << "uV" << 1.0 << background;
+        QTest::addRow("mV, %s", how) << "mV" << 1e-3 << background;
+        QTest::addRow("V, %s", how) << "V" << 1e-6 << background;
+    }
+}
+
+// One ECG stored in microvolts, millivolts and volts: the detector works in
+// microvolts and finds the same peaks in all three.
+void tst_Experiment::detectionInMicrovoltsWhateverTheUnit()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, perMicrovolt);
+    QFETCH(bool, inBackground);
+
+    const QList<double> expected = detect(0);
+    QVERIFY(expected.size() > 150);
+
+    ChannelDim dim(QStringLiteral("ECG"));
+    dim.unit = unit;
+    dim.physicalMin = -5000 * perMicrovolt;
+    dim.physicalMax = 5000 * perMicrovolt;
+    QList<float> stored;
+    for (float sample : std::as_const(m_ecg))
+        stored.append(float(sample * perMicrovolt));
+    const QString path = recordPath("scaled.edf");
+    {
+        EDFWriter writer(path, QList<ChannelDim>{dim}, kRate);
+        QVERIFY(writer.isFileOpen());
+        QVERIFY(writer.writeData(QList<QList<float>>{stored}));
+        QVERIFY(writer.close());
+    }
+
+    Experiment experiment(path, false);
+    QCOMPARE(experiment.dataProvider()->getChannelUnit(0), unit);
+    if (inBackground) {
+        QSignalSpy ready(&experiment, &Experiment::ready);
+        experiment.reloadInBackground();
+        QVERIFY(ready.wait(30000));
+    } else {
+        QVERIFY(experiment.reload());
+    }
+    QVERIFY(experiment.isReady());
+    const QList<double> &found = experiment.peaks;
+    QCOMPARE(found.size(), expected.size());
+    const double sampleMs = 1000.0 / kRate;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        QVERIFY2(qAbs(found.at(i) - expected.at(i)) <= sampleMs,
+                 qPrintable(QString("peak %1 at %2 ms, %3 ms in microvolts").arg(i).arg(found.at(i)).arg(expected.at(i))));
+}
+
+// An annotation-only record: no box in anyone's way, the analysis is ready
+// at once with nothing in it (an owner waiting for ready() is not left
+// waiting), and the file keeps what it holds.
+void tst_Experiment::recordWithoutChannelsIsReadyAndKeepsItsFile()
 {
     const QString path = recordPath("empty.edf");
     QVERIFY(writeRecord(path, {}));
     QVERIFY(kavtest::writeFileContent(path + ".settings",
                                       "<Experiment><RRData>1000\n2000</RRData></Experiment>"));
     ScriptedMessageBoxes boxes;
-    {
+    for (bool inBackground : {false, true}) {
         Experiment experiment(path, true);
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.last().text, QString("No channels!"));
-        QCOMPARE(boxes.last().title, QString());
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
         QVERIFY(experiment.dataProvider()->isValid());
-        QVERIFY(experiment.reload());
+        QVERIFY(!experiment.hasSignal());
+        QVERIFY(!experiment.isReady());
+        QSignalSpy ready(&experiment, &Experiment::ready);
+        if (inBackground)
+            experiment.reloadInBackground();
+        else
+            QVERIFY(experiment.reload());
+        QCOMPARE(ready.size(), 1); // at once, not from a worker
+        QVERIFY(experiment.isReady());
+        QVERIFY(!experiment.isDetecting());
         QVERIFY(experiment.peaks.isEmpty());
         QVERIFY(experiment.segments.isEmpty());
+        experiment.recalculate(KavrolinthCommon::BPM);
+        QVERIFY(experiment.rrValid.isEmpty());
         experiment.setRRDetector(Experiment::PeakDetector); // no handler: saved as a plain setting
     }
-    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().size(), 0);
     Experiment reread(path, false);
     QVERIFY(reread.reload());
     QCOMPARE(reread.getRRData(), QString("1000\n2000"));
@@ -468,7 +539,9 @@ void tst_Experiment::unreadableRecordKeepsItsFile()
     {
         Experiment experiment(path, true);
         QVERIFY(!experiment.dataProvider()->isValid());
+        QVERIFY(!experiment.hasSignal());
         QVERIFY(experiment.reload());
+        QVERIFY(experiment.isReady());
         QCOMPARE(experiment.getPatientName(), QString("Kuznetsov"));
         QVERIFY(experiment.peaks.isEmpty());
     }
@@ -562,7 +635,6 @@ void tst_Experiment::texts_data()
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("russian");
     QTest::newRow("segment") << "Experiment" << "Отрезок" << "Segment" << "Отрезок";
-    QTest::newRow("no channels") << "Experiment" << "No channels!" << "No channels!" << "Нет каналов!";
     QTest::newRow("wavelet detector") << "RRAlgorithm" << "ECG" << "ECG" << "ЭКГ";
     QTest::newRow("threshold detector")
         << "RRAlgorithm" << "PeakDetector" << "Peak detectior" << "Детектор пиков";
