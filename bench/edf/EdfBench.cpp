@@ -10,7 +10,11 @@
 // goes first alternates, so a machine loaded by other work weighs on both
 // alike; minimum and median over the rounds are printed with their ratio.
 // --cold drops the page cache before every read (root only; it slows down
-// everything else on the machine for a while).
+// everything else on the machine for a while). The case channel-after-write
+// writes the day-long file anew (700 MB, from this process) before every
+// read, so each side reads in the memory state a finished recording leaves:
+// the page cache full of the file just written. Every run is printed beside
+// its round's other side, with the system time the reading process spent.
 
 #include "EDFReader.h"
 #include "EDFWriter.h"
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +165,14 @@ bool readerRead(const char *path, bool allChannels, Result *result)
     return true;
 }
 
+// The system CPU time of this process so far, ms.
+double systemMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
+}
+
 int runOne(const QByteArray &name, const char *path)
 {
     Result result;
@@ -170,7 +183,7 @@ int runOne(const QByteArray &name, const char *path)
         ok = layerRead(path, kMinute, &result);
     else if (name == "layer-read-whole")
         ok = layerRead(path, kWhole, &result);
-    else if (name == "reader-channel")
+    else if (name == "reader-channel" || name == "channel-after-write")
         ok = readerRead(path, false, &result);
     else if (name == "reader-all")
         ok = readerRead(path, true, &result);
@@ -182,7 +195,7 @@ int runOne(const QByteArray &name, const char *path)
         std::fprintf(stderr, "%s failed on %s\n", name.constData(), path);
         return 1;
     }
-    std::printf("%.1f %ld %.6f\n", result.ms, procStatusKiB("VmHWM"), result.checksum);
+    std::printf("%.1f %ld %.6f %.1f\n", result.ms, procStatusKiB("VmHWM"), result.checksum, systemMs());
     return 0;
 }
 
@@ -194,6 +207,7 @@ struct Case
     const char *what;
     QStringList theirs; // edflib_bench arguments; "%in" and "%out" stand for the files
     bool writes;
+    bool afterWrite = false; // the file is written anew before every read
 };
 
 const QList<Case> &cases()
@@ -209,6 +223,8 @@ const QList<Case> &cases()
          {"read-float", "%in", QString::number(kBenchSignal), QString::number(kTheirFloatBlock)}, false},
         {"reader-all", "EDFReader::getChannelDataFloat, all 8 channels kept",
          {"read-float", "%in", "-1", QString::number(kTheirFloatBlock)}, false},
+        {"channel-after-write", "EDFReader::getChannelDataFloat, one whole channel, right after the file was written",
+         {"read-float", "%out", QString::number(kBenchSignal), QString::number(kTheirFloatBlock)}, false, true},
         {"layer-write", "file layer, 24 h from doubles, one call per signal and second",
          {"write-double", "%out"}, true},
         {"writer", "EDFWriter, 24 h from 1 s float blocks",
@@ -222,6 +238,7 @@ struct Run
     double ms = 0.0;
     long peakKiB = 0;
     double checksum = 0.0;
+    double systemMs = -1.0; // not known for the other side's writes
 };
 
 bool start(const QString &program, const QStringList &arguments, Run *run)
@@ -233,11 +250,13 @@ bool start(const QString &program, const QStringList &arguments, Run *run)
         || process.exitCode() != 0)
         return false;
     const QList<QByteArray> parts = process.readAllStandardOutput().simplified().split(' ');
-    if (parts.size() != 3)
+    if (parts.size() != 3 && parts.size() != 4)
         return false;
     run->ms = parts[0].toDouble();
     run->peakKiB = parts[1].toLong();
     run->checksum = parts[2].toDouble();
+    if (parts.size() == 4)
+        run->systemMs = parts[3].toDouble();
     return true;
 }
 
@@ -305,10 +324,10 @@ int drive(const QStringList &arguments)
     for (const Case &c : cases()) {
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(c.name)))
             continue;
-        if (cold && c.writes)
+        if (cold && (c.writes || c.afterWrite))
             continue;
         const QByteArray loadBefore = loadAverage();
-        QList<double> ours, theirs;
+        QList<double> ours, theirs, oursSystem, theirsSystem;
         long oursPeak = 0, theirsPeak = 0;
         double oursSum = 0.0, theirsSum = 0.0;
         for (int round = 0; round < rounds; ++round) {
@@ -320,8 +339,14 @@ int drive(const QStringList &arguments)
                 theirArguments.replaceInStrings(QStringLiteral("%out"), output);
                 if (cold)
                     dropCaches();
+                Result written;
+                if (c.afterWrite && !layerWrite(QFile::encodeName(output).constData(), &written)) {
+                    std::fprintf(stderr, "%s: cannot write %s\n", c.name, qPrintable(output));
+                    return 1;
+                }
                 Run run;
-                const bool ok = oursNow ? start(self, {QStringLiteral("--run"), QLatin1String(c.name), file}, &run)
+                const QString readFile = c.afterWrite ? output : file;
+                const bool ok = oursNow ? start(self, {QStringLiteral("--run"), QLatin1String(c.name), readFile}, &run)
                                         : start(QStringLiteral(EDFLIB_BENCH_PATH), theirArguments, &run);
                 QFile::remove(output);
                 if (!ok) {
@@ -329,6 +354,7 @@ int drive(const QStringList &arguments)
                     return 1;
                 }
                 (oursNow ? ours : theirs).append(run.ms);
+                (oursNow ? oursSystem : theirsSystem).append(run.systemMs);
                 long &peak = oursNow ? oursPeak : theirsPeak;
                 peak = std::max(peak, run.peakKiB);
                 (oursNow ? oursSum : theirsSum) = run.checksum;
@@ -343,6 +369,19 @@ int drive(const QStringList &arguments)
                     *std::min_element(theirs.begin(), theirs.end()) / *std::min_element(ours.begin(), ours.end()),
                     loadBefore.constData(), loadAverage().constData());
         std::printf("%-17s (%s)\n", "", c.what);
+        if (!c.writes) {
+            // Round by round: the rounds are alike, so each side's read can
+            // be set beside the other's.
+            int oursFaster = 0;
+            for (int round = 0; round < rounds; ++round) {
+                oursFaster += ours[round] <= theirs[round] ? 1 : 0;
+                std::printf("%-17s round %d: ours %.1f ms (system %.1f ms), EDFlib %.1f ms (system %.1f ms)\n", "",
+                            round + 1, ours[round], oursSystem[round], theirs[round], theirsSystem[round]);
+            }
+            std::printf("%-17s ours at least as fast in %d of %d rounds; system time median ours %.1f ms, "
+                        "EDFlib %.1f ms\n",
+                        "", oursFaster, rounds, median(oursSystem), median(theirsSystem));
+        }
         if (!c.writes && std::fabs(oursSum - theirsSum) > 1e-6 * std::fabs(theirsSum) + 1e-3)
             std::printf("%-17s checksums differ: %.6f against %.6f\n", "", oursSum, theirsSum);
         std::fflush(stdout);

@@ -6,7 +6,7 @@
  *       -1 keeps every channel
  *   edflib_bench write-double <file>   24 h from doubles, one call per signal and second
  *   edflib_bench write-float <file>    24 h from one-second float blocks, negated
- * Prints "milliseconds peak_KiB checksum". */
+ * Prints "milliseconds peak_KiB checksum system_ms". */
 #include "EdfBenchSignal.h"
 #include "ProcStatus.h"
 
@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 
 static double nowMs(void)
@@ -180,6 +181,9 @@ int main(int argc, char **argv)
     }
     if (result != 0)
         return result;
-    printf(" %ld %.6f\n", procStatusKiB("VmHWM"), checksum);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf(" %ld %.6f %.1f\n", procStatusKiB("VmHWM"), checksum,
+           usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0);
     return 0;
 }
