@@ -11,10 +11,6 @@
 #include <memory>
 #include <type_traits>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 QString trimmedText(const char *text)
@@ -63,29 +59,6 @@ const char *openErrorText(int code)
     default:
         return "unknown error";
     }
-}
-
-// A list of count zeros. A whole channel of a day-long recording runs to
-// hundreds of MB, and faulting fresh memory in page by page can take longer
-// than reading the samples; where the system allows it, such a list is mapped
-// in 2 MB pages.
-template <typename T>
-QList<T> zeroedSamples(qint64 count)
-{
-    QList<T> samples;
-#ifdef __linux__
-    constexpr quintptr kHugePage = quintptr(2) << 20;
-    if (quintptr(count) * sizeof(T) >= 4 * kHugePage) {
-        samples.reserve(count);
-        const auto first = reinterpret_cast<quintptr>(samples.data());
-        const quintptr begin = (first + kHugePage - 1) & ~(kHugePage - 1);
-        const quintptr end = (first + quintptr(count) * sizeof(T)) & ~(kHugePage - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#endif
-    samples.resize(count);
-    return samples;
 }
 
 } // namespace
@@ -338,7 +311,11 @@ QList<T> EDFReader::readChannel(uint channel, qint64 start, qint64 count)
         return {};
     if (count <= 0)
         return {};
-    QList<T> result = zeroedSamples<T>(count);
+    // Plain pages. Huge pages advised for a whole channel halve its read
+    // while memory is free, but with memory full of a file just written the
+    // kernel compacts memory to find them, and the read takes several times
+    // as long: a day-long record is read right after it was recorded.
+    QList<T> result(count);
     if (channel >= uint(m_channelCount))
         return result;
     if (readInto(channel, start, count, result.data()) != 0)
