@@ -3,7 +3,8 @@
 // noise stress set (muscle, electrode motion and baseline wander in equal
 // parts) at falling signal-to-noise ratios, in both ways the program calls
 // it: the record analysis (samples negated) and the live heart rate (samples
-// as they come). Run by hand: bench_ecg_annotation_accuracy [tolerance ms]
+// as they come), each level beside its target where it has one. Run by hand:
+// bench_ecg_annotation_accuracy [tolerance ms]
 
 #include "ECGProcessor.h"
 #include "NoiseStress.h"
@@ -28,10 +29,19 @@ int main(int argc, char **argv)
         reference.append(float(b * 1000.0 / rate));
 
     std::printf("%lld reference beats, match within %.0f ms\n", static_cast<long long>(reference.size()), toleranceMs);
-    std::printf("| SNR | record analysis Se / +P (TP FN FP) | live Se / +P (TP FN FP) | time |\n");
-    std::printf("|---|---|---|---|\n");
-    const double levels[] = {INFINITY, 24, 18, 12, 6, 0};
-    for (double snr : levels) {
+    std::printf("| SNR | record analysis Se / +P (TP FN FP) | live Se / +P (TP FN FP) | target Se / +P | time |\n");
+    std::printf("|---|---|---|---|---|\n");
+    struct Level
+    {
+        double snr;
+        double sensitivity; // target, %; 0: none
+        double predictivity;
+    };
+    const Level levels[] = {{INFINITY, 99.9, 99.9}, {24, 0, 0}, {18, 0, 0},
+                            {12, 99.5, 99.5},       {6, 95, 90}, {0, 0, 0}};
+    for (const Level &level : levels) {
+        const double snr = level.snr;
+        bool met = true;
         const QList<float> x = std::isinf(snr)
             ? record.samples
             : noisestress::noisy(record.samples, record.beats, rate, snr);
@@ -52,7 +62,12 @@ int main(int argc, char **argv)
                 noisestress::score(processor.rPeakTimes(), reference, toleranceMs);
             std::printf(" %.2f / %.2f (%d %d %d) |", s.sensitivity(), s.predictivity(),
                         s.truePositives, s.falseNegatives, s.falsePositives);
+            met = met && s.sensitivity() >= level.sensitivity && s.predictivity() >= level.predictivity;
         }
+        if (level.sensitivity > 0.0)
+            std::printf(" >= %.1f / %.1f: %s |", level.sensitivity, level.predictivity, met ? "met" : "NOT met");
+        else
+            std::printf(" - |");
         std::printf(" %lld ms |\n", static_cast<long long>(ms));
     }
     return 0;

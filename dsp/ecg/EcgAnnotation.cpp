@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -40,6 +41,24 @@ long long roundUp(long long value, long long step)
     return (value + step - 1) / step * step;
 }
 
+// Noise sets a block's spread when the block's own cut lies below this many
+// robust spreads: in a clean block the few large coefficients of its
+// complexes lift the cut to ten spreads or more (3.4 to 4 in record 100 when
+// the rodent template's notch at a quarter of 100 Hz has taken much of their
+// energy); with noise at 12 dB it lies at 2 to 5, at 6 dB at 1.5 to 3.
+constexpr double kNoisyBlockSpreads = 3.5;
+// In such a block a coefficient this many robust spreads out stands clear of
+// the noise and marks a complex. Lower, band-limited noise passes too often;
+// higher, complexes at a signal-to-noise ratio of about 6 dB fail to reach it.
+constexpr double kComplexSpreads = 4.0;
+// Around such a coefficient the complex keeps every coefficient above one
+// robust spread, within this many seconds: about half a wide QRS complex.
+constexpr double kKeptSpreads = 1.0;
+constexpr double kComplexReach = 0.05;
+// A complex followed (or preceded) within its quiet gap by other activity
+// stands apart from it when a pause at least this long (s) lies between them.
+constexpr double kPauseBesideComplex = 0.04;
+
 // Squaring with the sign kept lifts the steep QRS slopes above the rest.
 void squareKeepingSign(std::vector<double> &x)
 {
@@ -60,10 +79,12 @@ void thresholdAndRebuild(FWT &fwt, int levels, double rate)
     FWT::detailAndApproximationSizes(levels, n, &detailTotal, &approximationLength);
     double *work = fwt.data();
     int position = n - detailTotal;
+    std::vector<double> scratch;
     for (int level = levels; level >= 1; --level) {
         const int length = lengths[levels - level];
-        Signal::denoiseBlocks(work + position, length, EcgAnnotation::qrsBlockLength(rate, level), 0,
-                              false);
+        EcgAnnotation::thresholdQrsDetails(work + position, length,
+                                           EcgAnnotation::qrsBlockLength(rate, level),
+                                           int(kComplexReach * rate / std::pow(2.0, level)), scratch);
         position += length;
     }
     std::fill(work, work + approximationLength, 0.0);
@@ -201,6 +222,72 @@ int EcgAnnotation::qrsFilterLevels(double rate)
 int EcgAnnotation::qrsBlockLength(double rate, int level)
 {
     return int(2.0 * rate / std::pow(2.0, level));
+}
+
+// Each block's own cut, a fixed multiple of its standard deviation, holds as
+// long as the complexes set that deviation. Where noise sets it, the cut falls
+// to little over the noise's own spread and lets a share of the noise through,
+// and each passed noise coefficient becomes a stretch that merges with a
+// complex or breaks its quiet gap. There the robust spread (which the few
+// large coefficients of complexes barely move) takes over: coefficients far
+// above it mark complexes, and what is above the noise's own spread near them
+// stays as part of the complex, as wide as the cut would leave it in a clean
+// block. Where the block's cut already stands above that mark, it is the only
+// rule, as before: a clean record keeps its filtered signal to the bit.
+void EcgAnnotation::thresholdQrsDetails(double *p, int n, int blockLength, int reach,
+                                        std::vector<double> &scratch)
+{
+    if (n <= 0 || blockLength <= 0)
+        return;
+    // Per block: the value a coefficient must exceed to stay (keep) and to
+    // mark a complex (mark), and whether noise sets its spread. A short tail
+    // (fewer than 6 values) is left alone and marks nothing; so is a block
+    // whose cut is NaN (a NaN among its values), as the plain cut leaves it.
+    const int blocks = (n + blockLength - 1) / blockLength;
+    std::vector<double> keep(std::size_t(blocks), -std::numeric_limits<double>::infinity());
+    std::vector<double> mark(std::size_t(blocks), std::numeric_limits<double>::infinity());
+    std::vector<char> noisy(std::size_t(blocks), 0);
+    for (int b = 0; b < blocks; ++b) {
+        const int length = std::min(blockLength, n - b * blockLength);
+        if (length < 6)
+            continue;
+        const double *block = p + std::ptrdiff_t(b) * blockLength;
+        const double cut = Signal::blockThreshold(block, length, 0);
+        keep[b] = cut;
+        if (!(cut >= 0.0))
+            continue;
+        mark[b] = cut;
+        const double spread = Signal::robustSpread(block, length, scratch);
+        if (cut < kNoisyBlockSpreads * spread) {
+            keep[b] = std::min(cut, kKeptSpreads * spread);
+            mark[b] = kComplexSpreads * spread;
+            noisy[b] = 1;
+        }
+    }
+    auto marks = [&](int i) { return std::fabs(p[i]) > mark[std::size_t(i / blockLength)]; };
+    int lastMark = -1;
+    int nextMark = -1;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t b = std::size_t(i / blockLength);
+        if (marks(i))
+            lastMark = i;
+        // Multiplying (not assigning) keeps the zero's sign as the plain cut
+        // leaves it.
+        if (!noisy[b]) {
+            if (std::fabs(p[i]) <= keep[b])
+                p[i] *= 0.0;
+            continue;
+        }
+        if (nextMark < i) {
+            nextMark = i;
+            while (nextMark < n && !marks(nextMark))
+                ++nextMark;
+        }
+        const bool nearMark =
+            (lastMark >= 0 && i - lastMark <= reach) || (nextMark < n && nextMark - i <= reach);
+        if (std::fabs(p[i]) <= keep[b] || !nearMark)
+            p[i] *= 0.0;
+    }
 }
 
 bool EcgAnnotation::filterSignal(double *signal, int n, double rate, const QString &folder)
@@ -403,6 +490,23 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
         return n;
     };
 
+    const int pause = std::max(1, int(kPauseBesideComplex * rate));
+    // Start of the first run of pause zero samples after from that begins at
+    // or before to; -1 when there is none.
+    auto firstPause = [&](int from, int to) {
+        int zeros = 0;
+        for (int k = from + 1; k < n; ++k) {
+            if (active(k)) {
+                if (k >= to)
+                    return -1;
+                zeros = 0;
+            } else if (++zeros == pause) {
+                return k - pause + 1;
+            }
+        }
+        return -1;
+    };
+
     // Skip a complex cut by the start of the record, then find the first one.
     int i = 0;
     if (active(0)) {
@@ -446,9 +550,30 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
                 ++j;
             if (j >= n || n - 1 - j < tail)
                 break;
+        } else if (const int pauseAt = firstPause(onset + 1, j); pauseAt >= 0) {
+            // Activity goes on after the window, but the stretch that begins
+            // at the onset falls silent within it: a complex (or a narrow
+            // spike) with noise close behind. Taking the whole for noise lost
+            // every complex followed by a spike inside its quiet gap, and one
+            // preceded by a spike ran its window into the complex. The
+            // stretch is judged alone; what follows the pause is looked at
+            // next.
+            const int last = pauseAt - 1;
+            if (last - onset + 1 > minLength) {
+                positions.push_back(last + 2);
+                noiseSinceComplex = false;
+            } else {
+                positions.pop_back(); // too narrow for a QRS complex
+            }
+            j = pauseAt + pause;
+            while (j < n && !active(j))
+                ++j;
+            if (j >= n)
+                break;
         } else {
-            // Still active after the quiet gap: too long for a QRS complex. A
-            // run of such stretches is reported once.
+            // Still active after the quiet gap, with no pause inside the
+            // window: too long for a QRS complex. A run of such stretches is
+            // reported once.
             if (!noiseSinceComplex) {
                 m_noise.push_back(onset);
                 noiseSinceComplex = true;

@@ -68,6 +68,13 @@ public:
     // Wavelet levels and threshold block length of the QRS filtering.
     static int qrsFilterLevels(double rate);
     static int qrsBlockLength(double rate, int level);
+    // Thresholds one detail level of the QRS filtering (n coefficients) block
+    // by block. Each block is cut at its own spread as denoiseBlocks kind 0
+    // cuts it, unless noise sets that spread; then coefficients far above the
+    // block's robust spread mark complexes, and only coefficients above that
+    // spread and within reach coefficients of a mark stay.
+    static void thresholdQrsDetails(double *level, int n, int blockLength, int reach,
+                                    std::vector<double> &scratch);
 
     // Length in samples of the pieces the QRS filtering and the baseline
     // removal of detectQrs and detectPTWaves are worked in (rounded up to the

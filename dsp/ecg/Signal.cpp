@@ -1,5 +1,6 @@
 #include "Signal.h"
 
+#include <algorithm>
 #include <cmath>
 
 Signal::~Signal() = default;
@@ -77,7 +78,7 @@ double thresholdFactor(int kind, int length)
 
 void thresholdBlock(double *p, int length, int kind, bool soft)
 {
-    const double threshold = Signal::standardDeviation(p, length) * thresholdFactor(kind, length);
+    const double threshold = Signal::blockThreshold(p, length, kind);
     if (soft)
         Signal::softThreshold(p, length, threshold, 0.0);
     else
@@ -96,4 +97,21 @@ void Signal::denoiseBlocks(double *p, int n, int blockLength, int kind, bool sof
     const int rest = n % blockLength;
     if (rest >= 6)
         thresholdBlock(p + blocks * blockLength, rest, kind, soft);
+}
+
+double Signal::blockThreshold(const double *p, int length, int kind)
+{
+    return standardDeviation(p, length) * thresholdFactor(kind, length);
+}
+
+double Signal::robustSpread(const double *p, int n, std::vector<double> &scratch)
+{
+    if (n < 1)
+        return 0.0;
+    scratch.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        scratch[std::size_t(i)] = std::fabs(p[i]);
+    const auto middle = scratch.begin() + n / 2;
+    std::nth_element(scratch.begin(), middle, scratch.end());
+    return *middle / 0.6745;
 }

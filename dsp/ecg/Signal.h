@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Base of the wavelet classes: a sampling rate, a sample count and block
 // statistics and thresholding over plain double arrays.
 class Signal
@@ -32,6 +34,13 @@ public:
     // k from kind 0 (0.3936 + 0.1829 ln B), 1 (sqrt(2 ln B)) or 2
     // (sqrt(2 ln(B ln B))). A tail shorter than 6 values is left alone.
     static void denoiseBlocks(double *p, int n, int blockLength, int kind, bool soft);
+    // The cut denoiseBlocks applies to one block: its standard deviation times
+    // k(length) of the kind.
+    static double blockThreshold(const double *p, int length, int kind);
+    // Spread of noise in wavelet coefficients that a few large values barely
+    // move: the median of |p| over 0.6745, which is the standard deviation of
+    // Gaussian noise. scratch is working space; 0 for n < 1.
+    static double robustSpread(const double *p, int n, std::vector<double> &scratch);
 
 protected:
     double m_samplingRate = 0.0;

@@ -4,6 +4,7 @@
 #include "PulseTrain.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QMap>
 #include <QTest>
 
@@ -53,6 +54,8 @@ private slots:
     void waveletPathWithoutBeats();
     void waveletAccuracyOnReferenceRecord_data();
     void waveletAccuracyOnReferenceRecord();
+    void cleanRecordKeepsItsPeaks_data();
+    void cleanRecordKeepsItsPeaks();
     void waveletAccuracyInNoise_data();
     void waveletAccuracyInNoise();
     void rodentTimeScaleGivesRealBeatsPerMinute();
@@ -64,7 +67,7 @@ private slots:
 
 private:
     ReferenceRecord m_record;
-    QMap<int, QList<float>> m_noisy; // the record with noise, by SNR in dB
+    QMap<QPair<int, quint64>, QList<float>> m_noisy; // the record with noise, by SNR in dB and seed
 };
 
 void tst_ECGProcessor::initTestCase()
@@ -295,55 +298,85 @@ void tst_ECGProcessor::waveletAccuracyOnReferenceRecord()
     }
 }
 
+void tst_ECGProcessor::cleanRecordKeepsItsPeaks_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::newRow("360 Hz") << noisestress::kRate;
+    QTest::newRow("1000 Hz") << 1000.0; // found at 250 Hz, placed at the full rate
+}
+
+// Peaks of a record are stored with its analysis; a detector that finds more
+// in noise must not move those of a clean record. The fixtures hold what the
+// record analysis found in record 100 before the noise rules changed.
+void tst_ECGProcessor::cleanRecordKeepsItsPeaks()
+{
+    QFETCH(double, rate);
+    QFile file(QStringLiteral(KAV_DSP_FIXTURES "/mitdb-100-peaks-%1.txt").arg(int(rate)));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QList<int> stored;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            stored.append(line.toInt());
+    }
+    QCOMPARE(stored.size(), 2271);
+
+    const QList<float> source = rate == noisestress::kRate
+        ? m_record.record.samples
+        : noisestress::resampled(m_record.record.samples, noisestress::kRate, rate);
+    ECGProcessor processor;
+    processor.analyze(true, negated(source), float(rate), 1.0f, 1.0f);
+    const QList<double> times = processor.rPeakTimes();
+    QCOMPARE(times.size(), stored.size());
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const double position = times[i] * rate / 1000.0;
+        QVERIFY2(std::fabs(position - stored[i]) <= 1.0 + 1e-6,
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(position).arg(stored[i])));
+    }
+}
+
 void tst_ECGProcessor::waveletAccuracyInNoise_data()
 {
     QTest::addColumn<bool>("negate");
-    QTest::addColumn<int>("snr");                  // dB
-    QTest::addColumn<double>("sensitivityGoal");   // %
-    QTest::addColumn<double>("predictivityGoal");  // %
-    QTest::addColumn<double>("sensitivityFloor");  // % the path reaches now
-    QTest::addColumn<double>("predictivityFloor"); // %
+    QTest::addColumn<int>("snr");                 // dB
+    QTest::addColumn<quint64>("seed");            // of the noise
+    QTest::addColumn<double>("sensitivityGoal");  // %
+    QTest::addColumn<double>("predictivityGoal"); // %
 
-    // The goals hold down to 18 dB. Below, the wavelet filter's block
-    // threshold (a fixed multiple of each block's own spread) lets part of the
-    // noise through, and a complex followed by any of it within the quiet
-    // gap is taken for noise, so the goals are expected to fail there; the
-    // floors hold the path to what it reaches.
+    // Noise that sets the spread of the wavelet filter's blocks and spikes in
+    // the quiet gap after a complex used to cost most complexes at 6 dB.
     for (bool negate : {true, false}) {
         const char *way = negate ? "record analysis" : "live";
-        QTest::addRow("%s, 18 dB", way) << negate << 18 << 99.5 << 99.5 << 99.5 << 99.5;
-        QTest::addRow("%s, 12 dB", way) << negate << 12 << 99.5 << 99.5 << 98.5 << 99.5;
-        QTest::addRow("%s, 6 dB", way) << negate << 6 << 95.0 << 90.0 << 55.0 << 86.0;
+        QTest::addRow("%s, 18 dB", way) << negate << 18 << quint64(20240623) << 99.5 << 99.5;
+        QTest::addRow("%s, 12 dB", way) << negate << 12 << quint64(20240623) << 99.5 << 99.5;
+        QTest::addRow("%s, 6 dB", way) << negate << 6 << quint64(20240623) << 95.0 << 90.0;
     }
+    // Other noise of the same kind: the rules were not fitted to one draw.
+    QTest::addRow("record analysis, 12 dB, other noise") << true << 12 << quint64(31) << 99.5 << 99.5;
+    QTest::addRow("record analysis, 6 dB, other noise") << true << 6 << quint64(31) << 95.0 << 90.0;
 }
 
 void tst_ECGProcessor::waveletAccuracyInNoise()
 {
     QFETCH(bool, negate);
     QFETCH(int, snr);
+    QFETCH(quint64, seed);
     QFETCH(double, sensitivityGoal);
     QFETCH(double, predictivityGoal);
-    QFETCH(double, sensitivityFloor);
-    QFETCH(double, predictivityFloor);
 
-    if (!m_noisy.contains(snr)) {
-        m_noisy.insert(snr, noisestress::noisy(m_record.record.samples, m_record.record.beats,
-                                               noisestress::kRate, snr));
+    const QPair<int, quint64> key(snr, seed);
+    if (!m_noisy.contains(key)) {
+        m_noisy.insert(key, noisestress::noisy(m_record.record.samples, m_record.record.beats,
+                                               noisestress::kRate, snr, seed));
     }
-    const QList<float> &source = m_noisy[snr];
+    const QList<float> &source = m_noisy[key];
     ECGProcessor processor;
     processor.analyze(true, negate ? negated(source) : source, 360.0f, 1.0f, 1.0f);
 
     const noisestress::Score m = noisestress::score(processor.rPeakTimes(), m_record.beatTimes, 150.0);
     const QByteArray summary = summaryOf(m);
     qInfo("%s", summary.constData());
-    QVERIFY2(m.sensitivity() >= sensitivityFloor, summary.constData());
-    QVERIFY2(m.predictivity() >= predictivityFloor, summary.constData());
-    if (sensitivityFloor < sensitivityGoal)
-        QEXPECT_FAIL("", "complexes in noise are taken for noise", Continue);
     QVERIFY2(m.sensitivity() >= sensitivityGoal, summary.constData());
-    if (predictivityFloor < predictivityGoal)
-        QEXPECT_FAIL("", "noise passing the filter is taken for complexes", Continue);
     QVERIFY2(m.predictivity() >= predictivityGoal, summary.constData());
 }
 

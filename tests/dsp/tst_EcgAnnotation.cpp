@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <climits>
+#include <cstring>
+#include <limits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -168,6 +170,10 @@ private slots:
     void filteredSignalIsZeroBetweenComplexes();
     void quietGapNeedsRoom();
     void detectsStretchesOfFilteredSignal();
+    void complexBesideActivityInQuietGap_data();
+    void complexBesideActivityInQuietGap();
+    void noisyBlocksKeepWhatStandsOut_data();
+    void noisyBlocksKeepWhatStandsOut();
     void ectopicBeats_data();
     void ectopicBeats();
     void extractRPeaks_data();
@@ -316,6 +322,142 @@ void tst_EcgAnnotation::detectsStretchesOfFilteredSignal()
     QVERIFY(!annotation.detectQrs(silent.data(), 1000, rate));
     QCOMPARE(annotation.qrsCount(), 0);
     QVERIFY(!annotation.detectQrs(x.data(), int(x.size()), rate, QStringLiteral("/no/such/folder")));
+}
+
+using Stretches = QList<QPair<int, int>>; // from, length
+
+void tst_EcgAnnotation::complexBesideActivityInQuietGap_data()
+{
+    // At 250 Hz: QRS window 50 samples, quiet gap 25, narrowest complex 11,
+    // a pause that sets a stretch apart 10. Complexes at 200 and 1000 frame
+    // each case at 500.
+    QTest::addColumn<Stretches>("stretches");
+    QTest::addColumn<QList<int>>("complexes"); // onset, end, onset, end, ...
+    QTest::addColumn<std::vector<int>>("noise");
+
+    // Noise begins 12 samples after the complex, inside its quiet gap, and
+    // runs on: the complex stays, the noise is noise.
+    QTest::newRow("complex, pause, noise")
+        << Stretches{{200, 20}, {500, 20}, {532, 90}, {1000, 20}}
+        << QList<int>{199, 221, 499, 521, 999, 1021} << std::vector<int>{531};
+    // Without a pause between them the complex cannot be told from the
+    // noise: all of it is noise, as before.
+    QTest::newRow("complex running into noise")
+        << Stretches{{200, 20}, {500, 20}, {528, 90}, {1000, 20}}
+        << QList<int>{199, 221, 999, 1021} << std::vector<int>{499};
+    // A spike before a complex that runs past the spike's window: the spike
+    // is too narrow, the complex is found from its own onset.
+    QTest::newRow("spike, pause, complex")
+        << Stretches{{200, 20}, {500, 4}, {540, 25}, {1000, 20}}
+        << QList<int>{199, 221, 539, 566, 999, 1021} << std::vector<int>{};
+    // Two complexes each followed by noise in the quiet gap: each noise
+    // after a complex is reported.
+    QTest::newRow("twice complex, pause, noise")
+        << Stretches{{200, 20}, {233, 80}, {500, 20}, {532, 90}, {1000, 20}}
+        << QList<int>{199, 221, 499, 521, 999, 1021} << std::vector<int>{232, 531};
+}
+
+// A complex followed within its quiet gap by other activity (or preceded by
+// a spike) is still a complex when a pause sets it apart.
+void tst_EcgAnnotation::complexBesideActivityInQuietGap()
+{
+    QFETCH(Stretches, stretches);
+    QFETCH(QList<int>, complexes);
+    QFETCH(std::vector<int>, noise);
+
+    const double rate = 250.0;
+    std::vector<double> x(2000, 0.0);
+    for (const auto &[from, length] : stretches) {
+        for (int i = from; i < from + length; ++i)
+            x[i] = 1.0 + (i % 3);
+    }
+    EcgAnnotation annotation;
+    const EcgAnnotationRecord *qrs = annotation.detectQrs(x.data(), int(x.size()), rate);
+    QVERIFY(qrs);
+    QList<int> found;
+    for (int k = 0; k < 2 * annotation.qrsCount(); ++k) {
+        found.append(qrs[k].position);
+        QCOMPARE(qrs[k].code, k % 2 == 0 ? int(EcgCode::Normal) : int(EcgCode::QrsEnd));
+    }
+    QCOMPARE(found, complexes);
+    QCOMPARE(annotation.noisePositions(), noise);
+}
+
+void tst_EcgAnnotation::noisyBlocksKeepWhatStandsOut_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("asPlainCut"); // the result is denoiseBlocks' kind 0
+
+    // Complexes set the spread: the block's own cut alone, bit for bit.
+    QTest::newRow("clean") << "clean" << 400 << true;
+    QTest::newRow("clean, tail of 5 left alone") << "clean" << 405 << true;
+    QTest::newRow("with a NaN") << "nan" << 400 << true;
+    // Noise sets it: what the cut alone would keep of the noise goes.
+    QTest::newRow("noisy") << "noisy" << 400 << false;
+    QTest::newRow("noisy, tail of 5 left alone") << "noisy" << 405 << false;
+}
+
+// Detail coefficients of a noisy block: a complex (a run of large values)
+// keeps its values above the noise's spread near its mark; elsewhere even
+// values the block's own cut would pass are dropped.
+void tst_EcgAnnotation::noisyBlocksKeepWhatStandsOut()
+{
+    QFETCH(QString, content);
+    QFETCH(int, n);
+    QFETCH(bool, asPlainCut);
+
+    const int blockLength = 100;
+    const int reach = 5;
+    std::mt19937 engine(7);
+    std::normal_distribution<double> gaussian(0.0, 1.0);
+    std::vector<double> x(n);
+    for (double &v : x)
+        v = gaussian(engine) * (content == QLatin1String("noisy") ? 1.0 : 0.01);
+    // A complex in each block: large at its middle, falling off to the sides.
+    for (int b = 0; b + 20 <= n; b += blockLength) {
+        for (int k = -4; k <= 4; ++k)
+            x[b + 50 + k] = (k % 2 == 0 ? 1.0 : -1.0) * (content == QLatin1String("noisy") ? 7.0 - std::abs(k) : 10.0);
+    }
+    if (content == QLatin1String("nan"))
+        x[130] = std::numeric_limits<double>::quiet_NaN();
+    // A lone value far from any complex, well above the noise.
+    x[10] = content == QLatin1String("noisy") ? 3.0 : 0.0;
+
+    std::vector<double> plain = x;
+    Signal::denoiseBlocks(plain.data(), n, blockLength, 0, false);
+    std::vector<double> result = x;
+    std::vector<double> scratch;
+    EcgAnnotation::thresholdQrsDetails(result.data(), n, blockLength, reach, scratch);
+
+    for (int i = 0; i < n; ++i) {
+        const bool same = (std::isnan(result[i]) && std::isnan(plain[i]))
+            || std::memcmp(&result[i], &plain[i], sizeof(double)) == 0;
+        if (asPlainCut)
+            QVERIFY2(same, qPrintable(QString::number(i)));
+    }
+    if (asPlainCut)
+        return;
+
+    // The lone value passes the block's own cut, but is no complex.
+    QVERIFY(plain[10] != 0.0);
+    QCOMPARE(result[10], 0.0);
+    for (int b = 0; b + blockLength <= n; b += blockLength) {
+        // Every value of the complex stays.
+        for (int k = -4; k <= 4; ++k)
+            QCOMPARE(result[b + 50 + k], x[b + 50 + k]);
+        // Beyond its reach nothing stays; within it only what stands above
+        // about the noise's spread.
+        for (int i = b; i < b + blockLength; ++i) {
+            if (std::abs(i - (b + 50)) > 4 + reach)
+                QCOMPARE(result[i], 0.0);
+            else if (result[i] != 0.0)
+                QVERIFY(std::fabs(result[i]) > 0.8);
+        }
+    }
+    // The short tail keeps its values.
+    for (int i = n - n % blockLength; i < n && n % blockLength < 6; ++i)
+        QCOMPARE(result[i], x[i]);
 }
 
 void tst_EcgAnnotation::ectopicBeats_data()
