@@ -2,11 +2,11 @@
 
 #include "DravisoneSettings.h"
 #include "ECGProcessor.h"
-#include "Experiment.h"
 #include "FileUtilities.h"
 #include "PulseRangeCalculator.h"
 #include "QtDeviceDiscoveryAgent.h"
 #include "QuillotarDevice.h"
+#include "RecordCompletion.h"
 #include "RecordLabelsModel.h"
 #include "StyleHelper.h"
 #include "VirtualDevicesSettings.h"
@@ -14,7 +14,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -272,26 +271,11 @@ void DravisoneModel::onRecordStopped(QStringList paths, float durationSeconds)
     if (!edfPath.endsWith(QLatin1String(".edf")))
         edfPath += QStringLiteral(".edf");
 
-    const auto ecgTemplate = m_settings->getECGTemplate();
-    Experiment experiment(edfPath, true);
-    // The template decides the time scale of the R-peak detection that
-    // reload() runs, so it has to be in place before: set afterwards, a
-    // rodent's record would first be searched for human beats. Nothing is
-    // written before the record's own settings file (if any) was read.
-    if (!QFileInfo::exists(experiment.getFilepath())) {
-        experiment.setAutoSave(false);
-        experiment.setECGTemplate(ecgTemplate);
-        experiment.setAutoSave(true);
-    }
-    experiment.reload();
-    if (experiment.getECGTemplate() != ecgTemplate)
-        experiment.setECGTemplate(ecgTemplate);
-    if (experiment.getPatientName() != lastPatientName)
-        experiment.setPatientName(lastPatientName);
-    if (experiment.getPatientComment() != lastPatientComment)
-        experiment.setPatientComment(lastPatientComment);
-    experiment.save();
-    emit newRecordFinished();
+    // A day's R peaks take seconds to find: the window goes on meanwhile.
+    auto *completion = new RecordCompletion(edfPath, m_settings->getECGTemplate(), lastPatientName,
+                                            lastPatientComment, this);
+    connect(completion, &RecordCompletion::finished, this, &DravisoneModel::newRecordFinished);
+    completion->start();
 }
 
 void DravisoneModel::setLastPatientName(QString patientName)

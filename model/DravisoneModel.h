@@ -101,7 +101,10 @@ signals:
     // Beats per minute of the first channel's buffer; -1 when the analysis
     // found no rhythm in it.
     void newHeartRate(float heartRateBPM);
-    // A finished recording's analysis is saved beside it.
+    // A finished recording's analysis, with its R peaks, is saved beside
+    // it. The peaks are found on a worker thread, so this comes from the
+    // event loop after the hub's recordStopped, seconds later for a long
+    // record.
     void newRecordFinished();
 
 protected slots:

@@ -133,11 +133,11 @@ void Experiment::onChannelIndexChanged()
 
 void Experiment::onTemplateChanged()
 {
-    // Peaks this object detected itself, with the time scale of the template
-    // before: a record first analysed, then given the Rodent template (as a
-    // finished recording is), gets the rodent detection. Peaks read from the
-    // file or edited stay.
-    if (!loading && m_peaksDetectedHere && hasChannels()) {
+    // Peaks this object detected itself, or is detecting, with the time
+    // scale of the template before: a record first analysed, then given the
+    // Rodent template (as a finished recording is), gets the rodent
+    // detection. Peaks read from the file or edited stay.
+    if (!loading && (m_peaksDetectedHere || isDetecting()) && hasChannels()) {
         setRRData(QString());
         detectPeaks();
     }

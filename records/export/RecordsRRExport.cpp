@@ -57,28 +57,46 @@ int segmentIndexIn(const Experiment &analysis, const RecordsRRExport::Item &item
 
 // The analyses of the records being exported: the page's open one for its
 // record, else one read here (auto-save off, so nothing is written) and kept
-// for the record's further segments.
+// for the record's further segments. A record without stored peaks is
+// analysed on a worker while the window goes on; the page may close its
+// record meanwhile, which is then read here like any other.
 class Analyses
 {
 public:
     explicit Analyses(Experiment *open) : m_open(open) {}
 
+    Experiment *open() const { return m_open.data(); }
+
     Experiment *of(const QString &recordPath)
     {
         if (m_open && sameFile(m_open->recordPath(), recordPath))
-            return m_open;
+            return waitUntilReady(m_open) ? m_open.data() : of(recordPath);
         const QString key = QFileInfo(recordPath).absoluteFilePath();
         auto found = m_read.find(key);
         if (found == m_read.end()) {
             auto analysis = std::make_unique<Experiment>(recordPath, false);
-            analysis->reload();
+            analysis->reloadInBackground();
+            waitUntilReady(analysis.get());
             found = m_read.emplace(key, std::move(analysis)).first;
         }
         return found->second.get();
     }
 
 private:
-    Experiment *m_open;
+    // False when the analysis went away while it was waited for.
+    static bool waitUntilReady(Experiment *analysis)
+    {
+        const QPointer<Experiment> guard(analysis);
+        if (guard && !guard->isReady()) {
+            QEventLoop loop;
+            QObject::connect(analysis, &Experiment::ready, &loop, &QEventLoop::quit);
+            QObject::connect(analysis, &QObject::destroyed, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return guard;
+    }
+
+    QPointer<Experiment> m_open;
     std::map<QString, std::unique_ptr<Experiment>> m_read;
 };
 
@@ -216,7 +234,9 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
     // 6. Several segments open with the overall table.
     if (givenItems.size() > 1) {
         std::unique_ptr<OverallTable> own;
-        OverallTable *overall = context.overallTable;
+        // The page's table may go while it is waited for; then one of our own.
+        QPointer<OverallTable> overall = context.overallTable;
+        waitUntilFilled(overall);
         if (!overall) {
             QList<OverallStatistics::Segment> segments;
             for (const Item &item : givenItems)
@@ -225,12 +245,12 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
             own = std::make_unique<OverallTable>(nullptr);
             own->fill(std::move(segments));
             overall = own.get();
+            waitUntilFilled(overall);
         }
-        waitUntilFilled(overall);
         const QString overallName = tr("Overall");
         if (csv) {
             text += overallName + e + XLSXHelper::tableToCSVString(overall, true, s, e) + e;
-            RRExport::appendDefinitionsCsv(text, bands, context.openAnalysis);
+            RRExport::appendDefinitionsCsv(text, bands, analyses.open());
         } else {
             int rows = 0;
             XLSXHelper::tableToXLSX(&doc, overall, overallName, false, &rows);
@@ -251,7 +271,7 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
             continue;
         }
         Experiment *analysis = analyses.of(item.recordPath);
-        const bool isOpen = analysis == context.openAnalysis;
+        const bool isOpen = analysis == analyses.open();
         const int previousSegment = analysis->currentSegment;
         analysis->currentSegment = segmentIndexIn(*analysis, item);
         analysis->recalculate(unit);
@@ -259,7 +279,7 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
             if (csv) {
                 text += analysis->toCsvTable(s, e) + e;
                 if (givenItems.size() == 1)
-                    RRExport::appendDefinitionsCsv(text, bands, context.openAnalysis);
+                    RRExport::appendDefinitionsCsv(text, bands, analyses.open());
             } else {
                 analysis->toXlsx(&doc, listNameFormat);
                 RRExport::writeBandRangesXlsx(&doc, bands, 32, 4);
@@ -280,7 +300,7 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
     if (csv) {
         written = RRExport::writeCsvFile(chosen, text, &error);
     } else {
-        RRExport::addDefinitionsSheet(&doc, tr("Definitions"), bands, context.openAnalysis);
+        RRExport::addDefinitionsSheet(&doc, tr("Definitions"), bands, analyses.open());
         const QStringList sheets = doc.sheetNames();
         if (!sheets.isEmpty())
             doc.selectSheet(sheets.first());

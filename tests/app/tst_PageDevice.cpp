@@ -288,10 +288,13 @@ void tst_PageDevice::subjectAroundAFinishedRecord()
     QSignalSpy started(model->core(), &VorbexCore::recordStarted);
 
     auto recordFewSeconds = [&] {
+        const qsizetype before = finished.count();
         record->click();
         feed(clock, generator, 3);
         model->core()->stopRecord();
         kavtest::deliverQueued();
+        // The record's peaks are found on a worker.
+        QTRY_COMPARE(finished.count(), before + 1);
     };
     QTest::keyClicks(page.m_nameField, QStringLiteral("Mouse 7"));
     QTest::keyClicks(page.m_commentField, QStringLiteral("after the injection"));

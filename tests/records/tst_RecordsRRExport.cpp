@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DravisoneSettings.h"
+#include "EDFWriter.h"
 #include "Experiment.h"
 #include "KavrolinthCommon.h"
 #include "RecordExportNames.h"
@@ -12,10 +13,12 @@
 #include "support/AnalysedRecord.h"
 #include "support/RecordsFixture.h"
 #include "support/XlsxCells.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -417,6 +420,41 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("Export error:\n No valid experiment"));
         QVERIFY(!QFile::exists(dialogs.fileAnswer));
         QCOMPARE(urls.urls.size(), 1);
+    }
+
+    // A record whose peaks were never stored is analysed on a worker while
+    // the window goes on (a timer set before the export fires during it),
+    // and its intervals are in the file; nothing is written beside it.
+    void recordWithoutStoredPeaks()
+    {
+        constexpr int kRate = 360;
+        const QString record = m_dir.filePath(QStringLiteral("fresh.edf"));
+        {
+            const QList<float> ecg = kavtest::referenceEcg().mid(0, 60 * kRate);
+            EDFWriter writer(record, {QStringLiteral("ECG")}, kRate, {}, {5000.0});
+            QVERIFY(writer.isFileOpen());
+            for (qsizetype at = 0; at + kRate <= ecg.size(); at += kRate)
+                QVERIFY(writer.writeData({ecg.mid(at, kRate)}));
+            QVERIFY(writer.close());
+        }
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("fresh-RR.csv"));
+        bool served = false;
+        QTimer::singleShot(0, [&served] { served = true; });
+        RecordsRRExport::Context given = context();
+        given.currentFile = record;
+        given.openAnalysis = nullptr;
+        RecordsRRExport::exportRRIntervals(QList<Item>{{record, 0, QString()}}, given);
+        QVERIFY(served);
+        QCOMPARE(boxes.shown().size(), 0);
+        const QStringList block = blockOf(QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3)),
+                                          QStringLiteral("fresh"));
+        // About 70 beats a minute, each interval with its time stamp.
+        QVERIFY2(block.size() > 50, qPrintable(block.join(QLatin1Char('\n'))));
+        QVERIFY(block.value(2).startsWith(QStringLiteral("0;")));
+        QVERIFY(!QFile::exists(record + QStringLiteral(".settings")));
     }
 
     void unwritableFileIsReported_data()

@@ -8,6 +8,7 @@
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
+#include "ExperimentBase.h"
 #include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +101,7 @@ private slots:
     void pulseRangeLinesWhileRecording();
     void finishedRecordIsAnalysed_data();
     void finishedRecordIsAnalysed();
+    void modelGoesWhileARecordIsCompleted();
     void presetsSurviveARestart();
 
 private:
@@ -547,6 +550,15 @@ void tst_DravisoneModel::finishedRecordIsAnalysed()
     emit model.core()->recordStopped({edf.chopped(4)}, 60);
     QCOMPARE(finished.count(), 0); // queued
     kavtest::deliverQueued();
+    // The template and the subject are on disk at once; the peaks come
+    // from a worker, and only then is the record said to be finished.
+    {
+        ExperimentBase early(edf + ".settings", false);
+        QVERIFY(early.reload());
+        QCOMPARE(early.getECGTemplate(), wanted);
+        QCOMPARE(early.getPatientName(), QStringLiteral("Mouse 7"));
+    }
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
     QCOMPARE(finished.count(), 1);
 
     Experiment stored(edf, false);
@@ -555,6 +567,41 @@ void tst_DravisoneModel::finishedRecordIsAnalysed()
     QCOMPARE(stored.getPatientName(), QStringLiteral("Mouse 7"));
     QCOMPARE(stored.getPatientComment(), QStringLiteral("after the injection"));
     QCOMPARE(stored.peaks, wanted == KavrolinthCommon::Rodent ? rodent : human);
+}
+
+// The model goes (the program closes) while a finished record's peaks are
+// still being found: nothing waits for the detection's end or touches what
+// went, the subject stays in the record's settings file and no peaks are
+// stored, so the record's next opening finds them.
+void tst_DravisoneModel::modelGoesWhileARecordIsCompleted()
+{
+    seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
+    auto model = std::make_unique<ModelUnderTest>(dataFolder());
+    const QString edf = model->recordsFolder() + "long.edf";
+    {
+        // Ten minutes, so the detection is still running below.
+        const QList<float> ecg = kavtest::referenceEcg();
+        QList<float> samples;
+        while (samples.size() < 600 * 360)
+            samples.append(ecg);
+        EDFWriter writer(edf, {QStringLiteral("ECG")}, 360, {}, {5000.0});
+        QVERIFY(writer.isFileOpen());
+        for (qsizetype at = 0; at + 360 <= samples.size() && at < 600 * 360; at += 360)
+            QVERIFY(writer.writeData({samples.mid(at, 360)}));
+        QVERIFY(writer.close());
+    }
+    model->setLastPatientName(QStringLiteral("Rat 3"));
+    QSignalSpy finished(model.get(), &DravisoneModel::newRecordFinished);
+    emit model->core()->recordStopped({edf}, 600);
+    kavtest::deliverQueued();
+    model.reset();
+    QCOMPARE(finished.count(), 0);
+
+    ExperimentBase fields(edf + ".settings", false);
+    QVERIFY(fields.reload());
+    QCOMPARE(fields.getPatientName(), QStringLiteral("Rat 3"));
+    const QString text = QString::fromUtf8(kavtest::fileContent(edf + ".settings"));
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("<RRData>[0-9]"))), qPrintable(text));
 }
 
 void tst_DravisoneModel::presetsSurviveARestart()
