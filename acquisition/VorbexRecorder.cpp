@@ -79,24 +79,52 @@ std::optional<VorbexRecorder::RecordLayout> VorbexRecorder::recordLayoutFor(doub
 {
     // Within the tolerance of a device's own clock (20 ppm, 1.7 s a day).
     constexpr double kTolerance = 2e-5;
-    constexpr int kTenthsMax = 600;
+    // The header writes a record's length in 8 characters.
+    constexpr int kDurationCharacters = 8;
     if (!std::isfinite(rate) || rate <= 0)
         return std::nullopt;
-    const auto fits = [rate](int tenths) -> std::optional<RecordLayout> {
-        const double samples = rate * tenths / 10.0;
-        const double whole = std::round(samples);
-        if (whole < 1 || whole > double(std::numeric_limits<int>::max())
-            || std::abs(samples - whole) > samples * kTolerance)
+    const auto fits = [rate](int samples, qint64 units) -> std::optional<RecordLayout> {
+        if (samples < 1 || units < 1)
             return std::nullopt;
-        return RecordLayout{int(whole), qint64(tenths) * (EDF_TIME_UNITS_PER_SECOND / 10)};
+        const double written = double(samples) * double(EDF_TIME_UNITS_PER_SECOND) / double(units);
+        if (std::abs(written - rate) > rate * kTolerance)
+            return std::nullopt;
+        return RecordLayout{samples, units};
     };
-    if (const auto second = fits(10))
+    const auto tenths = [&](int count) {
+        const double samples = std::round(rate * count / 10.0);
+        return samples > double(std::numeric_limits<int>::max())
+                   ? std::nullopt
+                   : fits(int(samples), qint64(count) * (EDF_TIME_UNITS_PER_SECOND / 10));
+    };
+    if (const auto second = tenths(10))
         return second;
-    for (int tenths = 1; tenths <= kTenthsMax; ++tenths) {
-        if (const auto layout = fits(tenths))
+    // The zeros that complete the last record were never measured, so a
+    // record lasts a second at most (333.33 Hz: 100 samples in 0.3 s).
+    for (int count = 1; count < 10; ++count) {
+        if (const auto layout = tenths(count))
             return layout;
     }
-    return std::nullopt;
+    // No tenth of a second holds a whole number of samples (999.9 Hz): as
+    // many whole samples as a second holds, in a record as long as they
+    // last, to the microsecond (999 samples in 0.999099 s). Below 1 Hz a
+    // record holds one sample, so nothing is ever padded.
+    const double samples = rate >= 1 ? std::floor(rate) : 1.0;
+    if (samples > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const double seconds = samples / rate;
+    int wholeDigits = 1;
+    for (double limit = 10; seconds >= limit; limit *= 10)
+        ++wholeDigits;
+    // Digits, point and decimals within the field; no decimal needs no point.
+    const int decimals = std::clamp(kDurationCharacters - wholeDigits - 1, 0, 7);
+    if (wholeDigits > kDurationCharacters)
+        return std::nullopt;
+    qint64 step = EDF_TIME_UNITS_PER_SECOND;
+    for (int d = 0; d < decimals; ++d)
+        step /= 10;
+    const double units = std::round(seconds * double(EDF_TIME_UNITS_PER_SECOND) / double(step)) * double(step);
+    return fits(int(samples), qint64(units));
 }
 
 EDFWriter *VorbexRecorder::openRecordWriter(const QString &path, const QList<QString> &names,

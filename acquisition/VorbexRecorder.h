@@ -62,10 +62,14 @@ public:
         qint64 units = 0;
     };
     // The records a rate is written in: 1 s for a rate of whole samples per
-    // second; for another rate (333.33 Hz, 1.5 Hz) the shortest length in
-    // tenths of a second, up to a minute, that holds a whole number of
-    // samples within the tolerance of a device's own clock; none for a rate
-    // nothing fits.
+    // second; for another rate the shortest length in tenths of a second
+    // that holds a whole number of samples within the tolerance of a
+    // device's own clock (333.33 Hz: 100 samples in 0.3 s); else the whole
+    // samples of a second in a record as long as they last, to the
+    // microsecond (999.9 Hz: 999 samples in 0.999099 s), one sample a record
+    // below 1 Hz. A record lasts at most a second, so the zeros that
+    // complete the last one never add more; below 1 Hz none are added.
+    // None for a rate no record fits.
     static std::optional<RecordLayout> recordLayoutFor(double rate);
     // An open EDF+/BDF+ writer for the record, or null with the reason.
     static EDFWriter *openRecordWriter(const QString &path, const QList<QString> &names,

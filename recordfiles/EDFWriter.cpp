@@ -28,6 +28,10 @@ constexpr int kDigitalMax = 32767;
 // BDF+ files span at least this range, so raw signals are not clipped.
 constexpr double kBdfPhysicalMin = -65536;
 constexpr double kBdfPhysicalMax = 65535;
+// Annotations are queued in 0.1 ms; records last a multiple of 100 ns.
+constexpr qint64 kTimeUnitsPerQueueUnit = 1000;
+// Marks the zeros that complete a file's last record.
+constexpr char kPaddingAnnotation[] = "Padding, not recorded";
 
 qint64 nowMs()
 {
@@ -284,7 +288,16 @@ bool EDFWriter::writeRemainderToFile()
         double *channel = m_buffer.data() + qsizetype(c) * m_sampleRate;
         std::fill(channel + m_fill, channel + m_sampleRate, 0.0);
     }
-    return writeRecord();
+    if (!writeRecord())
+        return false;
+    // The zeros after the last sample were never measured: a reader of the
+    // file learns where the signal ends.
+    const qint64 recordStart = qint64(m_secondsWritten) * m_recordUnits;
+    const qint64 paddingStart = recordStart + qint64(m_fill) * m_recordUnits / m_sampleRate;
+    const qint64 end = recordStart + m_recordUnits;
+    edf_queue_annotation(m_handle, paddingStart / kTimeUnitsPerQueueUnit,
+                         (end - paddingStart) / kTimeUnitsPerQueueUnit, kPaddingAnnotation);
+    return true;
 }
 
 void EDFWriter::clearShift()
@@ -341,11 +354,10 @@ std::pair<bool, qint64> EDFWriter::addAnnotationR(const QString &text)
 bool EDFWriter::copyAnnotation(const edf_annotation_struct &annotation)
 {
     // The reader counts in 100 ns, the write queue in 0.1 ms.
-    constexpr long long kReadUnitsPerQueueUnit = 1000;
     const long long duration = annotation.duration < 0
                                    ? -1
-                                   : annotation.duration / kReadUnitsPerQueueUnit;
-    return edf_queue_annotation(m_handle, annotation.onset / kReadUnitsPerQueueUnit, duration,
+                                   : annotation.duration / kTimeUnitsPerQueueUnit;
+    return edf_queue_annotation(m_handle, annotation.onset / kTimeUnitsPerQueueUnit, duration,
                                 annotation.annotation)
            == 0;
 }

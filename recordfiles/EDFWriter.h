@@ -75,7 +75,8 @@ public:
     QString getPatientName() const { return m_patient.patientName; }
 
     // With writeRemainder the partly filled record is completed with zeros and
-    // written. A file closed before its first record gets one record of zeros
+    // written, and the zeros are marked with the annotation "Padding, not
+    // recorded" from the end of the last sample to the end of the file. A file closed before its first record gets one record of zeros
     // (no reader opens a file without records). True when the file was
     // completed, no record write ever failed and every annotation was written;
     // annotations that found no room are reported with their count.
@@ -119,8 +120,8 @@ protected:
     // Copies `count` samples of each channel, starting at `first` within
     // each channel's `stride` values, negated, behind the fill of the record buffer.
     void fillOutPutBuffer(int stride, const float *data, int count, int first);
-    // Zero-fills the pending record and writes it (nothing when no sample is
-    // pending); fill and seconds stay.
+    // Zero-fills the pending record, writes it and marks the zeros (nothing
+    // when no sample is pending); fill and seconds stay.
     bool writeRemainderToFile();
     void writePatientInfo();
     void setChannelLabels(const QList<QString> &labels);

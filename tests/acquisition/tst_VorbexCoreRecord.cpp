@@ -169,8 +169,10 @@ private slots:
             }
         }
         reader.close();
-        QCOMPARE(annotationTexts(base + ".edf"), QStringList({"PAUSED 1.2s@2000"}));
-        QCOMPARE(annotationTexts(base + ".raw.bdf"), QStringList({"PAUSED 1.2s@2000"}));
+        // 404 samples recorded: the last record's zeros after 3.232 s are marked.
+        const QStringList marks{"PAUSED 1.2s@2000", "Padding, not recorded@3232"};
+        QCOMPARE(annotationTexts(base + ".edf"), marks);
+        QCOMPARE(annotationTexts(base + ".raw.bdf"), marks);
 
         const auto line = [](qint64 t, const QString &key, const QString &value) {
             return QString::number(t) + "\t" + key + "\t" + value + "\r\n";
@@ -270,7 +272,7 @@ private slots:
         QCOMPARE(tail, QStringList({"Key\tx\\n1\\tForged\\t", "Annotation\tkept",
                                     QString::fromUtf8("Annotation\t\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"),
                                     "StopRecord\t"}));
-        QCOMPARE(annotationTexts(base + ".edf"), QStringList({"kept@0", "Privet@500"}));
+        QCOMPARE(annotationTexts(base + ".edf"), QStringList({"kept@0", "Privet@500", "Padding, not recorded@7496"}));
     }
 
     // A file that can no longer grow (full disk) is reported once and left
@@ -321,7 +323,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("read-only folder") << 2 << 250.0f << true << "cannot be created";
         QTest::newRow("too many channels") << EDF_MAX_SIGNALS + 1 << 250.0f << false << "more than a record file holds";
-        QTest::newRow("rate no record fits") << 2 << 0.01f << false << "whole number of samples";
+        QTest::newRow("rate no record fits") << 2 << 1e-9f << false << "whole number of samples";
     }
     void recordWithoutItsFileIsRefused()
     {
@@ -357,44 +359,83 @@ private slots:
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // A rate that is not a whole number keeps its time base: the records
-    // hold a whole number of samples, and the file lasts as long as the
-    // samples it holds.
-    void rateOfNoWholeSamplesPerSecond_data()
+    // A rate keeps its time base: the records hold a whole number of
+    // samples and last a second at most (whole rates exactly as always:
+    // one second of rate samples), the file lasts as long as the samples it
+    // holds to within one record, the zeros that complete the last record
+    // are marked as not recorded, and the EDF library reads it all.
+    void recordsOfEveryRate_data()
     {
-        QTest::addColumn<float>("rate");
-        QTest::addColumn<int>("seconds");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("recordSamples");
         QTest::addColumn<double>("recordSeconds");
-        QTest::newRow("333.33 Hz") << 333.33f << 9 << 0.3;
-        QTest::newRow("1000/3 Hz") << float(1000.0 / 3.0) << 9 << 0.3;
-        QTest::newRow("1.5 Hz") << 1.5f << 10 << 2.0;
-        QTest::newRow("0.5 Hz") << 0.5f << 10 << 2.0;
-        QTest::newRow("250 Hz") << 250.0f << 3 << 1.0;
+        QTest::newRow("250 Hz, whole seconds") << 250.0 << 3.0 << 250 << 1.0;
+        QTest::newRow("500 Hz, half a second more") << 500.0 << 10.5 << 500 << 1.0;
+        QTest::newRow("333.33 Hz") << 333.33 << 9.0 << 100 << 0.3;
+        QTest::newRow("1000/3 Hz") << 1000.0 / 3.0 << 9.0 << 100 << 0.3;
+        QTest::newRow("999.9 Hz") << 999.9 << 10.0 << 999 << 0.9991;
+        QTest::newRow("2047.9 Hz") << 2047.9 << 3.0 << 2047 << 0.999561;
+        QTest::newRow("1.5 Hz") << 1.5 << 10.0 << 1 << 0.666667;
+        QTest::newRow("0.5 Hz") << 0.5 << 10.0 << 1 << 2.0;
     }
-    void rateOfNoWholeSamplesPerSecond()
+    void recordsOfEveryRate()
     {
-        QFETCH(float, rate);
-        QFETCH(int, seconds);
+        QFETCH(double, rate);
+        QFETCH(double, seconds);
+        QFETCH(int, recordSamples);
         QFETCH(double, recordSeconds);
         QTemporaryDir dir;
         TestVorbexCore hub;
         hub.setFilters(0, 0, 0, 0); // no filter is made for rates this low
-        QVERIFY(hub.createDevice(2, rate));
+        QVERIFY(hub.createDevice(2, float(rate)));
         const QString base = dir.filePath("odd");
         QCOMPARE(hub.startRecord(base, false), base + ".edf");
-        const int samples = int(std::lround(double(rate) * seconds));
+        const int samples = int(std::lround(rate * seconds));
         for (int k = 0; k < samples; ++k)
-            QVERIFY(!hub.addDataChannelWise({{float(k)}, {-float(k)}}).data.isEmpty());
+            QVERIFY(!hub.addDataChannelWise({{float(k % 1000)}, {-float(k % 1000)}}).data.isEmpty());
         hub.stopRecord();
 
+        const qint64 records = (samples + recordSamples - 1) / recordSamples;
+        const qint64 recordUnits = std::llround(recordSeconds * EDF_TIME_UNITS_PER_SECOND);
         EDFReader reader(base + ".edf");
         QVERIFY(reader.open());
-        const double recordSamples = std::round(recordSeconds * double(rate));
-        QCOMPARE(reader.lengthSamples(), qint64(std::ceil(samples / recordSamples) * recordSamples));
-        QVERIFY2(std::abs(double(reader.samplingRate()) - double(rate)) < double(rate) * 2e-5,
+        QCOMPARE(reader.samplesPerRecord(), qint64(recordSamples));
+        QCOMPARE(reader.recordDuration(), recordUnits);
+        QCOMPARE(reader.lengthSamples(), records * recordSamples);
+        QVERIFY2(std::abs(double(reader.samplingRate()) - rate) < rate * 2e-5,
                  qPrintable(QString::number(reader.samplingRate())));
-        QVERIFY2(std::abs(reader.getSeconds() - std::ceil(seconds / recordSeconds) * recordSeconds) < 1e-6,
+        // What was recorded, and never a whole record more.
+        const double recorded = samples / rate;
+        QVERIFY2(reader.getSeconds() >= recorded - 1e-3 && reader.getSeconds() < recorded + recordSeconds,
                  qPrintable(QString::number(reader.getSeconds())));
+
+        QList<edf_annotation_struct> annotations;
+        reader.getAnnotationList(annotations);
+        reader.close();
+        QList<edf_annotation_struct> padding;
+        for (const edf_annotation_struct &a : std::as_const(annotations)) {
+            if (std::strcmp(a.annotation, "Padding, not recorded") == 0)
+                padding << a;
+        }
+        const bool padded = samples % recordSamples != 0;
+        QVERIFY2(padding.size() == (padded ? 1 : 0), qPrintable(annotationTexts(base + ".edf").join(", ")));
+        if (padded) {
+            // From the end of the samples to the end of the file, to 0.1 ms.
+            const edf_annotation_struct &mark = padding.first();
+            QVERIFY2(std::abs(mark.onset / 1e7 - recorded) <= 1e-4, qPrintable(QString::number(mark.onset)));
+            QVERIFY2(std::abs((mark.onset + mark.duration) / 1e7 - records * recordSeconds) <= 2e-4,
+                     qPrintable(QString::number(mark.duration)));
+        }
+
+        qint64 libraryRecords = 0;
+        QList<double> librarySamples;
+        QString error;
+        QVERIFY2(readWithEdfLibrary(base + ".edf", &libraryRecords, &librarySamples, &error), qPrintable(error));
+        QCOMPARE(libraryRecords, records);
+        QCOMPARE(librarySamples.size(), 2 * records * recordSamples);
+        // The first channel's last sample, as stored (negated).
+        QCOMPARE(std::lround(librarySamples.at(samples - 1)), -long((samples - 1) % 1000));
     }
 
     // Starting another device closes the record of the one it replaces: the

@@ -590,14 +590,15 @@ void tst_EDFWriter::recordClockLeavesOutPauses()
 // A recording of varied samples (in range, beyond it, between digital steps),
 // a remainder and annotations, in blocks that do not line up with records,
 // through both instruction sets: the whole file keeps the bytes that earlier
-// builds wrote, so speed work on the writer cannot change a recording.
+// builds wrote, so speed work on the writer cannot change a recording. (The
+// bytes last changed when the last record's padding got its annotation.)
 void tst_EDFWriter::writtenBytesStayTheSame_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("optionalInstructions");
     QTest::addColumn<QByteArray>("sha256");
-    const QByteArray edf = "bef1fe888b2fb7b8296dcadfa4201904dd917490b521a14b485cfc51e5156e9b";
-    const QByteArray bdf = "4dd4f62aa0a2b8f385806e9a61745ecc885f8e498351e9048c33665c26741888";
+    const QByteArray edf = "a97266419e92b94df5200630150983ad347d4f4deebd46101993ebf2a664b5b7";
+    const QByteArray bdf = "64963f898f2aa1e34abed98c2ac296b485a447d1b0671129f309589c5764c0ef";
     QTest::newRow("EDF+") << "day.edf" << false << edf;
     QTest::newRow("EDF+, optional instructions") << "day.edf" << true << edf;
     QTest::newRow("BDF+") << "day.raw.bdf" << false << bdf;
