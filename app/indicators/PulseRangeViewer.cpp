@@ -16,7 +16,7 @@ PulseRangeViewer::PulseRangeViewer(PulseRangeCalculator *calculator, QWidget *pa
     setFlat(true);
     setContentsMargins(0, 0, 0, 0);
     setIconSize(QSize(24, 24));
-    setStyleSheet(QStringLiteral("QPushButton { background: transparent }"));
+    setStyleSheet(QStringLiteral("QPushButton { background: transparent } QPushButton::menu-indicator { width: 0; image: none }"));
 
     auto *container = new QWidget;
     container->setMinimumSize(400, 240);

@@ -1,11 +1,13 @@
 // Resident memory of the program while it records: the main window over the
-// application model, the signal generator with 8 ECG channels at 500 Hz, the
-// live view on the device page, a recording running. The generator is paced
+// application model, with the program's fonts and themes, the signal
+// generator with 8 ECG channels at 500 Hz, the live view on the device page,
+// a recording running. The generator is paced
 // by a clock of the benchmark's own, so ten minutes of signal take far less
 // than ten minutes; the window is painted once for every second of signal.
 // Prints the resident memory after every minute of signal; it must stay flat.
 //
 //   QT_QPA_PLATFORM=offscreen bench_recording_memory [minutes]   (default 10)
+#include "ApplicationStartup.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
@@ -22,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +34,11 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
+    // Fonts and style sheets as the program has them: the style decides
+    // what the toolkit draws and caches for every repaint.
+    ApplicationStartup::useApplicationFont();
+    ApplicationStartup::registerThemes();
+    ApplicationStartup::useAnalysisPanelFont();
     qint64 now = QDateTime::currentMSecsSinceEpoch();
     NClock::setSource([&now] { return now; });
 
@@ -75,7 +84,9 @@ int main(int argc, char **argv)
     long highest = -1;
     QElapsedTimer wall;
     wall.start();
-    std::printf("%-14s %12s\n", "signal (min)", "VmRSS (MiB)");
+    // The heap in use beside the resident memory: growth of the one without
+    // the other is the allocator's or the toolkit's caches, not a container.
+    std::printf("%-14s %12s %12s\n", "signal (min)", "VmRSS (MiB)", "heap (MiB)");
     for (long tick = 1; tick <= ticks; ++tick) {
         now += 50;
         generator->onDataTimer();
@@ -89,7 +100,9 @@ int main(int argc, char **argv)
                 lowest = lowest < 0 ? rss : std::min(lowest, rss);
                 highest = std::max(highest, rss);
             }
-            std::printf("%-14.0f %12.1f\n", double(tick) / ticksPerMinute, rss / 1024.0);
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("%-14.0f %12.1f %12.1f\n", double(tick) / ticksPerMinute, rss / 1024.0,
+                        double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
             std::fflush(stdout);
         }
     }
