@@ -321,20 +321,7 @@ private slots:
         QVERIFY(writeRecord(records, "r", kSides));
         QVERIFY(writeRecord(records + "/f", "s"));
         const QStringList before = entries(records);
-        const QByteArray oldHome = qgetenv("HOME");
-        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-        const QString oldWork = QDir::currentPath();
-        qputenv("HOME", home.toLocal8Bit());
-        qunsetenv("XDG_DATA_HOME");
-        QVERIFY(QDir::setCurrent(work));
-        const auto restore = qScopeGuard([&] {
-            QDir::setCurrent(oldWork);
-            qputenv("HOME", oldHome);
-            if (oldData.isEmpty())
-                qunsetenv("XDG_DATA_HOME");
-            else
-                qputenv("XDG_DATA_HOME", oldData);
-        });
+        const recordstest::FreshAccount account(home, work);
 
         RecordsTableWidget table;
         table.setRecordsFolder(records);

@@ -6,10 +6,14 @@
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
+#include "ScriptedMessageBoxes.h"
 #include "StyleHelper.h"
+#include "WidgetMessageBoxes.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -59,6 +63,59 @@ private slots:
     void cleanupTestCase()
     {
         manager()->selectTheme(QStringLiteral("light"));
+    }
+
+    // The warning after a removal that found no trash (a fresh account whose
+    // data folder cannot be made), as the user sees it.
+    void trashFailureLook_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("switchLive");
+        QTest::newRow("light") << "light" << "light" << false;
+        QTest::newRow("dark after a switch") << "dark-switched" << "dark" << true;
+        QTest::newRow("dark built fresh") << "dark" << "dark" << false;
+    }
+
+    void trashFailureLook()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, theme);
+        QFETCH(bool, switchLive);
+        manager()->selectTheme(switchLive ? QStringLiteral("light") : theme);
+        QTemporaryDir dir;
+        const QString home = dir.path() + "/home";
+        const QString records = dir.path() + "/Records";
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(recordstest::touch(home + "/.local"));
+        QVERIFY(recordstest::writeRecord(records, "2024.03.05-14.07.09.123"));
+        ScriptedMessageBoxes boxes;
+        {
+            const recordstest::FreshAccount account(home, dir.path());
+            RecordsTableWidget table;
+            table.setRecordsFolder(records);
+            boxes.pressButton(0);
+            table.removeSelected({table.findItemByPath(records + "/2024.03.05-14.07.09.123.edf")});
+        }
+        QCOMPARE(boxes.shown().size(), 2);
+        std::unique_ptr<QMessageBox> box = WidgetMessageBoxes::build(boxes.last());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        if (switchLive)
+            manager()->selectTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage image = kavtest::grabImage(box.get());
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("records-trash-failure-%1").arg(variant)));
+        auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+        QVERIFY(label);
+        QVERIFY(label->text().contains(home + "/.local/share/Trash"));
+        // The whole text shows, in a colour that stands out from the box.
+        const QRect textArea = rectIn(box.get(), label, label->rect());
+        QVERIFY(image.rect().contains(textArea));
+        // The box wraps long paths: every wrapped line fits the label.
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        const QColor background = kavtest::pixelAt(image, textArea.left() + 1, textArea.top() + 1);
+        QVERIFY(kavtest::inkCount(image, textArea, background) > 100);
     }
 
     void look_data()

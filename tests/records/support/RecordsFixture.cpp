@@ -105,4 +105,22 @@ QStringList entries(const QString &folder)
     return list;
 }
 
+FreshAccount::FreshAccount(const QString &home, const QString &work)
+    : m_home(qgetenv("HOME")), m_data(qgetenv("XDG_DATA_HOME")), m_work(QDir::currentPath())
+{
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DATA_HOME");
+    QDir::setCurrent(work);
+}
+
+FreshAccount::~FreshAccount()
+{
+    QDir::setCurrent(m_work);
+    qputenv("HOME", m_home);
+    if (m_data.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", m_data);
+}
+
 } // namespace recordstest

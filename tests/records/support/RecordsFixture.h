@@ -43,4 +43,21 @@ bool useApplicationLook();
 // Makes an empty file; false when it cannot.
 bool touch(const QString &path);
 
+// While it lives, the process runs as on a fresh account: HOME is `home`
+// (which has no ~/.local/share), XDG_DATA_HOME is unset and the working
+// folder is `work`. Restores all three.
+class FreshAccount
+{
+public:
+    FreshAccount(const QString &home, const QString &work);
+    ~FreshAccount();
+    FreshAccount(const FreshAccount &) = delete;
+    FreshAccount &operator=(const FreshAccount &) = delete;
+
+private:
+    QByteArray m_home;
+    QByteArray m_data;
+    QString m_work;
+};
+
 } // namespace recordstest
