@@ -6,6 +6,7 @@
 #include "CustomBCIAlgorithm.h"
 #include "EDFWriter.h"
 #include "FileUtilities.h"
+#include "FilterDesign.h"
 #include "GlobalConsole.h"
 #include "NClock.h"
 #include "PatientInfo.h"
@@ -47,6 +48,13 @@ QString oneDecimal(double value)
     return QString::number(value, 'f', 1);
 }
 
+// The frequency of a filter as it acts at rate: 0 for one the rate leaves
+// no room for (the filter stages pass the signal through).
+double acting(double frequency, double rate)
+{
+    return FilterDesign::frequencyUsable(frequency, rate) ? frequency : 0.0;
+}
+
 
 } // namespace
 
@@ -59,9 +67,11 @@ void VorbexRecorder::annotateFilterChange()
     if (!recording)
         return;
     const VorbexPipeline &pipeline = *hub.packetPipeline;
-    QString text = QStringLiteral("LP:") + oneDecimal(pipeline.lpf) + QStringLiteral(";HP:") + oneDecimal(pipeline.hpf)
-                   + QStringLiteral(";BS:") + oneDecimal(pipeline.bsf) + QLatin1Char(';');
-    if (pipeline.bsf2 != 0)
+    const double rate = pipeline.currentDeviceFrequency;
+    QString text = QStringLiteral("LP:") + oneDecimal(acting(pipeline.lpf, rate)) + QStringLiteral(";HP:")
+                   + oneDecimal(acting(pipeline.hpf, rate)) + QStringLiteral(";BS:")
+                   + oneDecimal(acting(pipeline.bsf, rate)) + QLatin1Char(';');
+    if (acting(pipeline.bsf2, rate) != 0)
         text += QStringLiteral("BS2:") + oneDecimal(pipeline.bsf2) + QLatin1Char(';');
     if (edfWriter)
         edfWriter->addAnnotation(text, -1, -1);
@@ -173,14 +183,17 @@ QString VorbexRecorder::startRecord(QString path, bool full)
         path.chop(4);
     const QString base = path;
 
+    // Only what acts: a filter at or above half the device's rate passes the
+    // signal through, and the record must not claim it.
     QMap<QString, float> prefilters;
-    if (hub.packetPipeline->hpf > 0)
+    const double rate = hub.packetPipeline->currentDeviceFrequency;
+    if (acting(hub.packetPipeline->hpf, rate) > 0)
         prefilters.insert(QStringLiteral("HP"), hub.packetPipeline->hpf);
-    if (hub.packetPipeline->lpf > 0)
+    if (acting(hub.packetPipeline->lpf, rate) > 0)
         prefilters.insert(QStringLiteral("LP"), hub.packetPipeline->lpf);
-    if (hub.packetPipeline->bsf > 0)
+    if (acting(hub.packetPipeline->bsf, rate) > 0)
         prefilters.insert(QStringLiteral("BS"), hub.packetPipeline->bsf);
-    if (hub.packetPipeline->bsf2 > 0)
+    if (acting(hub.packetPipeline->bsf2, rate) > 0)
         prefilters.insert(QStringLiteral("BS2"), hub.packetPipeline->bsf2);
 
     const QList<QString> names = hub.packetPipeline->montageChannelNames();

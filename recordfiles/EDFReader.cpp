@@ -151,6 +151,19 @@ bool EDFReader::internalOpen()
                              ? float(double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)
                                      / double(info->record_duration))
                              : 0.0f;
+        m_channelDims.clear();
+        for (int i = 0; i < m_channelCount; ++i) {
+            const edf_signal_info_struct &signal = info->signal_info[i];
+            ChannelDim dim(trimmedText(signal.label),
+                           parsePrefilters(QString::fromLatin1(signal.prefilter)));
+            dim.unit = trimmedText(signal.physical_dimension);
+            dim.physicalMin = signal.physical_min;
+            dim.physicalMax = signal.physical_max;
+            dim.digitalMin = signal.digital_min;
+            dim.digitalMax = signal.digital_max;
+            dim.exactRange = true;
+            m_channelDims.append(dim);
+        }
         m_montage->clearChannel();
         m_montage->setCurrentSampleFreq(m_samplingRate);
         for (int i = 0; i < m_channelCount; ++i) {
@@ -356,6 +369,11 @@ int EDFReader::getBuffData(uint start, qint64 count, double *out)
             return -1;
     }
     return 0;
+}
+
+bool EDFReader::recordLayout(edf_record_layout_struct *layout) const
+{
+    return m_state == State::Open && layout && edf_get_record_layout(m_handle, layout) == 0;
 }
 
 QString EDFReader::getChannelName(int i) const

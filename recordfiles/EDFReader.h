@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelDim.h"
 #include "EDFInfo.h"
 #include "EdfFileLayer.h"
 #include "Montage.h"
@@ -92,6 +93,12 @@ public:
     // "mV", ...; empty for a signal that does not exist or names none).
     QString dimension() const { return m_unit; }
     QString dimension(int i) const { return m_units.value(i); }
+    // Each signal as its header describes it: trimmed label and unit,
+    // physical and digital range, prefilters; exact ranges.
+    QList<ChannelDim> channelDims() const { return m_channelDims; }
+    // Where the data records lie and how to decode them, for reading the file
+    // on another thread (edf_decode_signal); false when the file is not open.
+    bool recordLayout(edf_record_layout_struct *layout) const;
     QDateTime startDate() const { return m_start; }
     // Filter name (two letters) -> Hz, from signal 0's prefilter text.
     QMap<QString, float> getFilters() const { return m_prefilters; }
@@ -139,6 +146,7 @@ private:
     QDateTime m_start;
     PatientInfo m_patient;
     QMap<QString, float> m_prefilters;
+    QList<ChannelDim> m_channelDims;
     QSharedPointer<Montage> m_montage;
     QList<edf_annotation_struct> m_annotations;
     QList<double> m_readBuffer; // one chunk of a float read

@@ -8,10 +8,12 @@
 #include "TextHelper.h"
 #include "VorbexCommon.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -23,8 +25,6 @@ constexpr int kAnnotationSignals = 2;
 // recording is on disk within its first records.
 constexpr int kAnnotationSignalBytes = 240;
 constexpr int kLabelBytes = 15;
-constexpr int kDigitalMin = -32768;
-constexpr int kDigitalMax = 32767;
 // BDF+ files span at least this range, so raw signals are not clipped.
 constexpr double kBdfPhysicalMin = -65536;
 constexpr double kBdfPhysicalMax = 65535;
@@ -155,14 +155,14 @@ void EDFWriter::initCurrentFile(int n)
         edf_set_signal_unit(m_handle, i, headerText(channel.unit).constData());
         double physicalMin = channel.physicalMin;
         double physicalMax = channel.physicalMax;
-        if (m_bdf) {
+        if (m_bdf && !channel.exactRange) {
             physicalMin = std::min(physicalMin, kBdfPhysicalMin);
             physicalMax = std::max(physicalMax, kBdfPhysicalMax);
         }
         edf_set_signal_physical_min(m_handle, i, physicalMin);
         edf_set_signal_physical_max(m_handle, i, physicalMax);
-        edf_set_signal_digital_min(m_handle, i, kDigitalMin);
-        edf_set_signal_digital_max(m_handle, i, kDigitalMax);
+        edf_set_signal_digital_min(m_handle, i, channel.digitalMin);
+        edf_set_signal_digital_max(m_handle, i, channel.digitalMax);
         edf_set_signal_sample_rate(m_handle, i, m_sampleRate);
     }
 }
@@ -273,6 +273,13 @@ void EDFWriter::reportWriteFailure(int code)
 void EDFWriter::report(const QString &text)
 {
     qDebug().noquote() << text;
+    // The console belongs to the application's thread; a writer on a worker
+    // sends its news there.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(application, [text] { GlobalConsole::writeItem(text); }, Qt::QueuedConnection);
+        return;
+    }
     GlobalConsole::writeItem(text);
 }
 

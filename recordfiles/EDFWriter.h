@@ -20,8 +20,9 @@ struct edf_annotation_struct;
 // the program's files negate back). Annotation positions count recorded time
 // only, so a pause leaves no gap between data and annotations.
 //
-// Samples in the unit of each channel (uV by default), times in ms. GUI thread
-// only. Close the writer when done: the destructor completes a file still open
+// Samples in the unit of each channel (uV by default), times in ms. One
+// thread at a time: the one it was made on (a worker may write a file of its
+// own). Close the writer when done: the destructor completes a file still open
 // but drops the partly filled last record.
 class EDFWriter : public QObject
 {

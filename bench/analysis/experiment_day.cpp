@@ -10,8 +10,9 @@
 //       channels hold the same ECG from later starting points
 //   taskset -c 3 bench_experiment_day open <record.edf> [filtered] [background]
 //       with "filtered", the record's settings set HPF 0.5, LPF 40, BSF 50 Hz;
-//       with "background", the opening the window uses (reloadInBackground),
-//       which also reports the longest time the event loop went unserved
+//       with "background", the opening the window uses (reloadInBackground:
+//       the filtered copy and the detection on workers), which also reports
+//       the longest time the event loop went unserved
 //
 // The record's settings file is removed before each opening, so every run
 // detects. Each opening prints a fingerprint of the peak times: equal

@@ -35,4 +35,5 @@ done <<'LIST'
 1000-hz 1000hz 1000 1
 1000-hz-8-channels 1000hz-8ch 1000 8
 1000-hz-background 1000hz 1000 1 background
+1000-hz-8-ch-filtered-bg 1000hz-8ch 1000 8 filtered background
 LIST

@@ -2,6 +2,7 @@
 
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
+#include "FilterDesign.h"
 #include "PeakDetectionTask.h"
 #include "PeakTimesText.h"
 #include "PulseRangeFile.h"
@@ -55,6 +56,10 @@ Experiment::Experiment(const QString &edfPath, bool autoSave)
                              &Experiment::onDetectorChanged);
     m_connections << connect(this, &Experiment::changedSpectrumOffset, this,
                              [this] { recalculate(KavrolinthCommon::CurrentDimensionRR); });
+    m_connections << connect(m_dataProvider, &EDFDataProvider::filteringProgress, this,
+                             &Experiment::filteringProgress);
+    m_connections << connect(m_dataProvider, &EDFDataProvider::filtersApplied, this,
+                             &Experiment::onFiltersApplied);
 }
 
 Experiment::~Experiment()
@@ -110,7 +115,78 @@ void Experiment::applyRecordFilters()
     // record is filtered once, with all of them, when the load is done.
     if (loading || !hasChannels())
         return;
-    m_dataProvider->applyFilters(getHPF(), getLPF(), getBSF(), getScale());
+    setFilterProblem(filtersThatCannotAct());
+    if (!m_inBackground) {
+        if (!m_dataProvider->applyFilters(getHPF(), getLPF(), getBSF(), getScale()))
+            reportFilteringFailure();
+        return;
+    }
+    // A detection reads the record while it runs: it starts over once the
+    // new copy is in place.
+    const bool detecting = m_detection != nullptr;
+    stopDetection();
+    if (m_dataProvider->applyFiltersInBackground(getHPF(), getLPF(), getBSF(), getScale())) {
+        m_detectAfterFiltering = m_detectAfterFiltering || detecting;
+        return;
+    }
+    if (!m_dataProvider->errorString().isEmpty())
+        reportFilteringFailure();
+    if (detecting)
+        detectPeaks();
+    emit filtersApplied();
+}
+
+bool Experiment::isFiltering() const
+{
+    return m_dataProvider && m_dataProvider->isApplyingFilters();
+}
+
+void Experiment::reportFilteringFailure()
+{
+    setFilterProblem(tr("The record could not be filtered and is shown unfiltered:") + QLatin1Char('\n')
+                     + m_dataProvider->errorString());
+}
+
+void Experiment::onFiltersApplied(bool ok)
+{
+    if (!ok)
+        reportFilteringFailure();
+    if (!m_inBackground || isFiltering())
+        return;
+    if (m_detectAfterFiltering) {
+        m_detectAfterFiltering = false;
+        detectPeaks();
+    }
+    emit filtersApplied();
+}
+
+void Experiment::setFilterProblem(const QString &text)
+{
+    if (text == m_filterProblem)
+        return;
+    m_filterProblem = text;
+    if (!text.isEmpty())
+        emit filterProblemFound(text);
+}
+
+QString Experiment::filtersThatCannotAct() const
+{
+    const double rate = m_dataProvider->getSamplingRate();
+    QStringList lines;
+    const auto check = [&](float value, const QString &name) {
+        if (value > 0 && !FilterDesign::frequencyUsable(value, rate))
+            lines << name.arg(double(value));
+    };
+    check(getHPF(), tr("high-pass filter %1 Hz"));
+    check(getLPF(), tr("low-pass filter %1 Hz"));
+    check(getBSF(), tr("band-stop filter %1 Hz"));
+    if (lines.isEmpty())
+        return QString();
+    return tr("A filter acts only below half the sampling rate (%1 Hz of %2 Hz); these are not applied:")
+               .arg(rate / 2)
+               .arg(rate)
+           + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\"") + m_recordPath
+           + QLatin1Char('"');
 }
 
 void Experiment::onDetectorChanged()
@@ -165,6 +241,11 @@ void Experiment::detectPeaks()
     if (!stored.isEmpty()) {
         peaks = PeakTimesText::parse(stored);
         markReady();
+        return;
+    }
+    if (isFiltering()) {
+        // Found on the filtered record, once it is written.
+        m_detectAfterFiltering = true;
         return;
     }
     if (!hasChannels()) {

@@ -37,12 +37,16 @@ struct RRHistogram;
 // segments back; with auto-save off nothing is ever written to the settings
 // file. GUI thread only.
 //
-// Detection of a day-long record takes seconds. reload() detects before it
-// returns; reloadInBackground() reads the file the same way but detects on
-// a worker thread (PeakDetectionTask) while the event loop runs, reporting
-// detectionProgress and then ready(). From then on every detection of this
+// Detection of a day-long record takes seconds, and so does its filtered
+// copy. reload() filters and detects before it returns; reloadInBackground()
+// reads the file the same way but writes the filtered copy on a worker of
+// the data provider (filteringProgress, then filtersApplied), then detects
+// on a worker thread (PeakDetectionTask, detectionProgress) while the event
+// loop runs, and says ready() once the peaks are in place (stored peaks at
+// once). From then on every filter change and every detection of this
 // object (a new channel, detector or template, redetectPeaks, setPeaks with
-// an empty list) runs in the background too.
+// an empty list) runs in the background too. Filters that cannot act at the
+// record's rate are not applied, and filterProblem() says so.
 class Experiment : public ExperimentBase
 {
     Q_OBJECT
@@ -117,6 +121,15 @@ public:
     // The channel the peaks are detected on, counted from 0: ChannelIndex - 1,
     // or the first channel when that is not one of the record's.
     int detectionChannel() const;
+    // The record's filtered copy is being written in the background (after
+    // reloadInBackground, at the opening and after every filter change);
+    // reads serve the unfiltered record meanwhile, a detection waits for it,
+    // and filtersApplied() follows.
+    bool isFiltering() const;
+    // What the user should know of the record filters: those set that cannot
+    // act at the record's sampling rate (not applied), or why the filtered
+    // copy could not be made. Empty when the filters are as set.
+    QString filterProblem() const { return m_filterProblem; }
 
     // Never null; it may be invalid.
     EDFDataProvider *dataProvider() const { return m_dataProvider; }
@@ -247,6 +260,14 @@ signals:
     // A background detection's progress, 0 to 100, rising; 100 comes just
     // before ready().
     void detectionProgress(int percent);
+    // The filtered copy's progress, 0 to 100, while isFiltering().
+    void filteringProgress(int percent);
+    // The record filters are in effect (or, failing that, the record is read
+    // unfiltered): the samples may have changed. After a background copy,
+    // and at once after a filter change that needs none.
+    void filtersApplied();
+    // A new filterProblem(), not empty.
+    void filterProblemFound(const QString &text);
     void changedSpectrumOffset(int offset);
     // ChannelIndex changed; index counted from 0.
     void channelChanged(int index);
@@ -264,6 +285,10 @@ private:
     bool hasChannels() const;
     void stopDetection();
     void onDetectionFinished(const QList<double> &times, const QString &text);
+    void onFiltersApplied(bool ok);
+    void reportFilteringFailure();
+    void setFilterProblem(const QString &text);
+    QString filtersThatCannotAct() const;
     void markReady();
 
     QString m_recordPath;
@@ -283,6 +308,9 @@ private:
     // The running background detection; a child, so it is stopped and
     // waited for by the time the object is gone.
     PeakDetectionTask *m_detection = nullptr;
+    // detectPeaks waits for the filtered copy being written.
+    bool m_detectAfterFiltering = false;
+    QString m_filterProblem;
     // The ranges of the last calculation, shown while its file could not be
     // written.
     QList<PulseRangeSample> m_calculatedPulseRanges;

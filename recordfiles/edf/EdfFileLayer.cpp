@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -159,7 +160,11 @@ struct edf_handle_table_t
 {
     std::unique_ptr<edf_handle_block> slots[EDF_MAX_HANDLES];
     int openCount = 0;
+    // Held while a handle is opened or closed, so that a file written on a
+    // worker thread can be opened and closed beside the GUI thread's files.
+    std::recursive_mutex lock;
 };
+
 
 edf_record_written_hook &recordWrittenHook()
 {
@@ -171,6 +176,11 @@ edf_handle_table_t &edf_handle_table()
 {
     static edf_handle_table_t table;
     return table;
+}
+
+std::unique_lock<std::recursive_mutex> lockTable()
+{
+    return std::unique_lock<std::recursive_mutex>(edf_handle_table().lock);
 }
 
 // ---- small helpers ----------------------------------------------------------
@@ -1709,7 +1719,8 @@ bool forEachRecordSpan(edf_handle_block &b, long long first, long long count, lo
 }
 
 template <int Width>
-void decodeSamples(const SignalBlock &s, const unsigned char *from, int count, double *to)
+void decodeSamples(int digitalMin, int digitalMax, double offset, double bitValue,
+                   const unsigned char *from, int count, double *to)
 {
     for (int i = 0; i < count; ++i, from += Width) {
         int digital;
@@ -1720,9 +1731,15 @@ void decodeSamples(const SignalBlock &s, const unsigned char *from, int count, d
                                       | (std::uint32_t(from[2]) << 16);
             digital = static_cast<int>(raw << 8) >> 8;
         }
-        digital = std::clamp(digital, s.digitalMin, s.digitalMax);
-        to[i] = (digital + s.offset) * s.bitValue;
+        digital = std::clamp(digital, digitalMin, digitalMax);
+        to[i] = (digital + offset) * bitValue;
     }
+}
+
+template <int Width>
+void decodeSamples(const SignalBlock &s, const unsigned char *from, int count, double *to)
+{
+    decodeSamples<Width>(s.digitalMin, s.digitalMax, s.offset, s.bitValue, from, count, to);
 }
 
 // ---- reading: annotations -----------------------------------------------------
@@ -1975,6 +1992,7 @@ int failOpen(edf_file_info_struct *info, int code)
 
 int edf_open_for_writing(const char *path, int kind, int signalCount)
 {
+    const auto locked = lockTable();
     if (kind != EDF_KIND_EDFPLUS && kind != EDF_KIND_BDFPLUS)
         return EDF_ERR_FILE_KIND;
     auto &table = edf_handle_table();
@@ -2229,6 +2247,7 @@ int edf_close_handle(int handle)
 
 int edf_close_writing(int handle, long long *unwrittenAnnotations)
 {
+    const auto locked = lockTable();
     if (unwrittenAnnotations)
         *unwrittenAnnotations = 0;
     edf_handle_block *block = blockFor(handle);
@@ -2244,6 +2263,7 @@ int edf_close_writing(int handle, long long *unwrittenAnnotations)
 
 int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annotationMode)
 {
+    const auto locked = lockTable();
     if (!info)
         return -1;
     std::memset(static_cast<void *>(info), 0, sizeof *info);
@@ -2364,6 +2384,7 @@ bool cutFile(std::FILE *file, long long bytes)
 
 int edf_repair_record_count(const char *path, edf_repair_struct *result)
 {
+    const auto locked = lockTable();
     if (!result)
         return EDF_ERROR;
     std::memset(static_cast<void *>(result), 0, sizeof *result);
@@ -2468,6 +2489,40 @@ int edf_read_signal_physical(int handle, int signal, int count, double *buffer)
         return -1;
     s.position += wanted;
     return int(wanted);
+}
+
+int edf_get_record_layout(int handle, edf_record_layout_struct *layout)
+{
+    edf_handle_block *block = readingBlock(handle);
+    if (!block || !layout)
+        return -1;
+    layout->header_bytes = block->headerBytes;
+    layout->record_bytes = block->recordBytes;
+    layout->records = block->records;
+    layout->sample_bytes = block->sampleBytes();
+    layout->signal_count = block->signalCount;
+    for (int i = 0; i < block->signalCount; ++i) {
+        const SignalBlock &s = block->signals[std::size_t(i)];
+        edf_signal_layout_struct &to = layout->signal_layout[i];
+        to.record_offset = s.recordOffset;
+        to.samples_per_record = s.samplesPerRecord;
+        to.digital_min = s.digitalMin;
+        to.digital_max = s.digitalMax;
+        to.bit_value = s.bitValue;
+        to.offset = s.offset;
+    }
+    return 0;
+}
+
+void edf_decode_signal(const edf_record_layout_struct *layout, int signal, const unsigned char *record,
+                       double *out)
+{
+    const edf_signal_layout_struct &s = layout->signal_layout[signal];
+    const unsigned char *from = record + s.record_offset;
+    if (layout->sample_bytes == 3)
+        decodeSamples<3>(s.digital_min, s.digital_max, s.offset, s.bit_value, from, s.samples_per_record, out);
+    else
+        decodeSamples<2>(s.digital_min, s.digital_max, s.offset, s.bit_value, from, s.samples_per_record, out);
 }
 
 long long edf_seek_signal(int handle, int signal, long long offset, int whence)

@@ -3,7 +3,9 @@
 // The EDF+/BDF+ file layer: a C-style library over the C runtime's stream
 // functions. Every function takes an integer handle (0 to 63), returns 0 or a
 // small negative code and never throws. Reading and writing share one
-// process-wide table of 64 handles without locks: call from the GUI thread only.
+// process-wide table of 64 handles; opening and closing lock it, so a handle
+// may be opened, used and closed on any one thread (the GUI thread's files
+// beside a file a worker writes), but never used by two threads at once.
 //
 // Times handed out by the reading side are in units of 100 ns; the writing side
 // takes annotation times in units of 0.1 ms. Samples are physical values
@@ -203,6 +205,41 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
 // Reads count physical samples of an ordinary signal from its read position
 // and advances it. Returns the number delivered (fewer near the end) or -1.
 int edf_read_signal_physical(int handle, int signal, int count, double *buffer);
+
+// Where an ordinary signal lies in each data record, and how its digital
+// samples map to physical values: physical = (digital + offset) x bit_value,
+// the digital value first limited to digital_min .. digital_max.
+struct edf_signal_layout_struct
+{
+    long long record_offset;            // bytes from the start of a record
+    int samples_per_record;
+    int digital_min;
+    int digital_max;
+    double bit_value;
+    double offset;
+};
+
+// The data records of a file open for reading: record n lies at
+// header_bytes + n x record_bytes.
+struct edf_record_layout_struct
+{
+    long long header_bytes;
+    long long record_bytes;
+    long long records;                  // complete records
+    int sample_bytes;                   // 2 (EDF) or 3 (BDF)
+    int signal_count;                   // ordinary signals
+    edf_signal_layout_struct signal_layout[EDF_MAX_SIGNALS];
+};
+
+// Fills layout for a file open for reading; 0, or -1 for a bad handle. With
+// it a file can be read on another thread, without its handle.
+int edf_get_record_layout(int handle, edf_record_layout_struct *layout);
+
+// Decodes one signal of one data record (record_bytes bytes as they lie in the
+// file) into its samples_per_record physical values. Uses nothing but its
+// arguments, so it may run on any thread.
+void edf_decode_signal(const edf_record_layout_struct *layout, int signal, const unsigned char *record,
+                       double *out);
 
 // whence: 0 from the start, 1 from the current position, 2 from the end.
 // Returns the new position (limited to 0 .. samples in file) or -1.

@@ -1,10 +1,9 @@
 #include "EDFDataProvider.h"
 
-#include "ButterworthFilter.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
-#include "EDFWriter.h"
 #include "FileReplace.h"
+#include "FilteredCopy.h"
 #include "GlobalConsole.h"
 #include "NotchFilter.h"
 #include "PhysicalUnit.h"
@@ -12,6 +11,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,6 @@
 namespace {
 
 const QString kOwner = QStringLiteral("prov");
-constexpr int kFilterOrder = 4;
-constexpr float kNotchBandwidthHz = 1.0f;
 
 EDFReaderDepo *depot()
 {
@@ -41,20 +40,12 @@ EDFReader *takeOpenReader(const QString &path)
     return nullptr;
 }
 
-using FilterChain = std::vector<std::unique_ptr<AbstractFilter>>;
-
-FilterChain buildChain(float rate, double highPass, double lowPass, double notch)
+// Copies being written by a worker, so that no other provider on the same
+// record picks the same name meanwhile (GUI thread only).
+QSet<QString> &copiesInProgress()
 {
-    FilterChain chain;
-    if (highPass > 0)
-        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, kFilterOrder,
-                                                            rate, float(highPass), float(highPass)));
-    if (lowPass > 0)
-        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, kFilterOrder,
-                                                            rate, float(lowPass), float(lowPass)));
-    if (notch > 0)
-        chain.push_back(std::make_unique<NotchFilter>(rate, float(notch), kNotchBandwidthHz));
-    return chain;
+    static QSet<QString> paths;
+    return paths;
 }
 
 } // namespace
@@ -72,6 +63,7 @@ EDFDataProvider::EDFDataProvider(const QString &path, QObject *parent) : General
 
 EDFDataProvider::~EDFDataProvider()
 {
+    stopWorker();
     if (m_reader)
         depot()->close(m_path, kOwner);
     if (m_filteredReader)
@@ -175,6 +167,20 @@ QMap<QString, float> EDFDataProvider::getPrefilters() const
     return m_reader ? m_reader->getFilters() : QMap<QString, float>();
 }
 
+QMap<QString, float> EDFDataProvider::appliedFilters() const
+{
+    QMap<QString, float> filters;
+    if (!m_filteredReader || !isFiltered())
+        return filters;
+    if (m_highPass > 0)
+        filters.insert(QStringLiteral("HP2"), float(m_highPass));
+    if (m_lowPass > 0)
+        filters.insert(QStringLiteral("LP2"), float(m_lowPass));
+    if (m_notch > 0)
+        filters.insert(QStringLiteral("BS2"), float(m_notch));
+    return filters;
+}
+
 bool EDFDataProvider::isFiltered() const
 {
     return m_lowPass > 0 || m_notch > 0 || m_highPass > 0 || !(m_gain == 1.0);
@@ -206,89 +212,35 @@ QString EDFDataProvider::copyPathFor(const QString &recordPath) const
     QString path = recordPath + QStringLiteral(".temp.") + suffix;
     // Another provider on the same record reads its copy from there.
     const QList<QString> inUse = depot()->openedFiles();
-    for (int n = 2; inUse.contains(path); ++n)
+    for (int n = 2; inUse.contains(path) || copiesInProgress().contains(path); ++n)
         path = recordPath + QStringLiteral(".temp%1.").arg(n) + suffix;
     return path;
 }
 
-bool EDFDataProvider::applyFilters(double highPass, double lowPass, double notch, double gain)
+bool EDFDataProvider::prepareCopy(double highPass, double lowPass, double notch, double gain,
+                                  FilteredCopy *copy)
 {
-    if (!m_reader)
-        return false;
+    stopWorker();
     m_error.clear();
-    m_lowPass = lowPass;
-    m_highPass = highPass;
-    m_notch = notch;
-    m_gain = gain;
+    const FilteredCopy::Filters acting =
+        FilteredCopy::Filters{highPass, lowPass, notch, gain}.actingAt(double(m_reader->samplingRate()));
+    m_lowPass = acting.lowPass;
+    m_highPass = acting.highPass;
+    m_notch = acting.notch;
+    m_gain = acting.gain;
     dropCopy();
     if (!isFiltered())
-        return true;
-    return writeCopy();
+        return false;
+    QString why;
+    if (!copy->plan(*m_reader, copyPathFor(m_path), acting, &why)) {
+        reportFailure(why);
+        return false;
+    }
+    return true;
 }
 
-bool EDFDataProvider::writeCopy()
+bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QString &why)
 {
-    if (!std::isfinite(m_lowPass) || !std::isfinite(m_highPass) || !std::isfinite(m_notch)
-        || !std::isfinite(m_gain))
-        return reportFailure(QStringLiteral("filter values of \"%1\" are not numbers").arg(m_path));
-    const float rate = m_reader->samplingRate();
-    // The copy is written in records of the record's own shape, so that a
-    // rate such as 333.33 Hz (100 samples in 0.3 s) or 62.5 Hz stays exact.
-    const qint64 blockSize = m_reader->samplesPerRecord();
-    if (blockSize < 1 || !(rate > 0) || blockSize > std::numeric_limits<int>::max())
-        return reportFailure(QStringLiteral("cannot filter \"%1\": sampling rate %2 Hz")
-                                 .arg(m_path)
-                                 .arg(double(rate)));
-
-    QMap<QString, float> prefilters = m_reader->getFilters();
-    if (m_lowPass > 0)
-        prefilters.insert(QStringLiteral("LP2"), float(m_lowPass));
-    if (m_highPass > 0)
-        prefilters.insert(QStringLiteral("HP2"), float(m_highPass));
-    if (m_notch > 0)
-        prefilters.insert(QStringLiteral("BS2"), float(m_notch));
-
-    const QString copyPath = copyPathFor(m_path);
-    const QList<QString> names = m_reader->getChannelNames();
-    const qint64 length = m_reader->lengthSamples();
-    bool written = false;
-    {
-        EDFWriter writer(copyPath, names, int(blockSize), prefilters, {});
-        if (writer.isFileOpen() && writer.setRecordDuration(m_reader->recordDuration())) {
-            writer.setPatientInfo(m_reader->patientInfo());
-            QList<edf_annotation_struct> annotations;
-            m_reader->getAnnotationList(annotations);
-            for (const edf_annotation_struct &a : std::as_const(annotations))
-                writer.copyAnnotation(a);
-
-            std::vector<FilterChain> chains;
-            for (qsizetype c = 0; c < names.size(); ++c)
-                chains.push_back(buildChain(rate, m_highPass, m_lowPass, m_notch));
-
-            written = true;
-            QList<QList<float>> block(names.size());
-            for (qint64 position = 0; written && position < length; position += blockSize) {
-                const qint64 count = std::min<qint64>(blockSize, length - position);
-                for (qsizetype c = 0; c < names.size(); ++c) {
-                    const QList<double> samples = m_reader->getChannelData(uint(c), position, count);
-                    if (samples.size() != count) {
-                        written = false;
-                        break;
-                    }
-                    QList<float> &out = block[c];
-                    out.resize(count);
-                    for (qint64 i = 0; i < count; ++i)
-                        out[i] = float(samples.at(i) * m_gain);
-                    for (const auto &filter : chains[size_t(c)])
-                        filter->Process(out.data(), int(count));
-                }
-                written = written && writer.writeData(block);
-            }
-            // A last partial record is filled up with zeros, which reads never reach.
-            written = writer.close(true) && written;
-        }
-
-    }
     if (written) {
         m_tempPath = copyPath;
         m_filteredReader = takeOpenReader(copyPath);
@@ -297,9 +249,79 @@ bool EDFDataProvider::writeCopy()
         m_tempPath.clear();
     }
     QFile::remove(copyPath);
-    return reportFailure(QStringLiteral("cannot write the filtered copy \"%1\"; "
-                                        "the record is shown unfiltered")
-                             .arg(copyPath));
+    return reportFailure(QStringLiteral("cannot write the filtered copy \"%1\"%2; the record is shown unfiltered")
+                             .arg(copyPath, why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')'));
+}
+
+bool EDFDataProvider::applyFilters(double highPass, double lowPass, double notch, double gain)
+{
+    if (!m_reader)
+        return false;
+    FilteredCopy copy;
+    if (!prepareCopy(highPass, lowPass, notch, gain, &copy))
+        return m_error.isEmpty();
+    QString why;
+    const bool written = copy.write([](int) { return true; }, &why);
+    return adoptCopy(copy.target(), written, why);
+}
+
+bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, double notch, double gain)
+{
+    if (!m_reader)
+        return false;
+    auto copy = std::make_shared<FilteredCopy>();
+    if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
+        return false;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopWorker = stop;
+    m_workerTarget = copy->target();
+    copiesInProgress().insert(m_workerTarget);
+    // The worker holds nothing of this object but the way back through its
+    // event queue; stopWorker waits for it, so `this` outlives it.
+    m_worker = QThread::create([this, copy, stop] {
+        int last = -1;
+        QString why;
+        const bool written = copy->write(
+            [this, stop, &last](int percent) {
+                if (stop->load())
+                    return false;
+                if (percent != last) {
+                    last = percent;
+                    QMetaObject::invokeMethod(this, [this, stop, percent] {
+                        if (!stop->load())
+                            emit filteringProgress(percent);
+                    }, Qt::QueuedConnection);
+                }
+                return true;
+            },
+            &why);
+        if (stop->load())
+            return;
+        QMetaObject::invokeMethod(this, [this, stop, copy, written, why] {
+            if (stop->load())
+                return;
+            stopWorker();
+            emit filtersApplied(adoptCopy(copy->target(), written, why));
+        }, Qt::QueuedConnection);
+    });
+    m_worker->setObjectName(QStringLiteral("Record filtering"));
+    m_worker->start();
+    return true;
+}
+
+void EDFDataProvider::stopWorker()
+{
+    if (!m_worker)
+        return;
+    m_stopWorker->store(true);
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_stopWorker.reset();
+    // A stopped worker has removed what it wrote; a finished one left its
+    // copy for adoptCopy, which comes next.
+    copiesInProgress().remove(m_workerTarget);
+    m_workerTarget.clear();
 }
 
 bool EDFDataProvider::replaceFile(const QString &source, const QString &target, bool replaceExisting,
@@ -313,6 +335,8 @@ bool EDFDataProvider::saveChanges(const QString &target)
     if (!m_reader)
         return false;
     m_error.clear();
+    if (m_worker)
+        return reportFailure(QStringLiteral("the filtered copy of \"%1\" is still being written").arg(m_path));
     if (m_tempPath.isEmpty() || !m_filteredReader || !QFileInfo::exists(m_tempPath))
         return reportFailure(QStringLiteral("no filtered copy of \"%1\" to save").arg(m_path));
     const bool inPlace = target.isEmpty() || FileReplace::samePath(target, m_path);

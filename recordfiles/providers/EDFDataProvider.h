@@ -6,7 +6,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class EDFReader;
+class FilteredCopy;
+class QThread;
 
 // A record data provider over one EDF+ or BDF+ record file, with an offline
 // filter stage: applyFilters writes a filtered copy of the record beside it
@@ -23,7 +28,8 @@ class EDFReader;
 // provider's take: it reads nothing more and hands nothing back, so a newer
 // provider of the same record keeps its reader. The record file is never
 // deleted: saving replaces it in one step, and only once the copy is
-// complete. GUI thread only.
+// complete. GUI thread only; a background copy is written on a worker of its
+// own, which reads the record file by itself.
 class EDFDataProvider : public GeneralDataProvider
 {
     Q_OBJECT
@@ -61,16 +67,30 @@ public:
 
     // Filter name -> Hz from the record's first signal.
     QMap<QString, float> getPrefilters() const;
+    // The filters this provider's reads apply, named as the copy's header
+    // names them ("HP2", "LP2", "BS2"); empty while reads serve the record.
+    QMap<QString, float> appliedFilters() const;
     QString path() const { return m_path; }
 
     // Hz, 0 = off; gain multiplies every sample, 1 = off. Note the order:
-    // high-pass first. Replaces any earlier copy; with no filter set, reads go
-    // to the record again. Runs through the whole record (one data record at
-    // a time, HP -> LP -> 1 Hz notch, 4th-order Butterworth); the copy keeps
-    // the record's rate and record duration. False when the
-    // copy could not be written or opened: no copy is kept, reads stay on the
-    // unfiltered record and errorString() says why.
+    // high-pass first. A filter that cannot act at the record's rate (a
+    // cut-off or centre at or above half of it) is not applied and not
+    // named in the copy. Replaces any earlier copy; with no filter set, reads
+    // go to the record again. Runs through the whole record (HP -> LP -> 1 Hz
+    // notch, 4th-order Butterworth; FilteredCopy); the copy keeps the record's
+    // rate, record duration, units and resolution. False when the copy could
+    // not be written or opened: no copy is kept, reads stay on the unfiltered
+    // record and errorString() says why.
     bool applyFilters(double highPass, double lowPass, double notch, double gain);
+    // The same without blocking: the copy is written on a worker thread, and
+    // reads serve the unfiltered record until it is in place. True when the
+    // worker started: filteringProgress follows, then filtersApplied on this
+    // thread. False when it ended at once (nothing to filter, or no copy can
+    // be made: errorString() says why). A later applyFilters, or deleting the
+    // provider, ends a worker still running and removes its copy.
+    bool applyFiltersInBackground(double highPass, double lowPass, double notch, double gain);
+    bool isApplyingFilters() const { return m_worker != nullptr; }
+    // Filters in effect (those that act at the record's rate) or being applied.
     bool isFiltered() const;
 
     // Puts the filtered copy in place: with an empty target (or the record's
@@ -84,6 +104,13 @@ public:
     // Why the last applyFilters or saveChanges failed; empty after success.
     QString errorString() const { return m_error; }
 
+signals:
+    // 0 to 100 while a background copy is written; the second pass of a copy
+    // whose signal needs a wider range counts from 0 again.
+    void filteringProgress(int percent);
+    // A background copy is in place (ok) or could not be made (errorString()).
+    void filtersApplied(bool ok);
+
 protected:
     // Moves source onto target in one step (replacing target only when
     // replaceExisting); a test can make it fail.
@@ -92,7 +119,11 @@ protected:
 
 private:
     void dropCopy();
-    bool writeCopy();
+    // Stores the filters that act, drops the earlier copy and plans the new
+    // one; false when there is nothing to write (errorString() when it failed).
+    bool prepareCopy(double highPass, double lowPass, double notch, double gain, FilteredCopy *copy);
+    bool adoptCopy(const QString &copyPath, bool written, const QString &why);
+    void stopWorker();
     bool reportFailure(const QString &text);
     QString copyPathFor(const QString &recordPath) const;
     EDFReader *source() const;
@@ -108,4 +139,8 @@ private:
     double m_notch = 0;
     double m_gain = 1.0;
     QString m_error;
+    // The background copy: its thread and the flag that ends it.
+    QThread *m_worker = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_stopWorker;
+    QString m_workerTarget;
 };

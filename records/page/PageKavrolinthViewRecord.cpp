@@ -9,6 +9,7 @@
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "FilterDesign.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "MenuButton.h"
 #include "MessageBoxes.h"
@@ -318,8 +319,9 @@ QWidget *PageKavrolinthViewRecord::buildTopRow()
     m_detectionProgress = new QProgressBar;
     m_detectionProgress->setObjectName(QStringLiteral("detectionProgress"));
     m_detectionProgress->setRange(0, 100);
-    m_detectionProgress->setFormat(tr("R-peak detection: %p%"));
-    m_detectionProgress->setMaximumWidth(260);
+    // The text inside the bar, in every theme: beside it, it leaves the bar a sliver.
+    m_detectionProgress->setAlignment(Qt::AlignCenter);
+    setProgressText(tr("R-peak detection: %p%"));
     m_detectionProgress->hide();
 
     auto *labels = new QVBoxLayout;
@@ -422,7 +424,8 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_overallTable->setVisible(mode == MultipleRecords);
     m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
     m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
-    m_detectionProgress->setVisible(single && m_experiment && m_experiment->isDetecting());
+    m_detectionProgress->setVisible(single && m_experiment
+                                    && (m_experiment->isDetecting() || m_experiment->isFiltering()));
     m_analysisNoticeBox->setVisible(single && !m_analysisNotice->text().isEmpty());
     m_signalPdfAction->setVisible(single);
     m_reportPdfAction->setVisible(single);
@@ -568,24 +571,60 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
                                        &PageKavrolinthViewRecord::onDetectionReady);
     m_experimentConnections << connect(experiment, &Experiment::detectionProgress, this,
                                        &PageKavrolinthViewRecord::onDetectionProgress);
+    m_experimentConnections << connect(experiment, &Experiment::filteringProgress, this,
+                                       &PageKavrolinthViewRecord::onFilteringProgress);
+    m_experimentConnections << connect(experiment, &Experiment::filterProblemFound, this,
+                                       &PageKavrolinthViewRecord::showFilterProblem);
+    m_experimentConnections << connect(experiment, &Experiment::filtersApplied, this,
+                                       &PageKavrolinthViewRecord::onFiltersApplied);
 
     m_ecgView->setChannel(experiment->getChannelIndex() - 1);
     showAnalysisSettings();
     updatePatientInfo();
     updateRecordInfo();
     m_completing = true;
+    // Found while the settings were read, before these connections.
+    const QString problem = experiment->filterProblem();
     if (experiment->isReady()) {
         completeOpening();
-        return;
+    } else {
+        showProgress(0);
+        setControlsMode(SingleRecord);
     }
-    onDetectionProgress(0);
-    setControlsMode(SingleRecord);
+    if (!problem.isEmpty())
+        showFilterProblem(problem);
+}
+
+void PageKavrolinthViewRecord::showProgress(int percent)
+{
+    if (m_experiment && m_experiment->isFiltering())
+        onFilteringProgress(percent);
+    else if (m_experiment && m_experiment->isDetecting())
+        onDetectionProgress(percent);
+    else
+        m_detectionProgress->hide();
+}
+
+void PageKavrolinthViewRecord::onFiltersApplied()
+{
+    if (!m_experiment)
+        return;
+    showProgress(0);
+    // The samples and the filters in effect changed.
+    updateRecordInfo();
+    m_ecgView->update();
+}
+
+void PageKavrolinthViewRecord::showFilterProblem(const QString &text)
+{
+    AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
 }
 
 void PageKavrolinthViewRecord::completeOpening()
 {
     m_completing = false;
-    m_detectionProgress->hide();
+    // Stored peaks come before the filtered copy.
+    showProgress(m_detectionProgress->value());
     m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
     for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
         panel->setExperiment(m_experiment);
@@ -603,12 +642,34 @@ void PageKavrolinthViewRecord::onDetectionReady()
         completeOpening();
         return;
     }
-    m_detectionProgress->hide();
+    showProgress(m_detectionProgress->value());
     refreshAnalysis();
+}
+
+void PageKavrolinthViewRecord::setProgressText(const QString &format)
+{
+    if (m_detectionProgress->format() == format)
+        return;
+    m_detectionProgress->setFormat(format);
+    // Room for the text at 100 %, in either language.
+    const QFontMetrics metrics(m_detectionProgress->font());
+    QString widest = format;
+    widest.replace(QStringLiteral("%p"), QStringLiteral("100"));
+    const int width = metrics.horizontalAdvance(widest) + 3 * metrics.averageCharWidth();
+    m_detectionProgress->setMinimumWidth(width);
+    m_detectionProgress->setMaximumWidth(std::max(260, width));
+}
+
+void PageKavrolinthViewRecord::onFilteringProgress(int percent)
+{
+    setProgressText(tr("Filtering the record: %p%"));
+    m_detectionProgress->setValue(percent);
+    m_detectionProgress->setVisible(m_mode == SingleRecord || m_completing);
 }
 
 void PageKavrolinthViewRecord::onDetectionProgress(int percent)
 {
+    setProgressText(tr("R-peak detection: %p%"));
     m_detectionProgress->setValue(percent);
     m_detectionProgress->setVisible(m_mode == SingleRecord || m_completing);
     if (!m_analysisNoticeBox->isHidden())
@@ -705,8 +766,7 @@ void PageKavrolinthViewRecord::redetectPeaks()
     if (m_experiment->segments.isEmpty())
         m_experiment->segments.append(
             {QCoreApplication::translate("RecordsTableWidget", "Отрезок") + QStringLiteral(" 1"), 0});
-    if (m_experiment->isDetecting())
-        onDetectionProgress(0);
+    showProgress(0);
     refreshAnalysis();
 }
 
@@ -751,7 +811,16 @@ void PageKavrolinthViewRecord::updateRecordInfo()
     shortList << duration;
     longList << tr("Duration") + QStringLiteral(": ") + duration + QStringLiteral(" [") + numberText(seconds)
                     + QLatin1Char(' ') + tr("second(s)") + QLatin1Char(']');
-    const QMap<QString, float> filters = provider->getPrefilters();
+    // What acted on the signal: the record's own filters that can act at
+    // its rate (a recording may name a low-pass above half of it), then
+    // those of the analysis.
+    QMap<QString, float> filters;
+    const QMap<QString, float> recorded = provider->getPrefilters();
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        if (FilterDesign::frequencyUsable(it.value(), rate))
+            filters.insert(it.key(), it.value());
+    }
+    filters.insert(provider->appliedFilters());
     if (!filters.isEmpty()) {
         longList << QStringLiteral("\n") + tr("Filters");
         for (auto it = filters.cbegin(); it != filters.cend(); ++it) {

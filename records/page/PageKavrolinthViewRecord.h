@@ -104,6 +104,13 @@ private:
     void onOffsetChanged(int value);
     void onDetectionReady();
     void onDetectionProgress(int percent);
+    void onFilteringProgress(int percent);
+    void onFiltersApplied();
+    void setProgressText(const QString &format);
+    // The bar of the work still running (the filtered copy, then the
+    // detection) at percent; hidden when none runs.
+    void showProgress(int percent);
+    void showFilterProblem(const QString &text);
     // The part of opening that needs the peaks.
     void completeOpening();
     void refreshAnalysis();

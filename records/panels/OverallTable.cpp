@@ -82,7 +82,8 @@ void OverallTable::step()
     m_experiment = std::make_unique<Experiment>(m_segments.at(m_next).recordPath, false);
     Experiment *experiment = m_experiment.get();
     experiment->reloadInBackground();
-    if (experiment->isDetecting()) {
+    // Peaks not stored are found after the record's filtered copy, if any.
+    if (!experiment->isReady() && (experiment->isDetecting() || experiment->isFiltering())) {
         const int generation = m_generation;
         connect(experiment, &Experiment::ready, this, [this, generation] {
             if (generation == m_generation)

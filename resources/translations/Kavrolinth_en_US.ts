@@ -365,6 +365,10 @@ Restart now?</translation>
 <context>
     <name>PageKavrolinthViewRecord</name>
     <message>
+        <source>Filtering the record: %p%</source>
+        <translation>Filtering the record: %p%</translation>
+    </message>
+    <message>
         <source>Пересчёт</source>
         <translation>Recalculation</translation>
     </message>

@@ -340,6 +340,26 @@
 <context>
     <name>Experiment</name>
     <message>
+        <source>The record could not be filtered and is shown unfiltered:</source>
+        <translation>The record could not be filtered and is shown unfiltered:</translation>
+    </message>
+    <message>
+        <source>high-pass filter %1 Hz</source>
+        <translation>high-pass filter %1 Hz</translation>
+    </message>
+    <message>
+        <source>low-pass filter %1 Hz</source>
+        <translation>low-pass filter %1 Hz</translation>
+    </message>
+    <message>
+        <source>band-stop filter %1 Hz</source>
+        <translation>band-stop filter %1 Hz</translation>
+    </message>
+    <message>
+        <source>A filter acts only below half the sampling rate (%1 Hz of %2 Hz); these are not applied:</source>
+        <translation>A filter acts only below half the sampling rate (%1 Hz of %2 Hz); these are not applied:</translation>
+    </message>
+    <message>
         <source>Отрезок</source>
         <translation>Segment</translation>
     </message>

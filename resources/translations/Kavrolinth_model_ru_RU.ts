@@ -340,6 +340,26 @@
 <context>
     <name>Experiment</name>
     <message>
+        <source>The record could not be filtered and is shown unfiltered:</source>
+        <translation>Запись не удалось отфильтровать, она показана без фильтров:</translation>
+    </message>
+    <message>
+        <source>high-pass filter %1 Hz</source>
+        <translation>фильтр верхних частот %1 Гц</translation>
+    </message>
+    <message>
+        <source>low-pass filter %1 Hz</source>
+        <translation>фильтр нижних частот %1 Гц</translation>
+    </message>
+    <message>
+        <source>band-stop filter %1 Hz</source>
+        <translation>режекторный фильтр %1 Гц</translation>
+    </message>
+    <message>
+        <source>A filter acts only below half the sampling rate (%1 Hz of %2 Hz); these are not applied:</source>
+        <translation>Фильтр действует только ниже половины частоты дискретизации (%1 Гц из %2 Гц); эти фильтры не применены:</translation>
+    </message>
+    <message>
         <source>Отрезок</source>
         <translation>Отрезок</translation>
     </message>

@@ -365,6 +365,10 @@ Restart now?</source>
 <context>
     <name>PageKavrolinthViewRecord</name>
     <message>
+        <source>Filtering the record: %p%</source>
+        <translation>Фильтрация записи: %p%</translation>
+    </message>
+    <message>
         <source>Пересчёт</source>
         <translation>Пересчёт</translation>
     </message>

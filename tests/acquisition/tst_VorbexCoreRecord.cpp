@@ -211,6 +211,29 @@ private slots:
         QCOMPARE(started.count(), 0);
     }
 
+    // At 125 Hz a low-pass of 100 Hz and a band-stop of 70 Hz pass the
+    // signal through: the record names neither, in its header or in the
+    // annotation of a filter change.
+    void filtersThatCannotActAreNotClaimed()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        g.hub.setFilters(100, 2, 70, 0);
+        const QString base = dir.path() + QStringLiteral("/f");
+        QCOMPARE(g.hub.startRecord(base, false), base + ".edf");
+        g.second();
+        g.hub.setLPF(30, true);
+        g.second();
+        QVERIFY(!g.hub.stopRecord().isEmpty());
+        EDFReader reader(base + ".edf");
+        QVERIFY(reader.open());
+        QCOMPARE(reader.getFilters(), (QMap<QString, float>{{"HP", 2}}));
+        reader.close();
+        const QStringList texts = annotationTexts(base + ".edf");
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().startsWith(QStringLiteral("LP:30.0;HP:2.0;BS:0.0;@")), qPrintable(texts.first()));
+    }
+
     // An empty path names the record after the clock, inside the data folder
     // whether or not it ends with a separator.
     void emptyPathUsesTheDataFolder()

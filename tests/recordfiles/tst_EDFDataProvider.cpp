@@ -9,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -124,6 +126,52 @@ protected:
     }
 };
 
+// A record whose channel is described by `dim`: a 1 Hz wave of `amplitude`
+// around `centre` with a sharp peak of `peak` every second, the way a QRS
+// stands out of an ECG.
+bool writeDescribedRecord(const QString &path, const ChannelDim &dim, double centre, double amplitude,
+                          double peak)
+{
+    EDFWriter writer(path, QList<ChannelDim>{dim}, kRate);
+    QList<QList<float>> data(1);
+    for (int i = 0; i < kRate * 6; ++i) {
+        const double t = double(i) / kRate;
+        const int within = i % kRate;
+        const double spike = within >= 100 && within < 104 ? peak : 0.0;
+        data[0].append(float(centre + amplitude * std::sin(2 * M_PI * t) + spike));
+    }
+    return writer.writeData(data) && writer.close(true);
+}
+
+// The chain the copy runs, sample by sample over the whole channel.
+QList<float> filteredByChain(const QList<float> &record, double highPass, double lowPass, double notch,
+                             double gain)
+{
+    std::vector<std::unique_ptr<AbstractFilter>> chain;
+    if (highPass > 0)
+        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, 4, float(kRate),
+                                                            float(highPass), float(highPass)));
+    if (lowPass > 0)
+        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, 4, float(kRate),
+                                                            float(lowPass), float(lowPass)));
+    if (notch > 0)
+        chain.push_back(std::make_unique<NotchFilter>(float(kRate), float(notch), 1.0f));
+    QList<float> out;
+    for (float x : record) {
+        float y = float(double(x) * gain);
+        for (const auto &filter : chain)
+            y = filter->Process(y);
+        out.append(y);
+    }
+    return out;
+}
+
+double stepOf(const ChannelDim &dim)
+{
+    return (dim.physicalMax - dim.physicalMin) / double(dim.digitalMax - dim.digitalMin);
+}
+
+
 } // namespace
 
 class tst_EDFDataProvider : public QObject
@@ -162,6 +210,12 @@ private slots:
     void takeEndedByCloseEvery();
     void replacedCopyReaderIsReleased();
     void copyThatCannotBeWritten();
+    void copyHoldsTheFilteredSignal_data();
+    void copyHoldsTheFilteredSignal();
+    void filterThatCannotActIsNotApplied_data();
+    void filterThatCannotActIsNotApplied();
+    void copyInTheBackground();
+    void backgroundCopyEndedEarly();
     void wholeReadsMatchTheDuration_data();
     void wholeReadsMatchTheDuration();
 
@@ -369,22 +423,7 @@ void tst_EDFDataProvider::copyEqualsTheChainOverTheWholeRecord()
     QVERIFY(provider.applyFilters(highPass, lowPass, notch, gain));
 
     for (uint c = 0; c < 2; ++c) {
-        std::vector<std::unique_ptr<AbstractFilter>> chain;
-        if (highPass > 0)
-            chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, 4, float(kRate),
-                                                                float(highPass), float(highPass)));
-        if (lowPass > 0)
-            chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, 4, float(kRate),
-                                                                float(lowPass), float(lowPass)));
-        if (notch > 0)
-            chain.push_back(std::make_unique<NotchFilter>(float(kRate), float(notch), 1.0f));
-        QList<float> expected;
-        for (float x : std::as_const(record[c])) {
-            float y = float(double(x) * gain);
-            for (const auto &filter : chain)
-                y = filter->Process(y);
-            expected.append(y);
-        }
+        const QList<float> expected = filteredByChain(record[c], highPass, lowPass, notch, gain);
         // One quantisation step of the copy, and a little for the rounding of
         // the filters' block and sample paths.
         QVERIFY2(samplesNear(provider.getSingleChannelDataSamples(c, 0, -1), expected, 1.5f * kStep),
@@ -527,7 +566,8 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration()
     QList<float> expected;
     for (int i = 0; i < 1000; ++i)
         expected.append(-0.2f * float(i));
-    QVERIFY(samplesNear(doubled, expected, 0.1f));
+    // Within one and a half of the record's steps of 0.1 uV, which the copy keeps.
+    QVERIFY(samplesNear(doubled, expected, 0.15f));
 
     // The provider holds the copy open; the depot shares its reader.
     const QString copyPath = path + ".temp.edf";
@@ -638,6 +678,201 @@ void tst_EDFDataProvider::destroyingNeverDeletesTheOnlyCopy()
     QVERIFY(QFile::exists(copy));
     EDFDataProvider rescued(copy);
     QVERIFY(nearRamp(rescued.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+}
+
+
+void tst_EDFDataProvider::copyHoldsTheFilteredSignal_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("physicalMin");
+    QTest::addColumn<double>("physicalMax");
+    QTest::addColumn<int>("digitalMin");
+    QTest::addColumn<int>("digitalMax");
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("highPass");
+    QTest::addColumn<double>("lowPass");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<bool>("keepsStep");
+    // Peaks of 3.5 mV in a record of +-5 mV: a copy of +-2 mV would cut them.
+    QTest::newRow("peaks beyond 2 mV") << "peaks.edf" << "uV" << -5000.0 << 5000.0 << -32768 << 32767 << 0.0
+                                       << 300.0 << 3200.0 << 0.0 << 40.0 << 1.0 << true;
+    // Stored in mV with 12-bit samples, as many foreign ECG files are.
+    QTest::newRow("stored in mV") << "millivolts.edf" << "mV" << -10.24 << 10.235 << -2048 << 2047 << 0.0
+                                  << 0.5 << 2.5 << 0.5 << 40.0 << 1.0 << true;
+    // An offset signal in the upper half of its range (stored negated): the
+    // high-pass moves it below the range, which widens; 12-bit samples leave
+    // the copy room to keep their step, 16-bit ones do not.
+    QTest::newRow("offset, 12-bit mV, high-pass") << "offset12.edf" << "mV" << 0.0 << 10.0 << -2048 << 2047
+                                                  << -7.0 << 1.0 << -2.0 << 0.5 << 0.0 << 1.0 << true;
+    QTest::newRow("offset, 16-bit uV, high-pass") << "offset16.edf" << "uV" << 0.0 << 4000.0 << -32768 << 32767
+                                                  << -3000.0 << 400.0 << -500.0 << 0.5 << 0.0 << 1.0 << false;
+    // A gain that takes the peaks beyond the range widens it.
+    QTest::newRow("gain beyond the range") << "gain.edf" << "uV" << -3000.0 << 3000.0 << -32768 << 32767
+                                           << 0.0 << 500.0 << 2000.0 << 0.0 << 30.0 << -2.0 << false;
+    QTest::newRow("gain within the range") << "half.edf" << "uV" << -3000.0 << 3000.0 << -32768 << 32767
+                                           << 0.0 << 500.0 << 2000.0 << 0.0 << 30.0 << 0.5 << true;
+    // BDF: 24-bit samples stay 24-bit.
+    QTest::newRow("BDF in mV") << "fine.bdf" << "mV" << -100.0 << 100.0 << -8388608 << 8388607 << 0.0 << 1.0
+                               << 4.0 << 0.5 << 40.0 << 1.0 << true;
+}
+
+// The filtered copy keeps each channel's unit and resolution and holds the
+// whole filtered signal: nothing of it is cut at a range of its own.
+void tst_EDFDataProvider::copyHoldsTheFilteredSignal()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(double, physicalMin);
+    QFETCH(double, physicalMax);
+    QFETCH(int, digitalMin);
+    QFETCH(int, digitalMax);
+    QFETCH(double, centre);
+    QFETCH(double, amplitude);
+    QFETCH(double, peak);
+    QFETCH(double, highPass);
+    QFETCH(double, lowPass);
+    QFETCH(double, gain);
+    QFETCH(bool, keepsStep);
+    const QString path = m_dir->filePath(name);
+    ChannelDim dim(QStringLiteral("ECG"), {{"HP", 0.05f}});
+    dim.unit = unit;
+    dim.physicalMin = physicalMin;
+    dim.physicalMax = physicalMax;
+    dim.digitalMin = digitalMin;
+    dim.digitalMax = digitalMax;
+    dim.exactRange = true;
+    QVERIFY(writeDescribedRecord(path, dim, centre, amplitude, peak));
+
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    const QList<float> record = provider.getSingleChannelDataSamples(0, 0, -1);
+    QVERIFY(provider.applyFilters(highPass, lowPass, 0, gain));
+    const QList<float> copied = provider.getSingleChannelDataSamples(0, 0, -1);
+    const QList<float> expected = filteredByChain(record, highPass, lowPass, 0, gain);
+
+    const QString copyPath = path + ".temp." + QFileInfo(path).suffix();
+    const ChannelDim copy = EDFReaderDepo::Instance()->reader(copyPath, "test")->channelDims().value(0);
+    EDFReaderDepo::Instance()->close(copyPath, "test");
+    QCOMPARE(copy.unit, unit);
+    QCOMPARE(copy.label, QStringLiteral("ECG"));
+    QVERIFY(copy.prefilters.contains("HP"));
+    // The source's range at least; widened to what the filter made.
+    QVERIFY(copy.physicalMin <= physicalMin);
+    QVERIFY(copy.physicalMax >= physicalMax);
+    QVERIFY(copy.digitalMax - copy.digitalMin >= digitalMax - digitalMin);
+    // The record's own resolution, wherever the format leaves room.
+    if (keepsStep)
+        QVERIFY2(stepOf(copy) <= stepOf(dim) * 1.0001,
+                 qPrintable(QStringLiteral("step %1").arg(stepOf(copy))));
+
+    const float tolerance = float(1.5 * stepOf(copy) + 1e-3 * std::abs(peak));
+    QVERIFY(samplesNear(copied, expected, tolerance));
+    // The peaks are there, as large as filtered.
+    const auto [low, high] = std::minmax_element(expected.cbegin(), expected.cend());
+    const auto [copiedLow, copiedHigh] = std::minmax_element(copied.cbegin(), copied.cend());
+    QVERIFY(std::abs(*copiedHigh - *high) <= tolerance);
+    QVERIFY(std::abs(*copiedLow - *low) <= tolerance);
+}
+
+void tst_EDFDataProvider::filterThatCannotActIsNotApplied_data()
+{
+    QTest::addColumn<double>("highPass");
+    QTest::addColumn<double>("lowPass");
+    QTest::addColumn<double>("notch");
+    QTest::addColumn<QByteArray>("named"); // in the copy's header; empty: no copy
+    QTest::newRow("low-pass at half the rate") << 0.0 << 125.0 << 0.0 << QByteArray();
+    QTest::newRow("low-pass above it") << 0.0 << 200.0 << 0.0 << QByteArray();
+    QTest::newRow("band-stop above it") << 0.0 << 0.0 << 130.0 << QByteArray();
+    QTest::newRow("high-pass above it") << 150.0 << 0.0 << 0.0 << QByteArray();
+    QTest::newRow("high-pass acts, low-pass does not") << 0.5 << 150.0 << 0.0 << QByteArray("HP2:0.5Hz");
+}
+
+// A filter the record's rate leaves no room for changes nothing: it is
+// neither applied nor named, and alone it makes no copy.
+void tst_EDFDataProvider::filterThatCannotActIsNotApplied()
+{
+    QFETCH(double, highPass);
+    QFETCH(double, lowPass);
+    QFETCH(double, notch);
+    QFETCH(QByteArray, named);
+    const QString path = freshRecord("rate.edf");
+    const QString copy = path + ".temp.edf";
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(highPass, lowPass, notch, 1));
+    QCOMPARE(provider.errorString(), QString());
+    QCOMPARE(provider.isFiltered(), !named.isEmpty());
+    QCOMPARE(QFile::exists(copy), !named.isEmpty());
+    if (named.isEmpty()) {
+        QVERIFY(provider.appliedFilters().isEmpty());
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+        QVERIFY(!provider.saveChanges());
+        return;
+    }
+    QCOMPARE(provider.appliedFilters(), (QMap<QString, float>{{"HP2", 0.5f}}));
+    const QByteArray header = fileContent(copy).left(256 * 4);
+    QVERIFY(header.contains(named));
+    QVERIFY(!header.contains("LP2") && !header.contains("BS2"));
+}
+
+// The copy written on a worker is the copy written in place; the record
+// serves reads meanwhile.
+void tst_EDFDataProvider::copyInTheBackground()
+{
+    const QString path = freshRecord("background.edf");
+    QList<float> blocking;
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.applyFilters(0.5, 40, 50, 1));
+        blocking = provider.getSingleChannelDataSamples(0, 0, -1);
+    }
+    EDFDataProvider provider(path);
+    QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
+    QSignalSpy progress(&provider, &EDFDataProvider::filteringProgress);
+    QVERIFY(provider.applyFiltersInBackground(0.5, 40, 50, 1));
+    QVERIFY(provider.isApplyingFilters());
+    QVERIFY(provider.appliedFilters().isEmpty());
+    QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+    QVERIFY(!provider.saveChanges());
+    QVERIFY(applied.wait(10000));
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.at(0).at(0).toBool(), true);
+    QVERIFY(!provider.isApplyingFilters());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    QCOMPARE(provider.getSingleChannelDataSamples(0, 0, -1), blocking);
+    QCOMPARE(provider.appliedFilters(), (QMap<QString, float>{{"HP2", 0.5f}, {"LP2", 40.0f}, {"BS2", 50.0f}}));
+    // Nothing to filter: done at once, the copy gone.
+    QVERIFY(!provider.applyFiltersInBackground(0, 0, 0, 1));
+    QCOMPARE(provider.errorString(), QString());
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
+}
+
+// A background copy overtaken by new filters, or by the provider's end,
+// leaves no file and no late signal behind.
+void tst_EDFDataProvider::backgroundCopyEndedEarly()
+{
+    const QString path = freshRecord("ended.edf");
+    {
+        EDFDataProvider provider(path);
+        QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
+        QVERIFY(provider.applyFiltersInBackground(0.5, 40, 0, 1));
+        QVERIFY(provider.applyFilters(0, 0, 0, 2));
+        QVERIFY(!provider.isApplyingFilters());
+        kavtest::deliverQueued(20);
+        QCOMPARE(applied.size(), 0);
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+        QVERIFY(!fileContent(path + ".temp.edf").left(256 * 3).contains("LP2"));
+    }
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.applyFiltersInBackground(0.5, 40, 0, 1));
+    }
+    kavtest::deliverQueued(20);
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"ended.edf"});
 }
 
 QTEST_GUILESS_MAIN(tst_EDFDataProvider)

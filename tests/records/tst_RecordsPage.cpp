@@ -779,6 +779,7 @@ void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
     QVERIFY(f.show());
     f.page->openFile(a);
     f.page->experiment()->setHPF(1.0f); // the filtered copy is written beside the record
+    QTRY_VERIFY(!f.page->experiment()->isFiltering());
     const QString copy = a + ".temp.edf";
     QVERIFY(QFile::exists(copy));
     const QByteArray before = bytesOf(a);
@@ -804,6 +805,7 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     QVERIFY(f.show());
     f.page->openFile(a);
     f.page->experiment()->setHPF(1.0f);
+    QTRY_VERIFY(!f.page->experiment()->isFiltering());
     const QByteArray before = bytesOf(a);
     const QString target = f.records + "new.edf";
     f.dialogs.fileAnswer = target;
@@ -843,6 +845,7 @@ void tst_RecordsPage::savedFiltersAreNotAppliedAgain()
     f.page->openFile(a);
     f.page->experiment()->setHPF(1.0f);
     f.page->experiment()->setScale(2.0f);
+    QTRY_VERIFY(!f.page->experiment()->isFiltering());
     QVERIFY(f.page->experiment()->dataProvider()->isFiltered());
     f.dialogs.fileAnswer = f.records + "new.edf";
     f.boxes.pressButton(button);

@@ -73,14 +73,7 @@ private slots:
         QFETCH(QSize, size);
         StyleHelper::Instance()->selectTheme(builtIn);
         QWidget window;
-        window.setObjectName(QStringLiteral("winbg"));
-        window.setAttribute(Qt::WA_StyledBackground);
-        auto *layout = new QGridLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new PageKavrolinthViewRecord(m_model.get());
-        layout->addWidget(page);
-        window.resize(size);
-        window.show();
+        auto *page = showPage(window, size);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         RecordsTableWidget *table = page->recordsTable();
@@ -265,7 +258,75 @@ private slots:
                  record != QLatin1String("hypnogram"));
     }
 
+    void filteringLook_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("builtIn");
+        QTest::newRow("light") << "light" << "light";
+        QTest::newRow("dark") << "dark" << "light";
+        QTest::newRow("dark, built fresh") << "dark" << "dark";
+    }
+
+    // A record with filters set: its filtered copy is written while the page
+    // stays live, and the bar says so.
+    void filteringLook()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, builtIn);
+        const QString record = m_model->recordsFolder() + QStringLiteral("mitdb-100-filtered-%1%2.edf")
+                                                              .arg(theme, builtIn);
+        QVERIFY(QFile::copy(m_record, record));
+        QVERIFY(kavtest::writeFileContent(record + QStringLiteral(".settings"),
+                                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                          "<HPF>0.5</HPF>\n<LPF>40</LPF>\n</Experiment>\n"));
+        StyleHelper::Instance()->selectTheme(builtIn);
+        QWidget window;
+        auto *page = showPage(window, QSize(1600, 900));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StyleHelper::Instance()->selectTheme(theme);
+
+        page->openFile(record);
+        QVERIFY(page->experiment());
+        QVERIFY(page->experiment()->isFiltering());
+        auto *progress = page->findChild<QProgressBar *>(QStringLiteral("detectionProgress"));
+        QVERIFY(progress->isVisibleTo(page));
+        QVERIFY(progress->text().startsWith(QStringLiteral("Filtering the record: ")));
+        // Laid out, but the worker's news not yet taken: the bar as it shows
+        // while the copy is written.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        progress->setValue(40);
+        const QImage image = kavtest::grabImage(&window);
+        QString name = QStringLiteral("records-page-filtering-%1").arg(theme);
+        if (theme != builtIn)
+            name += QStringLiteral("-after-light");
+        QVERIFY(kavtest::saveLook(image, name));
+        const QRect bar(progress->mapTo(&window, QPoint()), progress->size());
+        QVERIFY(bar.width() >= progress->minimumSizeHint().width());
+        const QColor under = kavtest::pixelAt(image, bar.left() - 2, bar.center().y());
+        QVERIFY(kavtest::inkCount(image, bar.adjusted(2, 2, -2, -2), under) > 200);
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QTRY_VERIFY(!progress->isVisibleTo(page));
+        QVERIFY(page->experiment()->rrValid.size() > 2000);
+        auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
+        QVERIFY2(label->text().contains(QStringLiteral("LP2=40Hz")), qPrintable(label->text()));
+    }
+
 private:
+    // The page alone in a window of the application's background, shown.
+    PageKavrolinthViewRecord *showPage(QWidget &window, QSize size)
+    {
+        window.setObjectName(QStringLiteral("winbg"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto *layout = new QGridLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new PageKavrolinthViewRecord(m_model.get());
+        layout->addWidget(page);
+        window.resize(size);
+        window.show();
+        return page;
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<DravisoneModel> m_model;
     QString m_record;

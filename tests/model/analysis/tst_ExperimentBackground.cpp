@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "LanguageContext.h"
@@ -28,6 +29,8 @@ private slots:
     void destroyedWhileDetecting_data();
     void destroyedWhileDetecting();
     void channelChangeWhileDetectingStartsAgain();
+    void filtersTheRecordOffTheWindowThread();
+    void filterThatCannotActIsNamed();
 
 private:
     QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
@@ -233,6 +236,75 @@ void tst_ExperimentBackground::channelChangeWhileDetectingStartsAgain()
     kavtest::deliverQueued(20);
     QCOMPARE(ready.size(), 1);
     QVERIFY(sameBits(experiment.peaks, second));
+}
+
+// A record with filters set: the filtered copy is written on a worker too,
+// the peaks are found on it as a blocking open finds them, and a later filter
+// change writes the copy again without blocking.
+void tst_ExperimentBackground::filtersTheRecordOffTheWindowThread()
+{
+    const QString settings = recordPath() + ".settings";
+    QVERIFY(kavtest::writeFileContent(settings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                                "<HPF>0.5</HPF>\n<LPF>40</LPF>\n<BSF>50</BSF>\n</Experiment>\n"));
+    const QList<double> expected = detectedBlocking(0);
+    QVERIFY(expected.size() > 1000);
+
+    Experiment experiment(recordPath(), false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    QSignalSpy filtering(&experiment, &Experiment::filteringProgress);
+    QSignalSpy detecting(&experiment, &Experiment::detectionProgress);
+    experiment.reloadInBackground();
+    QVERIFY(experiment.isFiltering());
+    QVERIFY(!experiment.isReady());
+    QVERIFY(experiment.filterProblem().isEmpty());
+    QVERIFY(ready.wait(kTimeoutMs));
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(!experiment.isFiltering());
+    QVERIFY(sameBits(experiment.peaks, expected));
+    QCOMPARE(percents(filtering).last(), 100);
+    // The copy first, then the detection on it.
+    QVERIFY(!detecting.isEmpty());
+    QCOMPARE(experiment.dataProvider()->appliedFilters().value("LP2"), 40.0f);
+
+    // The peaks stay in place; the copy is written anew, and filtersApplied() says when.
+    QSignalSpy applied(&experiment, &Experiment::filtersApplied);
+    experiment.setLPF(30);
+    QVERIFY(experiment.isFiltering());
+    QVERIFY(experiment.isReady());
+    QVERIFY(applied.wait(kTimeoutMs));
+    QCOMPARE(applied.size(), 1);
+    QVERIFY(sameBits(experiment.peaks, expected));
+    QCOMPARE(experiment.dataProvider()->appliedFilters().value("LP2"), 30.0f);
+    kavtest::deliverQueued(20);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(applied.size(), 1);
+}
+
+// A low-pass at or above half the rate cannot act: no copy, and the
+// analysis says so, naming the record.
+void tst_ExperimentBackground::filterThatCannotActIsNamed()
+{
+    QVERIFY(kavtest::writeFileContent(recordPath() + ".settings",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                      "<LPF>180</LPF>\n<RRData>812.5\n1623.61</RRData>\n</Experiment>\n"));
+    Experiment experiment(recordPath(), false);
+    QSignalSpy found(&experiment, &Experiment::filterProblemFound);
+    experiment.reloadInBackground();
+    QVERIFY(experiment.isReady());
+    QVERIFY(!experiment.isFiltering());
+    QVERIFY(!experiment.dataProvider()->isFiltered());
+    QVERIFY(experiment.filterProblem().contains(QStringLiteral("low-pass filter 180 Hz")));
+    QVERIFY(experiment.filterProblem().contains(recordPath()));
+    QVERIFY(!QFile::exists(recordPath() + ".temp.edf"));
+    // An acting value clears it; a new one that cannot act is reported.
+    QSignalSpy applied(&experiment, &Experiment::filtersApplied);
+    experiment.setLPF(40);
+    QVERIFY(experiment.filterProblem().isEmpty());
+    QVERIFY(applied.wait(kTimeoutMs));
+    experiment.setBSF(200);
+    QCOMPARE(found.size(), 2);
+    QVERIFY(found.at(1).at(0).toString().contains(QStringLiteral("band-stop filter 200 Hz")));
+    QVERIFY(!found.at(1).at(0).toString().contains(QStringLiteral("low-pass")));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentBackground)

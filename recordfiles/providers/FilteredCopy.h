@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ChannelDim.h"
+#include "EdfFileLayer.h"
+#include "PatientInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class EDFReader;
+
+// The filtered copy of one record file: planned from the record's open reader
+// on the reader's thread, then written on any thread, since the writing reads
+// the record file on its own (each data record once, for all its signals)
+// and touches nothing of the reader.
+//
+// Each signal keeps its label, unit, prefilters (the filters applied are
+// added as "HP2", "LP2", "BS2"), and its physical and digital range: the copy
+// has the record's resolution. Where the filtered signal runs beyond that
+// range (a filter's overshoot at the range's edge, a high-pass that moves an
+// offset signal, a gain), the copy is written a second time with the range
+// widened to hold it, and the digital range widened with it as far as the
+// format allows, so that the step stays the record's.
+class FilteredCopy
+{
+public:
+    // Hz, 0 = off; gain multiplies every sample, 1 = off.
+    struct Filters
+    {
+        double highPass = 0;
+        double lowPass = 0;
+        double notch = 0;
+        double gain = 1.0;
+
+        // Those of the filters that act at rate: a cut-off or centre at or
+        // above half the rate (or not a number) is dropped.
+        Filters actingAt(double rate) const;
+        bool any() const;
+    };
+
+    // Plans the copy of the record `reader` has open into target. False, with
+    // the reason in why, when no copy can be made of it.
+    bool plan(const EDFReader &reader, const QString &target, const Filters &filters, QString *why);
+    // Writes the planned copy. progress gets 0 to 100 and ends the work by
+    // returning false (the result is then false with an empty why). On
+    // failure the partly written file is removed.
+    bool write(const std::function<bool(int)> &progress, QString *why);
+
+    QString target() const { return m_target; }
+    // The signals as the copy's header describes them, once written.
+    QList<ChannelDim> channels() const { return m_channels; }
+
+private:
+    struct Extremes
+    {
+        double low = 0;
+        double high = 0;
+        bool any = false;
+    };
+    // One pass over the record; extremes of the stored values per signal.
+    bool writePass(const std::function<bool(int)> &progress, QList<Extremes> *extremes, QString *why);
+
+    QString m_source;
+    QString m_target;
+    Filters m_filters;
+    float m_rate = 0;
+    qint64 m_recordDuration = 0;
+    std::shared_ptr<edf_record_layout_struct> m_layout;
+    QList<ChannelDim> m_channels;
+    PatientInfo m_patient;
+    QList<edf_annotation_struct> m_annotations;
+};
