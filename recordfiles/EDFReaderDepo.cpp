@@ -22,6 +22,19 @@ EDFReader *EDFReaderDepo::reader(const QString &path, const QString &owner)
     return reader;
 }
 
+EDFReader *EDFReaderDepo::adopt(const QString &path, const QString &owner, EDFReader *opened)
+{
+    EDFReader *&reader = m_readers[path];
+    if (!reader) {
+        reader = opened;
+    } else if (reader != opened) {
+        close(opened);
+        delete opened;
+    }
+    m_owners[path].append(owner);
+    return reader;
+}
+
 void EDFReaderDepo::close(const QString &path, const QString &owner)
 {
     const auto found = m_readers.constFind(path);

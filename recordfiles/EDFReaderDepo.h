@@ -28,6 +28,10 @@ public:
 
     // The path's reader, created (not opened) when the path has none.
     EDFReader *reader(const QString &path, const QString &owner);
+    // The same with a reader opened elsewhere (on a worker, then moved to
+    // this thread): it becomes the path's reader when the path has none;
+    // otherwise it is closed and destroyed, and the path's own is given.
+    EDFReader *adopt(const QString &path, const QString &owner, EDFReader *opened);
     // Hands back one take of the owner; the last one closes and destroys the
     // reader. Unknown paths and owners are ignored.
     void close(const QString &path, const QString &owner);

@@ -239,9 +239,25 @@ bool EDFDataProvider::prepareCopy(double highPass, double lowPass, double notch,
     return true;
 }
 
-bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QString &why)
+// What the worker leaves for this thread: the copy's reader, opened there
+// (opening a day-long copy reads every record's annotations) and moved here.
+struct EDFDataProvider::WorkerResult
 {
-    if (written) {
+    EDFReader *opened = nullptr;
+    bool handedOver = false;
+};
+
+bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QString &why, EDFReader *opened)
+{
+    if (written && opened) {
+        m_tempPath = copyPath;
+        m_filteredReader = depot()->adopt(copyPath, kOwner, opened);
+        if (m_filteredReader && m_filteredReader->isFileOpened())
+            return true;
+        depot()->close(copyPath, kOwner);
+        m_filteredReader = nullptr;
+        m_tempPath.clear();
+    } else if (written) {
         m_tempPath = copyPath;
         m_filteredReader = takeOpenReader(copyPath);
         if (m_filteredReader)
@@ -273,12 +289,15 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
     auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<WorkerResult>();
     m_stopWorker = stop;
+    m_workerResult = result;
     m_workerTarget = copy->target();
     copiesInProgress().insert(m_workerTarget);
+    QThread *home = thread();
     // The worker holds nothing of this object but the way back through its
     // event queue; stopWorker waits for it, so `this` outlives it.
-    m_worker = QThread::create([this, copy, stop] {
+    m_worker = QThread::create([this, copy, stop, result, home] {
         int last = -1;
         QString why;
         const bool written = copy->write(
@@ -295,13 +314,25 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
                 return true;
             },
             &why);
+        if (written && !stop->load()) {
+            auto *reader = new EDFReader(copy->target());
+            if (reader->open()) {
+                reader->moveToThread(home);
+                result->opened = reader;
+            } else {
+                delete reader; // opened again there, to say why it fails
+            }
+        }
         if (stop->load())
             return;
-        QMetaObject::invokeMethod(this, [this, stop, copy, written, why] {
+        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result] {
             if (stop->load())
                 return;
+            EDFReader *opened = result->opened;
+            result->opened = nullptr;
+            result->handedOver = true;
             stopWorker();
-            emit filtersApplied(adoptCopy(copy->target(), written, why));
+            emit filtersApplied(adoptCopy(copy->target(), written, why, opened));
         }, Qt::QueuedConnection);
     });
     m_worker->setObjectName(QStringLiteral("Record filtering"));
@@ -318,8 +349,14 @@ void EDFDataProvider::stopWorker()
     delete m_worker;
     m_worker = nullptr;
     m_stopWorker.reset();
-    // A stopped worker has removed what it wrote; a finished one left its
-    // copy for adoptCopy, which comes next.
+    // A finished worker's copy goes to adoptCopy next; one stopped mid-way
+    // removed what it wrote, one stopped at the end leaves it here.
+    if (!m_workerResult->handedOver) {
+        delete m_workerResult->opened;
+        m_workerResult->opened = nullptr;
+        QFile::remove(m_workerTarget);
+    }
+    m_workerResult.reset();
     copiesInProgress().remove(m_workerTarget);
     m_workerTarget.clear();
 }

@@ -122,7 +122,8 @@ private:
     // Stores the filters that act, drops the earlier copy and plans the new
     // one; false when there is nothing to write (errorString() when it failed).
     bool prepareCopy(double highPass, double lowPass, double notch, double gain, FilteredCopy *copy);
-    bool adoptCopy(const QString &copyPath, bool written, const QString &why);
+    // opened: the copy's reader, opened by the worker (null: open it here).
+    bool adoptCopy(const QString &copyPath, bool written, const QString &why, EDFReader *opened = nullptr);
     void stopWorker();
     bool reportFailure(const QString &text);
     QString copyPathFor(const QString &recordPath) const;
@@ -143,4 +144,6 @@ private:
     QThread *m_worker = nullptr;
     std::shared_ptr<std::atomic<bool>> m_stopWorker;
     QString m_workerTarget;
+    struct WorkerResult;
+    std::shared_ptr<WorkerResult> m_workerResult;
 };
