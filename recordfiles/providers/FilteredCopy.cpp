@@ -158,7 +158,8 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     extremes->fill(Extremes(), channels);
 
     QFile source(m_source);
-    if (!source.open(QIODevice::ReadOnly)) {
+    // Whole chunks straight into place, without the file's own buffer.
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
         return false;
     }
@@ -213,19 +214,21 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             float *samples = block.data() + c * n;
             for (const auto &filter : chains[size_t(c)])
                 filter->Process(samples, int(n));
-            Extremes &e = (*extremes)[c];
+            // Written as a plain minimum and maximum, which the compiler runs
+            // side by side; a value that is not a number falls out of both.
+            float low = std::numeric_limits<float>::infinity();
+            float high = -low;
             for (qint64 i = 0; i < n; ++i) {
-                // The writer stores each value negated.
-                const double stored = -double(samples[i]);
-                if (!std::isfinite(stored))
-                    continue;
-                if (!e.any) {
-                    e.low = e.high = stored;
-                    e.any = true;
-                } else {
-                    e.low = std::min(e.low, stored);
-                    e.high = std::max(e.high, stored);
-                }
+                const float v = samples[i];
+                low = v < low ? v : low;
+                high = v > high ? v : high;
+            }
+            // The writer stores each value negated.
+            Extremes &e = (*extremes)[c];
+            if (low <= high && std::isfinite(low) && std::isfinite(high)) {
+                e.low = e.any ? std::min(e.low, -double(high)) : -double(high);
+                e.high = e.any ? std::max(e.high, -double(low)) : -double(low);
+                e.any = true;
             }
         }
         if (!writer.writeData(int(n), block.data())) {
