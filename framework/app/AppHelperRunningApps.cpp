@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace AppHelper {
 
 namespace {
@@ -52,25 +54,55 @@ QList<QString> findRunningApps(QList<QString> names)
     return found;
 }
 
-bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds)
+QList<QString> distinctPrograms(const QList<QString> &processes)
+{
+    QList<QString> programs;
+    for (const QString &process : processes) {
+        const bool known = std::any_of(programs.cbegin(), programs.cend(), [&process](const QString &program) {
+            return ProcessList::sameImage(program, process);
+        });
+        if (!known)
+            programs.append(process);
+    }
+    return programs;
+}
+
+bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting)
 {
     QList<QString> found = findRunningApps(names);
     if (found.isEmpty())
         return false;
-    // A sibling that is closing (or this program's previous run) gets its
-    // time to go; only what still runs after the last round counts.
+    // A sibling that is closing (or this program's previous run, after a
+    // restart) gets its time to go: the rounds are the longest wait, and the
+    // program starts as soon as nothing of the list runs any more.
     ProcessList &processes = ProcessList::current();
-    for (int round = 0; round < rounds; ++round) {
-        processes.waitRound();
+    const qint64 budget = qint64(std::max(rounds, 0)) * std::max(processes.roundMilliseconds(), 0);
+    const int poll = std::max(1, std::min(processes.pollMilliseconds(), processes.roundMilliseconds()));
+    QList<QString> told;
+    const auto tell = [&waiting, &told](const QList<QString> &programs) {
+        if (waiting && programs != told) {
+            told = programs;
+            waiting(programs);
+        }
+    };
+    for (qint64 waited = 0; waited < budget;) {
+        tell(distinctPrograms(found));
+        const int step = int(std::min<qint64>(poll, budget - waited));
+        processes.wait(step);
+        waited += step;
         found = findRunningApps(names);
+        if (found.isEmpty())
+            break;
     }
+    tell({});
     if (found.isEmpty())
         return false;
 
+    const QList<QString> programs = distinctPrograms(found);
     const QString text = generic("Cannot start because") + QLatin1Char(' ')
-                         + (found.size() == 1 ? generic("this app is already running")
-                                              : generic("these apps are already running"))
-                         + QStringLiteral(":\n") + found.join(QLatin1Char('\n'));
+                         + (programs.size() == 1 ? generic("this app is already running")
+                                                 : generic("these apps are already running"))
+                         + QStringLiteral(":\n") + programs.join(QLatin1Char('\n'));
     warningMessage(text, QString(), QMessageBox::Warning);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The running-application check of AppHelper: the program does not run
 // beside another program of its family, nor twice. Processes come from
 // ProcessList::current(); names are compared ignoring case, with or without
@@ -18,11 +20,21 @@ QList<QString> getRunningApps();
 // over, so naming the program itself finds only a second instance.
 QList<QString> findRunningApps(QList<QString> names);
 
-// The start-up check: when programs of the list run, waits `rounds` rounds of
-// about one second each (processing events) and looks again after each;
-// when some still run after the last round, shows one warning naming them
-// and returns true. False when the program may start.
-bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds);
+// Told the programs in the way while the start-up check waits for them, once
+// when the wait begins and again whenever they change; an empty list when the
+// wait is over.
+using WaitingForApps = std::function<void(const QList<QString> &programs)>;
+
+// The start-up check: when programs of the list run, waits at most `rounds`
+// rounds of about one second each (processing events), looking again every
+// poll of the process list, and lets the program start as soon as none
+// runs; when some still run after the last round, shows one warning naming
+// each program in the way once and returns true. False when the program may
+// start.
+bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting = {});
+
+// The found processes with every program named once, in the order first met.
+QList<QString> distinctPrograms(const QList<QString> &processes);
 
 // True, after a warning, when at least two processes of the program run.
 bool checkNumberOfApps(QString name);

@@ -34,9 +34,13 @@ int ProcessList::roundMilliseconds() const
     return 1000;
 }
 
-void ProcessList::waitRound()
+int ProcessList::pollMilliseconds() const
 {
-    const int milliseconds = roundMilliseconds();
+    return 100;
+}
+
+void ProcessList::wait(int milliseconds)
+{
     if (milliseconds <= 0)
         return;
     if (!QCoreApplication::instance()) {

@@ -29,13 +29,15 @@ public:
     // Forcibly ends every process of that image name; nothing is reported.
     virtual void endProcesses(const QString &imageName) = 0;
 
-    // How long one waiting round of the start-up check lasts, during which
-    // the application goes on processing its events.
+    // How long one waiting round of the start-up check lasts at most, during
+    // which the application goes on processing its events.
     virtual int roundMilliseconds() const;
+    // How often the start-up check looks again while it waits, so that it
+    // goes on as soon as the program in its way has ended.
+    virtual int pollMilliseconds() const;
 
-    // Runs one waiting round: pending events are processed until
-    // roundMilliseconds() have passed.
-    virtual void waitRound();
+    // Waits that long while pending events are processed.
+    virtual void wait(int milliseconds);
 
     // The installed implementation, else the platform one.
     static ProcessList &current();

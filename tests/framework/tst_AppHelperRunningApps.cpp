@@ -4,6 +4,7 @@
 
 #include "AppHelper.h"
 #include "FakeProcessList.h"
+#include "ProcFolderList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TasklistParser.h"
 
@@ -49,6 +50,7 @@ private slots:
     void warningNamesWhatStillRuns_data();
     void warningNamesWhatStillRuns();
     void siblingEndingDuringRoundsLetsStart();
+    void waitingIsToldWhatIsInTheWay();
     void roundsReallyWaitAndProcessEvents();
 
     void secondInstanceCheck();
@@ -56,6 +58,9 @@ private slots:
     void singleNameQuestionsAndEnding();
 
     void platformListHoldsThisProgram();
+    void procFoldersOfOtherUsersDoNotCount();
+    void realUserIdFromStatus_data();
+    void realUserIdFromStatus();
 };
 
 void tst_AppHelperRunningApps::initTestCase()
@@ -135,7 +140,7 @@ void tst_AppHelperRunningApps::startAllowedWhenNothingRuns()
     ScriptedMessageBoxes boxes;
     QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily, 20));
     QCOMPARE(processes.listings(), 1);
-    QCOMPARE(processes.roundsWaited(), 0);
+    QCOMPARE(processes.waits(), 0);
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -147,9 +152,12 @@ void tst_AppHelperRunningApps::warningNamesWhatStillRuns_data()
     QTest::newRow("one sibling")
         << QList<QString>{"Kavrolinth.exe", "Harvenst.exe"} << 3
         << "Cannot start because this app is already running:\nHarvenst.exe";
-    QTest::newRow("two instances of one sibling")
-        << QList<QString>{"Harvenst.exe", "Kavrolinth.exe", "Harvenst.exe"} << 2
-        << "Cannot start because these apps are already running:\nHarvenst.exe\nHarvenst.exe";
+    QTest::newRow("two instances of one sibling, named once")
+        << QList<QString>{"Harvenst.exe", "Kavrolinth.exe", "harvenst"} << 2
+        << "Cannot start because this app is already running:\nHarvenst.exe";
+    QTest::newRow("two programs, each named once")
+        << QList<QString>{"Cobrux", "Harvenst.exe", "Kavrolinth.exe", "Harvenst.exe", "cobrux"} << 1
+        << "Cannot start because these apps are already running:\nCobrux\nHarvenst.exe";
     QTest::newRow("second instance of itself, no rounds")
         << QList<QString>{"Kavrolinth.exe", "Kavrolinth.exe"} << 0
         << "Cannot start because this app is already running:\nKavrolinth.exe";
@@ -162,9 +170,11 @@ void tst_AppHelperRunningApps::warningNamesWhatStillRuns()
     QFETCH(QString, text);
     FakeProcessList processes(running);
     ScriptedMessageBoxes boxes;
-    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily, rounds));
-    QCOMPARE(processes.roundsWaited(), rounds);
-    QCOMPARE(processes.listings(), rounds + 1);
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily + QList<QString>{"Cobrux"}, rounds));
+    // Every round in full, looked at ten times a second.
+    QCOMPARE(processes.waitedMilliseconds(), rounds * 1000);
+    QCOMPARE(processes.waits(), rounds * 10);
+    QCOMPARE(processes.listings(), rounds * 10 + 1);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.last().text, text);
     QCOMPARE(boxes.last().title, QString());
@@ -174,28 +184,68 @@ void tst_AppHelperRunningApps::warningNamesWhatStillRuns()
 void tst_AppHelperRunningApps::siblingEndingDuringRoundsLetsStart()
 {
     FakeProcessList processes({"Kavrolinth.exe", "Harvenst.exe", "Cobrux.exe"});
-    processes.setImageNamesAfterRound(1, {"Kavrolinth.exe", "Cobrux.exe"});
-    processes.setImageNamesAfterRound(2, {"Kavrolinth.exe"});
+    processes.setImageNamesAfterWait(1, {"Kavrolinth.exe", "Cobrux.exe"});
+    processes.setImageNamesAfterWait(3, {"Kavrolinth.exe"});
     ScriptedMessageBoxes boxes;
-    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily + QList<QString>{"Cobrux"}, 5));
-    // The rounds run in full; only the last look counts.
-    QCOMPARE(processes.roundsWaited(), 5);
+    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily + QList<QString>{"Cobrux"}, 20));
+    // The program goes on at the first look that finds nothing in its way,
+    // not after the twenty rounds.
+    QCOMPARE(processes.waits(), 3);
+    QCOMPARE(processes.waitedMilliseconds(), 300);
     QVERIFY(boxes.shown().isEmpty());
 
-    // Gone after one round but back at the last: the program is refused.
+    // A program that is gone for one look lets the program start.
     FakeProcessList flicker({"Harvenst.exe"});
-    flicker.setImageNamesAfterRound(1, {});
-    flicker.setImageNamesAfterRound(3, {"Harvenst.exe"});
-    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily, 3));
+    flicker.setImageNamesAfterWait(1, {});
+    flicker.setImageNamesAfterWait(2, {"Harvenst.exe"});
+    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily, 3));
+    QCOMPARE(flicker.waits(), 1);
+    QVERIFY(boxes.shown().isEmpty());
+
+    // A poll longer than a round is cut to the round.
+    FakeProcessList slow({"Harvenst.exe"});
+    slow.setPollMilliseconds(5000);
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily, 2));
+    QCOMPARE(slow.waits(), 2);
+    QCOMPARE(slow.waitedMilliseconds(), 2000);
+}
+
+void tst_AppHelperRunningApps::waitingIsToldWhatIsInTheWay()
+{
+    FakeProcessList processes({"Kavrolinth.exe", "Harvenst.exe", "harvenst", "Cobrux"});
+    processes.setImageNamesAfterWait(2, {"Kavrolinth.exe", "Cobrux"});
+    processes.setImageNamesAfterWait(4, {"Kavrolinth.exe"});
+    ScriptedMessageBoxes boxes;
+    QList<QList<QString>> told;
+    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily + QList<QString>{"Cobrux"}, 20,
+                                                   [&told](const QList<QString> &programs) { told.append(programs); }));
+    QCOMPARE(told, (QList<QList<QString>>{{"Harvenst.exe", "Cobrux"}, {"Cobrux"}, {}}));
+
+    // Nothing in the way: nothing to tell.
+    told.clear();
+    FakeProcessList alone({"Kavrolinth.exe"});
+    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily, 20,
+                                                   [&told](const QList<QString> &programs) { told.append(programs); }));
+    QVERIFY(told.isEmpty());
+
+    // Still there after the last round: the wait is over before the warning.
+    FakeProcessList staying({"Kavrolinth.exe", "Kavrolinth.exe"});
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily, 1, [&told, &boxes](const QList<QString> &programs) {
+        QVERIFY(boxes.shown().isEmpty());
+        told.append(programs);
+    }));
+    QCOMPARE(told, (QList<QList<QString>>{{"Kavrolinth.exe"}, {}}));
     QCOMPARE(boxes.shown().size(), 1);
 }
 
 void tst_AppHelperRunningApps::roundsReallyWaitAndProcessEvents()
 {
     QCOMPARE(ProcessList::createPlatformList()->roundMilliseconds(), 1000);
+    QCOMPARE(ProcessList::createPlatformList()->pollMilliseconds(), 100);
 
     FakeProcessList processes({"Harvenst.exe"});
     processes.setRoundMilliseconds(60);
+    processes.setRealWaiting(true);
     ScriptedMessageBoxes boxes;
     bool timerFired = false;
     QTimer::singleShot(5, this, [&timerFired] { timerFired = true; });
@@ -263,6 +313,64 @@ void tst_AppHelperRunningApps::platformListHoldsThisProgram()
 #else
     QVERIFY(!names.isEmpty());
 #endif
+}
+
+// A process folder tree of the test's own: the processes of other users are
+// not listed and not ended, whatever they are named.
+void tst_AppHelperRunningApps::procFoldersOfOtherUsersDoNotCount()
+{
+#ifdef Q_OS_LINUX
+    QTemporaryDir root;
+    const auto process = [&root](const QString &id, const QByteArray &uidLine, const QByteArray &command) {
+        QDir(root.path()).mkpath(id);
+        QFile status(root.filePath(id + QStringLiteral("/status")));
+        QVERIFY(status.open(QIODevice::WriteOnly));
+        status.write("Name:\t" + command + "\nUmask:\t0022\nState:\tS (sleeping)\n" + uidLine + "\nGid:\t0\t0\t0\t0\n");
+        QFile cmdline(root.filePath(id + QStringLiteral("/cmdline")));
+        QVERIFY(cmdline.open(QIODevice::WriteOnly));
+        cmdline.write("/opt/bin/" + command + QByteArray(1, '\0') + "--flag" + QByteArray(1, '\0'));
+    };
+    process("12", "Uid:\t1000\t1000\t1000\t1000", "kavrolinth");
+    process("7", "Uid:\t1001\t1001\t1001\t1001", "kavrolinth");
+    // Effective id of the user, real id of another: the other's.
+    process("30", "Uid:\t1001\t1000\t1000\t1000", "Harvenst.exe");
+    process("31", "Uid:\t1000\t0\t0\t0", "Cobrux.exe");
+    process("40", "", "nouid");
+    process("self", "Uid:\t1000\t1000\t1000\t1000", "notanumber");
+    ProcFolderList user(root.path(), 1000);
+    QCOMPARE(user.imageNames(), (QList<QString>{"kavrolinth", "Cobrux.exe"}));
+    ProcFolderList other(root.path(), 1001);
+    QCOMPARE(other.imageNames(), (QList<QString>{"kavrolinth", "Harvenst.exe"}));
+
+    ProcessList *previous = ProcessList::install(&user);
+    ScriptedMessageBoxes boxes;
+    QVERIFY(!AppHelper::checkAndCloseIfAppsRunning(kFamily, 0));
+    QVERIFY(AppHelper::checkAndCloseIfAppsRunning(kFamily + QList<QString>{"Cobrux"}, 0));
+    QCOMPARE(boxes.last().text, QStringLiteral("Cannot start because this app is already running:\nCobrux.exe"));
+    ProcessList::install(previous);
+#else
+    QSKIP("process folders are Linux's");
+#endif
+}
+
+void tst_AppHelperRunningApps::realUserIdFromStatus_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<qlonglong>("id");
+    QTest::newRow("tabs") << QByteArray("Name:\tx\nUid:\t1000\t1001\t1002\t1003\n") << 1000LL;
+    QTest::newRow("root") << QByteArray("Uid:\t0\t0\t0\t0") << 0LL;
+    QTest::newRow("blanks") << QByteArray("Uid:   42 42 42 42\n") << 42LL;
+    QTest::newRow("no line") << QByteArray("Name:\tx\nGid:\t5\t5\t5\t5\n") << -1LL;
+    QTest::newRow("empty") << QByteArray() << -1LL;
+    QTest::newRow("not a number") << QByteArray("Uid:\tabc\n") << -1LL;
+    QTest::newRow("no value") << QByteArray("Uid:\n") << -1LL;
+}
+
+void tst_AppHelperRunningApps::realUserIdFromStatus()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(qlonglong, id);
+    QCOMPARE(ProcFolderList::realUserId(status), id);
 }
 
 QTEST_MAIN(tst_AppHelperRunningApps)

@@ -1,5 +1,7 @@
 #include "FakeProcessList.h"
 
+#include <QCoreApplication>
+
 FakeProcessList::FakeProcessList(QList<QString> imageNames)
     : m_names(std::move(imageNames))
     , m_previous(ProcessList::install(this))
@@ -11,9 +13,9 @@ FakeProcessList::~FakeProcessList()
     ProcessList::install(m_previous);
 }
 
-void FakeProcessList::setImageNamesAfterRound(int round, QList<QString> imageNames)
+void FakeProcessList::setImageNamesAfterWait(int wait, QList<QString> imageNames)
 {
-    m_namesAfterRound.insert(round, std::move(imageNames));
+    m_namesAfterWait.insert(wait, std::move(imageNames));
 }
 
 QList<QString> FakeProcessList::imageNames()
@@ -28,11 +30,15 @@ void FakeProcessList::endProcesses(const QString &imageName)
     m_names.removeIf([&imageName](const QString &name) { return sameImage(name, imageName); });
 }
 
-void FakeProcessList::waitRound()
+void FakeProcessList::wait(int milliseconds)
 {
-    ProcessList::waitRound();
-    ++m_rounds;
-    const auto scheduled = m_namesAfterRound.constFind(m_rounds);
-    if (scheduled != m_namesAfterRound.constEnd())
+    if (m_realWaiting)
+        ProcessList::wait(milliseconds);
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    ++m_waits;
+    m_waited += milliseconds;
+    const auto scheduled = m_namesAfterWait.constFind(m_waits);
+    if (scheduled != m_namesAfterWait.constEnd())
         m_names = *scheduled;
 }
