@@ -12,12 +12,26 @@ if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing (Debian package xvfb)" >&2
     exit 1
 fi
-# The program refuses to start beside another copy of itself; one started by
-# someone else on this machine has to end first.
-for _ in $(seq 1 60); do
-    pgrep -x "$(basename "$program")" >/dev/null || break
-    sleep 1
-done
+# The program refuses to start beside another copy of itself (of the same
+# user). So that a copy someone runs on this machine neither fails the test
+# nor delays it, the test runs in a process namespace of its own, where no
+# other process is seen, when the machine allows one (as root, or through an
+# unprivileged user namespace). Elsewhere a running copy of this user makes
+# the test skip, saying why; a program that does not start still fails it.
+if [ -z "${KAV_OWN_PID_NAMESPACE:-}" ]; then
+    export KAV_OWN_PID_NAMESPACE=1
+    for namespace in "unshare --pid --fork --mount-proc" \
+                     "unshare --user --map-root-user --pid --fork --mount-proc"; do
+        if $namespace true 2>/dev/null; then
+            exec $namespace "$0" "$@"
+        fi
+    done
+    if pgrep -u "$(id -ru)" -x "$(basename "$program" | cut -c1-15)" >/dev/null; then
+        echo "SKIP: another copy of $(basename "$program") of this user runs on this machine, and no process" \
+             "namespace of its own can be made here to start the program apart from it"
+        exit 77
+    fi
+fi
 
 # The X keyboard library hands strndup counted buffers without a terminating
 # zero, which is valid but trips the sanitizer's strict string checks while
