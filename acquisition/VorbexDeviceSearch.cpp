@@ -213,13 +213,40 @@ void VorbexDeviceSearch::setVirtualDeviceSettings(VirtualDevicesSettings *settin
         return;
     settingsConnections << QObject::connect(
         settings, &AbstractSettings::propertyChanged, &hub,
-        [this] {
+        [this](const QString &name) {
             if (generator && virtualDevicesSettings)
                 generator->setSettings(virtualDevicesSettings);
+            if (changesVirtualDeviceList(name))
+                refreshVirtualDevices();
         },
         Qt::QueuedConnection);
     if (generator)
         generator->setSettings(settings);
+}
+
+bool VorbexDeviceSearch::changesVirtualDeviceList(const QString &property)
+{
+    static const QList<QString> listed{QStringLiteral("IsEnabled"), QStringLiteral("GeneratorChannelNames"),
+                                       QStringLiteral("GeneratorSamplingRate"), QStringLiteral("EDFPath")};
+    return listed.contains(property);
+}
+
+void VorbexDeviceSearch::refreshVirtualDevices()
+{
+    // A running device, its record or a reconnect is never cut short for it:
+    // the next search the user starts lists the changed devices.
+    if (virtualRefreshQueued)
+        return;
+    // Several properties changed together (defaults, a file loaded) search
+    // once.
+    virtualRefreshQueued = true;
+    QTimer::singleShot(0, &hub, [this] {
+        virtualRefreshQueued = false;
+        if (hub.currentDevice() || hub.isRecording() || reconnectPending())
+            return;
+        VorbexCore::consoleLine(QStringLiteral("VIRTUAL DEVICES CHANGED: SEARCH AGAIN"));
+        beginSearch();
+    });
 }
 
 bool VorbexDeviceSearch::endsOlderScan()

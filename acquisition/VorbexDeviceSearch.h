@@ -48,7 +48,13 @@ public:
     // search ends at once without an adapter).
     void beginSearch();
     void stopDeviceSearch();
+    // Keeps the generator in step with the settings; a change that adds,
+    // removes or alters a listed virtual device (switched on or off, the
+    // generator's channels or rate, the EDF player's file) searches again,
+    // so the list shows it without a search by hand, unless a device runs.
     void setVirtualDeviceSettings(VirtualDevicesSettings *settings);
+    static bool changesVirtualDeviceList(const QString &property);
+    void refreshVirtualDevices();
     void onDeviceSearchFinished();
     void onDeviceSearchCanceled();
     // The agent's end of a scan: true when a later scan runs, so that this
@@ -93,4 +99,5 @@ public:
     qint64 reconnectDueMs = 0;        // NClock time of the next attempt
     QTimer *reconnectTimer = nullptr; // child of the hub
     bool startingReconnectedDevice = false;
+    bool virtualRefreshQueued = false;
 };

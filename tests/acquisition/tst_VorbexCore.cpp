@@ -401,6 +401,54 @@ private slots:
         QCOMPARE(hub.getDeviceList(), QList<AbstractDevice *>{hub.generator});
     }
 
+    // Switching the virtual devices on or changing what they list searches
+    // again by itself; a running device is not stopped for it.
+    void virtualDeviceChangesSearchAgain()
+    {
+        GeneratorSettings generator(QStringLiteral("O1,T3"), 125);
+        generator.settings.setIsEnabled(false);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&generator.settings);
+        QVERIFY(hub.startDeviceSearch());
+        QCOMPARE(hub.getFoundDevices().size(), 0);
+        HubSignalLog log(&hub);
+
+        generator.settings.setIsEnabled(true);
+        kavtest::deliverQueued();
+        QCOMPARE(log.take(),
+                 QStringList({"deviceSearchStarted", "deviceFound(GeneratorDevice)", "deviceSearchFinished"}));
+        QCOMPARE(hub.getFoundDevices().value(0).channelNames, QStringList({"O1", "T3"}));
+
+        // Several changes at once: one search, with what they made.
+        generator.settings.setGeneratorChannelNames(QStringLiteral("ECG"));
+        generator.settings.setGeneratorSamplingRate(250);
+        kavtest::deliverQueued();
+        QCOMPARE(log.take(),
+                 QStringList({"deviceSearchStarted", "deviceFound(GeneratorDevice)", "deviceSearchFinished"}));
+        QCOMPARE(hub.getFoundDevices().value(0).channelNames, QStringList({"ECG"}));
+        QCOMPARE(hub.getFoundDevices().value(0).channelModes, (QMap<int, float>{{1, 250.0f}}));
+
+        // The waveform changes no entry of the list.
+        generator.settings.setSignalType(GeneratorVirtualDevice::Sine);
+        kavtest::deliverQueued();
+        QVERIFY(log.take().isEmpty());
+
+        generator.settings.setIsEnabled(false);
+        kavtest::deliverQueued();
+        QCOMPARE(log.take(), QStringList({"deviceSearchStarted", "deviceSearchFinished"}));
+        QVERIFY(hub.getFoundDevices().isEmpty());
+
+        generator.settings.setIsEnabled(true);
+        kavtest::deliverQueued();
+        QVERIFY(hub.startDevice(hub.foundInfo("GeneratorDevice")));
+        log.take();
+        generator.settings.setGeneratorChannelNames(QStringLiteral("O1,O2"));
+        kavtest::deliverQueued();
+        QCOMPARE(hub.currentDevice(), hub.generator);
+        QVERIFY(!log.take().contains(QStringLiteral("deviceSearchStarted")));
+        hub.stopDevice();
+    }
+
     void searchWithoutAdapterEndsAtOnce_data()
     {
         QTest::addColumn<bool>("withAgent");
