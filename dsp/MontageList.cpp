@@ -1,6 +1,7 @@
 #include "MontageList.h"
 
 #include "FileUtilities.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -63,7 +64,7 @@ MontageList::MontageList(const QString &path, bool load)
 MontageList *MontageList::read(const QString &path, MontageList *into)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return nullptr;
     const QByteArray xml = file.readAll();
     file.close();
@@ -76,7 +77,7 @@ MontageList *MontageList::read(const QString &path, MontageList *into)
 void MontageList::reload()
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return;
     const QByteArray xml = file.readAll();
     file.close();

@@ -1,5 +1,6 @@
 #include "FileUtilities.h"
 
+#include "RegularFile.h"
 #include "TextHelper.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,11 @@ bool FileUtilities::replaceFile(const QString &path, const QByteArray &bytes, QS
     QString reason;
     QSaveFile out(path);
     bool ok = false;
-    if (!out.open(QIODevice::WriteOnly)) {
+    // A FIFO, a device or a folder in the file's place is left alone.
+    const QString special = RegularFile::specialKind(path);
+    if (!special.isEmpty()) {
+        reason = QStringLiteral("%1 is %2, not a regular file").arg(path, special);
+    } else if (!out.open(QIODevice::WriteOnly)) {
         reason = out.errorString();
     } else if (out.write(bytes) != bytes.size() || !out.flush()) {
         // QSaveFile::commit() reports success even when flushing its buffer
@@ -185,6 +190,22 @@ bool FileUtilities::replaceFile(const QString &path, const QByteArray &bytes, QS
     if (error)
         *error = reason;
     return ok;
+}
+
+QString FileUtilities::setAsideDamaged(const QString &path, QString *error)
+{
+    QString copy = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = path + QStringLiteral(".%1.damaged").arg(n);
+    QFile file(path);
+    if (!file.rename(copy)) {
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    if (error)
+        error->clear();
+    return copy;
 }
 
 bool FileUtilities::removeFile(QString path)

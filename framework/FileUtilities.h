@@ -51,6 +51,13 @@ public:
     // completely. Every whole-file save goes through here.
     static bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+    // Renames a file that could not be read completely out of the way of the
+    // next save, keeping it beside itself with the suffix ".damaged"
+    // ("Settings.xml.damaged", then "Settings.xml.2.damaged", ... so an
+    // earlier copy is never replaced). Returns the copy's path; empty, with
+    // the reason in *error (when given), when the file could not be renamed.
+    static QString setAsideDamaged(const QString &path, QString *error = nullptr);
+
     // Makes the file writable for its owner and removes it. False when it does
     // not exist or cannot be removed.
     static bool removeFile(QString path);

@@ -8,6 +8,7 @@
 #include "QuillotarDevice.h"
 #include "RecordCompletion.h"
 #include "RecordLabelsModel.h"
+#include "RegularFile.h"
 #include "StyleHelper.h"
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
@@ -253,7 +254,7 @@ void DravisoneModel::appendPulseRange(int min, int max)
     if (!m_core->isRecording() || min <= 0)
         return;
     QFile file(m_core->lastRecordFileName() + QStringLiteral("-bp.csv"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!RegularFile::open(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     const auto seconds = qint64(m_core->currentRecordDuration());
     file.write(QStringLiteral("%1;%2;%3\r\n").arg(seconds).arg(max).arg(min).toUtf8());

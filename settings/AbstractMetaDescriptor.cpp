@@ -1,6 +1,7 @@
 #include "AbstractMetaDescriptor.h"
 
 #include "FileUtilities.h"
+#include "RegularFile.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
 
@@ -446,10 +447,8 @@ bool AbstractMetaDescriptor::readFile(const QString &file, QByteArray &bytes)
 {
     lastError.clear();
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        lastError = in.errorString();
+    if (!RegularFile::open(in, QIODevice::ReadOnly, &lastError))
         return false;
-    }
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         lastError = in.errorString();

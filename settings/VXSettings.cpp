@@ -1,8 +1,10 @@
 #include "VXSettings.h"
 
+#include "DamagedSettingsFiles.h"
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
 #include "MetaDescriptor.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -139,13 +141,18 @@ bool VXSettings::reload()
     AbstractMetaDescriptor *d = metaDescriptor();
     lastError.clear();
     bool ok = true;
+    damagedFile = false;
     // A missing file is the first start: the properties keep their defaults.
     if (QFileInfo::exists(filePath)) {
         loading = true;
         ok = format == JSON ? d->loadFromJsonFile(filePath) : d->load(filePath);
         loading = false;
-        if (!ok)
+        if (!ok) {
             report(QStringLiteral("Settings file %1 not read completely: %2").arg(filePath, d->errorString()));
+            // A FIFO or a folder holds nothing to keep; a file cut short or
+            // garbled holds what the user may want back.
+            damagedFile = QFileInfo(filePath).isFile() && RegularFile::specialKind(filePath).isEmpty();
+        }
     }
     emit reloaded();
     return ok;
@@ -161,9 +168,33 @@ bool VXSettings::save()
     return true;
 }
 
+bool VXSettings::setAsideDamagedFile()
+{
+    if (!damagedFile)
+        return true;
+    if (!QFileInfo::exists(filePath)) {
+        damagedFile = false;
+        return true;
+    }
+    QString reason;
+    const QString copy = FileUtilities::setAsideDamaged(filePath, &reason);
+    if (copy.isEmpty()) {
+        report(QStringLiteral("Settings file %1 not saved: it was not read completely and could not be set aside: %2")
+                   .arg(filePath, reason));
+        return false;
+    }
+    damagedFile = false;
+    GlobalConsole::writeItem(QStringLiteral("Settings file %1 was not read completely; kept as %2").arg(filePath, copy),
+                             QStringLiteral("SETTINGS"));
+    DamagedSettingsFiles::instance()->announce(filePath, copy);
+    return true;
+}
+
 bool VXSettings::saveAs(QString path)
 {
     if (path.isEmpty())
+        return false;
+    if (path == filePath && !setAsideDamagedFile())
         return false;
     AbstractMetaDescriptor *d = metaDescriptor();
     const bool ok = format == JSON ? d->saveToJsonFile(path) : d->save(path);

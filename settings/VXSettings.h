@@ -41,7 +41,10 @@ public:
     // saving. Returns false for an empty path, an unreadable file or a file
     // that is not well-formed (what was read before the error stays applied);
     // a missing file is a first start and gives true. Emits reloaded() unless
-    // the path is empty.
+    // the path is empty. A regular file that was not read completely is set
+    // aside (FileUtilities::setAsideDamaged) just before the first write
+    // over it, and DamagedSettingsFiles announces it, so the values after
+    // the damage are not lost for good.
     virtual bool reload();
     virtual bool containsProperty(QString name);
     // The value as text; empty when there is no such property.
@@ -136,6 +139,10 @@ protected:
 
 private:
     void report(const QString &problem);
+    // Sets the damaged file aside before it is written over; false when it
+    // could not be (the write must not happen then).
+    bool setAsideDamagedFile();
+    bool damagedFile = false;
     const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

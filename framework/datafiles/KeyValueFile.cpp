@@ -2,6 +2,7 @@
 
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -143,7 +144,7 @@ void KeyValueFile::reload()
     if (fileName.isEmpty())
         return;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return;
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {

@@ -1,6 +1,7 @@
 #include "NumericTableCSV.h"
 
 #include "FileUtilities.h"
+#include "RegularFile.h"
 #include "TextHelper.h"
 
 #include <QBuffer>
@@ -373,7 +374,7 @@ bool NumericTableCSV::load(const QString &path)
     m_currentFilePath = path;
 
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists() || !RegularFile::open(file, QIODevice::ReadOnly))
         return false;
     if (file.size() < BinaryMark.size())
         return false;

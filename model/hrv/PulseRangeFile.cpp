@@ -4,6 +4,7 @@
 #include "RRSeries.h"
 
 #include "FileUtilities.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -98,7 +99,7 @@ QList<PulseRangeSample> PulseRangeFile::parse(const QByteArray &content)
 QList<PulseRangeSample> PulseRangeFile::readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return {};
     return parse(file.readAll());
 }

@@ -1,5 +1,6 @@
 #include "TextDataFile.h"
 
+#include "RegularFile.h"
 #include "TextHelper.h"
 
 #include <QDebug>
@@ -162,7 +163,7 @@ bool TextDataFile::openForRead()
 {
     m_lines.clear();
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return false;
     QList<QString> parts = QString::fromUtf8(file.readAll()).split(kLineEnd, Qt::KeepEmptyParts);
     file.close();

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include "DamagedSettingsFiles.h"
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "SettingsFixture.h"
@@ -233,6 +236,109 @@ private slots:
         QCOMPARE(console.contains(" SETTINGS " + settings.errorString()), reported);
         if (name == "absent.xml")
             QVERIFY(!QFile::exists(file));
+    }
+
+    // A file that was not read completely is renamed aside just before the
+    // first write over it, never over an earlier copy, and announced once;
+    // what the object holds (read before the damage, then changed) is saved.
+    void damagedFileIsSetAsideBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<double>("rate"); // as read
+        const int xml = VXSettings::XML;
+        QTest::newRow("cut short") << QByteArray("<?xml version=\"1.0\"?>\n<S>\n<Rate>70</Rate>\n<Cou") << xml << 70.0;
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\ngarbage") << xml << 60.0;
+        QTest::newRow("empty") << QByteArray("") << xml << 60.0;
+        QTest::newRow("json cut short") << QByteArray("{\"Rate\":70,\"Cou") << int(VXSettings::JSON) << 60.0;
+    }
+
+    void damagedFileIsSetAsideBeforeTheFirstWrite()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, format);
+        QFETCH(double, rate);
+        const QString folder = path(QStringLiteral("damaged-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/Settings.xml";
+        // An earlier copy stays as it is.
+        writeAll(file + ".damaged", "earlier");
+        writeAll(file, content);
+
+        QList<QPair<QString, QString>> announced;
+        QMetaObject::Connection connection = connect(
+            DamagedSettingsFiles::instance(), &DamagedSettingsFiles::setAside, this,
+            [&announced](const QString &f, const QString &c) { announced.append({f, c}); });
+        auto disconnect = qScopeGuard([&connection] { QObject::disconnect(connection); });
+
+        SettingsFixture settings(file, true, nullptr, VXSettings::VXSettingsFormat(format));
+        QVERIFY(!settings.reload());
+        QCOMPARE(settings.getRate(), rate);
+        // Reading alone changes nothing on disk.
+        QCOMPARE(readAll(file), content);
+        QVERIFY(announced.isEmpty());
+
+        settings.setCount(33); // the first write
+        const QString copy = file + ".2.damaged";
+        QCOMPARE(announced, (QList<QPair<QString, QString>>{{file, copy}}));
+        QCOMPARE(readAll(copy), content);
+        QCOMPARE(readAll(file + ".damaged"), QByteArray("earlier"));
+        SettingsFixture again(file, false, nullptr, VXSettings::VXSettingsFormat(format));
+        QVERIFY(again.reload());
+        QCOMPARE(again.getRate(), rate);
+        QCOMPARE(again.getCount(), 33);
+
+        // Once set aside, later writes only write.
+        settings.setCount(34);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+
+        // A file read completely is never set aside.
+        SettingsFixture whole(file, true, nullptr, VXSettings::VXSettingsFormat(format));
+        QVERIFY(whole.reload());
+        whole.setCount(35);
+        QCOMPARE(announced.size(), 1);
+    }
+
+    // Copy names already taken (a folder, a dangling link) are passed over.
+    void damagedCopyTakesAFreeName()
+    {
+        const QString folder = path(QStringLiteral("damaged-taken"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/Settings.xml";
+        writeAll(file, "<S><Rate>70</Rate><Cou");
+        SettingsFixture settings(file, true);
+        QVERIFY(!settings.reload());
+        QVERIFY(QDir().mkpath(file + ".damaged"));
+        QVERIFY(QFile::link(QStringLiteral("/nonexistent/target"), file + ".2.damaged"));
+        settings.setCount(30);
+        QCOMPARE(readAll(file + ".3.damaged"), QByteArray("<S><Rate>70</Rate><Cou"));
+        QVERIFY(readAll(file).contains("<Count>30</Count>"));
+    }
+
+    // A FIFO in a settings file's place neither blocks the reading nor the
+    // writing; it is refused with a console entry.
+    void fifoInTheFilesPlaceIsRefused()
+    {
+#ifdef Q_OS_UNIX
+        const QString file = path(QStringLiteral("fifo.xml"));
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        GlobalConsole::ClearText();
+        QElapsedTimer clock;
+        clock.start();
+        SettingsFixture settings(file, true);
+        QVERIFY(!settings.reload());
+        QVERIFY(settings.errorString().contains("FIFO"));
+        QVERIFY(GlobalConsole::currentText().contains(" FILES Not opened: " + file + " is a FIFO"));
+        settings.setCount(4);
+        QVERIFY(!settings.save());
+        QVERIFY(settings.errorString().contains("FIFO"));
+        QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
+        QVERIFY(!QFileInfo::exists(file + ".damaged"));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+#else
+        QSKIP("FIFOs are a Unix matter");
+#endif
     }
 
     void loadDefaultsSavesOncePerChangedProperty()

@@ -2,6 +2,7 @@
 
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ KeyValueTableWidget::~KeyValueTableWidget()
 void KeyValueTableWidget::load()
 {
     QFile file(filePath);
-    if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (file.exists() && RegularFile::open(file, QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream stream(&file);
         while (!stream.atEnd()) {
             const QString key = stream.readLine();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Where the settings objects announce a settings file that could not be read
+// completely and was set aside before it would have been overwritten, so
+// the application can tell the user which file it was and where the copy
+// is. One instance for the process, made on first use.
+//
+// GUI thread only.
+class DamagedSettingsFiles : public QObject
+{
+    Q_OBJECT
+public:
+    static DamagedSettingsFiles *instance();
+
+    // Emits setAside; called by the settings objects.
+    void announce(const QString &file, const QString &copy);
+
+signals:
+    // `file` was renamed to `copy`; a fresh file takes its place.
+    void setAside(const QString &file, const QString &copy);
+
+private:
+    DamagedSettingsFiles() = default;
+};
