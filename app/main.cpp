@@ -15,11 +15,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     QApplication::setApplicationVersion(QStringLiteral(KAVROLINTH_VERSION));
 
-    if (ApplicationStartup::siblingsRunning())
+    // Shown while the program waits for its previous run to end; closes
+    // itself once the main window is shown.
+    QSplashScreen splash;
+    if (ApplicationStartup::siblingsRunning(&splash))
         return 0;
 
-    // Closes itself once the main window is shown.
-    QSplashScreen splash;
     const QString dataFolder = ApplicationStartup::prepare(splash);
 
     // The window deletes the model when it goes, at the end of main.

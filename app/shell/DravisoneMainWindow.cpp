@@ -4,11 +4,13 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "NewVersionButton.h"
+#include "NoticeBanner.h"
 #include "PageAbout.h"
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PageSettings.h"
 #include "UIHelper.h"
+#include "UserNotices.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -57,9 +59,15 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     m_stack->addWidget(m_records);
     m_stack->addWidget(m_about);
 
+    // What the user must learn about the program's files (a damaged
+    // settings file set aside, a data folder that cannot be written), under
+    // the page menu and over every page.
+    m_notices = new NoticeBanner(UserNotices::instance(), central);
+
     m_grid->addWidget(m_menu, 0, 0);
-    m_grid->addWidget(container, 1, 0);
-    m_grid->setRowStretch(1, 100);
+    m_grid->addWidget(m_notices, 1, 0);
+    m_grid->addWidget(container, 2, 0);
+    m_grid->setRowStretch(2, 100);
 
     m_menu->changeOrientation(Qt::Horizontal, false);
     m_menu->setButtonHeight(60);

@@ -4,6 +4,7 @@
 
 class DravisoneMainMenu;
 class NewVersionButton;
+class NoticeBanner;
 class Page;
 class PageAbout;
 class PageDevice;
@@ -42,6 +43,8 @@ public:
     PageSettings *settingsPage() const { return m_settings; }
     PageAbout *aboutPage() const { return m_about; }
     NewVersionButton *newVersionButton() const { return m_newVersion; }
+    // The notices about the program's files, over the pages.
+    NoticeBanner *noticeBanner() const { return m_notices; }
 
 protected:
     QWidget *createDeviceWindow() override;
@@ -61,4 +64,5 @@ private:
     PageKavrolinthViewRecord *m_records = nullptr;
     PageAbout *m_about = nullptr;
     NewVersionButton *m_newVersion = nullptr;
+    NoticeBanner *m_notices = nullptr;
 };

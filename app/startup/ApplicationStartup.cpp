@@ -5,7 +5,9 @@
 #include "FileUtilities.h"
 #include "FontableWidget.h"
 #include "LanguageContext.h"
+#include "RegularFile.h"
 #include "StyleHelper.h"
+#include "UserNotices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,15 +29,40 @@ QList<QString> ApplicationStartup::siblingNames()
             QStringLiteral("Cobrux")};
 }
 
-bool ApplicationStartup::siblingsRunning()
+QString ApplicationStartup::waitingText(const QList<QString> &programs)
 {
-    return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds);
+    return QCoreApplication::translate("ApplicationStartup", "Waiting for %1 to close…")
+        .arg(programs.join(QStringLiteral(", ")));
+}
+
+bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
+{
+    const auto waiting = [splash](const QList<QString> &programs) {
+        if (!splash)
+            return;
+        if (programs.isEmpty()) {
+            splash->clearMessage();
+            splash->hide();
+            return;
+        }
+        showSplash(*splash);
+        splash->showMessage(waitingText(programs), Qt::AlignLeft | Qt::AlignBottom, QColor(QStringLiteral("#CCCCCC")));
+        QCoreApplication::processEvents();
+    };
+    return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds, waiting);
 }
 
 void ApplicationStartup::useApplicationFont()
 {
-    for (const char *face : {"Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/Fonts/RobotoCondensed-%1.ttf").arg(QLatin1String(face)));
+    // The faces once per process: the splash may need them before the other
+    // steps.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        for (const char *face : {"Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic"})
+            QFontDatabase::addApplicationFont(
+                QStringLiteral(":/Fonts/RobotoCondensed-%1.ttf").arg(QLatin1String(face)));
+    }
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Roboto Condensed"));
     font.setPixelSize(16);
@@ -78,6 +105,14 @@ QPixmap ApplicationStartup::splashPixmap(const QString &version)
     return pixmap;
 }
 
+void ApplicationStartup::showSplash(QSplashScreen &splash)
+{
+    useApplicationFont();
+    if (splash.pixmap().isNull())
+        splash.setPixmap(splashPixmap(AppHelper::appVersion(true)));
+    splash.show();
+}
+
 QString ApplicationStartup::dataFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -118,7 +153,7 @@ int ApplicationStartup::installToolkitTranslators()
 QString ApplicationStartup::savedLanguage(const QString &settingsPath, const QString &fallback)
 {
     QFile file(settingsPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(file, QIODevice::ReadOnly))
         return fallback;
     const QString text = QString::fromUtf8(file.readAll());
     const QString open = QStringLiteral("<Language>");
@@ -151,8 +186,7 @@ QString ApplicationStartup::prepare(QSplashScreen &splash)
     useApplicationFont();
     registerThemes();
     useAnalysisPanelFont();
-    splash.setPixmap(splashPixmap(AppHelper::appVersion(true)));
-    splash.show();
+    showSplash(splash);
     QCoreApplication::processEvents();
 
     const QString folder = dataFolder();
@@ -160,5 +194,8 @@ QString ApplicationStartup::prepare(QSplashScreen &splash)
     installToolkitTranslators();
     BaseDravisoneSettings::SettingsFilePath = settingsFilePath(folder);
     applyLanguage(BaseDravisoneSettings::SettingsFilePath);
+    // After the language, so the notice is in it; before the settings are
+    // read, so a damaged file set aside at once is not missed.
+    UserNotices::instance()->checkDataFolder(folder);
     return folder;
 }

@@ -23,8 +23,13 @@ public:
     static constexpr int SiblingRounds = 20;
 
     // True when a listed program still runs after the waiting rounds; the
-    // warning has been shown then and the program must not start.
-    static bool siblingsRunning();
+    // warning has been shown then and the program must not start. The wait
+    // ends as soon as none runs (after a restart, once the previous run has
+    // ended); while it lasts, the splash, when given, shows which programs
+    // the program waits for, and it is hidden again before the warning.
+    static bool siblingsRunning(QSplashScreen *splash = nullptr);
+    // The line the splash shows while the program waits for those programs.
+    static QString waitingText(const QList<QString> &programs);
 
     // Registers the six faces of "Roboto Condensed" and makes the family the
     // application font at 16 pixels. Missing faces are passed over.
@@ -38,6 +43,9 @@ public:
     // The splash picture with the version right-aligned in its band; a null
     // pixmap when the picture is missing.
     static QPixmap splashPixmap(const QString &version);
+    // Gives the splash its picture (with the application font registered
+    // first, once) and shows it.
+    static void showSplash(QSplashScreen &splash);
     // Where the version is written on a splash picture of that size.
     static QRect splashVersionRect(const QSize &size);
 
@@ -67,7 +75,8 @@ public:
 
     // Every step after the sibling check, in order: fonts, themes, the
     // panels' font, the splash (given its picture and shown), the data folder,
-    // the toolkit's translators, the settings file's path and the language.
+    // the toolkit's translators, the settings file's path, the language and the
+    // notice when nothing can be saved in the data folder (UserNotices).
     // Returns the data folder for the model.
     static QString prepare(QSplashScreen &splash);
 };

@@ -615,4 +615,29 @@ Click 'Save As' to select a new file name</translation>
         <translation>Title cannot hold \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; or end with a dot</translation>
     </message>
 </context>
+<context>
+    <name>ApplicationStartup</name>
+    <message>
+        <source>Waiting for %1 to close…</source>
+        <translation>Waiting for %1 to close…</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBanner</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UserNotices</name>
+    <message>
+        <source>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</source>
+        <translation>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</translation>
+    </message>
+    <message>
+        <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
+        <translation>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</translation>
+    </message>
+</context>
 </TS>

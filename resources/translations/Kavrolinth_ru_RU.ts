@@ -616,4 +616,29 @@ Restart now?</source>
         <translation>Название не может содержать \ / : * ? &quot; &lt; &gt; |, &quot;..&quot; или кончаться точкой</translation>
     </message>
 </context>
+<context>
+    <name>ApplicationStartup</name>
+    <message>
+        <source>Waiting for %1 to close…</source>
+        <translation>Ожидание закрытия %1…</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBanner</name>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>UserNotices</name>
+    <message>
+        <source>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</source>
+        <translation>Файл настроек %1 не удалось прочитать полностью; утраченные значения сброшены к значениям по умолчанию. Повреждённый файл сохранён как %2.</translation>
+    </message>
+    <message>
+        <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
+        <translation>Настройки и записи не могут быть сохранены: в папку %1 нельзя записать. Изменения будут потеряны при закрытии программы.</translation>
+    </message>
+</context>
 </TS>

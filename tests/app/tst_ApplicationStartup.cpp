@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +33,22 @@ QString expectedDefault()
                                                                       : QStringLiteral("en_US");
 }
 
+// Notes whether the splash was out of the way when the warning came.
+class WatchingBoxes : public ScriptedMessageBoxes
+{
+public:
+    explicit WatchingBoxes(QSplashScreen &splash) : m_splash(splash) {}
+    int exec(const MessageBoxRequest &request) override
+    {
+        splashHiddenAtWarning = m_splash.isHidden();
+        return ScriptedMessageBoxes::exec(request);
+    }
+    bool splashHiddenAtWarning = false;
+
+private:
+    QSplashScreen &m_splash;
+};
+
 } // namespace
 
 class tst_ApplicationStartup : public QObject
@@ -43,6 +60,8 @@ private slots:
     void siblingNames();
     void siblingCheck_data();
     void siblingCheck();
+    void restartWaitsOnlyForThePreviousRunAndSaysSo();
+    void splashHiddenBeforeTheWarning();
 
     void savedLanguage_data();
     void savedLanguage();
@@ -99,12 +118,62 @@ void tst_ApplicationStartup::siblingCheck()
     QCoreApplication::setApplicationName(m_appName);
     if (warning.isEmpty()) {
         QVERIFY(boxes.shown().isEmpty());
-        QCOMPARE(list.roundsWaited(), 0);
+        QCOMPARE(list.waits(), 0);
         return;
     }
-    QCOMPARE(list.roundsWaited(), ApplicationStartup::SiblingRounds);
+    QCOMPARE(list.waitedMilliseconds(), ApplicationStartup::SiblingRounds * 1000);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.last().text, warning);
+}
+
+// After a language change the new copy starts while the old one is still
+// closing: it goes on as soon as the old one has gone, and meanwhile the
+// splash says what it waits for.
+void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    FakeProcessList list({"kavrolinth", "kavrolinth"});
+    list.setImageNamesAfterWait(4, {"kavrolinth"});
+    ScriptedMessageBoxes boxes;
+    QSplashScreen splash;
+    QList<QString> messages;
+    QList<bool> visible;
+    connect(&splash, &QSplashScreen::messageChanged, this, [&](const QString &message) {
+        messages.append(message);
+        visible.append(splash.isVisible());
+    });
+    const bool refused = ApplicationStartup::siblingsRunning(&splash);
+    QCoreApplication::setApplicationName(m_appName);
+    QVERIFY(!refused);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(list.waitedMilliseconds(), 400);
+    QCOMPARE(messages, (QList<QString>{ApplicationStartup::waitingText({"kavrolinth"}), QString()}));
+    QVERIFY(messages.first().contains(QStringLiteral("kavrolinth")));
+    QCOMPARE(visible.first(), true);
+    QVERIFY(!splash.pixmap().isNull());
+    // The splash stays for the start-up steps to show again.
+    QVERIFY(splash.isHidden());
+}
+
+void tst_ApplicationStartup::splashHiddenBeforeTheWarning()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    FakeProcessList list({"kavrolinth", "Harvenst.exe", "kavrolinth"});
+    QSplashScreen splash;
+    WatchingBoxes boxes(splash);
+    bool splashShown = false;
+    connect(&splash, &QSplashScreen::messageChanged, this, [&](const QString &message) {
+        if (!message.isEmpty())
+            splashShown = splash.isVisible();
+    });
+    const bool refused = ApplicationStartup::siblingsRunning(&splash);
+    QCoreApplication::setApplicationName(m_appName);
+    QVERIFY(refused);
+    QVERIFY(splashShown);
+    QVERIFY(boxes.splashHiddenAtWarning);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("Cannot start because these apps are already running:\nHarvenst.exe\nkavrolinth"));
 }
 
 void tst_ApplicationStartup::savedLanguage_data()

@@ -1,0 +1,61 @@
+#include "UserNotices.h"
+
+#include "DamagedSettingsFiles.h"
+#include "GlobalConsole.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+UserNotices::UserNotices()
+{
+    connect(DamagedSettingsFiles::instance(), &DamagedSettingsFiles::setAside, this,
+            [this](const QString &file, const QString &copy) { add(damagedText(file, copy)); });
+}
+
+UserNotices *UserNotices::instance()
+{
+    static UserNotices *notices = new UserNotices();
+    return notices;
+}
+
+void UserNotices::add(const QString &text)
+{
+    if (text.isEmpty() || m_notices.contains(text))
+        return;
+    m_notices.append(text);
+    emit added(text);
+}
+
+bool UserNotices::folderWritable(const QString &folder)
+{
+    if (!QDir(folder).exists())
+        return false;
+    // The folder's permission bits say nothing for the superuser or on a
+    // file system mounted read-only: try it.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    return probe.open();
+}
+
+bool UserNotices::checkDataFolder(const QString &folder)
+{
+    if (folderWritable(folder))
+        return true;
+    GlobalConsole::writeItem(QStringLiteral("The data folder %1 cannot be written").arg(folder),
+                             QStringLiteral("FILES"));
+    add(unwritableText(folder));
+    return false;
+}
+
+QString UserNotices::damagedText(const QString &file, const QString &copy)
+{
+    return tr("The settings file %1 could not be read completely; the values it lost were reset to their "
+              "defaults. The damaged file is kept as %2.")
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(copy));
+}
+
+QString UserNotices::unwritableText(const QString &folder)
+{
+    return tr("Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost "
+              "when the program closes.")
+        .arg(QDir::toNativeSeparators(folder));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// What the user has to be told about the program's files without a modal
+// box in the way of the start: a settings file that could not be read
+// completely and was set aside, a data folder where nothing can be saved.
+// The main window shows them in its notice banner; each text is kept once.
+// One instance for the process, made on first use (start-up makes it
+// before the settings are read, so no set-aside file is missed).
+//
+// GUI thread only.
+class UserNotices : public QObject
+{
+    Q_OBJECT
+public:
+    static UserNotices *instance();
+
+    // Every notice so far, oldest first.
+    QList<QString> notices() const { return m_notices; }
+    // Adds the text unless it is there already.
+    void add(const QString &text);
+    // Forgets every notice (a test's fresh start).
+    void clear() { m_notices.clear(); }
+
+    // Adds the notice about `folder` when nothing can be written there (it
+    // cannot be created, or a file cannot be created in it); true when it
+    // can be written.
+    bool checkDataFolder(const QString &folder);
+    // Whether a file can be created (and removed again) in the folder.
+    static bool folderWritable(const QString &folder);
+
+    static QString damagedText(const QString &file, const QString &copy);
+    static QString unwritableText(const QString &folder);
+
+signals:
+    void added(const QString &text);
+
+private:
+    UserNotices();
+    QList<QString> m_notices;
+};

@@ -1,0 +1,275 @@
+// What the user is told about the program's files without a modal box: a
+// damaged settings file set aside before it is written over (Settings.xml,
+// VirtualDevices.xml, which the model rewrites at start with device debugging
+// on), and a data folder where nothing can be saved. The notices show in the
+// main window's banner, once each, in English and Russian.
+#include "ApplicationStartup.h"
+#include "BaseDravisoneSettings.h"
+#include "DravisoneMainWindow.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "GeneratorModelFixture.h"
+#include "LanguageContext.h"
+#include "NoticeBanner.h"
+#include "StyleHelper.h"
+#include "TestSupport.h"
+#include "ThemeTestSupport.h"
+#include "UserNotices.h"
+#include "VirtualDevicesSettings.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_UserNotices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void damagedFilesAreSetAsideAndTold_data();
+    void damagedFilesAreSetAsideAndTold();
+    void unwritableDataFolderIsToldOnce_data();
+    void unwritableDataFolderIsToldOnce();
+    void startUpTellsOfAnUnwritableHome();
+    void bannerShowsAndCloses();
+    void look_data();
+    void look();
+};
+
+void tst_UserNotices::initTestCase()
+{
+    QVERIFY(kavtest::useApplicationFont());
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+}
+
+void tst_UserNotices::init()
+{
+    UserNotices::instance()->clear();
+}
+
+void tst_UserNotices::cleanup()
+{
+    UserNotices::instance()->clear();
+}
+
+void tst_UserNotices::damagedFilesAreSetAsideAndTold_data()
+{
+    QTest::addColumn<QString>("damaged");    // the file cut short
+    QTest::addColumn<bool>("writtenAtStart"); // else by the first change
+    QTest::newRow("Settings.xml cut short") << "Settings.xml" << false;
+    QTest::newRow("VirtualDevices.xml with device debugging") << "VirtualDevices.xml" << true;
+}
+
+void tst_UserNotices::damagedFilesAreSetAsideAndTold()
+{
+    QFETCH(QString, damaged);
+    QFETCH(bool, writtenAtStart);
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    // Device debugging on, the virtual devices off: the model puts them in
+    // step at start and saves the virtual devices' file.
+    const QByteArray settings = "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n<DeviceDebug>true</DeviceDebug>\n"
+                                "<HPF>0.7</HPF>\n<LPF>33</LP";
+    const QByteArray virtualDevices = "<?xml version=\"1.0\"?>\n<VirtualDevicesSettings>\n<IsEnabled>false</IsEnabled>\n"
+                                      "<GeneratorChannelNames>ECG</GeneratorChannelNames>\n<GeneratorSampl";
+    const QString folder = fixture.dataFolder();
+    QVERIFY(kavtest::writeFileContent(folder + "Settings.xml",
+                                      damaged == "Settings.xml" ? settings : settings.left(settings.indexOf("<LPF>"))
+                                                                                 + "</DravisoneSettings>\n"));
+    QVERIFY(kavtest::writeFileContent(folder + "VirtualDevices.xml",
+                                      damaged == "VirtualDevices.xml" ? virtualDevices
+                                                                       : QByteArray("<VirtualDevicesSettings>"
+                                                                                    "<IsEnabled>true</IsEnabled><Generator"
+                                                                                    "ChannelNames>ECG</GeneratorChannel"
+                                                                                    "Names></VirtualDevicesSettings>")));
+    const QByteArray original = fileContent(folder + damaged);
+
+    auto model = std::make_unique<DravisoneModel>(folder);
+    kavtest::deliverQueued();
+    QCOMPARE(model->settings()->getHPF(), 0.7);
+    QCOMPARE(model->settings()->virtualDevicesSettings()->getGeneratorChannelNames(), QStringLiteral("ECG"));
+    if (!writtenAtStart) {
+        QVERIFY(UserNotices::instance()->notices().isEmpty());
+        QCOMPARE(fileContent(folder + damaged), original);
+        model->settings()->setBSF(60);
+    }
+    const QString copy = folder + damaged + ".damaged";
+    QCOMPARE(fileContent(copy), original);
+    QCOMPARE(UserNotices::instance()->notices(),
+             QList<QString>{UserNotices::damagedText(folder + damaged, copy)});
+    QVERIFY(UserNotices::instance()->notices().first().contains(QDir::toNativeSeparators(copy)));
+    // What was read before the damage is in the new file.
+    const QByteArray rewritten = fileContent(folder + damaged);
+    QVERIFY(rewritten.contains(damaged == "Settings.xml" ? "<HPF>0.7</HPF>" : "<GeneratorChannelNames>ECG<"));
+    model->settings()->setBSF(55);
+    QCOMPARE(UserNotices::instance()->notices().size(), 1);
+}
+
+void tst_UserNotices::unwritableDataFolderIsToldOnce_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << "folder" << true;
+    QTest::newRow("missing, under a file") << "under a file" << false;
+    QTest::newRow("a file in its place") << "file" << false;
+}
+
+void tst_UserNotices::unwritableDataFolderIsToldOnce()
+{
+    QFETCH(QString, make);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QVERIFY(kavtest::writeFileContent(dir.filePath("file"), "x"));
+    const QString folder = make == "folder"         ? dir.path() + "/"
+                           : make == "under a file" ? dir.filePath("file") + "/Documents/Stelmarquin/Kavrolinth/"
+                                                    : dir.filePath("file");
+    QCOMPARE(UserNotices::instance()->checkDataFolder(folder), writable);
+    QCOMPARE(UserNotices::instance()->checkDataFolder(folder), writable);
+    if (writable) {
+        QVERIFY(UserNotices::instance()->notices().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
+        return;
+    }
+    QCOMPARE(UserNotices::instance()->notices(), QList<QString>{UserNotices::unwritableText(folder)});
+    QVERIFY(UserNotices::instance()->notices().first().contains(QDir::toNativeSeparators(folder)));
+}
+
+// A HOME under which nothing can be made: the start goes on and says so.
+void tst_UserNotices::startUpTellsOfAnUnwritableHome()
+{
+    QTemporaryDir dir;
+    QVERIFY(kavtest::writeFileContent(dir.filePath("file"), "x"));
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray documents = qgetenv("XDG_DOCUMENTS_DIR");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(dir.filePath("file") + "/home"));
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    QSplashScreen splash;
+    const QString folder = ApplicationStartup::prepare(splash);
+    splash.close();
+    qputenv("HOME", home);
+    if (!documents.isNull())
+        qputenv("XDG_DOCUMENTS_DIR", documents);
+    if (!config.isNull())
+        qputenv("XDG_CONFIG_HOME", config);
+    BaseDravisoneSettings::SettingsFilePath.clear();
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+    QVERIFY2(folder.startsWith(dir.filePath("file")), qPrintable(folder));
+    QCOMPARE(UserNotices::instance()->notices(), QList<QString>{UserNotices::unwritableText(folder)});
+}
+
+void tst_UserNotices::bannerShowsAndCloses()
+{
+    UserNotices::instance()->add(QStringLiteral("first"));
+    NoticeBanner banner(UserNotices::instance(), nullptr);
+    banner.show();
+    QCOMPARE(banner.texts(), QList<QString>{"first"});
+    QVERIFY(banner.isVisible());
+    UserNotices::instance()->add(QStringLiteral("second"));
+    UserNotices::instance()->add(QStringLiteral("first"));
+    QCOMPARE(banner.texts(), (QList<QString>{"first", "second"}));
+    QTest::mouseClick(banner.closeButton(), Qt::LeftButton);
+    QVERIFY(banner.isHidden());
+    QVERIFY(banner.texts().isEmpty());
+    UserNotices::instance()->add(QStringLiteral("third"));
+    QCOMPARE(banner.texts(), QList<QString>{"third"});
+    QVERIFY(!banner.isHidden());
+
+    // No notices: no banner.
+    UserNotices::instance()->clear();
+    NoticeBanner empty(UserNotices::instance(), nullptr);
+    QVERIFY(empty.isHidden());
+}
+
+void tst_UserNotices::look_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("liveSwitch");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light") << "light" << false << "en_US";
+    QTest::newRow("dark after a live switch") << "dark" << true << "en_US";
+    QTest::newRow("dark built fresh") << "dark" << false << "en_US";
+    QTest::newRow("light, Russian") << "light" << false << "ru_RU";
+}
+
+// The banner over the device page at the size of a laptop screen: both
+// notices readable in full, the rest of the window in its place.
+void tst_UserNotices::look()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, liveSwitch);
+    QFETCH(QString, language);
+    QCOMPARE(LanguageContext::setLanguage(language), language);
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString folder = QDir::fromNativeSeparators(QDir::homePath()) + "/Documents/Stelmarquin/Kavrolinth/";
+    UserNotices::instance()->add(UserNotices::unwritableText(folder));
+    UserNotices::instance()->add(
+        UserNotices::damagedText(folder + "VirtualDevices.xml", folder + "VirtualDevices.xml.damaged"));
+    auto *window = new DravisoneMainWindow(fixture.makeModel().release(), nullptr);
+    auto deleteWindow = qScopeGuard([window] {
+        delete window;
+        kavtest::deliverQueued();
+    });
+    window->model()->settings()->setColorTheme(theme == "dark" && !liveSwitch ? StyleHelper::Dark
+                                                                                : StyleHelper::Light);
+    kavtest::deliverQueued();
+    window->showNormal();
+    window->resize(1280, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    if (liveSwitch) {
+        window->model()->settings()->setColorTheme(StyleHelper::Dark);
+        kavtest::deliverQueued();
+    }
+    kavtest::deliverQueued();
+    NoticeBanner *banner = window->noticeBanner();
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->texts().size(), 2);
+    const QImage image = window->grab().toImage();
+    const QString file = QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/look-notices-%1%2-%3.png")
+                               .arg(theme, liveSwitch ? QStringLiteral("-live") : QString(), language);
+    QVERIFY2(image.save(file), qPrintable(file));
+
+    // Every line wraps inside the banner and is drawn in the theme's text
+    // colour on the banner's background.
+    const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-sub-bg"));
+    const QColor text = StyleHelper::ThemeColor(QStringLiteral("--n-text"));
+    for (QLabel *label : banner->findChildren<QLabel *>()) {
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->palette().color(QPalette::WindowText), text);
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+        const QRect shown(label->mapTo(window, QPoint()), label->size());
+        QVERIFY(QRect(QPoint(), window->size()).contains(shown));
+    }
+    const QPoint inside = banner->mapTo(window, QPoint(banner->width() / 2, 3));
+    QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), background);
+    const QPoint edge = banner->mapTo(window, QPoint(1, banner->height() / 2));
+    QCOMPARE(image.pixelColor(edge * image.devicePixelRatio()), QColor(QStringLiteral("#CC3300")));
+    QPushButton *close = banner->closeButton();
+    QVERIFY(close->fontMetrics().horizontalAdvance(close->text()) <= close->contentsRect().width());
+
+    window->model()->settings()->setColorTheme(StyleHelper::Light);
+    kavtest::deliverQueued();
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+}
+
+QTEST_MAIN(tst_UserNotices)
+#include "tst_UserNotices.moc"
