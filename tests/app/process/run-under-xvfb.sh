@@ -23,7 +23,10 @@ if [ -z "${KAV_OWN_PID_NAMESPACE:-}" ]; then
     for namespace in "unshare --pid --fork --mount-proc" \
                      "unshare --user --map-root-user --pid --fork --mount-proc"; do
         if $namespace true 2>/dev/null; then
-            exec $namespace "$0" "$@"
+            # The namespace's first process only passes on its child's end:
+            # xvfb-run as that process would never hear the server's "ready"
+            # signal, which the first process of a namespace does not get.
+            exec $namespace /bin/sh -c '"$@" & wait $!' sh "$0" "$@"
         fi
     done
     if pgrep -u "$(id -ru)" -x "$(basename "$program" | cut -c1-15)" >/dev/null; then
