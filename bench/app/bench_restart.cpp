@@ -105,6 +105,10 @@ int main(int argc, char **argv)
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         QProcess old;
         old.setProcessEnvironment(environment);
+        // The new copy inherits the old one's output: a pipe would break
+        // under it once the old one has ended.
+        old.setStandardOutputFile(QProcess::nullDevice());
+        old.setStandardErrorFile(QProcess::nullDevice());
         old.start(program, {QStringLiteral("--old"), home.path()});
         old.waitForFinished(60000);
         // The new copy runs on its own; it leaves its time when its window shows.
