@@ -324,10 +324,11 @@ QList<T> EDFReader::readChannel(uint channel, qint64 start, qint64 count)
         return {};
     if (count <= 0)
         return {};
-    // Plain pages. Huge pages advised for a whole channel halve its read
-    // while memory is free, but with memory full of a file just written the
-    // kernel compacts memory to find them, and the read takes several times
-    // as long: a day-long record is read right after it was recorded.
+    // Plain pages. Huge pages advised for a whole channel read it in about
+    // half the time where the kernel has them at hand, but where it has to
+    // compact memory to find them (seen on the first read after a large file
+    // write, which is when a day-long record is first analysed) the read
+    // took several times as long.
     QList<T> result(count);
     if (channel >= uint(m_channelCount))
         return result;
