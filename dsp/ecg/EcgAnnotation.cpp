@@ -257,36 +257,55 @@ void EcgAnnotation::thresholdQrsDetails(double *p, int n, int blockLength, int r
         if (!(cut >= 0.0))
             continue;
         mark[b] = cut;
+        // Noise sets the spread when the robust spread exceeds cut / k, i.e.
+        // when at least the upper half of the |values| (from index length / 2
+        // of them sorted) lies above it: one counting pass, so a clean block
+        // costs no median.
+        const double bound = cut / kNoisyBlockSpreads * 0.6745;
+        int above = 0;
+        for (int i = 0; i < length; ++i)
+            above += std::fabs(block[i]) > bound ? 1 : 0;
+        if (above < length - length / 2)
+            continue;
         const double spread = Signal::robustSpread(block, length, scratch);
-        if (cut < kNoisyBlockSpreads * spread) {
-            keep[b] = std::min(cut, kKeptSpreads * spread);
-            mark[b] = kComplexSpreads * spread;
-            noisy[b] = 1;
-        }
+        keep[b] = std::min(cut, kKeptSpreads * spread);
+        mark[b] = kComplexSpreads * spread;
+        noisy[b] = 1;
     }
     auto marks = [&](int i) { return std::fabs(p[i]) > mark[std::size_t(i / blockLength)]; };
     int lastMark = -1;
     int nextMark = -1;
-    for (int i = 0; i < n; ++i) {
-        const std::size_t b = std::size_t(i / blockLength);
-        if (marks(i))
-            lastMark = i;
+    for (int b = 0; b < blocks; ++b) {
+        const int from = b * blockLength;
+        const int to = std::min(n, from + blockLength);
+        const double keepHere = keep[std::size_t(b)];
+        const double markHere = mark[std::size_t(b)];
         // Multiplying (not assigning) keeps the zero's sign as the plain cut
         // leaves it.
-        if (!noisy[b]) {
-            if (std::fabs(p[i]) <= keep[b])
-                p[i] *= 0.0;
+        if (!noisy[std::size_t(b)]) {
+            for (int i = from; i < to; ++i) {
+                const double v = std::fabs(p[i]);
+                if (v > markHere)
+                    lastMark = i;
+                if (v <= keepHere)
+                    p[i] *= 0.0;
+            }
             continue;
         }
-        if (nextMark < i) {
-            nextMark = i;
-            while (nextMark < n && !marks(nextMark))
-                ++nextMark;
+        for (int i = from; i < to; ++i) {
+            const double v = std::fabs(p[i]);
+            if (v > markHere)
+                lastMark = i;
+            if (nextMark < i) {
+                nextMark = i;
+                while (nextMark < n && !marks(nextMark))
+                    ++nextMark;
+            }
+            const bool nearMark =
+                (lastMark >= 0 && i - lastMark <= reach) || (nextMark < n && nextMark - i <= reach);
+            if (v <= keepHere || !nearMark)
+                p[i] *= 0.0;
         }
-        const bool nearMark =
-            (lastMark >= 0 && i - lastMark <= reach) || (nextMark < n && nextMark - i <= reach);
-        if (std::fabs(p[i]) <= keep[b] || !nearMark)
-            p[i] *= 0.0;
     }
 }
 
