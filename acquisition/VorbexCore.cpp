@@ -446,8 +446,8 @@ VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
 
 void VorbexCore::emitPacketSignals(const VorbexPacket &packet)
 {
-    for (const QString &path : packet.failedWriters)
-        recorder->reportWriterFailure(path, QStringLiteral("write failed"));
+    for (const auto &[path, reason] : packet.failedWriters)
+        recorder->reportWriterFailure(path, reason.isEmpty() ? QStringLiteral("write failed") : reason);
     for (const QList<int> &quality : packet.qualitySteps)
         emit newSignalQuality(quality);
     if (packet.durationChanged)

@@ -372,6 +372,7 @@ signals:
     void recordDurationChanged(float seconds);
     void fillPatientInfoBeforeRecord(PatientInfo &info);
     // A record file could not be written; the record goes on without it.
+    // `reason` is the system's ("No space left on device") where it gave one.
     void recordWriterFailed(QString path, QString reason);
     void newData(QList<float> sampleWiseData, int channels);
     void newChannelWiseData(QList<float> channelWiseData, int channels);

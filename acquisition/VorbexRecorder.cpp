@@ -472,17 +472,17 @@ void VorbexRecorder::writePacket(VorbexPacket &packet)
             recordDurationSeconds = int(edfWriter->getDurationSeconds());
             packet.durationChanged = true;
         } else {
-            packet.failedWriters << edfWriter->path();
+            packet.failedWriters.append({edfWriter->path(), edfWriter->writeErrorText()});
             edfWriter->close(false);
         }
     }
     if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(packet.raw)
         && rawBdfWriter->hasWriteFailed()) {
-        packet.failedWriters << rawBdfWriter->path();
+        packet.failedWriters.append({rawBdfWriter->path(), rawBdfWriter->writeErrorText()});
         rawBdfWriter->close(false);
     }
     if (tdfWriter && !tdfWriter->writeMultiSamples(packet.result.data)) {
-        packet.failedWriters << recordBasePath + QStringLiteral(".tdf");
+        packet.failedWriters.append({recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText()});
         tdfWriter->close();
         delete std::exchange(tdfWriter, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "KavrolinthVersion.h"
+#include "UncleanExitCheck.h"
 
 #include <QApplication>
 #include <QSplashScreen>
@@ -23,8 +24,13 @@ int main(int argc, char **argv)
 
     const QString dataFolder = ApplicationStartup::prepare(splash);
 
+    // Records a killed run left unfinished are repaired before the records
+    // page lists them; the marker goes when main() ends.
+    UncleanExitCheck uncleanExit(dataFolder);
     // The window deletes the model when it goes, at the end of main.
-    DravisoneMainWindow window(new DravisoneModel(dataFolder), nullptr);
+    auto *model = new DravisoneModel(dataFolder);
+    uncleanExit.repairRecords(model->recordsFolder());
+    DravisoneMainWindow window(model, nullptr);
     splash.finish(&window);
     return QApplication::exec();
 }

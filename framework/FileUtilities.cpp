@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -77,6 +78,26 @@ bool FileUtilities::createIfNotExists(QString path)
     const bool made = QDir().mkpath(path);
     qDebug() << "MKPATH" << path << made;
     return made;
+}
+
+QString FileUtilities::folderWriteProblem(const QString &folder)
+{
+    const QString absolute = QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath();
+    createIfNotExists(absolute);
+    QTemporaryFile probe(absolute + QStringLiteral("/.write-probe-XXXXXX"));
+    if (probe.open())
+        return QString();
+    // Where the folder could not be made, the nearest part of the path that
+    // stands says why (a file in the way, a read-only parent).
+    QString standing = absolute;
+    while (!QFileInfo::exists(standing) && QFileInfo(standing).dir().path() != standing)
+        standing = QFileInfo(standing).dir().path();
+    if (standing != absolute) {
+        QTemporaryFile nearer(standing + QStringLiteral("/.write-probe-XXXXXX"));
+        if (!nearer.open())
+            return nearer.errorString();
+    }
+    return probe.errorString();
 }
 
 QList<QString> FileUtilities::GetSubfolders(QString folder, bool fullPaths, bool recursive)

@@ -19,6 +19,12 @@ public:
     // True when the folder exists or was created with every missing parent.
     // A relative path is taken from the working directory.
     static bool createIfNotExists(QString path);
+    // Why no file can be written in the folder, in the system's words
+    // ("Permission denied", "Not a directory"); empty when one can. A missing
+    // folder is created first, with its parents; when that fails, the reason
+    // is that of the nearest part of the path that exists. Writes and removes
+    // a probe file.
+    static QString folderWriteProblem(const QString &folder);
 
     // Subfolders (links to folders included, names starting with "." left out),
     // each ending with "/", ordered by name ignoring case. Recursive listings

@@ -109,6 +109,8 @@ DravisoneModel::DravisoneModel(QString dataFolder, QObject *parent) : QObject(pa
 
     connect(m_pulseRangeCalculator, &PulseRangeCalculator::pulseRangeCalculated, this,
             &DravisoneModel::appendPulseRange);
+    // Direct: the subject is on disk before the first second of the record.
+    connect(m_core, &VorbexCore::recordStarted, this, &DravisoneModel::onRecordStarted);
     connect(m_core, &VorbexCore::recordStopped, this, &DravisoneModel::onRecordStopped,
             Qt::QueuedConnection);
 
@@ -261,6 +263,19 @@ void DravisoneModel::appendPulseRange(int min, int max)
 }
 
 // --- Record completion ------------------------------------------------------------
+
+void DravisoneModel::onRecordStarted(const QString &edfPath)
+{
+    // A record whose program is killed or loses its power keeps whose it is:
+    // the records tree shows the subject from this file. The completed
+    // analysis rewrites it, with the subject as it is at the stop.
+    ExperimentBase subject(edfPath + QStringLiteral(".settings"), false);
+    subject.setPatientName(lastPatientName);
+    subject.setPatientComment(lastPatientComment);
+    subject.setECGTemplate(m_settings->getECGTemplate());
+    if (!subject.save())
+        emit recordFileFailed(subject.getFilepath(), subject.errorString());
+}
 
 void DravisoneModel::onRecordStopped(QStringList paths, float durationSeconds)
 {

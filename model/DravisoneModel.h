@@ -106,6 +106,8 @@ signals:
     // event loop after the hub's recordStopped, seconds later for a long
     // record.
     void newRecordFinished();
+    // A file the model writes for the running record could not be written.
+    void recordFileFailed(QString path, QString reason);
 
 protected slots:
     // Starts the countdown for `info` when it is the favourite and the auto
@@ -122,6 +124,9 @@ protected:
     // One countdown step.
     void favoriteCountdownTick();
     void appendPulseRange(int min, int max);
+    // The subject, the comment and the ECG template of the record that just
+    // started go to its settings file at once.
+    void onRecordStarted(const QString &edfPath);
     void onRecordStopped(QStringList paths, float durationSeconds);
     // Stops a countdown that exists and says -1; `always` says it also when
     // no countdown was ever made.

@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -139,6 +141,7 @@ bool EDFWriter::open()
     edf_set_annotation_signal_bytes(m_handle, kAnnotationSignalBytes);
     m_open = true;
     m_writeFailed = false;
+    m_writeError.clear();
     initCurrentFile(m_channelCount);
     emit recordStarted(m_path);
     return true;
@@ -250,6 +253,7 @@ void EDFWriter::fillOutPutBuffer(int stride, const float *data, int count, int f
 bool EDFWriter::writeRecord()
 {
     for (int c = 0; c < m_channelCount; ++c) {
+        errno = 0;
         const int result = edf_write_signal_record(m_handle,
                                                    m_buffer.constData() + qsizetype(c) * m_sampleRate);
         if (result != 0) {
@@ -262,7 +266,10 @@ bool EDFWriter::writeRecord()
 
 void EDFWriter::reportWriteFailure(int code)
 {
+    // The layer's last call that failed left its reason behind.
+    const int error = errno;
     m_writeFailed = true;
+    m_writeError = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("error %1").arg(code);
     report(QStringLiteral("EDFWriter: cannot write to \"%1\" (error %2) after %3 s; "
                           "later samples are dropped")
                .arg(m_path)

@@ -98,6 +98,9 @@ public:
     bool isFileOpen() const { return m_open; }
     // True once a record could not be written (disk full, file gone).
     bool hasWriteFailed() const { return m_writeFailed; }
+    // Why, in the system's words ("No space left on device"); empty while
+    // no write failed.
+    QString writeErrorText() const { return m_writeError; }
 
     // Sets the rate (samples per channel and record) and channel count of the
     // record buffer, which starts empty again. Refused (false) once the file
@@ -144,6 +147,7 @@ private:
     int m_handle = -1;
     bool m_open = false;
     bool m_writeFailed = false;
+    QString m_writeError;
     QList<double> m_buffer; // channel-major: channel i at i * rate
     int m_fill = 0;
     int m_secondsWritten = 0; // complete records

@@ -8,6 +8,7 @@
 #include "TextHelper.h"
 #include "VorbexCore.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -102,6 +103,14 @@ EEGRecordingWidget::EEGRecordingWidget(DravisoneModel *model, VorbexCore *hub, Q
                              hub, &VorbexCore::isRecordingChanged, this, [this](bool) { updateState(); },
                              Qt::QueuedConnection),
                          hub, this);
+    // Queued: a writer may fail while the hub feeds it, and nothing here
+    // may hold up the samples.
+    m_connections.append(connect(hub, &VorbexCore::recordWriterFailed, this, &EEGRecordingWidget::onWriterFailed,
+                                 Qt::QueuedConnection),
+                         hub, this);
+    m_connections.append(connect(model, &DravisoneModel::recordFileFailed, this,
+                                 &EEGRecordingWidget::onWriterFailed, Qt::QueuedConnection),
+                         model, this);
     m_connections.append(connect(
                              hub, &VorbexCore::recordDurationChanged, this,
                              [this](float seconds) { m_stopButton->setText(TextHelper::TimeToText(seconds, false)); },
@@ -136,7 +145,52 @@ void EEGRecordingWidget::startRecording()
     QString folder = m_model->currentRecordFolder;
     if (!folder.isEmpty())
         folder = FileUtilities::FolderSlash(folder);
-    m_hub->startRecord(folder + name, true);
+    QString problem = FileUtilities::folderWriteProblem(folder);
+    if (problem.isEmpty()) {
+        // The hub says why it refuses while it refuses; its queued reports
+        // of the same failures come later and are not told twice.
+        QStringList reasons;
+        const QMetaObject::Connection capture = connect(
+            m_hub, &VorbexCore::recordWriterFailed, this,
+            [this, &reasons](const QString &path, const QString &reason) {
+                reasons << reason;
+                m_toldFailures << path + QLatin1Char('\n') + reason;
+            },
+            Qt::DirectConnection);
+        const bool started = !m_hub->startRecord(folder + name, true).isEmpty();
+        disconnect(capture);
+        if (started) {
+            // Side files left out of a record that started are told as
+            // failures of the running record.
+            m_toldFailures.clear();
+            return;
+        }
+        problem = reasons.isEmpty() ? tr("no device is running") : reasons.join(QStringLiteral("; "));
+    }
+    emit recordingProblem(tr("The recording could not start in the folder %1: %2.")
+                              .arg(QDir::toNativeSeparators(folder), problem));
+}
+
+void EEGRecordingWidget::onWriterFailed(const QString &path, const QString &reason)
+{
+    if (m_toldFailures.removeOne(path + QLatin1Char('\n') + reason))
+        return;
+    const QString file = QDir::toNativeSeparators(path);
+    if (!m_hub->isRecording()) {
+        emit recordingProblem(tr("The record file %1 could not be written: %2.").arg(file, reason));
+        return;
+    }
+    if (path == m_hub->lastRecordFileName() + QStringLiteral(".edf")) {
+        // The duration counts the signal file's seconds: without it the
+        // record would look as if it went on while nothing is kept.
+        m_hub->stopRecord();
+        emit recordingProblem(tr("The record file %1 could not be written: %2. The recording was stopped; "
+                                 "what was recorded before is kept.")
+                                  .arg(file, reason));
+        return;
+    }
+    emit recordingProblem(
+        tr("The record file %1 could not be written: %2. The recording goes on without it.").arg(file, reason));
 }
 
 void EEGRecordingWidget::updateState()

@@ -3,6 +3,7 @@
 #include "ConnectionHelper.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class DravisoneModel;
@@ -16,8 +17,12 @@ class VorbexCore;
 // button. Every state update is reported through recordingChanged(), also
 // when nothing changed.
 //
-// The record files are the hub's business; the bar only asks. Without a
-// model or a hub the bar stays empty. GUI thread only.
+// The record files are the hub's business; the bar only asks, and tells
+// through recordingProblem() what went wrong: a record that could not start
+// (the folder and why), a record file that could not be written. A record
+// whose signal file fails is stopped, so that the bar never goes on counting
+// seconds nobody records; a side file that fails is left out and the record
+// goes on. Without a model or a hub the bar stays empty. GUI thread only.
 class EEGRecordingWidget : public QWidget
 {
     Q_OBJECT
@@ -30,11 +35,17 @@ public:
 
 signals:
     void recordingChanged(bool recording);
+    // A text for the user, naming the file or folder and the reason.
+    void recordingProblem(QString message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Into the model's recording folder; a folder that cannot take files and
+    // a start the hub refuses are told, and the button stays as it was.
     void startRecording();
+    // The hub's report of a record file that could not be written.
+    void onWriterFailed(const QString &path, const QString &reason);
     // Shows the buttons for the hub's recording state and reports it.
     void updateState();
 
@@ -46,5 +57,8 @@ protected:
     QPushButton *m_continueButton = nullptr;
     QStackedWidget *m_mainStack = nullptr;
     QStackedWidget *m_pauseStack = nullptr;
+    // Failures already told as the reason a record did not start ("path\n
+    // reason"); their queued reports are passed over.
+    QStringList m_toldFailures;
     ConnectionHelper m_connections;
 };

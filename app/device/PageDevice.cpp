@@ -1,5 +1,6 @@
 #include "PageDevice.h"
 
+#include "DeviceNoticeBar.h"
 #include "DeviceSearchWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -82,6 +83,14 @@ PageDevice::PageDevice(DravisoneModel *model, QWidget *parent)
                        m_hub, this);
 
     m_stack = new QStackedWidget(this);
+    m_notice = new DeviceNoticeBar(this);
+    connections.append(connect(
+                           m_hub, &VorbexCore::deviceStartFailed, m_notice,
+                           [this](const QString &name, const QString &reason) {
+                               m_notice->addMessage(tr("The device %1 could not start: %2.").arg(name, reason));
+                           },
+                           Qt::QueuedConnection),
+                       m_hub, m_notice);
     m_recordingBar = new EEGRecordingWidget(model, m_hub, nullptr);
     m_recordingBar->setStyleSheet(QStringLiteral("font-size: 20px"));
     m_pulseRange = new PulseRangeViewer(model->pulseRangeCalculator(), nullptr);
@@ -93,13 +102,18 @@ PageDevice::PageDevice(DravisoneModel *model, QWidget *parent)
     // The fields start empty: a name typed for an earlier record is not
     // offered again by a newly opened page.
     m_nameField = new QLineEdit(nullptr);
+    m_nameField->setObjectName(QStringLiteral("patientName"));
     m_commentField = new QLineEdit(nullptr);
+    m_commentField->setObjectName(QStringLiteral("patientComment"));
     connections.append(connect(m_nameField, &QLineEdit::textChanged, model, &DravisoneModel::setLastPatientName),
                        m_nameField, model);
     connections.append(
         connect(m_commentField, &QLineEdit::textChanged, model, &DravisoneModel::setLastPatientComment),
         m_commentField, model);
     m_bottomBar = buildBottomBar();
+    connections.append(connect(m_recordingBar, &EEGRecordingWidget::recordingProblem, m_notice,
+                               &DeviceNoticeBar::addMessage),
+                       m_recordingBar, m_notice);
 
     connections.append(connect(m_recordingBar, &EEGRecordingWidget::recordingChanged, m_folderSelector,
                                [this](bool recording) { m_folderSelector->setEnabled(!recording); }),
@@ -139,6 +153,7 @@ PageDevice::PageDevice(DravisoneModel *model, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_tabBar, 0);
     layout->addWidget(m_stack, 100);
+    layout->addWidget(m_notice, 0);
     layout->addWidget(m_bottomBar, 0);
 
     applySpectrumSettings();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+class DeviceNoticeBar;
 class DeviceSearchWidget;
 class EEGRecordingWidget;
 class FolderSelectWidget;
@@ -20,6 +21,10 @@ class VorbexCore;
 // range and the recording folder. The page is the only road of the hub's
 // filtered blocks to the live view, and it hands the view the running
 // device's channels, rate and the display scales.
+//
+// What goes wrong with the device or the record (a device that cannot stream,
+// a record that cannot start, a record file that cannot be written) shows in
+// a bar above the bottom bar, on every tab, until the user closes it.
 //
 // Once a device has started, the Signals tab stays available for the rest of
 // the page's life. The main window may show further instances as windows of
@@ -62,4 +67,5 @@ protected:
     FolderSelectWidget *m_folderSelector = nullptr;
     QLineEdit *m_nameField = nullptr;
     QLineEdit *m_commentField = nullptr;
+    DeviceNoticeBar *m_notice = nullptr;
 };

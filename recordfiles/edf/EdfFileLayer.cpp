@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -165,10 +167,26 @@ struct edf_handle_table_t
     std::recursive_mutex lock;
 };
 
+// KAVROLINTH_KILL_AT_RECORD=N in the environment ends the process, as a kill
+// -9 would, right after the N-th record of a file reached the disk and before
+// the header counts it: the test of the repair after an unclean exit stops a
+// real program at that moment. Unset (always, outside that test) it costs one
+// look at the environment per process.
+void killAtTheNamedRecord(long long recordsOnDisk)
+{
+    static const long long named = qEnvironmentVariableIntValue("KAVROLINTH_KILL_AT_RECORD");
+    if (recordsOnDisk != named)
+        return;
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#endif
+    std::_Exit(137);
+}
 
 edf_record_written_hook &recordWrittenHook()
 {
-    static edf_record_written_hook hook = nullptr;
+    static edf_record_written_hook hook
+        = qEnvironmentVariableIntValue("KAVROLINTH_KILL_AT_RECORD") > 0 ? killAtTheNamedRecord : nullptr;
     return hook;
 }
 

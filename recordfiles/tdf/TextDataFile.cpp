@@ -100,7 +100,14 @@ bool TextDataFile::writeMultiSamples(const QList<QList<float>> &channelWise)
         bytes += (row.join(kSeparator) + kLineEnd).toUtf8();
         rowEnds.append(bytes.size());
     }
-    const qint64 written = bytes.isEmpty() ? 0 : m_file->write(bytes);
+    qint64 written = bytes.isEmpty() ? 0 : m_file->write(bytes);
+    // A write cut short (the disk filled up inside it) goes on once for the
+    // rest: that either goes through or fails with the system's reason.
+    if (written > 0 && written < bytes.size()) {
+        const qint64 more = m_file->write(bytes.constData() + written, bytes.size() - written);
+        if (more > 0)
+            written += more;
+    }
     for (const qsizetype end : std::as_const(rowEnds)) {
         if (end > written)
             break;

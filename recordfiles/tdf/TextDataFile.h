@@ -51,6 +51,9 @@ public:
     // readers take as "count the rows", and that alone is no failure).
     bool close();
     bool isOpenForWrite() const { return m_file != nullptr; }
+    // Why the last write failed, in the system's words; empty while open
+    // and sound, or closed.
+    QString writeErrorText() const { return m_file && m_writeFailed ? m_file->errorString() : QString(); }
 
     // False for a missing file, fewer than four line parts, a frequency that
     // is missing, zero or not finite, no rows, or no channel names. A last row

@@ -156,6 +156,26 @@ version</translation>
         <source>Нажмите, что остановить запись файла:</source>
         <translation>Click to stop recording the file:</translation>
     </message>
+    <message>
+        <source>no device is running</source>
+        <translation>no device is running</translation>
+    </message>
+    <message>
+        <source>The recording could not start in the folder %1: %2.</source>
+        <translation>The recording could not start in the folder %1: %2.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2.</source>
+        <translation>The record file %1 could not be written: %2.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2. The recording was stopped; what was recorded before is kept.</source>
+        <translation>The record file %1 could not be written: %2. The recording was stopped; what was recorded before is kept.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2. The recording goes on without it.</source>
+        <translation>The record file %1 could not be written: %2. The recording goes on without it.</translation>
+    </message>
 </context>
 <context>
     <name>FolderSelectWidget</name>
@@ -360,6 +380,10 @@ Restart now?</translation>
     <message>
         <source>Signals</source>
         <translation>Signals</translation>
+    </message>
+    <message>
+        <source>The device %1 could not start: %2.</source>
+        <translation>The device %1 could not start: %2.</translation>
     </message>
 </context>
 <context>
@@ -638,6 +662,20 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceNoticeBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UncleanExitCheck</name>
+    <message>
+        <source>The program did not close normally last time. These records could not be repaired and may not open:</source>
+        <translation>The program did not close normally last time. These records could not be repaired and may not open:</translation>
     </message>
 </context>
 </TS>

@@ -156,6 +156,26 @@ version</source>
         <source>Нажмите, что остановить запись файла:</source>
         <translation>Нажмите, что остановить запись файла:</translation>
     </message>
+    <message>
+        <source>no device is running</source>
+        <translation>нет работающего устройства</translation>
+    </message>
+    <message>
+        <source>The recording could not start in the folder %1: %2.</source>
+        <translation>Запись не началась в папке %1: %2.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2.</source>
+        <translation>Не удалось записать файл записи %1: %2.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2. The recording was stopped; what was recorded before is kept.</source>
+        <translation>Не удалось записать файл записи %1: %2. Запись остановлена; записанное до этого сохранено.</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be written: %2. The recording goes on without it.</source>
+        <translation>Не удалось записать файл записи %1: %2. Запись продолжается без него.</translation>
+    </message>
 </context>
 <context>
     <name>FolderSelectWidget</name>
@@ -360,6 +380,10 @@ Restart now?</source>
     <message>
         <source>Signals</source>
         <translation>Сигналы</translation>
+    </message>
+    <message>
+        <source>The device %1 could not start: %2.</source>
+        <translation>Устройство %1 не удалось запустить: %2.</translation>
     </message>
 </context>
 <context>
@@ -639,6 +663,20 @@ Restart now?</source>
     <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Настройки и записи не могут быть сохранены: в папку %1 нельзя записать. Изменения будут потеряны при закрытии программы.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceNoticeBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>UncleanExitCheck</name>
+    <message>
+        <source>The program did not close normally last time. These records could not be repaired and may not open:</source>
+        <translation>В прошлый раз программа завершилась аварийно. Эти записи не удалось восстановить, они могут не открываться:</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 // Records written by the hub from the generator: files, log, annotations,
 // pause and continue.
 #include "EDFReader.h"
+#include "EdfLibraryReading.h"
 #include "FileSizeLimit.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -68,30 +70,6 @@ QStringList annotationTexts(const QString &path)
     for (const edf_annotation_struct &a : list)
         texts << QString::fromUtf8(a.annotation) + QLatin1Char('@') + QString::number(a.onset / 10000);
     return texts;
-}
-
-// What the EDF library's own reader finds in a file: its record count and
-// every signal's physical samples, one signal after the other.
-bool readWithEdfLibrary(const QString &path, qint64 *records, QList<double> *samples, QString *error)
-{
-    const QString samplesPath = path + QStringLiteral(".samples");
-    QProcess process;
-    process.start(QStringLiteral(EDFCHECK_PATH), {path, samplesPath});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        *error = QStringLiteral("edfcheck: ") + QString::fromUtf8(process.readAllStandardOutput())
-                 + process.errorString();
-        return false;
-    }
-    *records = -1;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("records\t"))
-            *records = line.mid(8).toLongLong();
-    }
-    const QByteArray bytes = readAll(samplesPath);
-    samples->resize(bytes.size() / qsizetype(sizeof(double)));
-    std::memcpy(samples->data(), bytes.constData(), size_t(samples->size()) * sizeof(double));
-    return true;
 }
 
 } // namespace
@@ -320,8 +298,11 @@ private slots:
         }
         QCOMPARE(data.count(), 6);
         QStringList paths;
-        for (const QList<QVariant> &args : failed)
+        for (const QList<QVariant> &args : failed) {
             paths << args[0].toString();
+            // Each in the system's words, for the message that names the file.
+            QCOMPARE(args[1].toString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        }
         paths.sort();
         QCOMPARE(paths, QStringList({base + ".edf", base + ".raw.bdf", base + ".tdf"}));
         QSignalSpy stopped(&hub, &VorbexCore::recordStopped);
@@ -587,7 +568,7 @@ private slots:
             qint64 records = 0;
             QList<double> theirs;
             QString error;
-            QVERIFY2(readWithEdfLibrary(file, &records, &theirs, &error), qPrintable(error));
+            QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), file, &records, &theirs, &error), qPrintable(error));
             QCOMPARE(records * rate, n);
             QCOMPARE(theirs.size(), 4 * n);
             for (int c = 0; c < 4; ++c) {

@@ -49,6 +49,8 @@ private slots:
     void filesizeNice();
     void sizesOnDisk();
     void createIfNotExists();
+    void folderWriteProblem_data();
+    void folderWriteProblem();
     void createRelativeFolderFromWorkingDirectory();
     void getFilesOfType_data();
     void getFilesOfType();
@@ -358,6 +360,44 @@ void tst_FileUtilities::clearFolder()
     QVERIFY(makeFile(folder, "z.txt"));
     QVERIFY(FileUtilities::clearFolder(folder, true));
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_FileUtilities::folderWriteProblem_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a folder that takes files") << "records" << false << "";
+    QTest::newRow("a missing folder is made") << "records/mice/group a" << false << "";
+    QTest::newRow("a file in its place") << "plain.txt" << false << "Not a directory";
+    QTest::newRow("a file on the way") << "plain.txt/mice" << false << "Not a directory";
+    QTest::newRow("a read-only folder") << "records" << true << "Permission denied";
+    QTest::newRow("below a read-only folder") << "records/mice" << true << "Permission denied";
+}
+
+// The reason is the system's own, and the probe leaves nothing behind.
+void tst_FileUtilities::folderWriteProblem()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFile(dir.path(), "plain.txt"));
+    QVERIFY(QDir(dir.path()).mkdir("records"));
+    const QString records = dir.filePath("records");
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(records, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QFile probe(records + "/probe"); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("the folder stays writable (running as root)");
+        }
+    }
+    const QString path = dir.filePath(folder);
+    QCOMPARE(FileUtilities::folderWriteProblem(path), problem);
+    if (problem.isEmpty())
+        QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QFile::setPermissions(records, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void tst_FileUtilities::removeFile()

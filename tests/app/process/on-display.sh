@@ -39,6 +39,13 @@ for folder in "$data" "$data/Records" "$data/Montages"; do
         exit 1
     fi
 done
+# The running program marks its data folder; a clean end removes the mark,
+# so the next start knows whether to repair records.
+if [ ! -f "$data/.running" ]; then
+    echo "no running mark in $data" >&2
+    kill "$pid"
+    exit 1
+fi
 python3 "$here/xclose.py" "$window" || { kill "$pid"; exit 1; }
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
@@ -54,6 +61,10 @@ rc=$?
 if [ "$rc" -ne 0 ]; then
     echo "the program ended with $rc" >&2
     tail -20 "$HOME/program.log" >&2
+    exit 1
+fi
+if [ -e "$data/.running" ]; then
+    echo "the running mark stayed after a clean end" >&2
     exit 1
 fi
 echo "closed cleanly"

@@ -52,22 +52,25 @@ QString GeneratorModelFixture::dataFolder() const
     return m_dir->path() + QStringLiteral("/");
 }
 
+void GeneratorModelFixture::seedSettings(const std::function<void(DravisoneSettings &)> &edit)
+{
+    DravisoneSettings settings;
+    settings.reload();
+    settings.setDeviceDebug(true);
+    VirtualDevicesSettings *v = settings.virtualDevicesSettings();
+    v->setIsEnabled(true);
+    v->setSignalType(GeneratorVirtualDevice::ECG);
+    v->setGeneratorECGbpm(60);
+    v->setGeneratorSamplingRate(250);
+    v->setGeneratorChannelNames(QStringLiteral("ECG"));
+    if (edit)
+        edit(settings);
+}
+
 std::unique_ptr<DravisoneModel> GeneratorModelFixture::makeModel(
     const std::function<void(DravisoneSettings &)> &edit)
 {
-    {
-        DravisoneSettings settings;
-        settings.reload();
-        settings.setDeviceDebug(true);
-        VirtualDevicesSettings *v = settings.virtualDevicesSettings();
-        v->setIsEnabled(true);
-        v->setSignalType(GeneratorVirtualDevice::ECG);
-        v->setGeneratorECGbpm(60);
-        v->setGeneratorSamplingRate(250);
-        v->setGeneratorChannelNames(QStringLiteral("ECG"));
-        if (edit)
-            edit(settings);
-    }
+    seedSettings(edit);
     auto model = std::make_unique<DravisoneModel>(dataFolder());
     deliverQueued();
     return model;

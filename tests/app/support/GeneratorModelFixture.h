@@ -32,8 +32,12 @@ public:
     // Ends in "/".
     QString dataFolder() const;
 
-    // Seeds "Settings.xml" with the generator, lets `edit` change more, then
-    // makes the model (which lists the generator at once) and delivers what
+    // Writes the settings file BaseDravisoneSettings::SettingsFilePath names
+    // (and the virtual devices' beside it) with the generator as the one
+    // device, then lets `edit` change more.
+    static void seedSettings(const std::function<void(DravisoneSettings &)> &edit = {});
+    // Seeds "Settings.xml" with the generator (seedSettings), then makes the
+    // model (which lists the generator at once) and delivers what
     // it queued.
     std::unique_ptr<DravisoneModel> makeModel(const std::function<void(DravisoneSettings &)> &edit = {});
     // Starts the generator the model's search listed; null when it did not

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EdfRecordRepair.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// Knows whether the program's last run ended cleanly. A marker file in the
+// data folder says the program runs; a clean end of main() removes it. Found
+// at a start, it means the last run was killed, crashed or lost its power
+// while it may have been writing records, and a record cut off between a
+// data record's write and its header's count is one record longer than its
+// header says, which other readers refuse whole. Such a start repairs every
+// record of the records folder before anything lists them.
+//
+// One per process, made after the running-application check and kept until
+// main() ends. GUI thread only.
+class UncleanExitCheck
+{
+public:
+    // Notes whether the marker is there, then writes it. A marker that cannot
+    // be written costs only the repair after a crash of this run.
+    explicit UncleanExitCheck(const QString &dataFolder);
+    // Removes the marker.
+    ~UncleanExitCheck();
+    Q_DISABLE_COPY_MOVE(UncleanExitCheck)
+
+    // dataFolder + ".running".
+    static QString markerPath(const QString &dataFolder);
+
+    bool previousRunUnclean() const { return m_previousRunUnclean; }
+
+    // Only after an unclean exit: repairs every record of the folder and its
+    // sub-folders (a console entry for each file repaired or found
+    // unrepairable; files open in this process are never touched) and
+    // returns the records that could not be repaired. Once the event loop
+    // runs they are named to the user, with the reasons, in a warning.
+    QList<EdfRecordRepair::Result> repairRecords(const QString &recordsFolder) const;
+
+private:
+    QString m_marker;
+    bool m_previousRunUnclean = false;
+};

@@ -1,0 +1,119 @@
+// The program as main() runs it past its running-application check (the
+// start-up steps, the unclean-exit check with its repair, the model, the main
+// window), over the data folder of $HOME, with the signal generator as its
+// only device (seeded by the test), no Bluetooth and a fake clock.
+//
+//   recordingprogram record <subject> <comment>
+//       starts the generator from the device page, types the subject and the
+//       comment, clicks Record and feeds the generator a second at a time
+//       until something ends the process (KAVROLINTH_KILL_AT_RECORD); exit
+//       code 3 when nothing did within two minutes of signal.
+//   recordingprogram start
+//       prints one line "record<TAB><path><TAB><subject>" per record the
+//       records tree lists, then closes the window and ends as main() does.
+#include "ApplicationStartup.h"
+#include "DravisoneDeviceButton.h"
+#include "DravisoneMainWindow.h"
+#include "DravisoneModel.h"
+#include "FakeClock.h"
+#include "FakeDiscoveryAgent.h"
+#include "FileItem.h"
+#include "GeneratorVirtualDevice.h"
+#include "PageDevice.h"
+#include "PageKavrolinthViewRecord.h"
+#include "RecordsTableWidget.h"
+#include "TestSupport.h"
+#include "UncleanExitCheck.h"
+#include "VorbexCore.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplashScreen>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+int record(DravisoneMainWindow &window, DravisoneModel &model, FakeClock &clock, const QString &subject,
+           const QString &comment)
+{
+    PageDevice *page = window.devicePage();
+    for (DravisoneDeviceButton *button : page->findChildren<DravisoneDeviceButton *>()) {
+        if (button->name() == GeneratorVirtualDevice::deviceName)
+            button->click();
+    }
+    kavtest::deliverQueued();
+    auto *generator = qobject_cast<GeneratorVirtualDevice *>(model.core()->currentDevice());
+    if (!generator)
+        return 1;
+    const auto feedSecond = [&] {
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(100);
+            generator->onDataTimer();
+        }
+        kavtest::deliverQueued();
+    };
+    feedSecond();
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("patientName")), subject);
+    QTest::keyClicks(page->findChild<QLineEdit *>(QStringLiteral("patientComment")), comment);
+    QPushButton *recordButton = nullptr;
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Record") && button->isVisibleTo(&window))
+            recordButton = button;
+    }
+    if (!recordButton)
+        return 2;
+    recordButton->click();
+    if (!model.core()->isRecording())
+        return 2;
+    for (int second = 0; second < 120; ++second)
+        feedSecond();
+    return 3;
+}
+
+void listRecords(DravisoneMainWindow &window)
+{
+    auto *tree = window.recordsPage()->recordsTable()->findChild<QTreeWidget *>();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (dynamic_cast<FileItem *>(*it))
+            std::printf("record\t%s\t%s\n", qPrintable(RecordsTableWidget::itemPath(*it)), qPrintable((*it)->text(1)));
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    const QStringList arguments = QApplication::arguments();
+    const QString mode = arguments.value(1);
+    if (mode != QStringLiteral("record") && mode != QStringLiteral("start"))
+        return 2;
+    FakeClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)).toMSecsSinceEpoch());
+    DravisoneModel::discoveryAgentFactory = [] {
+        auto *agent = new FakeDiscoveryAgent;
+        agent->adapter = DeviceDiscoveryAgent::NoAdapter;
+        return agent;
+    };
+
+    QSplashScreen splash;
+    const QString dataFolder = ApplicationStartup::prepare(splash);
+    UncleanExitCheck uncleanExit(dataFolder);
+    auto *model = new DravisoneModel(dataFolder);
+    uncleanExit.repairRecords(model->recordsFolder());
+    DravisoneMainWindow window(model, nullptr);
+    splash.finish(&window);
+    kavtest::deliverQueued();
+
+    if (mode == QStringLiteral("record"))
+        return record(window, *model, clock, arguments.value(2), arguments.value(3));
+    listRecords(window);
+    window.close();
+    kavtest::deliverQueued();
+    return 0;
+}

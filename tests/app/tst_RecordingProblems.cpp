@@ -1,0 +1,335 @@
+// What goes wrong with a record or a device reaches the device page at once,
+// in a bar nobody has to answer: a record folder that cannot take files, a
+// record file that stops being written (the record stops when it is the
+// signal file, goes on without a side file), a device that cannot stream.
+// Pictures of the bar on the page in the light and dark themes.
+#include "DeviceNoticeBar.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "EDFReader.h"
+#include "EEGRecordingWidget.h"
+#include "FakeClock.h"
+#include "FileSizeLimit.h"
+#include "GeneratorModelFixture.h"
+#include "GeneratorVirtualDevice.h"
+#include "LanguageContext.h"
+#include "PageDevice.h"
+#include "PaintTestSupport.h"
+#include "StyleHelper.h"
+#include "TestSupport.h"
+#include "TextHelper.h"
+#include "ThemeTestSupport.h"
+#include "VorbexCore.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class PageUnderTest : public PageDevice
+{
+public:
+    explicit PageUnderTest(DravisoneModel *model) : PageDevice(model, nullptr) {}
+    using PageDevice::m_notice;
+    using PageDevice::m_recordingBar;
+
+    // The bar's button showing `text`, visible or not.
+    QPushButton *barButton(const QString &text) const
+    {
+        for (QPushButton *button : m_recordingBar->findChildren<QPushButton *>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    QString notice() const { return m_notice->messages().join(QLatin1Char('\n')); }
+};
+
+void feed(FakeClock &clock, GeneratorVirtualDevice *generator, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        clock.advance(100);
+        generator->onDataTimer();
+    }
+    kavtest::deliverQueued();
+}
+
+} // namespace
+
+class tst_RecordingProblems : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recordRefused_data();
+    void recordRefused();
+    void writerFailsWhileRecording_data();
+    void writerFailsWhileRecording();
+    void subjectFileFailure();
+    void deviceStartFailure();
+    void look_data();
+    void look();
+
+private:
+    std::unique_ptr<kavtest::GeneratorModelFixture> m_fixture;
+};
+
+void tst_RecordingProblems::initTestCase()
+{
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
+}
+
+void tst_RecordingProblems::init()
+{
+    m_fixture = std::make_unique<kavtest::GeneratorModelFixture>();
+    QVERIFY(m_fixture->isValid());
+}
+
+void tst_RecordingProblems::cleanup()
+{
+    m_fixture.reset();
+}
+
+void tst_RecordingProblems::recordRefused_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file where the folder would be") << "Records/Mice" << "Records/Mice" << "Not a directory";
+    QTest::newRow("a file on the way to a missing folder") << "Records/Mice" << "Records/Mice/Group A"
+                                                           << "Not a directory";
+    QTest::newRow("a read-only folder") << "" << "Records/Locked" << "Permission denied";
+}
+
+// The Record button stays as it was and works once the folder does.
+void tst_RecordingProblems::recordRefused()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    FakeClock clock;
+    auto model = m_fixture->makeModel();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    const QString data = m_fixture->dataFolder();
+    const QString target = data + folder;
+    if (!blocker.isEmpty()) {
+        QVERIFY(kavtest::writeFileContent(data + blocker, "not a folder"));
+    } else {
+        QVERIFY(QDir().mkpath(target));
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFile probe(target + "/probe"); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("the folder stays writable (running as root)");
+        }
+    }
+    model->currentRecordFolder = target;
+    PageUnderTest page(model.get());
+    QPushButton *record = page.barButton(QStringLiteral("Record"));
+    QVERIFY(record);
+    QSignalSpy started(model->core(), &VorbexCore::recordStarted);
+
+    record->click();
+    kavtest::deliverQueued();
+    QCOMPARE(started.size(), 0);
+    QVERIFY(!model->core()->isRecording());
+    QVERIFY(page.m_notice->isVisibleTo(&page));
+    QCOMPARE(page.m_notice->messages().size(), 1);
+    const QString text = page.notice();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(target)) && text.contains(reason), qPrintable(text));
+    QVERIFY(record->isVisibleTo(page.m_recordingBar) && record->isEnabled());
+
+    if (blocker.isEmpty())
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    else
+        QVERIFY(QFile::remove(data + blocker));
+    record->click();
+    kavtest::deliverQueued();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(started.at(0).at(0).toString().startsWith(target + QLatin1Char('/')));
+    // Nothing more to tell.
+    QCOMPARE(page.m_notice->messages().size(), 1);
+    feed(clock, generator, 2);
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+}
+
+void tst_RecordingProblems::writerFailsWhileRecording_data()
+{
+    QTest::addColumn<bool>("rawAlongside");
+    QTest::addColumn<QString>("failedSuffix");
+    QTest::addColumn<bool>("goesOn");
+    // The unfiltered copy takes three bytes a sample and fills the limit first.
+    QTest::newRow("the unfiltered copy") << true << ".raw.bdf" << true;
+    QTest::newRow("the signal file") << false << ".edf" << false;
+}
+
+// A full disk as the size limit of this process: the page says which file
+// and why, and the bar never counts on while nothing is kept.
+void tst_RecordingProblems::writerFailsWhileRecording()
+{
+    QFETCH(bool, rawAlongside);
+    QFETCH(QString, failedSuffix);
+    QFETCH(bool, goesOn);
+    FakeClock clock;
+    auto model = m_fixture->makeModel([rawAlongside](DravisoneSettings &s) { s.setRecordRawEDFAlongside(rawAlongside); });
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    PageUnderTest page(model.get());
+    QSignalSpy started(model->core(), &VorbexCore::recordStarted);
+    page.barButton(QStringLiteral("Record"))->click();
+    QCOMPARE(started.size(), 1);
+    const QString signalFile = started.at(0).at(0).toString();
+    const QString failed = signalFile.chopped(4) + failedSuffix;
+
+    int seconds = 0;
+    {
+        kavtest::FileSizeLimit limit(16 * 1024);
+        if (!limit.active())
+            QSKIP("no file size limit here");
+        while (page.m_notice->messages().isEmpty() && seconds < 60) {
+            feed(clock, generator, 1);
+            ++seconds;
+        }
+    }
+    kavtest::deliverQueued();
+    const QString text = page.notice();
+    QVERIFY2(!text.isEmpty(), "no notice after a minute");
+    QCOMPARE(page.m_notice->messages().size(), 1);
+    QVERIFY(page.m_notice->isVisibleTo(&page));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(failed)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("File too large")), qPrintable(text));
+    QCOMPARE(model->core()->isRecording(), goesOn);
+    QVERIFY2(text.contains(goesOn ? QStringLiteral("goes on") : QStringLiteral("stopped")), qPrintable(text));
+    QPushButton *record = page.barButton(QStringLiteral("Record"));
+    if (goesOn) {
+        // The duration keeps counting on the stop button.
+        const float before = model->core()->currentRecordDuration();
+        feed(clock, generator, 2);
+        QVERIFY(model->core()->isRecording());
+        const float now = model->core()->currentRecordDuration();
+        QVERIFY(now >= before + 2);
+        QVERIFY(page.barButton(TextHelper::TimeToText(now, false)));
+        model->core()->stopRecord();
+        kavtest::deliverQueued();
+    } else {
+        QVERIFY(record->isVisibleTo(page.m_recordingBar));
+    }
+    // What was written before the failure reads.
+    EDFReader reader(signalFile);
+    QVERIFY2(reader.open(), qPrintable(reader.errorText()));
+    QVERIFY(reader.getChannelDataFloat(0, 0, 250).size() == 250);
+}
+
+// The subject's file written at the start is one of the record's files: when
+// it cannot be written the page says so, and the record goes on.
+void tst_RecordingProblems::subjectFileFailure()
+{
+    FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(14, 3, 9, 45)).toMSecsSinceEpoch());
+    auto model = m_fixture->makeModel();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    const QString settingsFile = model->recordsFolder() + QStringLiteral("2024.03.01-14.03.09.045.edf.settings");
+    QVERIFY(QDir().mkpath(settingsFile));
+    PageUnderTest page(model.get());
+    page.barButton(QStringLiteral("Record"))->click();
+    kavtest::deliverQueued();
+    QVERIFY(model->core()->isRecording());
+    QCOMPARE(page.m_notice->messages().size(), 1);
+    const QString text = page.notice();
+    QVERIFY2(text.startsWith(QStringLiteral("The record file %1 could not be written: ")
+                                 .arg(QDir::toNativeSeparators(settingsFile)))
+                 && text.endsWith(QStringLiteral("The recording goes on without it.")),
+             qPrintable(text));
+    feed(clock, generator, 2);
+    QVERIFY(model->core()->isRecording());
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+}
+
+void tst_RecordingProblems::deviceStartFailure()
+{
+    auto model = m_fixture->makeModel();
+    PageUnderTest page(model.get());
+    QVERIFY(!page.m_notice->isVisibleTo(&page));
+    emit model->core()->deviceStartFailed(QStringLiteral("TW2-0042"), QStringLiteral("its signing keys are missing"));
+    QVERIFY(!page.m_notice->isVisibleTo(&page));
+    kavtest::deliverQueued();
+    QVERIFY(page.m_notice->isVisibleTo(&page));
+    QCOMPARE(page.notice(), QStringLiteral("The device TW2-0042 could not start: its signing keys are missing."));
+    // The newest lines stay.
+    for (int i = 0; i < DeviceNoticeBar::MaxMessages; ++i)
+        emit model->core()->deviceStartFailed(QStringLiteral("Belt %1").arg(i), QStringLiteral("no reason"));
+    kavtest::deliverQueued();
+    QCOMPARE(page.m_notice->messages().size(), DeviceNoticeBar::MaxMessages);
+    QVERIFY(page.m_notice->messages().first().contains(QStringLiteral("Belt 0")));
+    page.m_notice->findChild<QPushButton *>()->click();
+    QVERIFY(!page.m_notice->isVisibleTo(&page));
+    QVERIFY(page.m_notice->messages().isEmpty());
+}
+
+void tst_RecordingProblems::look_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("liveSwitch");
+    QTest::newRow("light") << "light" << false;
+    QTest::newRow("dark") << "dark" << false;
+    QTest::newRow("dark after a live switch") << "dark" << true;
+}
+
+void tst_RecordingProblems::look()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, liveSwitch);
+    QVERIFY(kavtest::useApplicationFont());
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
+    FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(14, 3, 9, 45)).toMSecsSinceEpoch());
+    auto model = m_fixture->makeModel();
+    StyleHelper::Instance()->selectTheme(liveSwitch ? QStringLiteral("light") : theme);
+    kavtest::deliverQueued();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    PageUnderTest page(model.get());
+    page.resize(1280, 720);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    emit model->core()->deviceStarted();
+    kavtest::deliverQueued();
+    page.barButton(QStringLiteral("Record"))->click();
+    feed(clock, generator, 4);
+    const QString base = model->core()->lastRecordFileName();
+    emit model->core()->recordWriterFailed(base + QStringLiteral(".raw.bdf"), QStringLiteral("No space left on device"));
+    kavtest::deliverQueued();
+    if (liveSwitch) {
+        StyleHelper::Instance()->selectTheme(theme);
+        kavtest::deliverQueued();
+    }
+    QTest::qWait(50);
+    const QImage pixels = kavtest::grabImage(&page);
+    QVERIFY(kavtest::saveLook(pixels, QStringLiteral("look-recordingproblems-%1%2").arg(theme, liveSwitch ? "-live" : "")));
+
+    // The whole message shows, in white on the accent colour.
+    auto *text = page.m_notice->findChild<QLabel *>();
+    QVERIFY(text && text->isVisible());
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    const QRect area(text->mapTo(&page, QPoint(0, 0)), text->size());
+    const QColor accent = StyleHelper::ThemeColor(QStringLiteral("--n-accent"));
+    QVERIFY(kavtest::sameColour(kavtest::pixelAt(pixels, area.left() - 4, area.center().y()), accent, 8));
+    QVERIFY2(kavtest::inkCount(pixels, area, accent) > 300, "message text");
+    QVERIFY(kavtest::colourBounds(pixels, Qt::white, 40, area).width() > area.width() / 2);
+    // The bottom bar is still all there below it.
+    QVERIFY(page.barButton(QStringLiteral("00:04"))->isVisible());
+
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+    StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
+}
+
+QTEST_MAIN(tst_RecordingProblems)
+#include "tst_RecordingProblems.moc"

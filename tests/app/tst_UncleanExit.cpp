@@ -1,0 +1,321 @@
+// The start after an unclean exit: a program killed between a data record's
+// write and its header's count leaves a record that other readers refuse;
+// the next start repairs every record of the records folder before the tree
+// lists it, never one this program is writing, and names the records it
+// cannot repair. The subject typed before the record survives the kill.
+#include "BaseDravisoneSettings.h"
+#include "DravisoneModel.h"
+#include "DravisoneSettings.h"
+#include "EDFReader.h"
+#include "EDFWriter.h"
+#include "EdfLibraryReading.h"
+#include "FakeClock.h"
+#include "GeneratorModelFixture.h"
+#include "GeneratorVirtualDevice.h"
+#include "GlobalConsole.h"
+#include "RecordSummary.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestSupport.h"
+#include "UncleanExitCheck.h"
+#include "VorbexCore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRate = 250;
+constexpr qint64 kRecordCountAt = 236;
+
+// The record count the header declares.
+qint64 declaredRecords(const QString &path)
+{
+    return kavtest::fileContent(path).mid(kRecordCountAt, 8).trimmed().toLongLong();
+}
+
+// A closed record of `seconds` whose header then loses its last record: the
+// file a writer killed between the record and the count leaves.
+bool writeCutOffRecord(const QString &path, int seconds)
+{
+    EDFWriter writer(path, {QStringLiteral("ECG")}, kRate, {}, {});
+    writer.takeStartTime(FakeClock::kStart);
+    QList<QList<float>> block(1);
+    for (int i = 0; i < seconds * kRate; ++i)
+        block[0].append(float(100.0 * std::sin(i / 10.0)));
+    if (!writer.writeData(block) || !writer.close(false))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(kRecordCountAt)
+           && file.write(QByteArray::number(seconds - 1).leftJustified(8, ' ')) == 8;
+}
+
+QStringList recordFiles(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.edf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+class tst_UncleanExit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedRecordIsRepairedAtTheNextStart();
+    void repairOnlyAfterAnUncleanExit_data();
+    void repairOnlyAfterAnUncleanExit();
+    void recordBeingWrittenIsNeverTouched();
+    void unrepairableRecordIsNamed();
+    void subjectIsOnDiskFromTheStart_data();
+    void subjectIsOnDiskFromTheStart();
+};
+
+// The program (its start as main() runs it) killed inside the window, then
+// started again: the record reads whole in the EDF library and in ours, and
+// the records tree shows the subject typed before the record.
+void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
+    QVERIFY(QDir().mkpath(data));
+    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
+    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
+    kavtest::GeneratorModelFixture::seedSettings([](DravisoneSettings &s) {
+        s.setLanguage(BaseDravisoneSettings::en_US);
+        s.setUpdateServer(QString());
+    });
+    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto run = [&environment](const QStringList &arguments, QProcess &program) {
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(RECORDINGPROGRAM_PATH), arguments);
+        return program.waitForFinished(120000);
+    };
+
+    // Killed right after its third data record reached the disk.
+    environment.insert(QStringLiteral("KAVROLINTH_KILL_AT_RECORD"), QStringLiteral("3"));
+    QProcess recording;
+    QVERIFY2(run({QStringLiteral("record"), QStringLiteral("Mouse 7"), QStringLiteral("before the kill")}, recording),
+             qPrintable(recording.errorString()));
+    QVERIFY2(recording.exitStatus() == QProcess::CrashExit,
+             qPrintable(QStringLiteral("exit code %1: %2")
+                            .arg(recording.exitCode())
+                            .arg(QString::fromLocal8Bit(recording.readAllStandardError().right(2000)))));
+    environment.remove(QStringLiteral("KAVROLINTH_KILL_AT_RECORD"));
+    QVERIFY(QFile::exists(UncleanExitCheck::markerPath(data)));
+    const QStringList records = recordFiles(data + QStringLiteral("Records"));
+    QCOMPARE(records.size(), 1);
+    const QString record = records.first();
+    // The fault itself: three records on disk, two in the header, and the
+    // EDF library refuses the file.
+    QCOMPARE(declaredRecords(record), 2);
+    qint64 theirRecords = 0;
+    QList<double> theirs;
+    QString error;
+    QVERIFY(!kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), record, &theirRecords, &theirs, &error));
+    // The subject was on disk from the record's start.
+    QCOMPARE(RecordSummary(record).getPatientName(), QStringLiteral("Mouse 7"));
+    QCOMPARE(RecordSummary(record).getPatientComment(), QStringLiteral("before the kill"));
+
+    QProcess next;
+    QVERIFY2(run({QStringLiteral("start")}, next), qPrintable(next.errorString()));
+    const QString console = QString::fromLocal8Bit(next.readAllStandardError());
+    QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, qPrintable(console.right(2000)));
+    // One console entry for the repaired record (the console repeats its
+    // entries on the error output with their time).
+    const QStringList repaired = console.split(QLatin1Char('\n')).filter(
+        QRegularExpression(QStringLiteral("^EDF record .* repaired to its 3 complete data records$")));
+    QVERIFY2(repaired.size() == 1, qPrintable(console));
+    QVERIFY(repaired.first().contains(record));
+    const QString listed = QString::fromUtf8(next.readAllStandardOutput());
+    QCOMPARE(listed, QStringLiteral("record\t%1\tMouse 7\n").arg(record));
+    // A clean end leaves no marker.
+    QVERIFY(!QFile::exists(UncleanExitCheck::markerPath(data)));
+
+    // Every complete second, alike in both readers (the program stores its
+    // samples negated and reads them back).
+    QCOMPARE(declaredRecords(record), 3);
+    QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), record, &theirRecords, &theirs, &error),
+             qPrintable(error));
+    QCOMPARE(theirRecords, 3);
+    QCOMPARE(theirs.size(), 3 * kRate);
+    EDFReader reader(record);
+    QVERIFY2(reader.open(), qPrintable(reader.errorText()));
+    const QList<float> ours = reader.getChannelDataFloat(0, 0, 3 * kRate);
+    QCOMPARE(ours.size(), 3 * kRate);
+    for (int i = 0; i < ours.size(); ++i) {
+        if (std::abs(ours[i] + float(theirs[i])) > 0.07f)
+            QFAIL(qPrintable(QStringLiteral("sample %1: %2 vs %3").arg(i).arg(ours[i]).arg(-theirs[i])));
+    }
+    const auto [low, high] = std::minmax_element(ours.begin() + 2 * kRate, ours.end());
+    QVERIFY2(*high - *low > 1.0f, "the last second is flat");
+}
+
+void tst_UncleanExit::repairOnlyAfterAnUncleanExit_data()
+{
+    QTest::addColumn<bool>("markerLeft");
+    QTest::newRow("the last run was killed") << true;
+    QTest::newRow("the last run ended cleanly") << false;
+}
+
+void tst_UncleanExit::repairOnlyAfterAnUncleanExit()
+{
+    QFETCH(bool, markerLeft);
+    QTemporaryDir data;
+    const QString marker = UncleanExitCheck::markerPath(data.path());
+    QCOMPARE(marker, data.filePath(QStringLiteral(".running")));
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    QVERIFY(QDir().mkpath(records + QStringLiteral("Mice")));
+    const QString cutOff = records + QStringLiteral("Mice/cut.edf");
+    const QString sound = records + QStringLiteral("sound.edf");
+    QVERIFY(writeCutOffRecord(cutOff, 3));
+    QVERIFY(writeCutOffRecord(sound, 2));
+    {
+        // An intact record: its count says what it holds.
+        QFile file(sound);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(kRecordCountAt) && file.write("2       ") == 8);
+    }
+    const QByteArray soundBytes = kavtest::fileContent(sound);
+    if (markerLeft)
+        QVERIFY(kavtest::writeFileContent(marker, "1234\n"));
+
+    GlobalConsole::ClearText();
+    {
+        UncleanExitCheck check(data.path());
+        QCOMPARE(check.previousRunUnclean(), markerLeft);
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(check.repairRecords(records).isEmpty());
+    }
+    // A clean end of the run removes the marker.
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(declaredRecords(cutOff), markerLeft ? 3 : 2);
+    QCOMPARE(kavtest::fileContent(sound), soundBytes);
+    const QString console = GlobalConsole::currentText();
+    QCOMPARE(console.count(QStringLiteral("repaired to its")), markerLeft ? 1 : 0);
+    QCOMPARE(console.contains(cutOff), markerLeft);
+}
+
+// A start that finds the marker while a record of this program is being
+// written (a second window's start, a test) repairs the others and leaves
+// that one alone; it goes on and is read whole after its stop.
+void tst_UncleanExit::recordBeingWrittenIsNeverTouched()
+{
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    FakeClock clock;
+    auto model = fixture.makeModel();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    const auto feed = [&](int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            clock.advance(100);
+            generator->onDataTimer();
+        }
+        kavtest::deliverQueued();
+    };
+    feed(1);
+    const QString cutOff = model->recordsFolder() + QStringLiteral("cut.edf");
+    QVERIFY(writeCutOffRecord(cutOff, 3));
+    const QString recording = model->core()->startRecord(model->recordsFolder() + QStringLiteral("live"), true);
+    QVERIFY(!recording.isEmpty());
+    feed(3);
+    const QByteArray written = kavtest::fileContent(recording);
+
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(fixture.dataFolder()), "1\n"));
+    UncleanExitCheck check(fixture.dataFolder());
+    QVERIFY(check.previousRunUnclean());
+    QVERIFY(check.repairRecords(model->recordsFolder()).isEmpty());
+    QCOMPARE(declaredRecords(cutOff), 3);
+    QCOMPARE(kavtest::fileContent(recording), written);
+
+    feed(2);
+    QVERIFY(model->core()->isRecording());
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+    EDFReader reader(recording);
+    QVERIFY2(reader.open(), qPrintable(reader.errorText()));
+    QCOMPARE(reader.getChannelDataFloat(0, 0, 5 * kRate).size(), 5 * kRate);
+    QCOMPARE(declaredRecords(recording), 5);
+}
+
+// A record no count can mend is named to the user with the reason, once the
+// event loop runs, and stays where it is.
+void tst_UncleanExit::unrepairableRecordIsNamed()
+{
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    QVERIFY(QDir().mkpath(records));
+    const QString broken = records + QStringLiteral("broken.edf");
+    QVERIFY(kavtest::writeFileContent(broken, QByteArray("0       ") + QByteArray(300, 'x')));
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+    ScriptedMessageBoxes boxes;
+    UncleanExitCheck check(data.path());
+    const QList<EdfRecordRepair::Result> unrepaired = check.repairRecords(records);
+    QCOMPARE(unrepaired.size(), 1);
+    QCOMPARE(unrepaired.first().path, broken);
+    QVERIFY(boxes.shown().isEmpty());
+    kavtest::deliverQueued();
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(broken)) && text.contains(unrepaired.first().reason),
+             qPrintable(text));
+    QVERIFY(QFile::exists(broken));
+}
+
+void tst_UncleanExit::subjectIsOnDiskFromTheStart_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<int>("ecgTemplate");
+    QTest::newRow("a mouse") << "Mouse 7" << "after the injection" << int(KavrolinthCommon::Rodent);
+    QTest::newRow("a person in Russian") << "Иванов И. И." << "после нагрузки" << int(KavrolinthCommon::Human);
+    QTest::newRow("nothing typed") << "" << "" << int(KavrolinthCommon::Human);
+}
+
+// Before the record's first second, as the records tree reads it; the
+// completed analysis keeps it.
+void tst_UncleanExit::subjectIsOnDiskFromTheStart()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, comment);
+    QFETCH(int, ecgTemplate);
+    kavtest::GeneratorModelFixture fixture;
+    FakeClock clock;
+    auto model = fixture.makeModel([ecgTemplate](DravisoneSettings &s) {
+        s.setECGTemplate(KavrolinthCommon::ECGProcessingTemplate(ecgTemplate));
+    });
+    QVERIFY(kavtest::GeneratorModelFixture::startGenerator(*model));
+    model->setLastPatientName(subject);
+    model->setLastPatientComment(comment);
+    const QString record = model->core()->startRecord(model->recordsFolder() + QStringLiteral("live"), true);
+    QVERIFY(!record.isEmpty());
+    {
+        RecordSummary summary(record);
+        QCOMPARE(summary.getPatientName(), subject);
+        QCOMPARE(summary.getPatientComment(), comment);
+        QCOMPARE(int(summary.getECGTemplate()), ecgTemplate);
+    }
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+    RecordSummary summary(record);
+    QCOMPARE(summary.getPatientName(), subject);
+    QCOMPARE(summary.getPatientComment(), comment);
+}
+
+QTEST_MAIN(tst_UncleanExit)
+#include "tst_UncleanExit.moc"
