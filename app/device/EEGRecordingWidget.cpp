@@ -168,7 +168,7 @@ void EEGRecordingWidget::startRecording()
         problem = reasons.isEmpty() ? tr("no device is running") : reasons.join(QStringLiteral("; "));
     }
     emit recordingProblem(tr("The recording could not start in the folder %1: %2.")
-                              .arg(QDir::toNativeSeparators(folder), problem));
+                              .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), problem));
 }
 
 void EEGRecordingWidget::onWriterFailed(const QString &path, const QString &reason)

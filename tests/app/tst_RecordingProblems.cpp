@@ -142,7 +142,10 @@ void tst_RecordingProblems::recordRefused()
     QVERIFY(page.m_notice->isVisibleTo(&page));
     QCOMPARE(page.m_notice->messages().size(), 1);
     const QString text = page.notice();
-    QVERIFY2(text.contains(QDir::toNativeSeparators(target)) && text.contains(reason), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("The recording could not start in the folder %1: ")
+                                 .arg(QDir::toNativeSeparators(target)))
+                 && text.contains(reason),
+             qPrintable(text));
     QVERIFY(record->isVisibleTo(page.m_recordingBar) && record->isEnabled());
 
     if (blocker.isEmpty())
