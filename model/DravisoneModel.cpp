@@ -2,6 +2,7 @@
 
 #include "DravisoneSettings.h"
 #include "ECGProcessor.h"
+#include "ExperimentBase.h"
 #include "FileUtilities.h"
 #include "PulseRangeCalculator.h"
 #include "QtDeviceDiscoveryAgent.h"
