@@ -7,6 +7,7 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFReader.h"
+#include "EDFReaderDepo.h"
 #include "EEGRecordingWidget.h"
 #include "FakeClock.h"
 #include "FileSizeLimit.h"
@@ -224,10 +225,13 @@ void tst_RecordingProblems::writerFailsWhileRecording()
     } else {
         QVERIFY(record->isVisibleTo(page.m_recordingBar));
     }
-    // What was written before the failure reads.
-    EDFReader reader(signalFile);
-    QVERIFY2(reader.open(), qPrintable(reader.errorText()));
-    QVERIFY(reader.getChannelDataFloat(0, 0, 250).size() == 250);
+    // What was written before the failure reads (through the readers' depot:
+    // the record's completion reads it too).
+    EDFReader *reader = EDFReaderDepo::Instance()->reader(signalFile, QStringLiteral("test"));
+    QVERIFY2(reader->open(), qPrintable(reader->errorText()));
+    QVERIFY(reader->getSeconds() >= 1.0);
+    QCOMPARE(reader->getChannelDataFloat(0, 0, 250).size(), 250);
+    EDFReaderDepo::Instance()->close(signalFile, QStringLiteral("test"));
 }
 
 // The subject's file written at the start is one of the record's files: when

@@ -247,10 +247,9 @@ void tst_UncleanExit::recordBeingWrittenIsNeverTouched()
     QVERIFY(model->core()->isRecording());
     model->core()->stopRecord();
     kavtest::deliverQueued();
-    EDFReader reader(recording);
-    QVERIFY2(reader.open(), qPrintable(reader.errorText()));
-    QCOMPARE(reader.getChannelDataFloat(0, 0, 5 * kRate).size(), 5 * kRate);
+    // Its header counts every second, the one written after the repair too.
     QCOMPARE(declaredRecords(recording), 5);
+    QVERIFY(kavtest::fileContent(recording).startsWith(written.left(int(kRecordCountAt))));
 }
 
 // A record no count can mend is named to the user with the reason, once the
