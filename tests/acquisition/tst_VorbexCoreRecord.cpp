@@ -435,7 +435,9 @@ private slots:
         qint64 libraryRecords = 0;
         QList<double> librarySamples;
         QString error;
-        QVERIFY2(readWithEdfLibrary(base + ".edf", &libraryRecords, &librarySamples, &error), qPrintable(error));
+        QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), base + ".edf", &libraryRecords,
+                                             &librarySamples, &error),
+                 qPrintable(error));
         QCOMPARE(libraryRecords, records);
         QCOMPARE(librarySamples.size(), 2 * records * recordSamples);
         // The first channel's last sample, as stored (negated).
@@ -568,7 +570,8 @@ private slots:
             qint64 records = 0;
             QList<double> theirs;
             QString error;
-            QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), file, &records, &theirs, &error), qPrintable(error));
+            QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), file, &records, &theirs, &error),
+                     qPrintable(error));
             QCOMPARE(records * rate, n);
             QCOMPARE(theirs.size(), 4 * n);
             for (int c = 0; c < 4; ++c) {
