@@ -13,7 +13,7 @@
     KAV_SETTING(QPointF, Name, def)                                   \
     Q_CLASSINFO(#Name "Category", "1.Common")                         \
     Q_CLASSINFO(#Name "VisibleBound", "ECGTemplate:" templateKey)     \
-    Q_CLASSINFO(#Name "Suffix", "Hz")                                 \
+    Q_CLASSINFO(#Name "Suffix", " Hz")                                \
     Q_CLASSINFO(#Name "SpecialType", "Range")                         \
     Q_CLASSINFO(#Name "Precision", "3")                               \
     Q_CLASSINFO(#Name "Minimum", "QPointF(0,0)")                      \

@@ -22,6 +22,7 @@
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -282,6 +283,48 @@ QColor StyleHelper::mainColor() const
 QColor StyleHelper::MainColor()
 {
     return Instance()->mainColor();
+}
+
+namespace {
+
+double relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+double StyleHelper::ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor StyleHelper::ReadableOn(const QColor &ink, const QColor &background, double ratio)
+{
+    if (!ink.isValid() || !background.isValid() || ContrastRatio(ink, background) >= ratio)
+        return ink;
+    // Towards whichever end of the scale stands further from the background.
+    const bool lighter = ContrastRatio(Qt::white, background) >= ContrastRatio(Qt::black, background);
+    const QColor hsl = ink.toHsl();
+    const int hue = hsl.hslHue();
+    const int saturation = hsl.hslSaturation();
+    for (int lightness = hsl.lightness(); lightness >= 0 && lightness <= 255; lightness += lighter ? 3 : -3) {
+        const QColor shade = QColor::fromHsl(hue, saturation, lightness, ink.alpha()).toRgb();
+        if (ContrastRatio(shade, background) >= ratio)
+            return shade;
+    }
+    QColor end = lighter ? QColor(Qt::white) : QColor(Qt::black);
+    end.setAlpha(ink.alpha());
+    return end;
+}
+
+QString StyleHelper::ReadableName(const QColor &ink, double ratio)
+{
+    return ReadableOn(ink, ThemeColor(QStringLiteral("--n-bg"), Qt::white), ratio).name();
 }
 
 QString StyleHelper::replaceThemeColors(QString text) const

@@ -77,6 +77,16 @@ public:
     QColor mainColor() const;
     static QColor MainColor();
 
+    // The contrast of two colours as the accessibility guidelines measure it,
+    // from 1 (the same luminance) to 21 (black on white); alpha is ignored.
+    static double ContrastRatio(const QColor &a, const QColor &b);
+    // The ink itself when it reaches the ratio against the background, else
+    // the nearest shade of its hue that does: lighter on a dark background,
+    // darker on a light one (white or black at the end of the road).
+    static QColor ReadableOn(const QColor &ink, const QColor &background, double ratio);
+    // ReadableOn against the current theme's "--n-bg", as a style-sheet text.
+    static QString ReadableName(const QColor &ink, double ratio);
+
     // Replaces every defined variable name in the text by its value (custom
     // values first, then the current theme's, each in ascending name order).
     // Unknown names stay as they are.

@@ -20,7 +20,7 @@ class VirtualDevicesSettings : public VXSettings
     Q_CLASSINFO("SignalTypeCategory", "VirtualDevices")
 
     KAV_SETTING_RANGE(double, GeneratorECGbpm, 60.0, 1.0, 800.0)
-    Q_CLASSINFO("GeneratorECGbpmSuffix", "bpm")
+    Q_CLASSINFO("GeneratorECGbpmSuffix", " bpm")
     Q_CLASSINFO("GeneratorECGbpmCategory", "VirtualDevices")
     Q_CLASSINFO("GeneratorECGbpmPrecision", "1")
     Q_CLASSINFO("GeneratorECGbpmVisibleBound", "SignalType:ECG")

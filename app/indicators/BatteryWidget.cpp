@@ -47,6 +47,10 @@ BatteryWidget::BatteryWidget(VorbexCore *hub, QWidget *parent)
                          hub, this);
     const int battery = hub->currentDeviceInfo().battery;
     m_level = battery < 0 ? -1 : std::min(battery, 100);
+    // Made while a device runs (a second device window): its rate and
+    // facts now, not at the next start.
+    if (hub->isDeviceStarted())
+        updateToolTip();
 }
 
 BatteryWidget::BatteryWidget(QWidget *parent)
@@ -113,8 +117,9 @@ void BatteryWidget::onDeviceStopped()
 QString BatteryWidget::rateText(int rate)
 {
     if (rate < 1000)
-        return QString::number(double(rate), 'f', 0) + QCoreApplication::translate("Generic", "Hz");
-    return TextHelper::numToStr(rate / 1000.0, 1, true) + QCoreApplication::translate("Generic", "kHz");
+        return QString::number(double(rate), 'f', 0) + QLatin1Char(' ') + QCoreApplication::translate("Generic", "Hz");
+    return TextHelper::numToStr(rate / 1000.0, 1, true) + QLatin1Char(' ')
+           + QCoreApplication::translate("Generic", "kHz");
 }
 
 void BatteryWidget::paintEvent(QPaintEvent *)

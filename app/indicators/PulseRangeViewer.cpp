@@ -31,7 +31,11 @@ PulseRangeViewer::PulseRangeViewer(PulseRangeCalculator *calculator, QWidget *pa
     layout->addWidget(m_history, 0, Qt::AlignTop);
     addWidgetToMenu(container);
 
-    showRange(0, 0);
+    // A viewer made while the calculator runs (a second device window)
+    // starts from the last period, not from nothing until the next one.
+    const QList<PulseRangeSample> history = calculator->history();
+    showRange(history.isEmpty() ? 0 : history.last().min, history.isEmpty() ? 0 : history.last().max);
+    updateHistory();
     m_connections.append(connect(calculator, &PulseRangeCalculator::pulseRangeCalculated, this,
                                  [this](int min, int max) {
                                      showRange(min, max);

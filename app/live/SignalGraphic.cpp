@@ -319,7 +319,7 @@ void SignalGraphic::renderBackground()
                 break;
             back.drawLine(QLineF(x, 0, x, h));
             if (x >= lastLabel + labelWidth) {
-                const QString label = m_secondsLabels ? QString::number(n) + generic("s")
+                const QString label = m_secondsLabels ? QString::number(n) + QLatin1Char(' ') + generic("s")
                                                       : QTime(0, 0, 0).addSecs(n).toString(QStringLiteral("mm:ss"));
                 text.drawText(QPoint(int(x) + 3, int(h - 3)), label);
                 lastLabel = int(x);
@@ -334,12 +334,20 @@ void SignalGraphic::renderBackground()
         const double d = c > 1 ? h / (c + 0.5) : h / 2.0;
         double f = c > 1 ? 0.75 * d : d;
         text.setPen(m_channelTextPen);
+        // Each name on a veil of the background: the text layer goes over
+        // every strip, and the trace running under a name would cross it out.
+        QColor veil = m_backgroundColor;
+        veil.setAlpha(210);
+        const QFontMetrics metrics = text.fontMetrics();
         for (const QString &name : std::as_const(m_visibleNames)) {
             double y = f;
             if (d > 2.0 * pxPerCm)
                 y = std::round(h - std::floor((h - f) / halfCm) * halfCm);
             text.drawLine(QLineF(0, y, 2.5 * m_pixelsPerMm, y));
             text.drawLine(QLineF(0, y - 1, 2.5 * m_pixelsPerMm, y - 1));
+            text.fillRect(QRectF(1, y - 3 - metrics.ascent(), metrics.horizontalAdvance(name) + 4,
+                                 metrics.ascent() + metrics.descent()),
+                          veil);
             text.drawText(QPointF(3, y - 3), name);
             m_baselines.append(y);
             m_lastY.append(y);
@@ -620,9 +628,9 @@ QString SignalGraphic::formatTime(int milliseconds)
         return QString::number(milliseconds) + QLatin1Char(' ') + generic("ms");
     const double seconds = milliseconds / 1000.0;
     if (seconds > 60.0)
-        return QString::number(int(std::floor(seconds / 60.0))) + generic("m")
-            + QString::number(int(seconds) % 60) + generic("s");
-    return TextHelper::numToStr(seconds, 2, false) + generic("s");
+        return QString::number(int(std::floor(seconds / 60.0))) + QLatin1Char(' ') + generic("m")
+            + QLatin1Char(' ') + QString::number(int(seconds) % 60) + QLatin1Char(' ') + generic("s");
+    return TextHelper::numToStr(seconds, 2, false) + QLatin1Char(' ') + generic("s");
 }
 
 void SignalGraphic::resizeEvent(QResizeEvent *)

@@ -25,14 +25,28 @@
 
 namespace {
 
+// What text needs against the page to be read; a brighter shade of the
+// colour takes its place in a dark theme where the colour falls short.
+constexpr double kTextContrast = 4.5;
+
 QString accent(const QString &fallback)
 {
     return StyleHelper::ThemeValue(QStringLiteral("--n-accent"), fallback);
 }
 
+QString readableAccent()
+{
+    return StyleHelper::ReadableName(QColor(accent(QStringLiteral("#159"))), kTextContrast);
+}
+
+QString readableWarning()
+{
+    return StyleHelper::ReadableName(QColor(QStringLiteral("#C30")), kTextContrast);
+}
+
 QString rowLabelStyle()
 {
-    return QStringLiteral("color: ") + accent(QStringLiteral("#159")) + QStringLiteral("; text-transform: uppercase");
+    return QStringLiteral("color: ") + readableAccent() + QStringLiteral("; text-transform: uppercase");
 }
 
 // A flat row button holding an icon and a label side by side.
@@ -50,7 +64,7 @@ QPushButton *rowButton(QWidget *icon, QLabel *label, QWidget *parent)
     box->addWidget(icon, 0, Qt::AlignCenter);
     box->addWidget(label, 100, Qt::AlignLeft | Qt::AlignVCenter);
     label->setFixedHeight(32);
-    label->setStyleSheet(rowLabelStyle());
+    StyleHelper::Link(label, [label] { label->setStyleSheet(rowLabelStyle()); });
     return row;
 }
 
@@ -89,11 +103,12 @@ DeviceSearchWidget::DeviceSearchWidget(DravisoneModel *model, VorbexCore *hub, Q
     m_status = new QLabel(this);
     m_searchRow = rowButton(m_searchIcon, m_status, main);
 
-    static const QIcon stopIcon =
-        MediaHelper::iconColored(QStringLiteral(":/icons/stop.svg"), accent(QStringLiteral("#159")));
     auto *stopIconLabel = new QLabel;
     stopIconLabel->setFixedSize(32, 32);
-    stopIconLabel->setPixmap(stopIcon.pixmap(32, 32));
+    StyleHelper::Link(stopIconLabel, [stopIconLabel] {
+        stopIconLabel->setPixmap(
+            MediaHelper::iconColored(QStringLiteral(":/icons/stop.svg"), readableAccent()).pixmap(32, 32));
+    });
     auto *stopLabel = new QLabel(tr("Stop device"));
     m_stopRow = rowButton(stopIconLabel, stopLabel, main);
     m_stopRow->hide();
@@ -125,12 +140,18 @@ DeviceSearchWidget::DeviceSearchWidget(DravisoneModel *model, VorbexCore *hub, Q
     top->addStretch(100);
     top->addWidget(filterGroup, 0, Qt::AlignRight);
 
-    m_bluetoothWarning = new QPushButton(MediaHelper::icon(QStringLiteral(":/Images/nobluetooth.svg")),
-                                         tr("Bluetooth is not found or is disabled"), main);
+    m_bluetoothWarning = new QPushButton(tr("Bluetooth is not found or is disabled"), main);
+    m_bluetoothWarning->setObjectName(QStringLiteral("bluetoothWarning"));
     m_bluetoothWarning->setIconSize(QSize(24, 24));
     m_bluetoothWarning->setFlat(true);
-    m_bluetoothWarning->setStyleSheet(
-        QStringLiteral("border: 1px solid #C30; padding: 12px; border-radius: 2px; color: #C30"));
+    // The icon takes the warning's ink, so it reads on either theme's page.
+    QPushButton *warning = m_bluetoothWarning;
+    StyleHelper::Link(warning, [warning] {
+        const QString ink = readableWarning();
+        warning->setStyleSheet(QStringLiteral("border: 1px solid %1; padding: 12px; border-radius: 2px; color: %1")
+                                   .arg(ink));
+        warning->setIcon(MediaHelper::iconColored(QStringLiteral(":/Images/nobluetooth.svg"), ink));
+    });
     m_bluetoothWarning->hide();
 
     m_noDevices = messageLabel(tr("Устройства не найдены"), main);

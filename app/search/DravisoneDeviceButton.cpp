@@ -69,10 +69,10 @@ QString DravisoneDeviceButton::deviceSummary(const DeviceInfo &info)
     QString text;
     if (info.model != kVirtualModel)
         text += tr("Автомонтаж") + QStringLiteral(", ");
-    text += QString::number(info.preferredChannelCount) + tr("к.");
+    text += QString::number(info.preferredChannelCount) + QLatin1Char(' ') + tr("к.");
     if (!info.channelModes.isEmpty())
-        text += QStringLiteral("@") + QString::number(info.channelModes.first(), 'g', 6)
-                + QCoreApplication::translate("Generic", "Hz");
+        text += QStringLiteral(" @ ") + QString::number(info.channelModes.first(), 'g', 6)
+                + QLatin1Char(' ') + QCoreApplication::translate("Generic", "Hz");
     return text;
 }
 
@@ -86,9 +86,14 @@ DravisoneDeviceButton::DravisoneDeviceButton(DeviceInfo info, VorbexCore *hub, Q
     m_countdown->setFlat(true);
     m_countdown->setContentsMargins(0, 0, 0, 0);
     m_countdown->hide();
-    m_countdown->setStyleSheet(QStringLiteral("color: ")
-                               + StyleHelper::ThemeValue(QStringLiteral("--n-accent"), QStringLiteral("#159"))
-                               + QStringLiteral("; padding: 0; margin-left: 38px; margin: 0; padding: 0;"));
+    // In the accent, or a brighter shade of it where the theme's page is too
+    // dark for the accent itself to be read.
+    QPushButton *countdown = m_countdown;
+    StyleHelper::Link(countdown, [countdown] {
+        const QColor accent(StyleHelper::ThemeValue(QStringLiteral("--n-accent"), QStringLiteral("#159")));
+        countdown->setStyleSheet(QStringLiteral("color: ") + StyleHelper::ReadableName(accent, 4.5)
+                                 + QStringLiteral("; padding: 0; margin-left: 38px; margin: 0; padding: 0;"));
+    });
 
     auto *iconButton = new QPushButton(this);
     iconButton->setFlat(true);
@@ -219,7 +224,7 @@ void DravisoneDeviceButton::showCountdown(int seconds)
     const bool shown = model && model->favoriteDevice() == m_name && seconds >= 0;
     setMinimumHeight(shown ? kCountdownHeight : kPlainHeight);
     m_countdown->setVisible(shown);
-    m_countdown->setText(tr("Подключение через") + QStringLiteral(" ") + QString::number(seconds + 1) + tr("c")
+    m_countdown->setText(tr("Подключение через") + QStringLiteral(" ") + QString::number(seconds + 1) + QLatin1Char(' ') + tr("c")
                          + QStringLiteral(". ") + tr("Нажмите, чтобы прервать."));
 }
 

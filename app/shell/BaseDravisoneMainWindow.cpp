@@ -170,6 +170,14 @@ void BaseDravisoneMainWindow::showDeviceWindow()
             window->setWindowState(Qt::WindowMaximized);
             break;
         }
+    } else {
+        // One screen: over the main window, large enough for the sweep and
+        // the bar under it, never larger than the screen.
+        const QRect available = (screen() ? screen() : screens.first())->availableGeometry();
+        const QSize size =
+            window->minimumSizeHint().expandedTo(available.size() * 3 / 4).boundedTo(available.size());
+        window->resize(size);
+        window->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     window->show();
 }

@@ -3,18 +3,17 @@
 #include "AppHelper.h"
 #include "BaseDataSequenceWidget.h"
 #include "Experiment.h"
+#include "ExportNotice.h"
 #include "FontableWidget.h"
 #include "RecordExportNames.h"
 #include "RecordsDialogs.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QUrl>
 
 namespace {
 
@@ -117,5 +116,5 @@ void RecordReportPdf::exportReportPdf(const QString &currentFile, const Experime
                                   + QLatin1Char('\''));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(chosen));
+    ExportNotice::announce(chosen);
 }

@@ -5,6 +5,7 @@
 #include "DravisoneSettings.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "ExportNotice.h"
 #include "KavrolinthCommon.h"
 #include "OverallTable.h"
 #include "RRExport.h"
@@ -15,12 +16,10 @@
 #include "XLSXHelper.h"
 #include "XlsxDocument.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
-#include <QUrl>
 
 #include <algorithm>
 #include <map>
@@ -311,5 +310,5 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
                                   + QLatin1Char('\''));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(chosen));
+    ExportNotice::announce(chosen);
 }

@@ -1,13 +1,18 @@
 #include "ECGGraphic.h"
+#include "AppHelper.h"
 
 #include "EDFDataProvider.h"
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
 #include "Experiment.h"
+#include "ExportNotice.h"
 #include "GeneralDataGraphic.h"
 #include "GraphicMenu.h"
 #include "RecordsDialogs.h"
 #include "StyleHelper.h"
 
-#include <QDesktopServices>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,7 +21,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -25,6 +29,8 @@
 namespace {
 
 constexpr int kEditTolerancePx = 4;
+// What a thin line and a small label need to stand out from the background.
+constexpr double kMarkerContrast = 3.0;
 
 // Index of the stored time nearest to `time`, -1 when none lies within `limit`.
 qsizetype nearestWithin(const QList<double> &times, double time, double limit)
@@ -80,7 +86,11 @@ void ECGGraphic::applyTheme()
     // white would be the brightest trace on a dark background.
     c.dimmedChannel = c.background.lightness() < 128 ? QColor(0x66, 0x66, 0x66)
                                                      : GeneralDataGraphic::Colours().dimmedChannel;
-    c.marker = QColor(0x11, 0x55, 0x99);
+    // The peaks' blue and the selection's purple are dim on a dark
+    // background: there they take a lighter shade of their hue.
+    c.marker = StyleHelper::ReadableOn(QColor(0x11, 0x55, 0x99), c.background, kMarkerContrast);
+    c.selectedMarker = StyleHelper::ReadableOn(GeneralDataGraphic::Colours().selectedMarker, c.background,
+                                               kMarkerContrast);
     c.signal = QColor(0xcc, 0x44, 0x44);
     m_graph->setColours(c);
 }
@@ -310,6 +320,26 @@ void ECGGraphic::exportSignalPdf(const QString &recordPath)
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setResolution(300);
     printer.setOutputFileName(file);
-    m_graph->print(&printer);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!m_graph->print(&printer, printHeader(recordPath, m_experiment))) {
+        AppHelper::warningMessage(tr("Cannot save file") + QStringLiteral(" '") + QDir::toNativeSeparators(file)
+                                  + QLatin1Char('\''));
+        return;
+    }
+    ExportNotice::announce(file);
+}
+
+QString ECGGraphic::printHeader(const QString &recordPath, const Experiment *experiment)
+{
+    QStringList parts{QFileInfo(recordPath).fileName()};
+    if (experiment && !experiment->getPatientName().isEmpty())
+        parts << experiment->getPatientName();
+    // Through the depot: the record is open already and the file layer
+    // admits one handle per file.
+    EDFReaderDepo *depot = EDFReaderDepo::Instance();
+    EDFReader *reader = depot->reader(recordPath, QStringLiteral("print"));
+    const QDateTime start = reader && reader->open() ? reader->startDate() : QDateTime();
+    depot->close(recordPath, QStringLiteral("print"));
+    if (start.isValid())
+        parts << start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return parts.join(QStringLiteral("   "));
 }

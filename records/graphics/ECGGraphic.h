@@ -54,6 +54,9 @@ public:
     // The printout's proposed file: the record's path with its record suffix
     // replaced by "-signal.pdf", never the record itself.
     static QString signalPdfName(const QString &recordPath);
+    // The line over every page of the printout: the record's file name, its
+    // subject and the start of the recording.
+    static QString printHeader(const QString &recordPath, const Experiment *experiment);
 
 signals:
     void changed();

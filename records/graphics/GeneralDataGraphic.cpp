@@ -3,6 +3,7 @@
 #include "GeneralDataProvider.h"
 #include "TextHelper.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
@@ -24,6 +25,10 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr int kPrintMarginMm = 20;
+// The printout's header line and text sizes, and its line width.
+constexpr double kPrintHeaderMm = 10;
+constexpr double kPrintTextMm = 3.5;
+constexpr double kPrintLineMm = 0.25;
 
 bool usable(double v)
 {
@@ -383,7 +388,7 @@ void GeneralDataGraphic::paintEvent(QPaintEvent *)
 }
 
 void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double start, double window,
-                                     double dotsPerMm, double pixelsPerSecond) const
+                                     double dotsPerMm, double pixelsPerSecond, int lineWidth) const
 {
     const int channels = m_provider->getChannelCount();
     const int rate = rateOf(m_provider);
@@ -436,7 +441,7 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
     auto drawChannel = [&](int i, const QColor &colour) {
         const QList<float> samples =
             m_provider->getSingleChannelDataSeconds(uint(i), start, start + window);
-        p.setPen(QPen(colour, 1));
+        p.setPen(QPen(colour, lineWidth));
         p.drawPolyline(tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(factor) ? factor : 0));
     };
     for (int i = 0; i < channels; ++i)
@@ -459,7 +464,7 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
             if (t < start || t > start + window)
                 continue;
             const bool selected = anySelected && it.key() == selectedSample;
-            p.setPen(QPen(selected ? m_colours.selectedMarker : m_colours.marker, 1));
+            p.setPen(QPen(selected ? m_colours.selectedMarker : m_colours.marker, lineWidth));
             const int x = int((it.key() - r * start) * pixelsPerSample);
             p.drawLine(x, 0, x, height);
             p.drawText(QRect(x + 2, 0, metrics.horizontalAdvance(it.value()), fontHeight),
@@ -484,54 +489,96 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
 
 // --- Printing -----------------------------------------------------------------------------------
 
-void GeneralDataGraphic::print(QPrinter *printer)
+GeneralDataGraphic::PrintLayout GeneralDataGraphic::printLayout(const QRect &paintRect, double dotsPerMm) const
 {
-    if (!m_provider || !printer)
-        return;
-    const int rate = rateOf(m_provider);
-    const Colours screenColours = m_colours;
-    const Colours printColours;
-    m_colours.marker = printColours.marker;
-    m_colours.secondLine = printColours.secondLine;
-    m_colours.signal = printColours.signal;
-    m_colours.dimmedChannel = printColours.dimmedChannel;
-    m_colours.hover = printColours.hover;
-    m_colours.grid = printColours.grid;
-    m_colours.minorGrid = printColours.minorGrid;
-    m_colours.background = printColours.background;
-
-    const double dotsPerMm = printer->resolution() / kMmPerInch;
+    PrintLayout layout;
+    layout.dotsPerMm = dotsPerMm;
+    if (!m_provider || !usable(dotsPerMm))
+        return layout;
     const int margin = int(dotsPerMm * kPrintMarginMm);
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution())
-                           .adjusted(margin, margin, -margin, -margin);
+    // The header line stands in the top margin, so the signal keeps its room.
+    layout.headerHeight = int(dotsPerMm * kPrintHeaderMm);
+    layout.area = paintRect.adjusted(margin, margin, -margin, -margin);
     const double pixelsPerSecond = double(m_horizontalScale) * dotsPerMm;
     const double duration = std::max(0.0f, m_provider->getDurationSeconds());
+    if (rateOf(m_provider) <= 0 || !usable(pixelsPerSecond) || layout.area.width() <= 0
+        || layout.area.height() <= 0 || duration <= 0)
+        return layout;
+    // Whole seconds per page, so labels stay on whole seconds, yet never
+    // wider than the page: each second is printed once and inside it.
+    const double fits = layout.area.width() / pixelsPerSecond;
+    layout.secondsPerPage = fits >= 1 ? std::floor(fits) : fits;
+    layout.pages = std::max(1, int(std::ceil(duration / layout.secondsPerPage - 1e-9)));
+    return layout;
+}
 
-    if (rate > 0 && usable(pixelsPerSecond) && page.width() > 0 && page.height() > 0 && duration > 0) {
-        // Whole seconds per page, so labels stay on whole seconds, yet never
-        // wider than the page: each second is printed once and inside it.
-        const double fits = page.width() / pixelsPerSecond;
-        const double window = fits >= 1 ? std::floor(fits) : fits;
-        const int pages = std::max(1, int(std::ceil(duration / window - 1e-9)));
-        QPainter p(printer);
-        p.translate(margin, margin);
-        const QString scaleLabel =
-            QString::number(1 / m_verticalScale, 'f', 2) + tr("мкВ/мм");
-        for (int i = 0; i < pages; ++i) {
-            const double from = i * window;
-            const double shown = std::min(window, duration - from);
-            p.save();
-            p.setClipRect(QRect(0, 0, page.width(), page.height()));
-            drawContent(p, page.width(), page.height(), from, shown, dotsPerMm, pixelsPerSecond);
-            p.restore();
-            p.setPen(QPen(m_colours.text, 1));
-            p.drawText(0, 0, scaleLabel);
-            if (i + 1 < pages)
-                printer->newPage();
-        }
-    }
+void GeneralDataGraphic::printPage(QPainter &p, const PrintLayout &layout, int index, const QString &header)
+{
+    if (!m_provider || index < 0 || index >= layout.pages)
+        return;
+    const Colours screenColours = m_colours;
+    // Paper is white whatever the theme, and every channel is read from it:
+    // the channels beside the analysed one are printed in a dark grey, not
+    // the pale one that keeps them behind it on the screen.
+    const Colours printColours;
+    m_colours = printColours;
+    m_colours.dimmedChannel = QColor(0x55, 0x55, 0x55);
+    m_colours.text = QColor(0x30, 0x30, 0x30);
 
-    computeScale();
+    const double pixelsPerSecond = double(m_horizontalScale) * layout.dotsPerMm;
+    const double duration = std::max(0.0f, m_provider->getDurationSeconds());
+    const double from = index * layout.secondsPerPage;
+    const double shown = std::min(layout.secondsPerPage, duration - from);
+    p.save();
+    QFont font = p.font();
+    font.setPixelSize(std::max(1, int(layout.dotsPerMm * kPrintTextMm)));
+    p.setFont(font);
+    p.translate(layout.area.topLeft());
+    p.save();
+    p.setClipRect(QRect(0, 0, layout.area.width(), layout.area.height()));
+    // Traces a quarter of a millimetre wide: a pixel of the screen, not of the printer.
+    drawContent(p, layout.area.width(), layout.area.height(), from, shown, layout.dotsPerMm, pixelsPerSecond,
+                std::max(1, int(std::lround(layout.dotsPerMm * kPrintLineMm))));
+    p.restore();
+
+    const QRect headerBox(0, -layout.headerHeight, layout.area.width(), layout.headerHeight);
+    const QString scaleLabel = QString::number(1 / m_verticalScale, 'f', 2) + QLatin1Char(' ') + tr("мкВ/мм")
+                               + QStringLiteral(", ") + QString::number(double(m_horizontalScale), 'g', 4)
+                               + QLatin1Char(' ') + QCoreApplication::translate("Generic", "mm/s")
+                               + QStringLiteral("   ") + QString::number(index + 1) + QLatin1Char('/')
+                               + QString::number(layout.pages);
+    p.setPen(QPen(m_colours.text, 1));
+    const int scaleWidth = p.fontMetrics().horizontalAdvance(scaleLabel);
+    p.drawText(headerBox, Qt::AlignRight | Qt::AlignBottom, scaleLabel);
+    const int headerWidth = std::max(0, headerBox.width() - scaleWidth - int(layout.dotsPerMm * 10));
+    p.drawText(QRect(headerBox.topLeft(), QSize(headerWidth, headerBox.height())), Qt::AlignLeft | Qt::AlignBottom,
+               p.fontMetrics().elidedText(header, Qt::ElideRight, headerWidth));
+    p.restore();
     m_colours = screenColours;
+}
+
+bool GeneralDataGraphic::print(QPrinter *printer, const QString &header)
+{
+    if (!m_provider || !printer)
+        return false;
+    const double dotsPerMm = printer->resolution() / kMmPerInch;
+    // The painter's origin is the paintable area's corner.
+    const QSize paintable = printer->pageLayout().paintRectPixels(printer->resolution()).size();
+    const PrintLayout layout = printLayout(QRect(QPoint(0, 0), paintable), dotsPerMm);
+    // A record without a signal to print gives no file.
+    bool written = layout.pages > 0;
+    if (written) {
+        QPainter p;
+        written = p.begin(printer);
+        for (int i = 0; written && i < layout.pages; ++i) {
+            printPage(p, layout, i, header);
+            if (i + 1 < layout.pages)
+                written = printer->newPage();
+        }
+        if (p.isActive())
+            written = p.end() && written;
+    }
+    computeScale();
     update();
+    return written;
 }

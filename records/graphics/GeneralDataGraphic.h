@@ -92,8 +92,27 @@ public:
     int sampleToX(qint64 sample) const;
 
     // The whole record, page after page, at the current scales with 20 mm
-    // margins and the default colours.
-    void print(QPrinter *printer);
+    // margins, every channel in the print's colours, and the header (the
+    // record's name, subject and date) over each page beside the scale.
+    // False when there was nothing to print or the printer could not be
+    // written to.
+    bool print(QPrinter *printer, const QString &header = QString());
+
+    // How the record falls onto pages of the given paintable area (device
+    // pixels) at the given resolution: the signal's area inside the margins
+    // and under the header line, the seconds per page and the page count (0
+    // when nothing can be printed).
+    struct PrintLayout
+    {
+        QRect area;
+        double dotsPerMm = 0;
+        double secondsPerPage = 0;
+        int pages = 0;
+        int headerHeight = 0;
+    };
+    PrintLayout printLayout(const QRect &paintRect, double dotsPerMm) const;
+    // One page of the printout, painted from the page's top left corner.
+    void printPage(QPainter &p, const PrintLayout &layout, int index, const QString &header);
 
 signals:
     void markerSelected(int index);
@@ -116,9 +135,10 @@ private:
     void computeScale();
     double screenDotsPerMm() const;
     double secondsAt(int x) const;
-    // One screen or page of content from `start`, `window` seconds wide.
+    // One screen or page of content from `start`, `window` seconds wide;
+    // traces and markers in lines lineWidth pixels wide.
     void drawContent(QPainter &p, int width, int height, double start, double window,
-                     double dotsPerMm, double pixelsPerSecond) const;
+                     double dotsPerMm, double pixelsPerSecond, int lineWidth = 1) const;
 
     GeneralDataProvider *m_provider = nullptr;
     QScrollBar *m_scroll = nullptr;

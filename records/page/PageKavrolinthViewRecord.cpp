@@ -9,6 +9,7 @@
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "ExportNotice.h"
 #include "FilterDesign.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "MenuButton.h"
@@ -45,12 +46,16 @@
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 
 namespace {
+
+// How long the message naming an export's file stays in the bar.
+constexpr int kExportNoticeMs = 20000;
 
 // The analysis window holds this many accepted intervals; the spin box
 // offers every start that leaves it full.
@@ -192,7 +197,14 @@ void PageKavrolinthViewRecord::buildControls()
     m_recordsTable->setMinimumWidth(380);
     m_mainSplitter->addWidget(m_recordsTable);
     m_mainSplitter->addWidget(analysisSide);
-    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &PageKavrolinthViewRecord::applyScaleRule);
+    // Only the user moves the handle: from then on the tree keeps the width
+    // given to it and the analysis side takes every change of the page's.
+    m_mainSplitter->setStretchFactor(0, 0);
+    m_mainSplitter->setStretchFactor(1, 1);
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this] {
+        m_treeWidthChosen = true;
+        applyScaleRule();
+    });
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -214,8 +226,7 @@ void PageKavrolinthViewRecord::buildControls()
         widget->hide();
     for (QAction *action : {m_signalPdfAction, m_reportPdfAction, m_exportTdfAction})
         action->setVisible(false);
-    emit m_mainSplitter->splitterMoved(0, 0);
-    emit m_mainSplitter->splitterMoved(0, 0);
+    applyScaleRule();
 }
 
 QWidget *PageKavrolinthViewRecord::buildBottomBar()
@@ -299,6 +310,16 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     offsetLayout->addWidget(m_offsetSpinBox);
     m_offsetRow->hide();
 
+    m_exportStatus = new QLabel;
+    m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
+    m_exportStatus->hide();
+    m_exportStatusTimer = new QTimer(this);
+    m_exportStatusTimer->setSingleShot(true);
+    m_exportStatusTimer->setInterval(kExportNoticeMs);
+    connect(m_exportStatusTimer, &QTimer::timeout, m_exportStatus, &QWidget::hide);
+    connections << connect(ExportNotice::instance(), &ExportNotice::written, this,
+                           &PageKavrolinthViewRecord::showExportNotice);
+
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
     StyleHelper::Instance()->setStyledBackground(bar, QStringLiteral("--n-idle-bg"), Qt::transparent);
@@ -306,6 +327,7 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addWidget(m_offsetRow);
     barLayout->addStretch(1);
+    barLayout->addWidget(m_exportStatus);
     barLayout->addWidget(m_unitControl);
     barLayout->addWidget(m_recalcButton);
     barLayout->addWidget(m_exportButton, 0, Qt::AlignRight);
@@ -375,8 +397,9 @@ void PageKavrolinthViewRecord::buildPanels()
                            static_cast<QWidget *>(m_statTable), static_cast<QWidget *>(m_spectrum),
                            static_cast<QWidget *>(m_pulseRange)})
         m_panelRow->addWidget(panel);
-    // The pulse-range panel starts at its minimum width.
-    m_panelRow->setSizes({2000, 1000, 1000, 2000, 0});
+    // The pulse-range panel starts narrower than the charts, yet wide enough
+    // for its title and a bar per period.
+    m_panelRow->setSizes({2000, 1000, 1000, 2000, 800});
 }
 
 void PageKavrolinthViewRecord::connectTable()
@@ -403,9 +426,12 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!m_mainSplitter)
         return;
-    const int width = m_mainSplitter->width();
-    m_mainSplitter->setSizes({width / 5, width * 4 / 5});
-    emit m_mainSplitter->splitterMoved(0, 100);
+    // The tree starts at a fifth of the page until the user gives it a width.
+    if (!m_treeWidthChosen) {
+        const int width = m_mainSplitter->width();
+        m_mainSplitter->setSizes({width / 5, width * 4 / 5});
+    }
+    applyScaleRule();
 }
 
 // --- Modes and selection ---------------------------------------------------------------------
@@ -430,7 +456,7 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_signalPdfAction->setVisible(single);
     m_reportPdfAction->setVisible(single);
     m_exportTdfAction->setVisible(single && model->settings()->getRecordTDFAlongside());
-    emit m_mainSplitter->splitterMoved(0, 0);
+    applyScaleRule();
 }
 
 void PageKavrolinthViewRecord::applyScaleRule()
@@ -797,13 +823,13 @@ void PageKavrolinthViewRecord::updateRecordInfo()
     QStringList longList;
     const int channels = provider->getChannelCount();
     if (channels > 1) {
-        shortList << QString::number(channels) + tr("ch");
+        shortList << QString::number(channels) + QLatin1Char(' ') + tr("ch");
         longList << tr("Channels") + QStringLiteral(": ") + QString::number(channels);
     }
     // A file of annotations only has no rate to tell.
     const double rate = provider->getSamplingRate();
     if (channels > 0) {
-        shortList << numberText(rate) + tr("Hz");
+        shortList << numberText(rate) + QLatin1Char(' ') + tr("Hz");
         longList << tr("Sampling rate") + QStringLiteral(": ") + numberText(rate) + QLatin1Char(' ') + tr("Hz");
     }
     const double seconds = provider->getDurationSeconds();
@@ -824,7 +850,7 @@ void PageKavrolinthViewRecord::updateRecordInfo()
     if (!filters.isEmpty()) {
         longList << QStringLiteral("\n") + tr("Filters");
         for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-            const QString filter = it.key() + QLatin1Char('=') + numberText(it.value()) + tr("Hz");
+            const QString filter = it.key() + QLatin1Char('=') + numberText(it.value()) + QLatin1Char(' ') + tr("Hz");
             shortList << filter;
             longList << filter;
         }
@@ -988,7 +1014,7 @@ void PageKavrolinthViewRecord::exportToTdf()
         return;
     }
     if (TDFConverter::EDFtoTDF(m_currentFile, chosen, true))
-        AppHelper::showInFolder(chosen);
+        ExportNotice::announce(chosen, ExportNotice::ShowInFolder);
     else
         AppHelper::warningMessage(tr("Error converting EDF to TDF") + QStringLiteral(":\r\n") + m_currentFile,
                                   tr("Error"), QMessageBox::Warning);
@@ -1045,4 +1071,14 @@ void PageKavrolinthViewRecord::exportReportPdf()
 {
     if (m_experiment)
         RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels);
+}
+
+void PageKavrolinthViewRecord::showExportNotice(const QString &path, bool opened)
+{
+    const QString name = m_exportStatus->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 360);
+    m_exportStatus->setText(opened ? tr("Exported to %1").arg(name)
+                                   : tr("Exported to %1, which no program opened").arg(name));
+    m_exportStatus->setToolTip(QDir::toNativeSeparators(path));
+    m_exportStatus->show();
+    m_exportStatusTimer->start();
 }

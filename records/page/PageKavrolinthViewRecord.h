@@ -23,6 +23,7 @@ class PropertyListControl;
 class PulseRangeStatsViewer;
 class QAction;
 class QLabel;
+class QTimer;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -133,6 +134,8 @@ private:
     void releaseExperiment();
     void exportRRIntervals(const QList<BaseItem *> &items);
     void exportReportPdf();
+    // A short message under the analysis naming the file an export wrote.
+    void showExportNotice(const QString &path, bool opened);
 
     Experiment *m_experiment = nullptr;
     // Opening waits for the background detection of the peaks.
@@ -145,6 +148,8 @@ private:
     OverallTable *m_overallTable = nullptr;
     QLabel *m_recordInfoLabel = nullptr;
     QLabel *m_patientLabel = nullptr;
+    QLabel *m_exportStatus = nullptr;
+    QTimer *m_exportStatusTimer = nullptr;
     QLabel *m_analysisNotice = nullptr;
     QWidget *m_analysisNoticeBox = nullptr; // the notice with its accent bar
     QProgressBar *m_detectionProgress = nullptr;
@@ -165,6 +170,7 @@ private:
     QSpinBox *m_offsetSpinBox = nullptr;
     QWidget *m_offsetRow = nullptr;
     QSplitter *m_mainSplitter = nullptr;
+    bool m_treeWidthChosen = false; // the user moved the tree's splitter
     QSplitter *m_analysisSplitter = nullptr;
     QSplitter *m_panelRow = nullptr;
     RecordsTableWidget *m_recordsTable = nullptr;

@@ -10,6 +10,8 @@
 #include <QMetaEnum>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kAccent(QStringLiteral("#CC4444"));
@@ -136,4 +138,7 @@ void BaseDataSequenceWidget::showEvent(QShowEvent *event)
 {
     FontableWidget::showEvent(event);
     m_titleLabel->setText(getTitle());
+    // Never narrower than the header: a splitter squeezing the panel would
+    // cut its title (longer in some languages) without an ellipsis.
+    setMinimumWidth(std::max(minimumWidth(), m_headerLayout->minimumSize().width()));
 }

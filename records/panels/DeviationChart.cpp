@@ -65,6 +65,7 @@ void DeviationChart::paintChart(QPainter *painter, const QRect &rect)
     // scale from: its bars are scaled from the largest count alone.
     const double scale = top > 0 ? plotHeight / top : 0;
     const L::Ticks ticks = L::ticks(lineHeight, plotHeight, top);
+    const QList<L::Tick> marks = L::tickMarks(lineHeight, plotHeight, top);
 
     painter->fillRect(rect, m_backgroundBrush);
     painter->setBrush(QBrush(m_accentPen.color()));
@@ -75,14 +76,16 @@ void DeviationChart::paintChart(QPainter *painter, const QRect &rect)
     painter->drawText(QRectF(0, int(-lineHeight / 2), int(axisWidth - 2), int(lineHeight)),
                       QStringLiteral("%"), rightMiddle());
 
-    for (double c = ticks.step; top > 0 && c < top; c += ticks.step) {
-        const double y = plotHeight - c * scale;
+    for (const L::Tick &mark : marks) {
+        const double y = mark.y;
         painter->setPen(m_subGridPen);
         painter->drawLine(int(axisWidth), int(y), int(width), int(y));
         painter->drawLine(int(axisWidth - 2), int(y), int(axisWidth), int(y));
+        if (!mark.labelled)
+            continue;
         painter->setPen(m_textPen);
         painter->drawText(QRectF(0, int(y - lineHeight / 2), int(axisWidth - 3), int(lineHeight)),
-                          QString::number(c, 'f', ticks.decimals), rightMiddle());
+                          QString::number(mark.value, 'f', ticks.decimals), rightMiddle());
     }
 
     int counter = 0;

@@ -57,6 +57,21 @@ Ticks ticks(double lineHeight, double plotHeight, int topPercent)
     return {step, 0};
 }
 
+QList<Tick> tickMarks(double lineHeight, double plotHeight, int topPercent)
+{
+    QList<Tick> marks;
+    if (topPercent <= 0)
+        return marks;
+    const Ticks axis = ticks(lineHeight, plotHeight, topPercent);
+    const double scale = plotHeight / topPercent;
+    for (double c = axis.step; c < topPercent; c += axis.step) {
+        const double y = plotHeight - c * scale;
+        // Half a line each: the label's upper half meets the unit's lower one.
+        marks.append({c, y, y >= lineHeight});
+    }
+    return marks;
+}
+
 QString toolTip(const QMap<int, int> &histogram, int maxCount)
 {
     if (histogram.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -28,6 +29,18 @@ struct Ticks
     int decimals = 1;
 };
 Ticks ticks(double lineHeight, double plotHeight, int topPercent);
+
+// Every tick of the value axis under the top, at the step above: its value,
+// its height from the top of the plot and whether it carries a label. The
+// unit stands centred on the top of the axis; a label that would run into it
+// is left out and only its grid line drawn.
+struct Tick
+{
+    double value = 0;
+    double y = 0;
+    bool labelled = true;
+};
+QList<Tick> tickMarks(double lineHeight, double plotHeight, int topPercent);
 
 // The tooltip table: value, share and count of every bin; empty without bins.
 QString toolTip(const QMap<int, int> &histogram, int maxCount);

@@ -85,6 +85,10 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
     for (int i = 1; f > 0 && i <= frequencyTicks; ++i) {
         const double frequency = double(i) * g / frequencyTicks;
         const double x = frequency / f * pw;
+        // The rounded-up axis end can lie past the bars: a tick whose label
+        // would run over the panel's right edge is left out, not cut.
+        if (x + lw / 2.0 > rect.width() - lw)
+            break;
         painter->setPen(m_gridPen);
         painter->drawLine(int(x), int(ph), int(x), int(ph + 2));
         painter->setPen(m_textPen);

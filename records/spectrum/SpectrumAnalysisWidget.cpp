@@ -273,9 +273,9 @@ QString SpectrumAnalysisWidget::explanationText() const
         const auto line = [&text](const QString &formula, const QString &meaning) {
             text += QStringLiteral("<br><b>") + formula + QStringLiteral("</b> - ") + meaning;
         };
-        line(QStringLiteral("f = ") + TextHelper::numToStr(m_rate, 2, false) + tr("Гц"),
+        line(QStringLiteral("f = ") + TextHelper::numToStr(m_rate, 2, false) + QLatin1Char(' ') + tr("Гц"),
              tr("частота дискретизации"));
-        line(QStringLiteral("t = ") + TextHelper::numToStr(lengthMs / 1000.0, 2, false) + tr("c"),
+        line(QStringLiteral("t = ") + TextHelper::numToStr(lengthMs / 1000.0, 2, false) + QLatin1Char(' ') + tr("c"),
              tr("выбранное время"));
         line(QStringLiteral("n = (f*t) = ") + QString::number(count), tr("отсчётов данных"));
         if (count >= 1) {
@@ -287,7 +287,7 @@ QString SpectrumAnalysisWidget::explanationText() const
             line(QStringLiteral("s = n'/2 + 1 = ") + QString::number(frequencies),
                  tr("размер спектра (количество столбцов)"));
             line(QStringLiteral("Δ = (f/n') = ") + TextHelper::numToStr(first->getFrequencyStep(), 2, false)
-                     + tr("Гц"),
+                     + QLatin1Char(' ') + tr("Гц"),
                  tr("дискрет спектра (величина x одного столбца)"));
         }
     }

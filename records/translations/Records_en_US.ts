@@ -44,6 +44,10 @@
         <source>Export PDF</source>
         <translation>Export PDF</translation>
     </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -114,7 +118,7 @@
     <name>GeneralDataGraphic</name>
     <message>
         <source>мкВ/мм</source>
-        <translation>μV/mm</translation>
+        <translation>µV/mm</translation>
     </message>
 </context>
 <context>
@@ -164,7 +168,7 @@
     </message>
     <message>
         <source>uV</source>
-        <translation>μV</translation>
+        <translation>µV</translation>
     </message>
     <message>
         <source>Подвинуть этот R-пик</source>
@@ -793,6 +797,17 @@
     <message>
         <source>Introduction</source>
         <translation>For every channel the table shows the content of the EEG rhythms in the chosen part of the record, computed from its amplitude spectrum.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportNotice</name>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <source>No program of the desktop opened %1</source>
+        <translation>No program of the desktop opened %1</translation>
     </message>
 </context>
 </TS>

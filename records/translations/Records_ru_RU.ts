@@ -44,6 +44,10 @@
         <source>Export PDF</source>
         <translation>Экспорт PDF</translation>
     </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -793,6 +797,17 @@
     <message>
         <source>Introduction</source>
         <translation>Таблица показывает для каждого канала содержание ЭЭГ-ритмов на выбранном отрезке записи, вычисленное по амплитудному спектру.</translation>
+    </message>
+</context>
+<context>
+    <name>ExportNotice</name>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Экспортировано в %1</translation>
+    </message>
+    <message>
+        <source>No program of the desktop opened %1</source>
+        <translation>Ни одна программа рабочего стола не открыла %1</translation>
     </message>
 </context>
 </TS>

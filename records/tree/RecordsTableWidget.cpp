@@ -29,6 +29,9 @@
 
 namespace {
 
+// A header section's padding and border, beside its caption.
+constexpr int kCaptionPadding = 10;
+
 QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
 {
     auto *button = new QPushButton;
@@ -113,6 +116,7 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
     connect(tree, &QTreeWidget::itemClicked, this, &RecordsTableWidget::onItemClicked);
     connect(tree->header(), &QHeaderView::sortIndicatorChanged, tree,
             [this](int section, Qt::SortOrder order) { tree->sortItems(section, order); });
+    connect(tree->header(), &QHeaderView::sectionResized, this, [this] { elideCaptions(); });
 }
 
 RecordsTableWidget::~RecordsTableWidget()
@@ -156,6 +160,7 @@ void RecordsTableWidget::refresh()
     tree->setSortingEnabled(true);
     tree->header()->resizeSection(0, nameColumnWidth());
     keepCheckBoxesInView();
+    elideCaptions();
 }
 
 void RecordsTableWidget::resizeEvent(QResizeEvent *event)
@@ -187,6 +192,24 @@ void RecordsTableWidget::keepCheckBoxesInView()
     const int each = std::max(48, room / 2);
     header->resizeSection(1, each);
     header->resizeSection(2, each);
+}
+
+void RecordsTableWidget::elideCaptions()
+{
+    // The style's own eliding reckons without the section's padding and
+    // borders: the narrowed subject and comment captions would end cut off.
+    QTreeWidgetItem *captions = tree->headerItem();
+    const QFontMetrics metrics(tree->header()->font());
+    for (int column = 0; column < captions->columnCount(); ++column) {
+        const QString full = captions->data(column, Qt::UserRole).toString();
+        if (full.isEmpty())
+            continue;
+        const int room = tree->header()->sectionSize(column) - kCaptionPadding;
+        const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(0, room));
+        if (captions->text(column) != shown)
+            captions->setText(column, shown);
+        captions->setToolTip(column, shown == full ? QString() : full);
+    }
 }
 
 int RecordsTableWidget::nameColumnWidth() const
@@ -227,6 +250,9 @@ void RecordsTableWidget::resetTree(QTreeWidget *tree)
     tree->setHeaderLabels({QCoreApplication::translate("Generic", "Filename"),
                            QCoreApplication::translate("Generic", "PatientName"),
                            QCoreApplication::translate("Generic", "PatientComment"), QString()});
+    // The whole captions, for eliding them to their sections.
+    for (int column = 0; column < 3; ++column)
+        tree->headerItem()->setData(column, Qt::UserRole, tree->headerItem()->text(column));
     QHeaderView *header = tree->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     header->setSectionResizeMode(1, QHeaderView::Interactive);

@@ -154,6 +154,8 @@ private:
     void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk, int depth);
     int nameColumnWidth() const;
     void keepCheckBoxesInView();
+    // The captions shortened with an ellipsis to their sections' widths.
+    void elideCaptions();
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;

@@ -2,6 +2,7 @@
 
 #include "AppHelper.h"
 #include "DravisoneSettings.h"
+#include "ExportNotice.h"
 #include "MessageBoxes.h"
 #include "RecordExportNames.h"
 #include "RecordsDialogs.h"
@@ -73,5 +74,5 @@ void ExportToZipAction::exportToZip()
         AppHelper::warningMessage(error);
         return;
     }
-    AppHelper::showInFolder(archive);
+    ExportNotice::announce(archive, ExportNotice::ShowInFolder);
 }

@@ -234,7 +234,7 @@ Restart now?</translation>
     </message>
     <message>
         <source>uV</source>
-        <translation>μV</translation>
+        <translation>µV</translation>
     </message>
     <message>
         <source>mV</source>
@@ -600,6 +600,14 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</source>
         <translation>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Exported to %1</translation>
+    </message>
+    <message>
+        <source>Exported to %1, which no program opened</source>
+        <translation>Exported to %1, which no program opened</translation>
     </message>
 </context>
 <context>

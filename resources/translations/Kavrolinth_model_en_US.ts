@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>uV/mm</source>
-        <translation>uV/mm</translation>
+        <translation>µV/mm</translation>
     </message>
     <message>
         <source>mm/s</source>

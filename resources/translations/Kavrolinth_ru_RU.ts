@@ -602,6 +602,14 @@ Restart now?</source>
         <source>Under %1 choose the channel that holds the ECG in %2, or, for a weak signal, set a larger %3 and press %4.</source>
         <translation>В меню %1 укажите канал с ЭКГ в поле %2 или, если сигнал слабый, увеличьте %3 и нажмите %4.</translation>
     </message>
+    <message>
+        <source>Exported to %1</source>
+        <translation>Экспортировано в %1</translation>
+    </message>
+    <message>
+        <source>Exported to %1, which no program opened</source>
+        <translation>Экспортировано в %1; ни одна программа его не открыла</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>

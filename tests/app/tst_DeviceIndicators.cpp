@@ -64,10 +64,10 @@ private slots:
     {
         QTest::addColumn<int>("rate");
         QTest::addColumn<QString>("text");
-        QTest::newRow("250") << 250 << "250Hz";
-        QTest::newRow("999") << 999 << "999Hz";
-        QTest::newRow("1000") << 1000 << "1kHz";
-        QTest::newRow("2000") << 2000 << "2kHz";
+        QTest::newRow("250") << 250 << "250 Hz";
+        QTest::newRow("999") << 999 << "999 Hz";
+        QTest::newRow("1000") << 1000 << "1 kHz";
+        QTest::newRow("2000") << 2000 << "2 kHz";
     }
     void rateText()
     {

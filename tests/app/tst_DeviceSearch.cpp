@@ -14,6 +14,7 @@
 #include "MontageList.h"
 #include "MontageListEditor.h"
 #include "NTimer.h"
+#include "PaintTestSupport.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
@@ -208,10 +209,10 @@ void tst_DeviceSearch::summary_data()
     QTest::addColumn<DeviceInfo>("info");
     QTest::addColumn<QString>("text");
     QTest::newRow("headband") << device("ZV-8C", "Headband", 8, {{4, 500.0f}, {8, 250.0f}})
-                              << "Automontage, 8ch@500Hz";
-    QTest::newRow("virtual") << device("GeneratorDevice", "Virtual", 1, {{1, 250.0f}}) << "1ch@250Hz";
-    QTest::newRow("odd rate") << device("X", "Virtual", 2, {{2, 123.456789f}}) << "2ch@123.457Hz";
-    QTest::newRow("no modes") << device("ZV-4C", "Headband", 4, {}) << "Automontage, 4ch";
+                              << "Automontage, 8 ch @ 500 Hz";
+    QTest::newRow("virtual") << device("GeneratorDevice", "Virtual", 1, {{1, 250.0f}}) << "1 ch @ 250 Hz";
+    QTest::newRow("odd rate") << device("X", "Virtual", 2, {{2, 123.456789f}}) << "2 ch @ 123.457 Hz";
+    QTest::newRow("no modes") << device("ZV-4C", "Headband", 4, {}) << "Automontage, 4 ch";
 }
 
 void tst_DeviceSearch::summary()
@@ -563,6 +564,27 @@ void tst_DeviceSearch::look()
     const QImage image = search.grab().toImage();
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/look-devicesearch-%1%2.png").arg(theme, liveSwitch ? "-live" : "");
     QVERIFY2(image.save(file), qPrintable(file));
+
+    // The accent and warning texts read against what is under them (4.5:1),
+    // and the warning's icon takes the theme's ink, not the light theme's dark one.
+    const QImage pixels = kavtest::grabImage(&search);
+    const auto textContrast = [&](QWidget *widget) {
+        const QRect area(widget->mapTo(&search, QPoint()), widget->size());
+        const QColor under = kavtest::pixelAt(pixels, area.left() + 4, area.top() + 4);
+        return kavtest::strongestContrast(pixels, area.adjusted(6, 6, -6, -6), under);
+    };
+    QVERIFY2(textContrast(search.m_status) >= 4.5, qPrintable(QString::number(textContrast(search.m_status))));
+    QVERIFY2(textContrast(search.m_bluetoothWarning) >= 4.5,
+             qPrintable(QString::number(textContrast(search.m_bluetoothWarning))));
+    const QImage icon = search.m_bluetoothWarning->icon().pixmap(24, 24).toImage();
+    const QPoint warningCorner = search.m_bluetoothWarning->mapTo(&search, QPoint(4, 4));
+    const QColor page = kavtest::pixelAt(pixels, warningCorner.x(), warningCorner.y());
+    double iconContrast = 1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (icon.pixelColor(x, y).alpha() > 200)
+                iconContrast = std::max(iconContrast, StyleHelper::ContrastRatio(icon.pixelColor(x, y), page));
+    QVERIFY2(iconContrast >= 3.0, qPrintable(QString::number(iconContrast)));
 
     emit hub->deviceStarting();
     kavtest::deliverQueued();

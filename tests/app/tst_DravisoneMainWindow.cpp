@@ -21,10 +21,12 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QtTest>
@@ -243,6 +245,17 @@ void tst_DravisoneMainWindow::secondDeviceWindowIsOneWindow()
     QVERIFY(qobject_cast<PageDevice *>(second.data()));
     QVERIFY(second->isWindow());
     QVERIFY(second->isVisible());
+    // On one screen it opens over the main window inside the screen, at
+    // three quarters of it or the size its content needs, whichever is more.
+    if (QGuiApplication::screens().size() == 1) {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize needed = second->minimumSizeHint();
+        QVERIFY2(available.contains(second->geometry()), qPrintable(QDebug::toString(second->geometry())));
+        QVERIFY2(second->width() >= std::min(available.width(), std::max(needed.width(), available.width() * 3 / 4))
+                     && second->height()
+                            >= std::min(available.height(), std::max(needed.height(), available.height() * 3 / 4)),
+                 qPrintable(QDebug::toString(second->size())));
+    }
 
     QTest::keyRelease(window, Qt::Key_F1, Qt::ControlModifier);
     QCOMPARE(window->deviceWindow(), second.data());

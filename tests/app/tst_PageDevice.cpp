@@ -1,6 +1,7 @@
 // The device page over the application model and the signal generator: its
 // tabs and states, what reaches the live view, the heart rate, the subject
 // fields around a finished record, and its look.
+#include "BatteryWidget.h"
 #include "DeviceSearchWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -14,6 +15,8 @@
 #include "LanguageContext.h"
 #include "PaintTestSupport.h"
 #include "PageDevice.h"
+#include "PulseRangeCalculator.h"
+#include "PulseRangeViewer.h"
 #include "SignalGraphic.h"
 #include "SignalViewerWidget.h"
 #include "StyleHelper.h"
@@ -137,9 +140,22 @@ void tst_PageDevice::tabsAndStates()
         QVERIFY(generator);
         feed(clock, generator, 1);
         QVERIFY(model->core()->isDeviceStarted());
+        // A period of the pulse range has ended before the page is made.
+        PulseRangeCalculator *ranges = model->pulseRangeCalculator();
+        for (float rr : {800.0f, 1000.0f, 750.0f})
+            ranges->addValue(rr);
+        QVERIFY(QMetaObject::invokeMethod(ranges, "finishPeriod"));
+        QCOMPARE(ranges->history().size(), 1);
     }
     PageUnderTest page(model.get());
     kavtest::deliverQueued();
+    // The page shows the running device's state at once, not after its next
+    // event: the rate in the header's battery, the last pulse range.
+    auto *battery = page.findChild<BatteryWidget *>();
+    auto *pulseRange = page.findChild<PulseRangeViewer *>();
+    QVERIFY(battery && pulseRange);
+    QCOMPARE(battery->toolTip().contains(QStringLiteral("250 Hz")), deviceRunning);
+    QCOMPARE(pulseRange->text(), deviceRunning ? QStringLiteral("80/60") : QStringLiteral("-/-"));
 
     QCOMPARE(page.searchTab()->toolTip(), QStringLiteral("Device search"));
     QCOMPARE(page.signalsTab()->toolTip(), QStringLiteral("Signals"));

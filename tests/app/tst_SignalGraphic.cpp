@@ -60,8 +60,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString point = TextHelper::numDecimalSeparator();
         QTest::newRow("1000 ms") << true << 1000 << "1000 ms";
-        QTest::newRow("1500 ms") << true << 1500 << "1" + point + "50s";
-        QTest::newRow("61000 ms") << true << 61000 << "1m1s";
+        QTest::newRow("1500 ms") << true << 1500 << "1" + point + "50 s";
+        QTest::newRow("61000 ms") << true << 61000 << "1 m 1 s";
         QTest::newRow("999 ms") << true << 999 << "999 ms";
         QTest::newRow("0 ms") << true << 0 << "0 ms";
         QTest::newRow("-1500 ms") << true << -1500 << "-1500 ms";
@@ -144,6 +144,28 @@ private slots:
         const QImage halved = graphic.grab().toImage();
         // The sweep went on from x = 100.
         QCOMPARE(halved.pixelColor(150, 80), kEcgColour);
+    }
+
+    // A trace that runs through a channel's name does not cross it out: the
+    // name stands on a veil of the background, the trace goes on beside it.
+    void namesStayReadableOverTheirTraces()
+    {
+        SignalGraphic graphic;
+        setUp(graphic, {QStringLiteral("ECG")});
+        const double baseline = graphic.baselines().at(0);
+        QFont font = graphic.font();
+        font.setPixelSize(16);
+        const QFontMetrics metrics(font);
+        // 10 µV at 0.4 px per µV: 4 px above the baseline, through the name.
+        graphic.addData({constant(900, 10.0f)});
+        const QImage image = graphic.grab().toImage();
+        const int traceY = int(baseline - 4);
+        const QRect name(1, int(baseline) - 3 - metrics.ascent(), metrics.horizontalAdvance(QStringLiteral("ECG")) + 4,
+                         metrics.ascent() + metrics.descent());
+        QVERIFY(name.contains(QPoint(name.center().x(), traceY)));
+        QCOMPARE(image.pixelColor(200, traceY), kEcgColour);
+        for (int x = name.left() + 1; x < name.right(); ++x)
+            QVERIFY2(image.pixelColor(x, traceY) != kEcgColour, qPrintable(QString::number(x)));
     }
 
     void hiddenChannelIsNotDrawn()

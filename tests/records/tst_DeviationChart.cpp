@@ -80,6 +80,41 @@ private slots:
         QCOMPARE(ticks.decimals, decimals);
     }
 
+    // The "%" over the axis takes the top line: a tick close under the top
+    // keeps its grid line but gives up its label.
+    void tickLabelsClearTheUnit_data()
+    {
+        QTest::addColumn<double>("plotHeight");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QList<double>>("labelled");
+        QTest::addColumn<QList<double>>("unlabelled");
+        QTest::newRow("last tick close under the top") << 180.0 << 38 << QList<double>{4, 8, 12, 16, 20, 24, 28, 32}
+                                                        << QList<double>{36};
+        QTest::newRow("last tick a line under the top") << 180.0 << 40 << QList<double>{4, 8, 12, 16, 20, 24, 28, 32, 36}
+                                                         << QList<double>{};
+        QTest::newRow("half per cent steps end a step under the top")
+            << 400.0 << 3 << QList<double>{0.5, 1, 1.5, 2, 2.5} << QList<double>{};
+        QTest::newRow("no share") << 180.0 << 0 << QList<double>{} << QList<double>{};
+    }
+    void tickLabelsClearTheUnit()
+    {
+        QFETCH(double, plotHeight);
+        QFETCH(int, top);
+        QFETCH(QList<double>, labelled);
+        QFETCH(QList<double>, unlabelled);
+        const double line = 16;
+        QList<double> withLabel, withoutLabel;
+        for (const D::Tick &mark : D::tickMarks(line, plotHeight, top)) {
+            QVERIFY(qAbs(mark.y - (plotHeight - mark.value * plotHeight / top)) < 1e-9);
+            // The label's box (a line high, centred on its tick) below the unit's.
+            if (mark.labelled)
+                QVERIFY(mark.y - line / 2 >= line / 2);
+            (mark.labelled ? withLabel : withoutLabel).append(mark.value);
+        }
+        QCOMPARE(withLabel, labelled);
+        QCOMPARE(withoutLabel, unlabelled);
+    }
+
     void paintedBars()
     {
         auto experiment = kavtest::bareExperiment();

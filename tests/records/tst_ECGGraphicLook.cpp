@@ -212,8 +212,15 @@ void tst_ECGGraphicLook::view()
     QVERIFY(ecg.top() < rowHeight);
 
     // Every peak in view: a line through the whole height and an "R" beside
-    // its top, the selected one in its own colour.
+    // its top, the selected one in its own colour, both standing out from
+    // the background as drawn.
     const double rate = provider->getSamplingRate();
+    const QColor markerPen = graph->colours().marker;
+    const QColor selectedPen = graph->colours().selectedMarker;
+    if (theme == QLatin1String("light")) {
+        QCOMPARE(markerPen, QColor("#115599"));
+        QCOMPARE(selectedPen, QColor("#821EB0"));
+    }
     int shown = 0;
     for (qsizetype i = 0; i < m_experiment->peaks.size(); ++i) {
         const qint64 sample = std::lround(rate * int(m_experiment->peaks.at(i)) / 1000.0);
@@ -221,8 +228,11 @@ void tst_ECGGraphicLook::view()
         if (x < 0 || x >= image.width() - 12)
             continue;
         ++shown;
-        const QColor pen(i == 12 ? "#821EB0" : "#115599");
+        const QColor pen = i == 12 ? selectedPen : markerPen;
         const QRect line = kavtest::colourBounds(image, pen, 0, QRect(x, 0, 1, height));
+        const QColor drawn = kavtest::pixelAt(image, x, line.center().y());
+        QVERIFY2(StyleHelper::ContrastRatio(drawn, background) >= 3.0,
+                 qPrintable(drawn.name() + QStringLiteral(" on ") + background.name()));
         QVERIFY2(line.height() > height * 3 / 4, qPrintable(QStringLiteral("peak %1 at x %2").arg(i).arg(x)));
         QVERIFY2(!kavtest::colourBounds(image, pen, 60, QRect(x + 2, 0, 10, 16)).isEmpty(),
                  qPrintable(QStringLiteral("no label at peak %1").arg(i)));

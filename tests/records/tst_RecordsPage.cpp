@@ -7,6 +7,7 @@
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
 #include "FakeDiscoveryAgent.h"
+#include "GlobalConsole.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "ImportFromZipAction.h"
 #include "LanguageContext.h"
@@ -24,7 +25,6 @@
 #include "SegmentItem.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
-#include "UrlCatcher.h"
 
 #include <QDir>
 #include <QLabel>
@@ -538,6 +538,17 @@ void tst_RecordsPage::resizingGivesTheTableAFifth()
     QVERIFY(qAbs(splitter->sizes().at(0) - splitter->width() / 5) <= splitter->handleWidth());
     // The page replaces the base's resize handling, announcement included.
     QCOMPARE(resized.count(), 0);
+
+    // Once the user has moved the handle, the tree keeps that width when
+    // the page grows or shrinks; the analysis side takes the difference.
+    splitter->setSizes({700, splitter->width() - 700 - splitter->handleWidth()});
+    emit splitter->splitterMoved(700, 1);
+    const int chosen = splitter->sizes().at(0);
+    for (int width : {2200, 1500, 2600}) {
+        f.page->resize(width, 800);
+        QTRY_COMPARE(f.page->width(), width);
+        QCOMPARE(splitter->sizes().at(0), chosen);
+    }
 }
 
 void tst_RecordsPage::scaleDeltasMoveTheSettings()
@@ -568,7 +579,7 @@ void tst_RecordsPage::recordLabelAndToolTip()
     f.page->openFile(a);
     auto *label = f.child<QLabel>("recordInfoLabel");
     const double seconds = f.page->experiment()->dataProvider()->getDurationSeconds();
-    QVERIFY(label->text().startsWith("<b>a.edf</b> (50Hz, "));
+    QVERIFY(label->text().startsWith("<b>a.edf</b> (50 Hz, "));
     QVERIFY(label->text().endsWith(")"));
     QVERIFY(!label->text().contains("ch,"));
     QVERIFY(label->toolTip().startsWith(a + "\n\n"));
@@ -899,20 +910,29 @@ void tst_RecordsPage::exportMenuWritesAndOpens_data()
     QTest::addColumn<int>("segments");
     QTest::addColumn<QString>("proposed"); // in the records folder
     QTest::addColumn<QString>("answer");
-    QTest::newRow("RR of one segment") << "rrExportAction" << 1 << "a-RR.xlsx" << "one.csv";
-    QTest::newRow("RR of two segments") << "rrExportAction" << 2 << "a-RR.xlsx" << "two.xlsx";
-    QTest::newRow("report") << "reportPdfAction" << 1 << "a.pdf" << "report.pdf";
-    QTest::newRow("signal") << "signalPdfAction" << 1 << "a-signal.pdf" << "signal.pdf";
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::newRow("RR of one segment") << "rrExportAction" << 1 << "a-RR.xlsx" << "one.csv" << true;
+    QTest::newRow("RR of two segments") << "rrExportAction" << 2 << "a-RR.xlsx" << "two.xlsx" << true;
+    QTest::newRow("report") << "reportPdfAction" << 1 << "a.pdf" << "report.pdf" << true;
+    QTest::newRow("signal") << "signalPdfAction" << 1 << "a-signal.pdf" << "signal.pdf" << true;
+    QTest::newRow("RR, no program for it") << "rrExportAction" << 1 << "a-RR.xlsx" << "one.xlsx" << false;
+    QTest::newRow("report, no program for it") << "reportPdfAction" << 1 << "a.pdf" << "report.pdf" << false;
+    QTest::newRow("signal, no program for it") << "signalPdfAction" << 1 << "a-signal.pdf" << "signal.pdf" << false;
 }
 
+// Every export names the file it wrote, in the console and in the page's
+// bar, also when the desktop has no program that opens it.
 void tst_RecordsPage::exportMenuWritesAndOpens()
 {
     QFETCH(QString, action);
     QFETCH(int, segments);
     QFETCH(QString, proposed);
     QFETCH(QString, answer);
+    QFETCH(bool, desktopOpens);
     PageFixture f;
-    kavtest::UrlCatcher desktop({"file"});
+    RecordingDesktopServices desktop;
+    desktop.setOpenUrlSucceeds(desktopOpens);
+    GlobalConsole::ClearText();
     QTemporaryDir out;
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 400, numbered(2)));
@@ -920,16 +940,28 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     f.select(QList<BaseItem *>{f.segmentRow(a, 0), f.segmentRow(a, 1)}.mid(0, segments));
     if (segments > 1)
         QTRY_VERIFY_WITH_TIMEOUT(!f.page->findChild<OverallTable *>()->isFilling(), 20000);
+    QVERIFY(!f.shown("exportStatus"));
 
-    f.dialogs.fileAnswer = out.filePath(answer);
+    const QString written = out.filePath(answer);
+    f.dialogs.fileAnswer = written;
     auto *entry = f.child<QAction>(qPrintable(action));
     QVERIFY(entry && entry->isVisible());
     entry->trigger();
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + proposed);
-    QVERIFY(QFileInfo(out.filePath(answer)).size() > 0);
-    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(out.filePath(answer))});
+    QVERIFY(QFileInfo(written).size() > 0);
+    QCOMPARE(desktop.requests().size(), 1);
+    QCOMPARE(desktop.requests().at(0).url, QUrl::fromLocalFile(written));
     QVERIFY(f.boxes.shown().isEmpty());
+
+    const QString console = GlobalConsole::currentText();
+    QVERIFY2(console.contains("Exported to " + QDir::toNativeSeparators(written)), qPrintable(console));
+    QCOMPARE(console.contains("No program of the desktop opened"), !desktopOpens);
+    auto *status = f.child<QLabel>("exportStatus");
+    QVERIFY(f.shown("exportStatus"));
+    QVERIFY2(status->text().contains(answer), qPrintable(status->text()));
+    QCOMPARE(status->text().contains("no program opened"), !desktopOpens);
+    QCOMPARE(status->toolTip(), QDir::toNativeSeparators(written));
 }
 
 QTEST_MAIN(tst_RecordsPage)

@@ -58,12 +58,13 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("builtIn");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("light") << "light" << "light" << QSize(1600, 900);
-        QTest::newRow("dark") << "dark" << "light" << QSize(1600, 900);
-        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1600, 900);
-        QTest::newRow("light after dark") << "light" << "dark" << QSize(1600, 900);
+        QTest::newRow("light") << "light" << "light" << QSize(1920, 1080);
+        QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080);
+        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080);
+        QTest::newRow("light after dark") << "light" << "dark" << QSize(1920, 1080);
         // A laptop's window: the scale controls fold into their button.
         QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720);
+        QTest::newRow("dark, small window") << "dark" << "light" << QSize(1280, 720);
     }
 
     void look()
@@ -100,7 +101,7 @@ private slots:
         QString name = QStringLiteral("records-page-%1%2").arg(
             theme, builtIn == theme ? (theme == QLatin1String("dark") ? QStringLiteral("-fresh") : QString())
                                     : (theme == QLatin1String("light") ? QStringLiteral("-after-dark") : QString()));
-        if (size.width() < 1600)
+        if (size.width() < 1920)
             name += QStringLiteral("-%1").arg(size.width());
         // The analysis side decides which scale control shows.
         const bool wide = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"))->sizes().at(1) >= 1000;
@@ -116,7 +117,7 @@ private slots:
         };
         // The record's name and facts, fully inside the label.
         auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
-        QVERIFY(label->text().startsWith(QStringLiteral("<b>mitdb-100.edf</b> (360Hz, ")));
+        QVERIFY(label->text().startsWith(QStringLiteral("<b>mitdb-100.edf</b> (360 Hz, ")));
         QVERIFY(label->width() >= label->sizeHint().width());
         QVERIFY(inkOf(label) > 100);
         // The bar's controls are written and not cut.
@@ -139,6 +140,19 @@ private slots:
         // The ECG and the panels show the record.
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("ecgView"))) > 2000);
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("panelRow"))) > 2000);
+        // Every panel of the bottom row lies inside the page, wide enough for
+        // its header, the last one ending at the page's right edge.
+        auto *row = page->findChild<QSplitter *>(QStringLiteral("panelRow"));
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget *panel = row->widget(i);
+            const QRect area(panel->mapTo(&window, QPoint()), panel->size());
+            const QString which = QString::fromLatin1(panel->metaObject()->className());
+            QVERIFY2(area.left() >= 0 && area.right() < window.width(), qPrintable(which));
+            QVERIFY2(panel->width() >= panel->layout()->minimumSize().width(), qPrintable(which));
+        }
+        QCOMPARE(row->widget(row->count() - 1)->mapTo(&window, QPoint(row->widget(row->count() - 1)->width(), 0)).x(),
+                 window.width());
+        QVERIFY(inkOf(row->widget(row->count() - 1)) > 500); // the pulse ranges' bars
 
         // The recalculation menu: the analysis' settings and both buttons.
         auto *recalc = page->findChild<QPushButton *>(QStringLiteral("recalcButton"));

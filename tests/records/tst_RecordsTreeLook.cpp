@@ -227,6 +227,16 @@ private slots:
             const QRect boxRect(box->mapTo(table->tree->viewport(), QPoint(0, 0)), box->size());
             QVERIFY2(inView.contains(boxRect.center()), qPrintable(QString::number(width)));
             QVERIFY(table->tree->header()->sectionSize(1) >= 48);
+            // A caption fits its section whole or ends in an ellipsis.
+            QHeaderView *header = table->tree->header();
+            for (int section : {1, 2}) {
+                const QString caption = table->tree->headerItem()->text(section);
+                QVERIFY2(header->fontMetrics().horizontalAdvance(caption) <= header->sectionSize(section) - 6,
+                         qPrintable(caption));
+                const QString full =
+                    QCoreApplication::translate("Generic", section == 1 ? "PatientName" : "PatientComment");
+                QVERIFY2(caption == full || caption.endsWith(QChar(0x2026)), qPrintable(caption));
+            }
             // Where everything fits, the columns keep their widths.
             if (width == 560)
                 QCOMPARE(table->tree->header()->sectionSize(1), table->tree->header()->defaultSectionSize());

@@ -226,6 +226,38 @@ private slots:
         cyrillic.removeDuplicates();
         QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join(QLatin1Char('\n'))));
     }
+
+    // Microvolts are written one way in every language: the micro sign, never
+    // a Latin "u" or the Greek letter mu, which some fonts draw differently.
+    void unitsWrittenOneWay_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("microvolt");
+        QTest::newRow("English") << QStringLiteral("en_US") << QStringLiteral("\u00b5V");
+        QTest::newRow("Russian") << QStringLiteral("ru_RU") << QStringLiteral("\u043c\u043a\u0412");
+    }
+
+    void unitsWrittenOneWay()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, microvolt);
+        QCOMPARE(LanguageContext::setLanguage(language), language);
+        static const QRegularExpression latinMicro(QStringLiteral("\\buV\\b|\u03bc"));
+        QStringList odd;
+        for (const Message &message : catalogueMessages()) {
+            const QString text = translated(message.context, message.source);
+            if (text.contains(latinMicro))
+                odd.append(message.context + QLatin1String(": ") + message.source + QLatin1String(" -> ") + text);
+        }
+        odd.removeDuplicates();
+        QVERIFY2(odd.isEmpty(), qPrintable(odd.join(QLatin1Char('\n'))));
+        // The texts the scale fields, the peak menu and the printout show.
+        QCOMPARE(translated(QStringLiteral("Generic"), QStringLiteral("uV")), microvolt);
+        QVERIFY(translated(QStringLiteral("Generic"), QStringLiteral("uV/mm")).startsWith(microvolt + QLatin1Char('/')));
+        QCOMPARE(translated(QStringLiteral("GraphicMenu"), QStringLiteral("uV")), microvolt);
+        QVERIFY(translated(QStringLiteral("GeneralDataGraphic"), QStringLiteral("\u043c\u043a\u0412/\u043c\u043c"))
+                    .startsWith(microvolt + QLatin1Char('/')));
+    }
 };
 
 QTEST_MAIN(tst_ApplicationCatalogues)

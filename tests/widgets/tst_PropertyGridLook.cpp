@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AbstractMetaDescription.h"
+#include "BasePropertyView.h"
 #include "PaintTestSupport.h"
 #include "PropertyListControl.h"
 #include "PropertySettingsFixture.h"
@@ -9,6 +10,7 @@
 #include "ThemeTestSupport.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -109,12 +111,23 @@ private slots:
         QVERIFY(kavtest::sameColour(kavtest::pixelAt(image, gridRect.center().x(), gridRect.bottom() - 4),
                                     background, 2));
 
-        // Headers are written in the theme's text colour.
-        for (const char *name : {"Count", "Name", "Loose"}) {
+        // Headers are written in the theme's text colour, clear of their
+        // editors; at its default a value offers no reset: no button shows.
+        for (const char *name : {"Count", "Name", "Loose", "Enabled"}) {
             QWidget *header = grid->getWidgetInfo(name).header;
             const QRect area = rectIn(&window, header);
             QVERIFY2(pixelsNear(image, area, text, 60) > 10, name);
             QVERIFY2(kavtest::inkCount(image, area, background) > 10, name);
+            const QRect editor = rectIn(&window, grid->getWidgetInfo(name).editor);
+            const QRect ink = kavtest::colourBounds(image, text, 100, area);
+            QVERIFY2(editor.left() - ink.right() >= 8, name);
+        }
+        for (BasePropertyView *view : grid->findChildren<BasePropertyView *>()) {
+            QPushButton *reset = view->getDefaultButton();
+            if (!reset || reset->isChecked())
+                continue;
+            QVERIFY2(kavtest::inkCount(image, rectIn(&window, reset), background, 2) == 0,
+                     qPrintable(view->getDescription()->name));
         }
 
         // Category labels: one per group, in order, bold and larger than the

@@ -444,6 +444,8 @@ private slots:
         settings->setGain(value);
         kavtest::settle();
         QCOMPARE(view->getDefaultButton()->isChecked(), checked);
+        // The reset icon shows only where a reset would change the value.
+        QCOMPARE(!view->getDefaultButton()->icon().isNull(), checked);
     }
 
     void defaultButtonPresence_data()

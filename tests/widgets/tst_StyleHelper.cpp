@@ -329,6 +329,47 @@ private slots:
         QCOMPARE(Manager::chooseStyle(wanted, available), expected);
     }
 
+    // Texts and markers in a theme's accent: the accent itself where it is
+    // readable, else a shade of the same hue that is, never a lighter one on
+    // white or a darker one on a dark background.
+    void readableShades_data()
+    {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("accent on white") << QColor("#C44") << QColor(Qt::white) << 4.5 << true;
+        QTest::newRow("accent on the dark page") << QColor("#C44") << QColor("#222") << 4.5 << false;
+        QTest::newRow("warning on the dark page") << QColor("#C30") << QColor("#222") << 4.5 << false;
+        QTest::newRow("marker on the dark page") << QColor("#115599") << QColor("#222") << 3.0 << false;
+        QTest::newRow("marker on white") << QColor("#115599") << QColor(Qt::white) << 3.0 << true;
+        QTest::newRow("pale ink on white") << QColor("#7AC") << QColor(Qt::white) << 4.5 << false;
+        QTest::newRow("grey on dark grey, beyond reach") << QColor("#666") << QColor("#555") << 21.0 << false;
+    }
+
+    void readableShades()
+    {
+        QFETCH(QColor, ink);
+        QFETCH(QColor, background);
+        QFETCH(double, ratio);
+        QFETCH(bool, kept);
+        QCOMPARE(StyleHelper::ContrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(StyleHelper::ContrastRatio(background, background), 1.0);
+        const QColor shade = StyleHelper::ReadableOn(ink, background, ratio);
+        QCOMPARE(shade == ink, kept);
+        const bool darkBackground = background.lightness() < 128;
+        if (ratio <= 7) {
+            QVERIFY2(StyleHelper::ContrastRatio(shade, background) >= ratio, qPrintable(shade.name()));
+            if (!kept) {
+                QCOMPARE(shade.lightness() > ink.lightness(), darkBackground);
+                QVERIFY2(std::abs(shade.toHsl().hslHue() - ink.toHsl().hslHue()) <= 3, qPrintable(shade.name()));
+            }
+        } else {
+            // Unreachable: the end of the road, white on dark, black on light.
+            QCOMPARE(shade, darkBackground ? QColor(Qt::white) : QColor(Qt::black));
+        }
+    }
+
     void instanceAndItsEnum()
     {
         StyleHelper *manager = StyleHelper::Instance();

@@ -2,6 +2,7 @@
 
 #include "AbstractMetaDescription.h"
 #include "MetaDescription.h"
+#include "StyleHelper.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -31,6 +32,20 @@ BasePropertyView::BasePropertyView(AbstractMetaDescription *description, QWidget
         defaultButton->setToolTip(tr("Set default to") + QStringLiteral(" '")
                                   + translatedSuffixOrPrefix(description->prefix) + description->defaultText
                                   + translatedSuffixOrPrefix(description->suffix) + QLatin1Char('\''));
+        // Only a value away from its default can be reset: then the button
+        // shows the reset icon in the theme's ink, else nothing at all.
+        defaultButton->setFlat(true);
+        defaultButton->setIconSize(QSize(10, 10));
+        defaultButton->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; margin: 0; }"));
+        QPushButton *button = defaultButton;
+        const auto showState = [button] {
+            button->setIcon(button->isChecked() ? StyleHelper::ColoredIcon(QStringLiteral(":/Images/reload.svg"))
+                                                : QIcon());
+            button->setCursor(button->isChecked() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        };
+        connect(button, &QPushButton::toggled, button, showState);
+        StyleHelper::Link(button, showState);
         layout->addWidget(defaultButton, 100, Qt::AlignLeft);
         connections << connect(defaultButton, &QPushButton::clicked, this,
                                [description] { description->setDefault(); });

@@ -36,6 +36,8 @@ PropertyListControl::PropertyListControl(AbstractSettings *settings, const QStri
     innerGrid = new QGridLayout(inner);
     innerGrid->setContentsMargins(0, 0, 0, 0);
     innerGrid->setSpacing(4);
+    // The longest caption would otherwise run into its editor.
+    innerGrid->setHorizontalSpacing(12);
 
     switch (viewMode) {
     case SingleCategory:

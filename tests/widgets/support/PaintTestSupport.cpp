@@ -1,9 +1,12 @@
 #include "PaintTestSupport.h"
 
+#include "StyleHelper.h"
+
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kavtest {
@@ -54,6 +57,16 @@ int inkCount(const QImage &image, const QRect &area, const QColor &background, i
         }
     }
     return count;
+}
+
+double strongestContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    const QRect inside = area & image.rect();
+    double strongest = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, StyleHelper::ContrastRatio(image.pixelColor(x, y), background));
+    return strongest;
 }
 
 bool saveLook(const QImage &image, const QString &name)

@@ -27,6 +27,10 @@ QRect colourBounds(const QImage &image, const QColor &colour, int tolerance = 0,
 // tolerance: the ink on a plain background.
 int inkCount(const QImage &image, const QRect &area, const QColor &background, int tolerance = 40);
 
+// The highest contrast ratio of a pixel inside area against the background:
+// for text, the ink of its glyphs' cores; 1 when the area is empty or plain.
+double strongestContrast(const QImage &image, const QRect &area, const QColor &background);
+
 // Saves the image as name + ".png" beside the test executable, for a person
 // to look at; false when it cannot be written.
 bool saveLook(const QImage &image, const QString &name);
