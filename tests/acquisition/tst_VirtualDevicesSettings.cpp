@@ -248,7 +248,7 @@ private slots:
         AbstractMetaDescription *hrv = descriptor->propertyByName("GeneratorECGHRV");
         QCOMPARE(hrv->step, 0.01);
         QCOMPARE(hrv->extras.value("Precision"), QStringLiteral("2"));
-        QCOMPARE(descriptor->propertyByName("GeneratorECGbpm")->suffix, QStringLiteral("bpm"));
+        QCOMPARE(descriptor->propertyByName("GeneratorECGbpm")->suffix, QStringLiteral(" bpm"));
     }
 
     void translations_data()

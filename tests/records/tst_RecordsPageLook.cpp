@@ -323,7 +323,7 @@ private slots:
         QTRY_VERIFY(!progress->isVisibleTo(page));
         QVERIFY(page->experiment()->rrValid.size() > 2000);
         auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
-        QVERIFY2(label->text().contains(QStringLiteral("LP2=40Hz")), qPrintable(label->text()));
+        QVERIFY2(label->text().contains(QStringLiteral("LP2=40 Hz")), qPrintable(label->text()));
     }
 
 private:

@@ -657,7 +657,7 @@ private slots:
         row("Generic", "PulseRangeInterval", "Average heart rate estimation interval",
             "Интервал расчёта среднего ЧСС");
         row("Generic", "UpdateServer", "Update server", "Сервер обновлений");
-        row("Generic", "uV/mm", "uV/mm", "мкВ/мм");
+        row("Generic", "uV/mm", "\u00b5V/mm", "мкВ/мм");
         row("DravisoneLanguage", "en_US", "English", "English");
         row("DravisoneLanguage", "ru_RU", "Русский", "Русский");
         row("OnExportBehavior", "OnExport_OpenFolder", "Open folder", "Открыть папку");
