@@ -24,13 +24,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
 namespace {
-
-// A header section's padding and border, beside its caption.
-constexpr int kCaptionPadding = 10;
 
 QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
 {
@@ -196,20 +194,42 @@ void RecordsTableWidget::keepCheckBoxesInView()
 
 void RecordsTableWidget::elideCaptions()
 {
-    // The style's own eliding reckons without the section's padding and
-    // borders: the narrowed subject and comment captions would end cut off.
+    // Under the style sheet a caption is painted without eliding, clipped to
+    // its label's room: the caption is elided here to that room, measured by
+    // the style that paints it.
     QTreeWidgetItem *captions = tree->headerItem();
+    // The section's rule may make the caption lighter than the header's own
+    // font, never heavier: measured in the header's font it never overruns.
     const QFontMetrics metrics(tree->header()->font());
     for (int column = 0; column < captions->columnCount(); ++column) {
         const QString full = captions->data(column, Qt::UserRole).toString();
         if (full.isEmpty())
             continue;
-        const int room = tree->header()->sectionSize(column) - kCaptionPadding;
-        const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(0, room));
+        const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(0, captionRoom(column)));
         if (captions->text(column) != shown)
             captions->setText(column, shown);
         captions->setToolTip(column, shown == full ? QString() : full);
     }
+}
+
+int RecordsTableWidget::captionRoom(int column) const
+{
+    QHeaderView *header = tree->header();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    option.rect = QRect(0, 0, header->sectionSize(column), std::max(header->height(), header->sizeHint().height()));
+    QStyle *style = header->style();
+    const QRect label = style->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+    const QRect arrow = style->subElementRect(QStyle::SE_HeaderArrow, &option, header);
+    int room = label.width();
+    // Where the style gives the sort arrow a place inside the section, the
+    // style sheet takes its width from every caption, sorted or not.
+    if (arrow.left() > label.left() && arrow.width() < label.width())
+        room -= arrow.width();
+    // A pixel each side for the glyphs' overhang.
+    return room - 2;
 }
 
 int RecordsTableWidget::nameColumnWidth() const

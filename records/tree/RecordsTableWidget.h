@@ -156,6 +156,8 @@ private:
     void keepCheckBoxesInView();
     // The captions shortened with an ellipsis to their sections' widths.
     void elideCaptions();
+    // The width a caption gets in its header section, as the style paints it.
+    int captionRoom(int column) const;
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;

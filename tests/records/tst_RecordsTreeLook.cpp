@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -241,6 +242,69 @@ private slots:
             if (width == 560)
                 QCOMPARE(table->tree->header()->sectionSize(1), table->tree->header()->defaultSectionSize());
         }
+    }
+
+    // What the header paints, not only the caption's text: at every width of
+    // the subject and comment sections, sorted by another column or by the
+    // section itself, the caption shows whole or elided, never clipped, and
+    // the sorted section shows its arrow. The caption's ink in the section is
+    // held against the same text drawn with room to spare.
+    void captionsPaintedWhole()
+    {
+        manager()->selectTheme(QStringLiteral("light"));
+        QWidget window;
+        window.setObjectName(QStringLiteral("winbg"));
+        auto *column = new QVBoxLayout(&window);
+        auto *table = new RecordsTableWidget;
+        column->addWidget(table);
+        table->setRecordsFolder(m_dir.path());
+        window.resize(900, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = table->tree->header();
+        for (int sorted : {0, 1, 2}) {
+            header->setSortIndicator(sorted, Qt::AscendingOrder);
+            for (int section : {1, 2}) {
+                for (int width = 40; width <= 140; width += 5) {
+                    header->resizeSection(section, width);
+                    QCoreApplication::processEvents();
+                    const QString caption = table->tree->headerItem()->text(section);
+                    const QString where = QStringLiteral("section %1 at %2 px sorted by %3: \"%4\"")
+                                              .arg(section)
+                                              .arg(width)
+                                              .arg(sorted)
+                                              .arg(caption);
+                    const QImage image = kavtest::grabImage(header);
+                    // The section without its right border line, and
+                    // without the sort arrow's place where it has one.
+                    const int arrow = sorted == section ? 18 : 0;
+                    const QRect area(header->sectionViewportPosition(section), 0, width - 2 - arrow, header->height());
+                    const QColor background = kavtest::pixelAt(image, area.left() + 1, 1);
+                    const int painted = kavtest::inkCount(image, area, background);
+
+                    QImage reference(400, header->height(), QImage::Format_ARGB32);
+                    reference.fill(background);
+                    {
+                        QPainter painter(&reference);
+                        painter.setFont(header->font());
+                        painter.setPen(StyleHelper::ThemeColor(QStringLiteral("--n-text")));
+                        painter.drawText(reference.rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                         caption);
+                    }
+                    const int whole = kavtest::inkCount(reference, reference.rect(), background);
+                    QVERIFY2(whole > 0, qPrintable(where));
+                    QVERIFY2(painted >= whole * 85 / 100,
+                             qPrintable(where + QStringLiteral(": %1 of %2 ink pixels").arg(painted).arg(whole)));
+                    // The sorted column shows its arrow.
+                    if (arrow) {
+                        const QRect arrowArea(area.right() + 1, 0, arrow, header->height());
+                        QVERIFY2(kavtest::inkCount(image, arrowArea, background) > 10, qPrintable(where));
+                    }
+                }
+            }
+        }
+        const QImage image = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("records-tree-captions")));
     }
 
 private:
