@@ -8,6 +8,7 @@
 #include "RecordLabelsWidget.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -49,6 +50,9 @@ BaseDravisoneMainWindow::BaseDravisoneMainWindow(DravisoneModel *model, QWidget 
 
     setMinimumSize(250, 250);
     resize(900, 700);
+    // Presses may be taken by the widget with the focus before they reach
+    // the window; the application sees every one.
+    qApp->installEventFilter(this);
 }
 
 BaseDravisoneMainWindow::~BaseDravisoneMainWindow()
@@ -78,14 +82,28 @@ QWidget *BaseDravisoneMainWindow::createDeviceWindow()
     return nullptr;
 }
 
+bool BaseDravisoneMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!key->isAutoRepeat() && widget && widget->window() == this)
+            m_modifiersAtPress.insert(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void BaseDravisoneMainWindow::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat()) {
         QMainWindow::keyReleaseEvent(event);
         return;
     }
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    // A modifier let go a moment before the key no longer counts as held at
+    // the release, but the user pressed the combination all the same.
+    const Qt::KeyboardModifiers held = event->modifiers() | m_modifiersAtPress.take(event->key());
+    const bool ctrl = held.testFlag(Qt::ControlModifier);
+    const bool alt = held.testFlag(Qt::AltModifier);
     bool decline = false;
     if (!handleHotKey(event->key(), ctrl)) {
         handleKey(event);

@@ -2,6 +2,7 @@
 
 #include "GlobalConsoleTotalWidget.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -63,6 +64,7 @@ protected:
     virtual QWidget *createDeviceWindow();
 
     void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -80,6 +82,9 @@ private:
     QPointer<GlobalConsoleTotalWidget> m_console;
     QPointer<QWidget> m_deviceWindow;
     bool m_shown = false;
+    // The modifiers held when each key still down went down: whoever lets
+    // Ctrl go a moment before F1 still pressed Ctrl+F1.
+    QHash<int, Qt::KeyboardModifiers> m_modifiersAtPress;
     // The normal-state geometry full-screen mode returns to.
     std::optional<QRect> m_normalGeometry;
 };

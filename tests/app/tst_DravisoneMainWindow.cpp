@@ -63,6 +63,8 @@ private slots:
     void bloodPressureKeys_data();
     void bloodPressureKeys();
     void secondDeviceWindowIsOneWindow();
+    void hotKeysWhicheverKeyGoesUpFirst_data();
+    void hotKeysWhicheverKeyGoesUpFirst();
     void destructionDeletesPagesThenModel();
     void look_data();
     void look();
@@ -268,6 +270,64 @@ void tst_DravisoneMainWindow::secondDeviceWindowIsOneWindow()
     QTRY_VERIFY(!second);
     QTest::keyRelease(window, Qt::Key_F1, Qt::ControlModifier);
     QVERIFY(window->deviceWindow());
+}
+
+// Keys as a keyboard sends them to the widget with the focus: people let the
+// modifier go before the key as often as after it, and the shortcut must
+// work either way; a key pressed alone stays a plain key.
+void tst_DravisoneMainWindow::hotKeysWhicheverKeyGoesUpFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("modifiersUpFirst");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("Ctrl+F1, F1 up first") << int(Qt::Key_F1) << int(Qt::ControlModifier) << false << true;
+    QTest::newRow("Ctrl+F1, Ctrl up first") << int(Qt::Key_F1) << int(Qt::ControlModifier) << true << true;
+    QTest::newRow("F1 alone") << int(Qt::Key_F1) << int(Qt::NoModifier) << false << false;
+    QTest::newRow("Ctrl+Alt+B, B up first") << int(Qt::Key_B) << int(Qt::ControlModifier | Qt::AltModifier) << false
+                                            << true;
+    QTest::newRow("Ctrl+Alt+B, Ctrl and Alt up first")
+        << int(Qt::Key_B) << int(Qt::ControlModifier | Qt::AltModifier) << true << true;
+    QTest::newRow("B alone") << int(Qt::Key_B) << int(Qt::NoModifier) << true << false;
+}
+
+void tst_DravisoneMainWindow::hotKeysWhicheverKeyGoesUpFirst()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, modifiersUpFirst);
+    QFETCH(bool, acts);
+    DravisoneMainWindow *window = makeWindow();
+    DravisoneSettings *settings = window->model()->settings();
+    const bool pressureBefore = settings->getCalcBloodPressure();
+    QWidget *focus = window->devicePage();
+    const auto send = [focus](QEvent::Type type, int k, Qt::KeyboardModifiers held) {
+        QKeyEvent event(type, k, held);
+        QApplication::sendEvent(focus, &event);
+    };
+    const Qt::KeyboardModifiers held(modifiers);
+    const QList<int> modifierKeys = held.testFlag(Qt::AltModifier) ? QList<int>{Qt::Key_Control, Qt::Key_Alt}
+                                    : held.testFlag(Qt::ControlModifier) ? QList<int>{Qt::Key_Control}
+                                                                         : QList<int>{};
+    Qt::KeyboardModifiers down;
+    for (int modifier : modifierKeys) {
+        down |= modifier == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
+        send(QEvent::KeyPress, modifier, down);
+    }
+    send(QEvent::KeyPress, key, held);
+    if (modifiersUpFirst) {
+        for (int modifier : modifierKeys)
+            send(QEvent::KeyRelease, modifier, Qt::NoModifier);
+        send(QEvent::KeyRelease, key, Qt::NoModifier);
+    } else {
+        send(QEvent::KeyRelease, key, held);
+        for (int modifier : modifierKeys)
+            send(QEvent::KeyRelease, modifier, Qt::NoModifier);
+    }
+    if (key == Qt::Key_F1)
+        QCOMPARE(bool(window->deviceWindow()), acts);
+    else
+        QCOMPARE(settings->getCalcBloodPressure(), acts ? !pressureBefore : pressureBefore);
 }
 
 void tst_DravisoneMainWindow::destructionDeletesPagesThenModel()
