@@ -1,6 +1,7 @@
 #include "BatteryWidget.h"
 
 #include "AbstractDevice.h"
+#include "StyleHelper.h"
 #include "TextHelper.h"
 #include "VorbexCore.h"
 
@@ -30,6 +31,8 @@ BatteryWidget::BatteryWidget(VorbexCore *hub, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     setContentsMargins(0, 0, 0, 0);
+    // The caption and the rate are inked for the theme shown.
+    StyleHelper::Link(this, [this] { update(); }, false);
     if (!hub)
         return;
     m_connections.append(connect(hub, &VorbexCore::deviceBatteryLevelUpdated, this,
@@ -58,6 +61,7 @@ BatteryWidget::BatteryWidget(QWidget *parent)
     , m_connections(QStringLiteral("BatteryWidget"))
 {
     setFixedSize(32, 16);
+    StyleHelper::Link(this, [this] { update(); }, false);
 }
 
 void BatteryWidget::setLevel(int percent)
@@ -133,9 +137,11 @@ void BatteryWidget::paintEvent(QPaintEvent *)
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
+    const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white);
 
     int a = h;
     if (!m_caption.isEmpty() && h >= 12) {
+        painter.setPen(StyleHelper::ThemeColor(QStringLiteral("--n-text"), palette().color(QPalette::WindowText)));
         painter.drawText(QRect(0, 0, w, h / 2), Qt::AlignCenter, m_caption);
         painter.translate(0, h / 2 - 3);
         a = h / 2;
@@ -157,7 +163,10 @@ void BatteryWidget::paintEvent(QPaintEvent *)
         painter.setPen(Qt::black);
         painter.drawText(textRect, Qt::AlignCenter, QString::number(m_level) + QLatin1Char('%'));
     } else if (m_rate > 0) {
-        painter.setPen(QColor(0, 204, 255));
+        // The gauge's colour, in the shade that stays readable on the page's
+        // background; glyphs this small never reach their pen's full ink, so
+        // the pen is darker than text needs.
+        painter.setPen(StyleHelper::ReadableOn(QColor(0, 204, 255), background, 5.5));
         font.setPixelSize(9);
         painter.setFont(font);
         // The whole width: "250Hz" does not fit inside the battery outline.

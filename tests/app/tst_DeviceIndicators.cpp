@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include "BatteryWidget.h"
-#include "FakeClock.h"
-#include "GeneratorVirtualDevice.h"
+#include "GeneratorHub.h"
 #include "HeartRateWidget.h"
+#include "PaintTestSupport.h"
+#include "StyleHelper.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
+#include "ThemeTestSupport.h"
 #include "VirtualDevicesSettings.h"
 
 namespace {
@@ -87,18 +89,11 @@ private slots:
     void headerFormFollowsTheDevice()
     {
         QFETCH(int, rate);
-        FakeClock clock;
-        VirtualDevicesSettings settings;
-        settings.setIsEnabled(true);
-        settings.setGeneratorChannelNames(QStringLiteral("ECG"));
-        settings.setGeneratorSamplingRate(rate);
-        TestVorbexCore hub;
-        hub.setVirtualDeviceSettings(&settings);
+        GeneratorHub generator;
+        TestVorbexCore &hub = generator.hub;
         BatteryWidget battery(&hub);
         QCOMPARE(battery.size(), QSize(32, 32));
-        hub.startDeviceSearch();
-        QVERIFY(hub.startDevice(hub.foundInfo(QStringLiteral("GeneratorDevice"))));
-        kavtest::deliverQueued();
+        QVERIFY(generator.start(QStringLiteral("ECG"), rate));
         QVERIFY2(battery.toolTipHtml().startsWith(QStringLiteral("<b>GeneratorDevice</b>")),
                  qPrintable(battery.toolTipHtml()));
         QVERIFY(battery.toolTipHtml().contains(QString::number(rate)));
@@ -109,9 +104,50 @@ private slots:
         QCOMPARE(battery.toolTip(), QString());
         QCOMPARE(battery.level(), -1);
         QCOMPARE(battery.caption(), QString());
-        // The rate is drawn in the gauge's colour where the gauge was.
+        // The rate is drawn where the gauge was.
         const QImage image = battery.grab().toImage();
-        QCOMPARE(chargeWidth(image) > 0, true);
+        QVERIFY(kavtest::strongestContrast(image, image.rect(), StyleHelper::ThemeColor("--n-bg", Qt::white)) > 3);
+    }
+
+    // The rate is nine-pixel text in the gauge's colour: in each theme, also
+    // after a live switch, a shade of it that stays readable on the page.
+    void rateReadableInEachTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("switchLive");
+        QTest::newRow("light") << "light" << false;
+        QTest::newRow("dark after a switch") << "dark" << true;
+        QTest::newRow("dark built fresh") << "dark" << false;
+    }
+    void rateReadableInEachTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, switchLive);
+        QVERIFY(kavtest::useApplicationFont());
+        StyleHelper *manager = StyleHelper::Instance();
+        kavtest::registerApplicationThemes(manager);
+        manager->selectTheme(switchLive ? QStringLiteral("light") : theme);
+        QWidget page;
+        page.setObjectName(QStringLiteral("winbg"));
+        page.setAttribute(Qt::WA_StyledBackground);
+        page.resize(40, 40);
+        GeneratorHub generator;
+        auto *battery = new BatteryWidget(&generator.hub, &page);
+        battery->move(4, 4);
+        QVERIFY(generator.start(QStringLiteral("ECG")));
+        if (switchLive)
+            manager->selectTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage image = kavtest::grabImage(&page);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("battery-rate-%1%2").arg(theme, switchLive ? "-live" : "")));
+        const QColor background = kavtest::pixelAt(image, 1, 1);
+        QVERIFY2(StyleHelper::ContrastRatio(background, StyleHelper::ThemeColor("--n-bg")) < 1.1,
+                 qPrintable(background.name()));
+        const double contrast = kavtest::strongestContrast(image, QRect(battery->pos(), battery->size()), background);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        generator.hub.stopDevice();
+        kavtest::deliverQueued();
+        manager->selectTheme(QStringLiteral("light"));
     }
 
     void heartRate_data()
