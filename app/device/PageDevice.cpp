@@ -1,6 +1,5 @@
 #include "PageDevice.h"
 
-#include "DeviceNoticeBar.h"
 #include "DeviceSearchWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -8,6 +7,7 @@
 #include "EEGRecordingWidget.h"
 #include "FolderSelectWidget.h"
 #include "HeartRateWidget.h"
+#include "NoticeBar.h"
 #include "PulseRangeViewer.h"
 #include "SignalViewerWidget.h"
 #include "StyleHelper.h"
@@ -83,7 +83,7 @@ PageDevice::PageDevice(DravisoneModel *model, QWidget *parent)
                        m_hub, this);
 
     m_stack = new QStackedWidget(this);
-    m_notice = new DeviceNoticeBar(this);
+    m_notice = new NoticeBar(this);
     connections.append(connect(
                            m_hub, &VorbexCore::deviceStartFailed, m_notice,
                            [this](const QString &name, const QString &reason) {
@@ -112,7 +112,7 @@ PageDevice::PageDevice(DravisoneModel *model, QWidget *parent)
         m_commentField, model);
     m_bottomBar = buildBottomBar();
     connections.append(connect(m_recordingBar, &EEGRecordingWidget::recordingProblem, m_notice,
-                               &DeviceNoticeBar::addMessage),
+                               &NoticeBar::addMessage),
                        m_recordingBar, m_notice);
 
     connections.append(connect(m_recordingBar, &EEGRecordingWidget::recordingChanged, m_folderSelector,

@@ -4,11 +4,11 @@
 
 #include <QHash>
 
-class DeviceNoticeBar;
 class DeviceSearchWidget;
 class EEGRecordingWidget;
 class FolderSelectWidget;
 class HeartRateWidget;
+class NoticeBar;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -67,5 +67,5 @@ protected:
     FolderSelectWidget *m_folderSelector = nullptr;
     QLineEdit *m_nameField = nullptr;
     QLineEdit *m_commentField = nullptr;
-    DeviceNoticeBar *m_notice = nullptr;
+    NoticeBar *m_notice = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "NewVersionButton.h"
-#include "NoticeBanner.h"
+#include "NoticeBar.h"
 #include "PageAbout.h"
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
@@ -62,7 +62,11 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     // What the user must learn about the program's files (a damaged
     // settings file set aside, a data folder that cannot be written), under
     // the page menu and over every page.
-    m_notices = new NoticeBanner(UserNotices::instance(), central);
+    m_notices = new NoticeBar(central);
+    UserNotices *notices = UserNotices::instance();
+    for (const QString &text : notices->notices())
+        m_notices->addMessage(text);
+    connect(notices, &UserNotices::added, m_notices, &NoticeBar::addMessage);
 
     m_grid->addWidget(m_menu, 0, 0);
     m_grid->addWidget(m_notices, 1, 0);

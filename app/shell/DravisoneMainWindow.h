@@ -4,7 +4,7 @@
 
 class DravisoneMainMenu;
 class NewVersionButton;
-class NoticeBanner;
+class NoticeBar;
 class Page;
 class PageAbout;
 class PageDevice;
@@ -44,7 +44,7 @@ public:
     PageAbout *aboutPage() const { return m_about; }
     NewVersionButton *newVersionButton() const { return m_newVersion; }
     // The notices about the program's files, over the pages.
-    NoticeBanner *noticeBanner() const { return m_notices; }
+    NoticeBar *noticeBar() const { return m_notices; }
 
 protected:
     QWidget *createDeviceWindow() override;
@@ -64,5 +64,5 @@ private:
     PageKavrolinthViewRecord *m_records = nullptr;
     PageAbout *m_about = nullptr;
     NewVersionButton *m_newVersion = nullptr;
-    NoticeBanner *m_notices = nullptr;
+    NoticeBar *m_notices = nullptr;
 };

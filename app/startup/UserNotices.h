@@ -7,7 +7,7 @@
 // What the user has to be told about the program's files without a modal
 // box in the way of the start: a settings file that could not be read
 // completely and was set aside, a data folder where nothing can be saved.
-// The main window shows them in its notice banner; each text is kept once.
+// The main window shows them in its notice bar; each text is kept once.
 // One instance for the process, made on first use (start-up makes it
 // before the settings are read, so no set-aside file is missed).
 //

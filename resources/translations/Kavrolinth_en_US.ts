@@ -655,13 +655,6 @@ Click 'Save As' to select a new file name</translation>
     </message>
 </context>
 <context>
-    <name>NoticeBanner</name>
-    <message>
-        <source>Close</source>
-        <translation>Close</translation>
-    </message>
-</context>
-<context>
     <name>UserNotices</name>
     <message>
         <source>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</source>
@@ -670,13 +663,6 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceNoticeBar</name>
-    <message>
-        <source>Close</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>

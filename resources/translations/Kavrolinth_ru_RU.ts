@@ -656,13 +656,6 @@ Restart now?</source>
     </message>
 </context>
 <context>
-    <name>NoticeBanner</name>
-    <message>
-        <source>Close</source>
-        <translation>Закрыть</translation>
-    </message>
-</context>
-<context>
     <name>UserNotices</name>
     <message>
         <source>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</source>
@@ -671,13 +664,6 @@ Restart now?</source>
     <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Настройки и записи не могут быть сохранены: в папку %1 нельзя записать. Изменения будут потеряны при закрытии программы.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceNoticeBar</name>
-    <message>
-        <source>Close</source>
-        <translation>Закрыть</translation>
     </message>
 </context>
 <context>

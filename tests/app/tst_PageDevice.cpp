@@ -2,6 +2,7 @@
 // tabs and states, what reaches the live view, the heart rate, the subject
 // fields around a finished record, and its look.
 #include "BatteryWidget.h"
+#include "DevicePageLook.h"
 #include "DeviceSearchWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -68,16 +69,6 @@ double pixelsPerSample(const SignalGraphic *sweep, double rate, int mmPerSecond)
     return mmPerSecond * sweep->pixelsPerMm() / rate;
 }
 
-// Seconds of generator samples, delivered.
-void feed(FakeClock &clock, GeneratorVirtualDevice *generator, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        clock.advance(100);
-        generator->onDataTimer();
-    }
-    kavtest::deliverQueued();
-}
-
 } // namespace
 
 class tst_PageDevice : public QObject
@@ -107,6 +98,10 @@ private:
 
 void tst_PageDevice::initTestCase()
 {
+    // Before the theme manager is made: it takes its font from the
+    // application's, as at the program's start.
+    QVERIFY(kavtest::useApplicationFont());
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
     QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
 }
 
@@ -138,7 +133,7 @@ void tst_PageDevice::tabsAndStates()
     if (deviceRunning) {
         GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
         QVERIFY(generator);
-        feed(clock, generator, 1);
+        kavtest::GeneratorModelFixture::feed(clock, generator, 1);
         QVERIFY(model->core()->isDeviceStarted());
         // A period of the pulse range has ended before the page is made.
         PulseRangeCalculator *ranges = model->pulseRangeCalculator();
@@ -208,7 +203,7 @@ void tst_PageDevice::deviceStartShowsTheSignals()
     const QList<int> before = sweep->pendingSamples();
     QCOMPARE(before.size(), 1);
     const double cursorBefore = sweep->cursor();
-    feed(clock, generator, 1);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 1);
     // Buffered, or already drawn when the display's timers ran meanwhile.
     QVERIFY2(sweep->pendingSamples().value(0) > before.value(0) || sweep->cursor() != cursorBefore,
              qPrintable(QString::number(sweep->pendingSamples().value(0))));
@@ -306,7 +301,7 @@ void tst_PageDevice::subjectAroundAFinishedRecord()
     auto recordFewSeconds = [&] {
         const qsizetype before = finished.count();
         record->click();
-        feed(clock, generator, 3);
+        kavtest::GeneratorModelFixture::feed(clock, generator, 3);
         model->core()->stopRecord();
         kavtest::deliverQueued();
         // The record's peaks are found on a worker.
@@ -352,43 +347,28 @@ void tst_PageDevice::closingTheWindow()
 
 void tst_PageDevice::look_data()
 {
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<bool>("liveSwitch");
-    QTest::newRow("light") << "light" << false;
-    QTest::newRow("dark") << "dark" << false;
-    QTest::newRow("dark after a live switch") << "dark" << true;
+    kavtest::addDevicePageLookRows();
 }
 
 void tst_PageDevice::look()
 {
     QFETCH(QString, theme);
     QFETCH(bool, liveSwitch);
-    QVERIFY(kavtest::useApplicationFont());
-    kavtest::registerApplicationThemes(StyleHelper::Instance());
     FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(14, 3, 9, 45)).toMSecsSinceEpoch());
     auto model = m_fixture->makeModel();
     QVERIFY(QDir().mkpath(model->recordsFolder() + "Mice/Group A"));
-    // The model binds the theme to its setting: choose it afterwards.
-    StyleHelper::Instance()->selectTheme(liveSwitch ? QStringLiteral("light") : theme);
-    kavtest::deliverQueued();
+    kavtest::selectThemeForBuild(theme, liveSwitch);
     GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
     QVERIFY(generator);
     PageUnderTest page(model.get());
-    page.resize(1280, 720);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    emit model->core()->deviceStarted();
-    kavtest::deliverQueued();
+    QVERIFY(kavtest::showDevicePage(&page, *model));
     QCOMPARE(page.m_stack->currentWidget(), page.m_liveView);
     QTest::keyClicks(page.m_nameField, QStringLiteral("Mouse 7"));
     QTest::keyClicks(page.m_commentField, QStringLiteral("after the injection"));
     page.barButton(QStringLiteral("Record"))->click();
-    feed(clock, generator, 6);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 6);
     emit model->newHeartRate(61.4f);
-    if (liveSwitch) {
-        StyleHelper::Instance()->selectTheme(theme);
-        kavtest::deliverQueued();
-    }
+    kavtest::switchThemeLive(theme, liveSwitch);
     QCOMPARE(StyleHelper::Instance()->isDark(), theme == QStringLiteral("dark"));
     // Let the sweep display's debounce timers draw what arrived.
     QTest::qWait(100);

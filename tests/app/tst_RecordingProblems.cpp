@@ -3,7 +3,7 @@
 // record file that stops being written (the record stops when it is the
 // signal file, goes on without a side file), a device that cannot stream.
 // Pictures of the bar on the page in the light and dark themes.
-#include "DeviceNoticeBar.h"
+#include "DevicePageLook.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFReader.h"
@@ -14,6 +14,8 @@
 #include "GeneratorModelFixture.h"
 #include "GeneratorVirtualDevice.h"
 #include "LanguageContext.h"
+#include "NoticeBar.h"
+#include "NoticeBarLook.h"
 #include "PageDevice.h"
 #include "PaintTestSupport.h"
 #include "StyleHelper.h"
@@ -48,15 +50,6 @@ public:
     QString notice() const { return m_notice->messages().join(QLatin1Char('\n')); }
 };
 
-void feed(FakeClock &clock, GeneratorVirtualDevice *generator, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        clock.advance(100);
-        generator->onDataTimer();
-    }
-    kavtest::deliverQueued();
-}
-
 } // namespace
 
 class tst_RecordingProblems : public QObject
@@ -82,6 +75,10 @@ private:
 
 void tst_RecordingProblems::initTestCase()
 {
+    // Before the theme manager is made: it takes its font from the
+    // application's, as at the program's start.
+    QVERIFY(kavtest::useApplicationFont());
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
     QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
 }
 
@@ -159,7 +156,7 @@ void tst_RecordingProblems::recordRefused()
     QVERIFY(started.at(0).at(0).toString().startsWith(target + QLatin1Char('/')));
     // Nothing more to tell.
     QCOMPARE(page.m_notice->messages().size(), 1);
-    feed(clock, generator, 2);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 2);
     model->core()->stopRecord();
     kavtest::deliverQueued();
 }
@@ -198,7 +195,7 @@ void tst_RecordingProblems::writerFailsWhileRecording()
         if (!limit.active())
             QSKIP("no file size limit here");
         while (page.m_notice->messages().isEmpty() && seconds < 60) {
-            feed(clock, generator, 1);
+            kavtest::GeneratorModelFixture::feed(clock, generator, 1);
             ++seconds;
         }
     }
@@ -215,7 +212,7 @@ void tst_RecordingProblems::writerFailsWhileRecording()
     if (goesOn) {
         // The duration keeps counting on the stop button.
         const float before = model->core()->currentRecordDuration();
-        feed(clock, generator, 2);
+        kavtest::GeneratorModelFixture::feed(clock, generator, 2);
         QVERIFY(model->core()->isRecording());
         const float now = model->core()->currentRecordDuration();
         QVERIFY(now >= before + 2);
@@ -254,7 +251,7 @@ void tst_RecordingProblems::subjectFileFailure()
                                  .arg(QDir::toNativeSeparators(settingsFile)))
                  && text.endsWith(QStringLiteral("The recording goes on without it.")),
              qPrintable(text));
-    feed(clock, generator, 2);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 2);
     QVERIFY(model->core()->isRecording());
     model->core()->stopRecord();
     kavtest::deliverQueued();
@@ -271,64 +268,47 @@ void tst_RecordingProblems::deviceStartFailure()
     QVERIFY(page.m_notice->isVisibleTo(&page));
     QCOMPARE(page.notice(), QStringLiteral("The device TW2-0042 could not start: its signing keys are missing."));
     // The newest lines stay.
-    for (int i = 0; i < DeviceNoticeBar::MaxMessages; ++i)
+    for (int i = 0; i < NoticeBar::MaxMessages; ++i)
         emit model->core()->deviceStartFailed(QStringLiteral("Belt %1").arg(i), QStringLiteral("no reason"));
     kavtest::deliverQueued();
-    QCOMPARE(page.m_notice->messages().size(), DeviceNoticeBar::MaxMessages);
+    QCOMPARE(page.m_notice->messages().size(), NoticeBar::MaxMessages);
     QVERIFY(page.m_notice->messages().first().contains(QStringLiteral("Belt 0")));
-    page.m_notice->findChild<QPushButton *>()->click();
+    page.m_notice->closeButton()->click();
     QVERIFY(!page.m_notice->isVisibleTo(&page));
     QVERIFY(page.m_notice->messages().isEmpty());
 }
 
 void tst_RecordingProblems::look_data()
 {
-    QTest::addColumn<QString>("theme");
-    QTest::addColumn<bool>("liveSwitch");
-    QTest::newRow("light") << "light" << false;
-    QTest::newRow("dark") << "dark" << false;
-    QTest::newRow("dark after a live switch") << "dark" << true;
+    kavtest::addDevicePageLookRows();
 }
 
 void tst_RecordingProblems::look()
 {
     QFETCH(QString, theme);
     QFETCH(bool, liveSwitch);
-    QVERIFY(kavtest::useApplicationFont());
-    kavtest::registerApplicationThemes(StyleHelper::Instance());
     FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(14, 3, 9, 45)).toMSecsSinceEpoch());
     auto model = m_fixture->makeModel();
-    StyleHelper::Instance()->selectTheme(liveSwitch ? QStringLiteral("light") : theme);
-    kavtest::deliverQueued();
+    kavtest::selectThemeForBuild(theme, liveSwitch);
     GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
     QVERIFY(generator);
     PageUnderTest page(model.get());
-    page.resize(1280, 720);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    emit model->core()->deviceStarted();
-    kavtest::deliverQueued();
+    QVERIFY(kavtest::showDevicePage(&page, *model));
     page.barButton(QStringLiteral("Record"))->click();
-    feed(clock, generator, 4);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 4);
     const QString base = model->core()->lastRecordFileName();
     emit model->core()->recordWriterFailed(base + QStringLiteral(".raw.bdf"), QStringLiteral("No space left on device"));
     kavtest::deliverQueued();
-    if (liveSwitch) {
-        StyleHelper::Instance()->selectTheme(theme);
-        kavtest::deliverQueued();
-    }
+    kavtest::switchThemeLive(theme, liveSwitch);
     QTest::qWait(50);
     const QImage pixels = kavtest::grabImage(&page);
     QVERIFY(kavtest::saveLook(pixels, QStringLiteral("look-recordingproblems-%1%2").arg(theme, liveSwitch ? "-live" : "")));
 
     // The whole message shows, in white on the accent colour.
+    const QString problem = kavtest::noticeBarLookProblem(pixels, page.m_notice, &page);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     auto *text = page.m_notice->findChild<QLabel *>();
-    QVERIFY(text && text->isVisible());
-    QVERIFY(text->height() >= text->heightForWidth(text->width()));
     const QRect area(text->mapTo(&page, QPoint(0, 0)), text->size());
-    const QColor accent = StyleHelper::ThemeColor(QStringLiteral("--n-accent"));
-    QVERIFY(kavtest::sameColour(kavtest::pixelAt(pixels, area.left() - 4, area.center().y()), accent, 8));
-    QVERIFY2(kavtest::inkCount(pixels, area, accent) > 300, "message text");
     QVERIFY(kavtest::colourBounds(pixels, Qt::white, 40, area).width() > area.width() / 2);
     // The bottom bar is still all there below it.
     QVERIFY(page.barButton(QStringLiteral("00:04"))->isVisible());

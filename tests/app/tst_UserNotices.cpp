@@ -2,7 +2,7 @@
 // damaged settings file set aside before it is written over (Settings.xml,
 // VirtualDevices.xml, which the model rewrites at start with device debugging
 // on), and a data folder where nothing can be saved. The notices show in the
-// main window's banner, once each, in English and Russian.
+// main window's notice bar, once each, in English and Russian.
 #include "ApplicationStartup.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneMainWindow.h"
@@ -10,14 +10,15 @@
 #include "DravisoneSettings.h"
 #include "GeneratorModelFixture.h"
 #include "LanguageContext.h"
-#include "NoticeBanner.h"
+#include "NoticeBar.h"
+#include "NoticeBarLook.h"
+#include "PaintTestSupport.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
 #include "UserNotices.h"
 #include "VirtualDevicesSettings.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QSplashScreen>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ private slots:
     void unwritableDataFolderIsToldOnce_data();
     void unwritableDataFolderIsToldOnce();
     void startUpTellsOfAnUnwritableHome();
-    void bannerShowsAndCloses();
+    void barShowsAndCloses();
     void look_data();
     void look();
 };
@@ -175,27 +176,40 @@ void tst_UserNotices::startUpTellsOfAnUnwritableHome()
     QCOMPARE(UserNotices::instance()->notices(), QList<QString>{UserNotices::unwritableText(folder)});
 }
 
-void tst_UserNotices::bannerShowsAndCloses()
+// The main window's bar shows the notices there are when it is made and each
+// new one as it comes, once; closed, it stays closed until the next.
+void tst_UserNotices::barShowsAndCloses()
 {
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    const auto makeWindow = [&fixture] {
+        return std::unique_ptr<DravisoneMainWindow, void (*)(DravisoneMainWindow *)>(
+            new DravisoneMainWindow(fixture.makeModel().release(), nullptr), [](DravisoneMainWindow *window) {
+                delete window;
+                kavtest::deliverQueued();
+            });
+    };
     UserNotices::instance()->add(QStringLiteral("first"));
-    NoticeBanner banner(UserNotices::instance(), nullptr);
-    banner.show();
-    QCOMPARE(banner.texts(), QList<QString>{"first"});
-    QVERIFY(banner.isVisible());
-    UserNotices::instance()->add(QStringLiteral("second"));
-    UserNotices::instance()->add(QStringLiteral("first"));
-    QCOMPARE(banner.texts(), (QList<QString>{"first", "second"}));
-    QTest::mouseClick(banner.closeButton(), Qt::LeftButton);
-    QVERIFY(banner.isHidden());
-    QVERIFY(banner.texts().isEmpty());
-    UserNotices::instance()->add(QStringLiteral("third"));
-    QCOMPARE(banner.texts(), QList<QString>{"third"});
-    QVERIFY(!banner.isHidden());
+    {
+        auto window = makeWindow();
+        NoticeBar *bar = window->noticeBar();
+        QCOMPARE(bar->messages(), QStringList{"first"});
+        QVERIFY(!bar->isHidden());
+        UserNotices::instance()->add(QStringLiteral("second"));
+        UserNotices::instance()->add(QStringLiteral("first"));
+        QCOMPARE(bar->messages(), (QStringList{"first", "second"}));
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QVERIFY(bar->isHidden());
+        QVERIFY(bar->messages().isEmpty());
+        UserNotices::instance()->add(QStringLiteral("third"));
+        QCOMPARE(bar->messages(), QStringList{"third"});
+        QVERIFY(!bar->isHidden());
+    }
 
-    // No notices: no banner.
+    // No notices: no bar.
     UserNotices::instance()->clear();
-    NoticeBanner empty(UserNotices::instance(), nullptr);
-    QVERIFY(empty.isHidden());
+    auto window = makeWindow();
+    QVERIFY(window->noticeBar()->isHidden());
 }
 
 void tst_UserNotices::look_data()
@@ -209,7 +223,7 @@ void tst_UserNotices::look_data()
     QTest::newRow("light, Russian") << "light" << false << "ru_RU";
 }
 
-// The banner over the device page at the size of a laptop screen: both
+// The bar over the device page at the size of a laptop screen: both
 // notices readable in full, the rest of the window in its place.
 void tst_UserNotices::look()
 {
@@ -239,32 +253,22 @@ void tst_UserNotices::look()
         kavtest::deliverQueued();
     }
     kavtest::deliverQueued();
-    NoticeBanner *banner = window->noticeBanner();
-    QVERIFY(banner->isVisible());
-    QCOMPARE(banner->texts().size(), 2);
-    const QImage image = window->grab().toImage();
+    NoticeBar *bar = window->noticeBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->messages().size(), 2);
+    const QImage image = kavtest::grabImage(window);
     const QString file = QCoreApplication::applicationDirPath()
                          + QStringLiteral("/look-notices-%1%2-%3.png")
                                .arg(theme, liveSwitch ? QStringLiteral("-live") : QString(), language);
     QVERIFY2(image.save(file), qPrintable(file));
 
-    // Every line wraps inside the banner and is drawn in the theme's text
-    // colour on the banner's background.
-    const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-sub-bg"));
-    const QColor text = StyleHelper::ThemeColor(QStringLiteral("--n-text"));
-    for (QLabel *label : banner->findChildren<QLabel *>()) {
-        QVERIFY(label->isVisible());
-        QCOMPARE(label->palette().color(QPalette::WindowText), text);
-        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
-        const QRect shown(label->mapTo(window, QPoint()), label->size());
-        QVERIFY(QRect(QPoint(), window->size()).contains(shown));
-    }
-    const QPoint inside = banner->mapTo(window, QPoint(banner->width() / 2, 3));
-    QCOMPARE(image.pixelColor(inside * image.devicePixelRatio()), background);
-    const QPoint edge = banner->mapTo(window, QPoint(1, banner->height() / 2));
-    QCOMPARE(image.pixelColor(edge * image.devicePixelRatio()), QColor(QStringLiteral("#CC3300")));
-    QPushButton *close = banner->closeButton();
-    QVERIFY(close->fontMetrics().horizontalAdvance(close->text()) <= close->contentsRect().width());
+    // Every line wraps inside the bar, white on the accent colour, and the
+    // close button reads whole in the language.
+    const QString problem = kavtest::noticeBarLookProblem(image, bar, window);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The pages start below the bar.
+    const QWidget *page = window->devicePage();
+    QVERIFY(page->mapTo(window, QPoint()).y() >= bar->mapTo(window, QPoint()).y() + bar->height());
 
     window->model()->settings()->setColorTheme(StyleHelper::Light);
     kavtest::deliverQueued();

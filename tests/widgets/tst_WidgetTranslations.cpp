@@ -40,6 +40,7 @@ private slots:
             {"ColorThemeEnum", "Dark", "Dark", "Тёмная"},
             {"KeyValueWidget", "Ключ", "Key", "Ключ"},
             {"MultilineKeyValueTable", "Key already exists!", "Key already exists!", "Ключ уже существует!"},
+            {"NoticeBar", "Close", "Close", "Закрыть"},
         };
         for (const Text &text : texts) {
             for (const char *language : {"ru_RU", "en_US"}) {

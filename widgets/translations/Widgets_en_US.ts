@@ -224,4 +224,11 @@
         <translation>The changes could not be written to &quot;%1&quot;.</translation>
     </message>
 </context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

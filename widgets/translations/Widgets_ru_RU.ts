@@ -239,4 +239,11 @@
         <translation>Не удалось записать изменения в «%1».</translation>
     </message>
 </context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
 </TS>

@@ -3,6 +3,7 @@
 #include "BaseDravisoneSettings.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
 #include "TestSupport.h"
@@ -88,6 +89,15 @@ GeneratorVirtualDevice *GeneratorModelFixture::startGenerator(DravisoneModel &mo
         return qobject_cast<GeneratorVirtualDevice *>(hub->currentDevice());
     }
     return nullptr;
+}
+
+void GeneratorModelFixture::feed(FakeClock &clock, GeneratorVirtualDevice *generator, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        clock.advance(100);
+        generator->onDataTimer();
+    }
+    deliverQueued();
 }
 
 } // namespace kavtest

@@ -7,6 +7,7 @@
 
 class DravisoneModel;
 class DravisoneSettings;
+class FakeClock;
 class GeneratorVirtualDevice;
 class QTemporaryDir;
 
@@ -44,6 +45,9 @@ public:
     // start. The hub counts the device as started (isDeviceStarted) from its
     // first samples: advance a FakeClock and call onDataTimer().
     static GeneratorVirtualDevice *startGenerator(DravisoneModel &model);
+    // Seconds of generator samples on the test's clock, then what they
+    // queued delivered.
+    static void feed(FakeClock &clock, GeneratorVirtualDevice *generator, int seconds);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
