@@ -1,12 +1,12 @@
 #include "BaseDataSequenceWidget.h"
 
+#include "ElidedLabel.h"
 #include "KavrolinthCommon.h"
 #include "StyleHelper.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMetaEnum>
 #include <QPainter>
 
@@ -35,7 +35,7 @@ BaseDataSequenceWidget::BaseDataSequenceWidget(QWidget *parent) : FontableWidget
     updateUnitText();
     setFontSize(10);
 
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new ElidedLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("subtext"));
     m_titleLabel->setStyleSheet(QStringLiteral("font-weight: bold"));
     m_headerLayout = new QHBoxLayout;
@@ -137,8 +137,10 @@ void BaseDataSequenceWidget::resizeEvent(QResizeEvent *event)
 void BaseDataSequenceWidget::showEvent(QShowEvent *event)
 {
     FontableWidget::showEvent(event);
-    m_titleLabel->setText(getTitle());
-    // Never narrower than the header: a splitter squeezing the panel would
-    // cut its title (longer in some languages) without an ellipsis.
+    m_titleLabel->setFullText(getTitle());
+    // Never narrower than the header's controls and the title's first
+    // letter: where the row cannot give every panel its whole title (longer
+    // in some languages), titles end in an ellipsis rather than the row
+    // running off the page.
     setMinimumWidth(std::max(minimumWidth(), m_headerLayout->minimumSize().width()));
 }

@@ -9,7 +9,7 @@
 class Experiment;
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
+class ElidedLabel;
 class QPainter;
 
 // The base of the HRV panels of the records page: a header row with the
@@ -60,7 +60,7 @@ public:
 
     int headerHeight() const { return m_headerHeight; }
     Colours colours() const;
-    QLabel *titleLabel() const { return m_titleLabel; }
+    ElidedLabel *titleLabel() const { return m_titleLabel; }
 
     // To the right of the title, in the order added.
     void addHeaderWidget(QWidget *widget);
@@ -89,7 +89,7 @@ protected:
     Experiment *m_experiment = nullptr;
     int m_headerHeight = 32;
     int m_dimension = 0;
-    QLabel *m_titleLabel = nullptr;
+    ElidedLabel *m_titleLabel = nullptr;
     QHBoxLayout *m_headerLayout = nullptr;
     QGridLayout *m_gridLayout = nullptr;
     QString m_unitText;

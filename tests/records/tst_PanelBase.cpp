@@ -1,11 +1,11 @@
 #include <QtTest>
 
 #include "BaseDataSequenceWidget.h"
+#include "ElidedLabel.h"
 #include "support/PanelTestSupport.h"
 #include "StyleHelper.h"
 #include "ThemeTestSupport.h"
 
-#include <QLabel>
 #include <QPainter>
 
 namespace {

@@ -1,10 +1,13 @@
 #include <QtTest>
 
+#include "BaseDataSequenceWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFWriter.h"
+#include "ElidedLabel.h"
 #include "Experiment.h"
 #include "FakeDiscoveryAgent.h"
+#include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PaintTestSupport.h"
@@ -58,13 +61,18 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("builtIn");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("light") << "light" << "light" << QSize(1920, 1080);
-        QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080);
-        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080);
-        QTest::newRow("light after dark") << "light" << "dark" << QSize(1920, 1080);
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light") << "light" << "light" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("light after dark") << "light" << "dark" << QSize(1920, 1080) << "en_US";
         // A laptop's window: the scale controls fold into their button.
-        QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720);
-        QTest::newRow("dark, small window") << "dark" << "light" << QSize(1280, 720);
+        QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
+        QTest::newRow("dark, small window") << "dark" << "light" << QSize(1280, 720) << "en_US";
+        // Longer titles: the row still fits the page, titles elided where
+        // they must be.
+        QTest::newRow("light, small window, Russian") << "light" << "light" << QSize(1280, 720) << "ru_RU";
+        QTest::newRow("dark, built fresh, Russian") << "dark" << "dark" << QSize(1920, 1080) << "ru_RU";
     }
 
     void look()
@@ -72,6 +80,10 @@ private slots:
         QFETCH(QString, theme);
         QFETCH(QString, builtIn);
         QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QCOMPARE(LanguageContext::setLanguage(language), language);
+        const auto backToEnglish = qScopeGuard([] { LanguageContext::setLanguage(QStringLiteral("en_US")); });
+        const bool english = language == QLatin1String("en_US");
         StyleHelper::Instance()->selectTheme(builtIn);
         QWidget window;
         auto *page = showPage(window, size);
@@ -103,6 +115,8 @@ private slots:
                                     : (theme == QLatin1String("light") ? QStringLiteral("-after-dark") : QString()));
         if (size.width() < 1920)
             name += QStringLiteral("-%1").arg(size.width());
+        if (!english)
+            name += QStringLiteral("-") + language;
         // The analysis side decides which scale control shows.
         const bool wide = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"))->sizes().at(1) >= 1000;
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("scaleSettingsWidget"))->isVisibleTo(page), wide);
@@ -117,7 +131,7 @@ private slots:
         };
         // The record's name and facts, fully inside the label.
         auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
-        QVERIFY(label->text().startsWith(QStringLiteral("<b>mitdb-100.edf</b> (360 Hz, ")));
+        QVERIFY(label->text().startsWith(QStringLiteral("<b>mitdb-100.edf</b> (360 ")));
         QVERIFY(label->width() >= label->sizeHint().width());
         QVERIFY(inkOf(label) > 100);
         // The bar's controls are written and not cut.
@@ -128,7 +142,8 @@ private slots:
             QVERIFY2(inkOf(widget) > 30, name);
         }
         auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("exportButton"));
-        QCOMPARE(exportButton->text(), QStringLiteral("Export"));
+        if (english)
+            QCOMPARE(exportButton->text(), QStringLiteral("Export"));
         // The bar's icons stand out from the bar in this theme, whichever the page was built in.
         for (const char *name : {"exportButton", "recalcButton"}) {
             auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
@@ -149,6 +164,14 @@ private slots:
             const QString which = QString::fromLatin1(panel->metaObject()->className());
             QVERIFY2(area.left() >= 0 && area.right() < window.width(), qPrintable(which));
             QVERIFY2(panel->width() >= panel->layout()->minimumSize().width(), qPrintable(which));
+            // Its title whole, or elided with the whole of it as tool tip.
+            auto *title = static_cast<BaseDataSequenceWidget *>(panel)->titleLabel();
+            QVERIFY2(!title->fullText().isEmpty(), qPrintable(which));
+            QVERIFY2(title->text() == title->fullText()
+                         || (title->text().endsWith(QChar(0x2026)) && title->toolTip() == title->fullText()),
+                     qPrintable(which + QStringLiteral(": ") + title->text()));
+            QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
+                     qPrintable(which + QStringLiteral(": ") + title->text()));
         }
         QCOMPARE(row->widget(row->count() - 1)->mapTo(&window, QPoint(row->widget(row->count() - 1)->width(), 0)).x(),
                  window.width());
