@@ -1,6 +1,7 @@
 #include "FilteredCopy.h"
 
 #include "ButterworthFilter.h"
+#include "ChannelSections.h"
 #include "EDFReader.h"
 #include "EDFWriter.h"
 #include "FilterDesign.h"
@@ -22,18 +23,64 @@ constexpr qint64 kChunkBytes = qint64(4) << 20;
 
 using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
 
-Chain buildChain(float rate, const FilteredCopy::Filters &f)
+// One channel's filters, and all their second-order sections in order
+// (*sectioned false when some filter is built of other recursions).
+Chain buildChain(float rate, const FilteredCopy::Filters &f, QList<ChannelSections::Section> *sections,
+                 bool *sectioned)
 {
     Chain chain;
+    *sectioned = true;
+    const auto butterworth = [&](AbstractFilter::FilterTypeEnum kind, double cutOff) {
+        auto filter = std::make_unique<ButterworthFilter>(kind, kFilterOrder, rate, float(cutOff), float(cutOff));
+        *sectioned = *sectioned && ChannelSections::append(filter->firstStage(), sections)
+                     && ChannelSections::append(filter->secondStage(), sections);
+        chain.push_back(std::move(filter));
+    };
     if (f.highPass > 0)
-        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::HighPass, kFilterOrder, rate,
-                                                            float(f.highPass), float(f.highPass)));
+        butterworth(AbstractFilter::HighPass, f.highPass);
     if (f.lowPass > 0)
-        chain.push_back(std::make_unique<ButterworthFilter>(AbstractFilter::LowPass, kFilterOrder, rate,
-                                                            float(f.lowPass), float(f.lowPass)));
-    if (f.notch > 0)
-        chain.push_back(std::make_unique<NotchFilter>(rate, float(f.notch), kNotchBandwidthHz));
+        butterworth(AbstractFilter::LowPass, f.lowPass);
+    if (f.notch > 0) {
+        auto filter = std::make_unique<NotchFilter>(rate, float(f.notch), kNotchBandwidthHz);
+        *sectioned = *sectioned && ChannelSections::append(filter->iir(), sections);
+        chain.push_back(std::move(filter));
+    }
     return chain;
+}
+
+// What each stored value of a 2-byte signal becomes once decoded, negated
+// as the record's readers see it, and scaled by the gain: the layer's own
+// decoding run once over every 16-bit value, so that a sample then costs one
+// look-up. Signal c's values start at c << 16.
+std::vector<float> decodedValues(const edf_record_layout_struct &layout, double gain)
+{
+    constexpr int kValues = 1 << 16;
+    std::vector<unsigned char> every(static_cast<size_t>(2 * kValues));
+    for (int v = 0; v < kValues; ++v) {
+        every[size_t(2 * v)] = static_cast<unsigned char>(v & 0xff);
+        every[size_t(2 * v + 1)] = static_cast<unsigned char>(v >> 8);
+    }
+    // A record of one signal holding every value once.
+    auto all = std::make_unique<edf_record_layout_struct>(layout);
+    std::vector<double> decoded(static_cast<size_t>(kValues));
+    std::vector<float> values(size_t(layout.signal_count) * kValues);
+    for (int c = 0; c < layout.signal_count; ++c) {
+        all->signal_layout[c].record_offset = 0;
+        all->signal_layout[c].samples_per_record = kValues;
+        edf_decode_signal(all.get(), c, every.data(), decoded.data());
+        float *to = values.data() + (qsizetype(c) << 16);
+        for (int v = 0; v < kValues; ++v)
+            to[v] = float(-decoded[size_t(v)] * gain);
+    }
+    return values;
+}
+
+// Names the copy and, once a write failed, the system's reason (a full disk).
+QString writeFailure(const QString &target, const EDFWriter &writer)
+{
+    const QString reason = writer.writeErrorText();
+    return reason.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(target)
+                            : QStringLiteral("cannot write \"%1\": %2").arg(target, reason);
 }
 
 // Widens a signal's range to hold [low, high], keeping its step (physical
@@ -172,14 +219,34 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     for (const edf_annotation_struct &a : std::as_const(m_annotations))
         writer.copyAnnotation(a);
 
+    // The channels' sections side by side where the filters are all built of
+    // them; the channels' own chains otherwise.
+    QList<ChannelSections::Section> sections;
+    bool sectioned = false;
     std::vector<Chain> chains;
-    for (int c = 0; c < channels; ++c)
-        chains.push_back(buildChain(m_rate, m_filters));
+    chains.push_back(buildChain(m_rate, m_filters, &sections, &sectioned));
+    std::unique_ptr<ChannelSections> bank;
+    if (sectioned && !sections.isEmpty()) {
+        bank = std::make_unique<ChannelSections>(sections, channels);
+        chains.clear();
+    }
+    for (int c = 1; c < channels && !bank; ++c) {
+        QList<ChannelSections::Section> unused;
+        chains.push_back(buildChain(m_rate, m_filters, &unused, &sectioned));
+    }
 
     const qint64 chunkRecords = std::max<qint64>(1, kChunkBytes / std::max<qint64>(1, layout.record_bytes));
     QByteArray bytes;
     std::vector<double> decoded(static_cast<size_t>(perRecord));
-    std::vector<float> block;
+    const std::vector<float> values = layout.sample_bytes == 2 ? decodedValues(layout, m_filters.gain)
+                                                               : std::vector<float>();
+    // One record at a time through the filters and the writer, so that its
+    // samples stay in the cache: channel-major, as the writer takes it, and
+    // with the sections side by side also frame by frame.
+    std::vector<float> block(size_t(perRecord) * size_t(channels));
+    std::vector<float> frames(bank ? size_t(perRecord) * size_t(bank->stride()) : 0);
+    std::vector<float> low(static_cast<size_t>(channels));
+    std::vector<float> high(static_cast<size_t>(channels));
     int lastPercent = -1;
     for (qint64 first = 0; first < records; first += chunkRecords) {
         const int percent = int(100 * first / records);
@@ -196,48 +263,73 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
             return false;
         }
-        // Channel-major, as the writer takes it.
-        const qint64 n = count * perRecord;
-        block.resize(size_t(n * channels));
+        // Extremes over the chunk, in the samples' order: a value that is not
+        // a number falls out of both.
+        std::fill(low.begin(), low.end(), std::numeric_limits<float>::infinity());
+        std::fill(high.begin(), high.end(), -std::numeric_limits<float>::infinity());
         for (qint64 r = 0; r < count; ++r) {
             const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData()) + r * layout.record_bytes;
+            const qsizetype stride = bank ? bank->stride() : 1;
             for (int c = 0; c < channels; ++c) {
+                float *out = bank ? frames.data() + c : block.data() + qsizetype(c) * perRecord;
+                if (!values.empty()) {
+                    const unsigned char *from = record + layout.signal_layout[c].record_offset;
+                    const float *value = values.data() + (qsizetype(c) << 16);
+                    for (int i = 0; i < perRecord; ++i)
+                        out[i * stride] = value[from[2 * i] | (from[2 * i + 1] << 8)];
+                    continue;
+                }
                 edf_decode_signal(&layout, c, record, decoded.data());
-                float *out = block.data() + c * n + r * perRecord;
                 // Negated as the record's readers see it, so the copy holds
                 // what a read of the record, filtered, gives.
                 for (int i = 0; i < perRecord; ++i)
-                    out[i] = float(-decoded[size_t(i)] * m_filters.gain);
+                    out[i * stride] = float(-decoded[size_t(i)] * m_filters.gain);
+            }
+            if (bank) {
+                bank->process(frames.data(), perRecord);
+                for (int c = 0; c < channels; ++c) {
+                    float *to = block.data() + qsizetype(c) * perRecord;
+                    const float *from = frames.data() + c;
+                    for (int i = 0; i < perRecord; ++i)
+                        to[i] = from[i * stride];
+                }
+            } else {
+                for (int c = 0; c < channels; ++c) {
+                    for (const auto &filter : chains[size_t(c)])
+                        filter->Process(block.data() + qsizetype(c) * perRecord, perRecord);
+                }
+            }
+            for (int c = 0; c < channels; ++c) {
+                const float *samples = block.data() + qsizetype(c) * perRecord;
+                float lo = low[size_t(c)];
+                float hi = high[size_t(c)];
+                for (int i = 0; i < perRecord; ++i) {
+                    const float v = samples[i];
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+                low[size_t(c)] = lo;
+                high[size_t(c)] = hi;
+            }
+            if (!writer.writeData(perRecord, block.data())) {
+                *why = writeFailure(m_target, writer);
+                return false;
             }
         }
         for (int c = 0; c < channels; ++c) {
-            float *samples = block.data() + c * n;
-            for (const auto &filter : chains[size_t(c)])
-                filter->Process(samples, int(n));
-            // Written as a plain minimum and maximum, which the compiler runs
-            // side by side; a value that is not a number falls out of both.
-            float low = std::numeric_limits<float>::infinity();
-            float high = -low;
-            for (qint64 i = 0; i < n; ++i) {
-                const float v = samples[i];
-                low = v < low ? v : low;
-                high = v > high ? v : high;
-            }
             // The writer stores each value negated.
+            const float lo = low[size_t(c)];
+            const float hi = high[size_t(c)];
             Extremes &e = (*extremes)[c];
-            if (low <= high && std::isfinite(low) && std::isfinite(high)) {
-                e.low = e.any ? std::min(e.low, -double(high)) : -double(high);
-                e.high = e.any ? std::max(e.high, -double(low)) : -double(low);
+            if (lo <= hi && std::isfinite(lo) && std::isfinite(hi)) {
+                e.low = e.any ? std::min(e.low, -double(hi)) : -double(hi);
+                e.high = e.any ? std::max(e.high, -double(lo)) : -double(lo);
                 e.any = true;
             }
         }
-        if (!writer.writeData(int(n), block.data())) {
-            *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
-            return false;
-        }
     }
     if (!writer.close(true)) {
-        *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
+        *why = writeFailure(m_target, writer);
         return false;
     }
     return progress(100);

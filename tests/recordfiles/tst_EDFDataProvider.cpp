@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ButterworthFilter.h"
+#include "CpuFeatures.h"
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
@@ -12,9 +13,14 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using kavtest::fileContent;
 
@@ -192,7 +198,11 @@ private slots:
         m_dir.reset(new QTemporaryDir);
         QVERIFY(m_dir->isValid());
     }
-    void cleanup() { QVERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty()); }
+    void cleanup()
+    {
+        CpuFeatures::allowOptional(true);
+        QVERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty());
+    }
 
     void describesTheRecord();
     void ranges_data();
@@ -210,6 +220,9 @@ private slots:
     void takeEndedByCloseEvery();
     void replacedCopyReaderIsReleased();
     void copyThatCannotBeWritten();
+    void copyThatRunsOutOfRoom();
+    void channelsSideBySideAsEachAlone_data();
+    void channelsSideBySideAsEachAlone();
     void copyHoldsTheFilteredSignal_data();
     void copyHoldsTheFilteredSignal();
     void filterThatCannotActIsNotApplied_data();
@@ -530,6 +543,105 @@ void tst_EDFDataProvider::copyThatCannotBeWritten()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: no filtered copy"));
     QVERIFY(!provider.saveChanges());
     QVERIFY(QFileInfo(path + ".temp.edf").isDir());
+}
+
+// A copy the file system stops taking half-way (here: a file size limit, as
+// a full disk would) says which file and why, and leaves no part behind.
+void tst_EDFDataProvider::copyThatRunsOutOfRoom()
+{
+    const QString path = freshRecord("cramped.edf");
+    const QString copy = path + ".temp.edf";
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    // A write past the limit fails with EFBIG instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(QFileInfo(path).size() / 2);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool applied = true;
+    {
+        EDFDataProvider provider(path);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot write the filtered copy"));
+        applied = provider.applyFilters(0.5, 40, 0, 1);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!applied);
+        QVERIFY2(provider.errorString().contains(copy), qPrintable(provider.errorString()));
+        QVERIFY2(provider.errorString().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+                 qPrintable(provider.errorString()));
+        QVERIFY(!provider.isFiltered() || provider.appliedFilters().isEmpty());
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength));
+        QVERIFY(!QFile::exists(copy));
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"cramped.edf"});
+}
+
+void tst_EDFDataProvider::channelsSideBySideAsEachAlone_data()
+{
+    QTest::addColumn<bool>("avx");
+    QTest::addColumn<double>("highPass");
+    QTest::addColumn<double>("lowPass");
+    QTest::addColumn<double>("notch");
+    QTest::addColumn<double>("gain");
+    for (const bool avx : {true, false}) {
+        const char *set = avx ? "avx" : "baseline";
+        QTest::addRow("high-pass, low-pass, notch, %s", set) << avx << 0.5 << 40.0 << 50.0 << 1.0;
+        // Beyond the ranges: written twice, each channel widened on its own.
+        QTest::addRow("low-pass and a gain of 3, %s", set) << avx << 0.0 << 30.0 << 0.0 << 3.0;
+    }
+}
+
+// Nine channels of different ranges, filtered side by side: each comes out
+// of the copy exactly as the copy of a record holding it alone.
+void tst_EDFDataProvider::channelsSideBySideAsEachAlone()
+{
+    QFETCH(bool, avx);
+    QFETCH(double, highPass);
+    QFETCH(double, lowPass);
+    QFETCH(double, notch);
+    QFETCH(double, gain);
+    CpuFeatures::allowOptional(avx);
+    constexpr int kChannels = 9;
+    constexpr int kSamples = kRate * 5;
+    QList<QString> labels;
+    QList<double> ranges;
+    QList<QList<float>> data(kChannels);
+    for (int c = 0; c < kChannels; ++c) {
+        labels.append(QStringLiteral("C%1").arg(c + 1));
+        ranges.append(1000.0 * (c + 1));
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = double(i) / kRate;
+            data[c].append(float(300.0 * (c + 1) * std::sin(2 * M_PI * (0.4 + 0.7 * c) * t)
+                                 + 120.0 * std::sin(2 * M_PI * 50 * t) + 40.0 * c));
+        }
+    }
+    const QString all = m_dir->filePath("nine.edf");
+    {
+        EDFWriter writer(all, labels, kRate, {}, ranges);
+        QVERIFY(writer.writeData(data));
+        QVERIFY(writer.close(true));
+    }
+    EDFDataProvider together(all);
+    QVERIFY(together.applyFilters(highPass, lowPass, notch, gain));
+    for (int c = 0; c < kChannels; ++c) {
+        const QString one = m_dir->filePath(QStringLiteral("one-%1.edf").arg(c));
+        {
+            EDFWriter writer(one, QList<QString>{labels[c]}, kRate, {}, QList<double>{ranges[c]});
+            QVERIFY(writer.writeData(QList<QList<float>>{data[c]}));
+            QVERIFY(writer.close(true));
+        }
+        EDFDataProvider alone(one);
+        QVERIFY(alone.applyFilters(highPass, lowPass, notch, gain));
+        QCOMPARE(together.getSingleChannelDataSamples(uint(c), 0, -1), alone.getSingleChannelDataSamples(0, 0, -1));
+        EDFReader *copy = EDFReaderDepo::Instance()->reader(QString(one + ".temp.edf"), "probe");
+        QVERIFY(copy->open());
+        EDFReader *copies = EDFReaderDepo::Instance()->reader(QString(all + ".temp.edf"), "probe");
+        QVERIFY(copies->open());
+        QCOMPARE(copies->channelDims().at(c).physicalMin, copy->channelDims().at(0).physicalMin);
+        QCOMPARE(copies->channelDims().at(c).physicalMax, copy->channelDims().at(0).physicalMax);
+        EDFReaderDepo::Instance()->close(QString(one + ".temp.edf"), "probe");
+        EDFReaderDepo::Instance()->close(QString(all + ".temp.edf"), "probe");
+    }
 }
 
 void tst_EDFDataProvider::wholeReadsMatchTheDuration_data()
