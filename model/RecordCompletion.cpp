@@ -1,5 +1,6 @@
 #include "RecordCompletion.h"
 
+#include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "Segment.h"
 
@@ -14,15 +15,53 @@ RecordCompletion::RecordCompletion(const QString &edfPath, KavrolinthCommon::ECG
 
 RecordCompletion::~RecordCompletion()
 {
-    // Stops a detection still running; what the file holds stays.
+    // Stops a detection still running; what the file holds stays. An
+    // opening still running is waited for, and its reader closed.
     delete m_experiment;
+    delete m_opening;
 }
+
+namespace {
+
+// A template other than the one stored starts a detection over with its
+// time scale. Each change is on disk at once when auto-save is on.
+void storeFields(Experiment &experiment, KavrolinthCommon::ECGProcessingTemplate ecgTemplate,
+                 const QString &patientName, const QString &patientComment)
+{
+    if (experiment.getECGTemplate() != ecgTemplate)
+        experiment.setECGTemplate(ecgTemplate);
+    if (experiment.getPatientName() != patientName)
+        experiment.setPatientName(patientName);
+    if (experiment.getPatientComment() != patientComment)
+        experiment.setPatientComment(patientComment);
+}
+
+} // namespace
 
 void RecordCompletion::start()
 {
+    if (m_opening || m_experiment || m_done)
+        return;
+    {
+        // On disk at once, whatever opening the record and the detection
+        // take, with everything else the file holds.
+        Experiment fields(m_edfPath, true, Experiment::SettingsOnly);
+        fields.reload();
+        storeFields(fields, m_template, m_patientName, m_patientComment);
+    }
+    // Opening a day-long record reads it whole for its annotations.
+    m_opening = new EDFReaderOpening(m_edfPath, this);
+    connect(m_opening, &EDFReaderOpening::opened, this, &RecordCompletion::analyse);
+}
+
+void RecordCompletion::analyse()
+{
     if (m_experiment || m_done)
         return;
+    // The record's data provider takes the reader the worker opened.
     m_experiment = new Experiment(m_edfPath, true);
+    m_opening->deleteLater();
+    m_opening = nullptr;
     // The template decides the time scale of the detection, so a record
     // without a settings file gets it before its first detection starts:
     // otherwise a rodent's record would first be searched for human beats.
@@ -36,14 +75,8 @@ void RecordCompletion::start()
     // waits for the next turn of the event loop.
     connect(m_experiment, &Experiment::ready, this, &RecordCompletion::finishWhenReady, Qt::QueuedConnection);
     m_experiment->reloadInBackground();
-    // On disk at once, whatever the detection takes. A template other than
-    // the one stored starts the detection over with its time scale.
-    if (m_experiment->getECGTemplate() != m_template)
-        m_experiment->setECGTemplate(m_template);
-    if (m_experiment->getPatientName() != m_patientName)
-        m_experiment->setPatientName(m_patientName);
-    if (m_experiment->getPatientComment() != m_patientComment)
-        m_experiment->setPatientComment(m_patientComment);
+    // Stored by start() already, unless the file changed since.
+    storeFields(*m_experiment, m_template, m_patientName, m_patientComment);
     // A day's peaks make the file a megabyte: it is written once, when they
     // are all there, not again for every property that follows them.
     m_experiment->setAutoSave(false);

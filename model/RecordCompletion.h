@@ -5,16 +5,19 @@
 #include <QObject>
 #include <QString>
 
+class EDFReaderOpening;
 class Experiment;
 
 // Completes one finished recording without holding up the window: the
 // record's analysis takes the application's ECG template and the subject
-// typed for the record, and its R peaks are found on a worker thread
+// typed for the record, the record is opened on a worker thread
+// (EDFReaderOpening) and its R peaks are found on another
 // (Experiment::reloadInBackground). The template and the subject are in the
 // record's settings file as soon as start() returns; the peaks and segments
 // follow in one write when the detection ends, then finished() is emitted
-// and the object deletes itself. Deleting it earlier (the model going away) stops the detection;
-// the record's next opening detects again. GUI thread only.
+// and the object deletes itself. Deleting it earlier (the model going away)
+// stops the opening and the detection; the record's next opening detects
+// again. GUI thread only.
 class RecordCompletion : public QObject
 {
     Q_OBJECT
@@ -23,8 +26,9 @@ public:
                      const QString &patientName, const QString &patientComment, QObject *parent = nullptr);
     ~RecordCompletion() override;
 
-    // Opens the analysis and starts the detection; finished() may come
-    // before this returns when the peaks are stored already.
+    // Stores the template and the subject and starts opening the record;
+    // the detection follows once it is open. finished() comes from the event
+    // loop, also when the peaks are stored already.
     void start();
 
     QString recordPath() const { return m_edfPath; }
@@ -34,12 +38,14 @@ signals:
     void finished(const QString &edfPath);
 
 private:
+    void analyse();
     void finishWhenReady();
 
     QString m_edfPath;
     KavrolinthCommon::ECGProcessingTemplate m_template;
     QString m_patientName;
     QString m_patientComment;
+    EDFReaderOpening *m_opening = nullptr;
     Experiment *m_experiment = nullptr;
     bool m_done = false;
 };

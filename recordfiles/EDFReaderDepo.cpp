@@ -1,6 +1,7 @@
 #include "EDFReaderDepo.h"
 
 #include "EDFReader.h"
+#include "EDFReaderOpening.h"
 
 EDFReaderDepo *EDFReaderDepo::_instance = nullptr;
 
@@ -15,6 +16,11 @@ EDFReaderDepo *EDFReaderDepo::Instance()
 
 EDFReader *EDFReaderDepo::reader(const QString &path, const QString &owner)
 {
+    // The file layer refuses a second handle on a file a worker has open.
+    if (EDFReaderOpening *opening = EDFReaderOpening::pending(path)) {
+        if (EDFReader *opened = opening->takeReader())
+            return adopt(path, owner, opened);
+    }
     EDFReader *&reader = m_readers[path];
     if (!reader)
         reader = new EDFReader(path, nullptr);
@@ -55,6 +61,12 @@ void EDFReaderDepo::close(const QString &path, const QString &owner)
 
 void EDFReaderDepo::closeEvery(const QString &path)
 {
+    // Nor may a worker's opening keep the file.
+    if (EDFReaderOpening *opening = EDFReaderOpening::pending(path)) {
+        EDFReader *opened = opening->takeReader();
+        close(opened);
+        delete opened;
+    }
     if (!m_readers.contains(path) || !m_owners.contains(path))
         return;
     const QStringList owners = m_owners.value(path);

@@ -26,7 +26,9 @@ class EDFReaderDepo : public QObject
 public:
     static EDFReaderDepo *Instance();
 
-    // The path's reader, created (not opened) when the path has none.
+    // The path's reader, created (not opened) when the path has none. A
+    // reader a worker opened for the path (EDFReaderOpening) becomes the
+    // path's reader, after waiting for the worker when it is not done.
     EDFReader *reader(const QString &path, const QString &owner);
     // The same with a reader opened elsewhere (on a worker, then moved to
     // this thread): it becomes the path's reader when the path has none;
@@ -36,7 +38,7 @@ public:
     // reader. Unknown paths and owners are ignored.
     void close(const QString &path, const QString &owner);
     // Ends every take of the path and destroys its reader (before the file is
-    // moved or deleted).
+    // moved or deleted), and one a worker opened for it.
     void closeEvery(const QString &path);
     // Closes every reader but keeps readers, paths and owners registered.
     void closeAll();

@@ -24,7 +24,7 @@ constexpr float kRodentTimeScale = 4.0f;
 
 } // namespace
 
-Experiment::Experiment(const QString &edfPath, bool autoSave)
+Experiment::Experiment(const QString &edfPath, bool autoSave, RecordAccess access)
     : ExperimentBase(edfPath + QStringLiteral(".settings"), autoSave), m_recordPath(edfPath)
 {
     spectrumAnalyzer = new SpectrumAnalyzer(this);
@@ -40,6 +40,8 @@ Experiment::Experiment(const QString &edfPath, bool autoSave)
     // (unreadable, or annotations only): an owner waiting for the peaks is
     // never left waiting. Such a record gets nothing else connected.
     m_connections << connect(this, &VXSettings::reloaded, this, &Experiment::onReloaded);
+    if (access == SettingsOnly)
+        return;
     m_dataProvider = new EDFDataProvider(edfPath, this);
     if (!m_dataProvider->isValid())
         return; // the provider has said why

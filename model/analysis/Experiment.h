@@ -91,11 +91,19 @@ public:
     Q_CLASSINFO("SegmentsDataNotVisible", "true")
 
 public:
+    enum RecordAccess {
+        OpenRecord,  // the record's data provider opens with the object
+        SettingsOnly // no data provider: the settings file alone
+    };
+
     // The analysis of the record at edfPath, over edfPath + ".settings".
     // Opens the record's data provider; a record without signal channels
     // (hasSignal) is not analysed, and its owner tells the user. Does not
-    // read the settings file: call reload().
-    Experiment(const QString &edfPath, bool autoSave);
+    // read the settings file: call reload(). SettingsOnly reads and writes
+    // the settings file as it is, without waiting for the record to open:
+    // no signal, no peaks detected, and the analysis state the file holds
+    // is written back untouched.
+    Experiment(const QString &edfPath, bool autoSave, RecordAccess access = OpenRecord);
     // With auto-save on, writes the peaks and segments back
     // (saveAnalysisData) once the record's analysis was read.
     ~Experiment() override;
@@ -131,7 +139,7 @@ public:
     // copy could not be made. Empty when the filters are as set.
     QString filterProblem() const { return m_filterProblem; }
 
-    // Never null; it may be invalid.
+    // Never null unless SettingsOnly; it may be invalid.
     EDFDataProvider *dataProvider() const { return m_dataProvider; }
     // The record file this analysis belongs to.
     QString recordPath() const { return m_recordPath; }

@@ -4,6 +4,7 @@
 
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
+#include "EDFReaderOpening.h"
 #include "EDFWriter.h"
 
 // The depot is one per process: every test works on files of its own.
@@ -29,6 +30,9 @@ private slots:
     void differentKeys();
     void unknownOwnersAndPaths();
     void closeAllKeepsPaths();
+    void readerOpenedOnAWorker_data();
+    void readerOpenedOnAWorker();
+    void closeEveryEndsAnOpening();
 
 private:
     QTemporaryDir m_dir;
@@ -124,6 +128,85 @@ void tst_EDFReaderDepo::closeAllKeepsPaths()
     depo()->closeEvery(b);
     QVERIFY(depo()->openedFiles().isEmpty());
     QVERIFY(readerA.isNull() && readerB.isNull());
+}
+
+// A record opened on a worker: the first take of its path, by whoever,
+// gets that very reader, already open (a reader the depot made would not
+// be), on the GUI thread, and the file is never held by a reader nobody can
+// reach.
+void tst_EDFReaderDepo::readerOpenedOnAWorker_data()
+{
+    QTest::addColumn<bool>("waitForTheWorker");
+    QTest::addColumn<QString>("ending");
+    for (const bool wait : {true, false}) {
+        const char *when = wait ? "taken once opened" : "taken while opening";
+        QTest::addRow("%s, handed back", when) << wait << QStringLiteral("close");
+        QTest::addRow("%s, the file moved", when) << wait << QStringLiteral("closeEvery");
+    }
+    // Nobody takes the reader: the opening lets the file go when it goes.
+    QTest::addRow("never taken") << true << QString();
+}
+
+void tst_EDFReaderDepo::readerOpenedOnAWorker()
+{
+    QFETCH(bool, waitForTheWorker);
+    QFETCH(QString, ending);
+    const QString file = record(QStringLiteral("worker-%1.edf").arg(QTest::currentDataTag()));
+    auto *opening = new EDFReaderOpening(file);
+    QCOMPARE(EDFReaderOpening::pending(file), opening);
+    QSignalSpy opened(opening, &EDFReaderOpening::opened);
+    if (waitForTheWorker)
+        QVERIFY(opened.wait(10000));
+
+    if (ending.isEmpty()) {
+        delete opening;
+        QVERIFY(!EDFReaderOpening::pending(file));
+        EDFReader plain(file);
+        QVERIFY(plain.open());
+        return;
+    }
+
+    QPointer<EDFReader> reader = depo()->reader(file, "prov");
+    QVERIFY(reader->isFileOpened());
+    QCOMPARE(reader->thread(), QThread::currentThread());
+    QVERIFY(!EDFReaderOpening::pending(file));
+    QVERIFY(!opening->takeReader());
+    // Another user of the path shares it.
+    QCOMPARE(depo()->reader(file, "tdf"), reader.data());
+    depo()->close(file, "tdf");
+    const QList<double> samples = reader->getChannelData(0, 0, 2);
+    QCOMPARE(samples.size(), 2);
+    QVERIFY(qAbs(samples.at(0) - 1.0) < 0.1);
+    // The reader is the depot's now.
+    delete opening;
+    QVERIFY(reader && reader->isFileOpened());
+
+    if (ending == QLatin1String("close"))
+        depo()->close(file, "prov");
+    else
+        depo()->closeEvery(file);
+    QVERIFY(reader.isNull());
+    EDFReader plain(file);
+    QVERIFY(plain.open());
+}
+
+void tst_EDFReaderDepo::closeEveryEndsAnOpening()
+{
+    const QString file = record("worker-moved.edf");
+    EDFReaderOpening opening(file);
+    depo()->closeEvery(file);
+    QVERIFY(!EDFReaderOpening::pending(file));
+    EDFReader plain(file);
+    QVERIFY(plain.open());
+    plain.close();
+    // The opening's owner, told it is done, finds the record as it is now.
+    QSignalSpy opened(&opening, &EDFReaderOpening::opened);
+    QVERIFY(opened.wait(10000));
+    QVERIFY(!opening.takeReader());
+    QPointer<EDFReader> reader = depo()->reader(file, "prov");
+    QVERIFY(!reader->isFileOpened());
+    QVERIFY(reader->open());
+    depo()->closeEvery(file);
 }
 
 QTEST_GUILESS_MAIN(tst_EDFReaderDepo)

@@ -1,0 +1,67 @@
+#include "EDFReaderOpening.h"
+
+#include "EDFReader.h"
+
+#include <QThread>
+
+QList<EDFReaderOpening *> EDFReaderOpening::s_pending;
+
+EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObject(parent), m_path(path)
+{
+    s_pending.append(this);
+    QThread *home = thread();
+    // The worker writes m_reader only; the destructor waits for it, and the
+    // way back goes through this object's event queue.
+    m_worker = QThread::create([this, home] {
+        auto *reader = new EDFReader(m_path);
+        if (reader->open()) {
+            reader->moveToThread(home);
+            m_reader = reader;
+        } else {
+            delete reader; // the take opens it again, and tells why
+        }
+        QMetaObject::invokeMethod(this, [this] { emit opened(); }, Qt::QueuedConnection);
+    });
+    m_worker->setObjectName(QStringLiteral("Record opening"));
+    m_worker->start();
+}
+
+EDFReaderOpening::~EDFReaderOpening()
+{
+    waitForWorker();
+    s_pending.removeOne(this);
+    if (m_reader) {
+        m_reader->close();
+        delete m_reader;
+    }
+}
+
+void EDFReaderOpening::waitForWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+EDFReader *EDFReaderOpening::takeReader()
+{
+    if (m_taken)
+        return nullptr;
+    waitForWorker();
+    m_taken = true;
+    s_pending.removeOne(this);
+    EDFReader *reader = m_reader;
+    m_reader = nullptr;
+    return reader;
+}
+
+EDFReaderOpening *EDFReaderOpening::pending(const QString &path)
+{
+    for (EDFReaderOpening *opening : std::as_const(s_pending)) {
+        if (opening->m_path == path)
+            return opening;
+    }
+    return nullptr;
+}
