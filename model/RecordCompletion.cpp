@@ -5,6 +5,9 @@
 #include "Segment.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <memory>
 
 RecordCompletion::RecordCompletion(const QString &edfPath, KavrolinthCommon::ECGProcessingTemplate ecgTemplate,
                                    const QString &patientName, const QString &patientComment, QObject *parent)
@@ -16,7 +19,12 @@ RecordCompletion::RecordCompletion(const QString &edfPath, KavrolinthCommon::ECG
 RecordCompletion::~RecordCompletion()
 {
     // Stops a detection still running; what the file holds stays. An
-    // opening still running is waited for, and its reader closed.
+    // opening still running is waited for, and its reader closed; so is a
+    // write, which leaves the whole new file or the previous one.
+    if (m_writer) {
+        m_writer->wait();
+        delete m_writer;
+    }
     delete m_experiment;
     delete m_opening;
 }
@@ -89,7 +97,26 @@ void RecordCompletion::finishWhenReady()
         return;
     m_done = true;
     m_experiment->setSegmentsData(Segment::listToText(m_experiment->segments));
-    m_experiment->save();
+    // A day's peaks make the file a megabyte, which takes the window's thread
+    // a noticeable while to make and write: a worker does it, from a copy of
+    // the values, and the record is finished when the file is in place.
+    const VXSettings::FileWriter write = m_experiment->fileWriter();
+    if (!write) {
+        finish();
+        return;
+    }
+    auto failure = std::make_shared<QString>();
+    m_writer = QThread::create([write, failure] { *failure = write(); });
+    m_writer->setObjectName(QStringLiteral("Record settings"));
+    connect(m_writer, &QThread::finished, this, [this, failure] {
+        m_experiment->fileWritten(*failure);
+        finish();
+    });
+    m_writer->start();
+}
+
+void RecordCompletion::finish()
+{
     delete m_experiment;
     m_experiment = nullptr;
     emit finished(m_edfPath);

@@ -7,6 +7,7 @@
 
 class EDFReaderOpening;
 class Experiment;
+class QThread;
 
 // Completes one finished recording without holding up the window: the
 // record's analysis takes the application's ECG template and the subject
@@ -14,8 +15,8 @@ class Experiment;
 // (EDFReaderOpening) and its R peaks are found on another
 // (Experiment::reloadInBackground). The template and the subject are in the
 // record's settings file as soon as start() returns; the peaks and segments
-// follow in one write when the detection ends, then finished() is emitted
-// and the object deletes itself. Deleting it earlier (the model going away)
+// follow in one write, on a worker, when the detection ends, then finished()
+// is emitted and the object deletes itself. Deleting it earlier (the model going away)
 // stops the opening and the detection; the record's next opening detects
 // again. GUI thread only.
 class RecordCompletion : public QObject
@@ -40,6 +41,7 @@ signals:
 private:
     void analyse();
     void finishWhenReady();
+    void finish();
 
     QString m_edfPath;
     KavrolinthCommon::ECGProcessingTemplate m_template;
@@ -47,5 +49,7 @@ private:
     QString m_patientComment;
     EDFReaderOpening *m_opening = nullptr;
     Experiment *m_experiment = nullptr;
+    // Writes the settings file with the peaks.
+    QThread *m_writer = nullptr;
     bool m_done = false;
 };

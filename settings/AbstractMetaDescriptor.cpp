@@ -22,9 +22,14 @@
 
 namespace {
 
-bool typeIs(const AbstractMetaDescription *record, const char *typeName)
+bool typeIs(const QString &typeName, const char *wanted)
 {
-    return record->typeName.compare(QLatin1String(typeName), Qt::CaseInsensitive) == 0;
+    return typeName.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+bool typeIs(const AbstractMetaDescription *record, const char *wanted)
+{
+    return typeIs(record->typeName, wanted);
 }
 
 // A map key becomes an element name; one that is not a valid name would make
@@ -126,28 +131,33 @@ QString floatText(float value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-QString valueText(const AbstractMetaDescription *record, const QVariant &value)
+QString valueText(const QString &typeName, const QVariant &value)
 {
-    if (typeIs(record, "uchar"))
+    if (typeIs(typeName, "uchar"))
         return QString::number(value.value<uchar>());
-    if (typeIs(record, "char"))
+    if (typeIs(typeName, "char"))
         return QString::number(int(static_cast<signed char>(value.value<char>())));
-    if (typeIs(record, "QPointF")) {
+    if (typeIs(typeName, "QPointF")) {
         const QPointF point = value.toPointF();
         return QString::number(point.x(), 'g', 6) + QLatin1Char(';')
             + QString::number(point.y(), 'g', 6);
     }
-    if (typeIs(record, "QPoint")) {
+    if (typeIs(typeName, "QPoint")) {
         const QPoint point = value.toPoint();
         return QString::number(point.x()) + QLatin1Char(';') + QString::number(point.y());
     }
-    if (typeIs(record, "QSize")) {
+    if (typeIs(typeName, "QSize")) {
         const QSize size = value.toSize();
         return QString::number(size.width()) + QLatin1Char(';') + QString::number(size.height());
     }
-    if (typeIs(record, "float") && value.metaType().id() == QMetaType::Float)
+    if (typeIs(typeName, "float") && value.metaType().id() == QMetaType::Float)
         return floatText(value.toFloat());
     return value.toString();
+}
+
+QString valueText(const AbstractMetaDescription *record, const QVariant &value)
+{
+    return valueText(record->typeName, value);
 }
 
 // A point or size from its file text ("800;600"); (0, 0) without a ';'.
@@ -334,29 +344,51 @@ QString AbstractMetaDescriptor::errorString() const
 void AbstractMetaDescriptor::writeElements(QXmlStreamWriter &writer, bool fileForms)
 {
     for (AbstractMetaDescription *record : std::as_const(properties)) {
-        if (!record->editable)
-            continue;
-        const QVariant value = record->getValue();
-        if (typeIs(record, "StringMap")) {
-            writer.writeStartElement(record->name);
-            writeStringMap(writer, value);
-            writer.writeEndElement();
-        } else if (typeIs(record, "QByteArray")) {
-            writer.writeTextElement(record->name, FileUtilities::base64_encode(value.toByteArray()));
-        } else {
-            writeTypedTextElement(writer, record->name, fileForms ? valueText(record, value) : value.toString());
-        }
+        if (record->editable)
+            writeElement(writer, {record->name, record->typeName, record->getValue()}, fileForms);
+    }
+}
+
+void AbstractMetaDescriptor::writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value,
+                                          bool fileForms)
+{
+    if (typeIs(value.typeName, "StringMap")) {
+        writer.writeStartElement(value.name);
+        writeStringMap(writer, value.value);
+        writer.writeEndElement();
+    } else if (typeIs(value.typeName, "QByteArray")) {
+        writer.writeTextElement(value.name, FileUtilities::base64_encode(value.value.toByteArray()));
+    } else {
+        writeTypedTextElement(writer, value.name,
+                              fileForms ? valueText(value.typeName, value.value) : value.value.toString());
     }
 }
 
 QString AbstractMetaDescriptor::saveAsXmlString()
 {
+    return xmlText(xmlSnapshot());
+}
+
+AbstractMetaDescriptor::XmlSnapshot AbstractMetaDescriptor::xmlSnapshot()
+{
+    XmlSnapshot snapshot;
+    snapshot.className = getClassName();
+    for (AbstractMetaDescription *record : std::as_const(properties)) {
+        if (record->editable)
+            snapshot.values.append({record->name, record->typeName, record->getValue()});
+    }
+    return snapshot;
+}
+
+QString AbstractMetaDescriptor::xmlText(const XmlSnapshot &snapshot)
+{
     QString text;
     QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
-    writer.writeStartElement(getClassName());
-    writeElements(writer, true);
+    writer.writeStartElement(snapshot.className);
+    for (const XmlSnapshot::Value &value : snapshot.values)
+        writeElement(writer, value, true);
     writer.writeEndDocument();
     return text;
 }

@@ -61,6 +61,22 @@ public:
     static bool conditionHolds(const QString &condition, const QString &value);
 
     Q_INVOKABLE QString saveAsXmlString();
+    // What saveAsXmlString() writes, with the values as they are now, in
+    // copies: xmlText() makes the same text from it on any thread, while
+    // this object changes or goes.
+    struct XmlSnapshot
+    {
+        struct Value
+        {
+            QString name;
+            QString typeName;
+            QVariant value;
+        };
+        QString className;
+        QList<Value> values;
+    };
+    XmlSnapshot xmlSnapshot();
+    static QString xmlText(const XmlSnapshot &snapshot);
     // Replaces the file atomically: on failure the previous file stays whole.
     // Returns false (see errorString()) when the file could not be written.
     Q_INVOKABLE bool save(QString file);
@@ -114,5 +130,6 @@ private:
     bool writeFile(const QString &file, const QByteArray &bytes);
     bool readFile(const QString &file, QByteArray &bytes);
     void writeElements(QXmlStreamWriter &writer, bool fileForms);
+    static void writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms);
     void readElement(AbstractMetaDescription *record, QXmlStreamReader &reader, bool fileForms);
 };

@@ -162,9 +162,51 @@ bool VXSettings::save()
 {
     if (filePath.isEmpty())
         return true;
-    if (!saveAs(filePath))
+    const FileWriter write = fileWriter();
+    return write && fileWritten(write());
+}
+
+VXSettings::FileWriter VXSettings::fileWriter()
+{
+    return writerFor(filePath);
+}
+
+bool VXSettings::fileWritten(const QString &failure)
+{
+    if (!finishWrite(filePath, failure))
         return false;
     emit saved();
+    return true;
+}
+
+VXSettings::FileWriter VXSettings::writerFor(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    if (path == filePath && !setAsideDamagedFile())
+        return {};
+    const auto write = [path](const QByteArray &bytes) {
+        QString why;
+        if (FileUtilities::replaceFile(path, bytes, &why))
+            return QString();
+        return why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+    };
+    if (format == JSON) {
+        const QByteArray bytes = metaDescriptor()->saveToJsonByteArray(QJsonDocument::Compact);
+        return [write, bytes] { return write(bytes); };
+    }
+    return [write, values = metaDescriptor()->xmlSnapshot()] {
+        return write(AbstractMetaDescriptor::xmlText(values).toUtf8());
+    };
+}
+
+bool VXSettings::finishWrite(const QString &path, const QString &failure)
+{
+    if (!failure.isEmpty()) {
+        report(QStringLiteral("Settings file %1 not saved: %2").arg(path, failure));
+        return false;
+    }
+    lastError.clear();
     return true;
 }
 
@@ -192,17 +234,8 @@ bool VXSettings::setAsideDamagedFile()
 
 bool VXSettings::saveAs(QString path)
 {
-    if (path.isEmpty())
-        return false;
-    if (path == filePath && !setAsideDamagedFile())
-        return false;
-    AbstractMetaDescriptor *d = metaDescriptor();
-    const bool ok = format == JSON ? d->saveToJsonFile(path) : d->save(path);
-    if (ok)
-        lastError.clear();
-    else
-        report(QStringLiteral("Settings file %1 not saved: %2").arg(path, d->errorString()));
-    return ok;
+    const FileWriter write = writerFor(path);
+    return write && finishWrite(path, write());
 }
 
 QString VXSettings::errorString() const

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class AbstractMetaDescriptor;
 class QIODevice;
 
@@ -64,6 +66,19 @@ public:
     // Writes the settings to another path; no saved() signal. False for an
     // empty path or a failed write.
     bool saveAs(QString path);
+    // save() in two halves, for a file that takes a while to make and write
+    // (a record's settings with a day's R peaks). fileWriter() does what
+    // needs this object, on its thread: a damaged file is set aside and the
+    // values are copied as they are now. The writer it gives makes the text
+    // and replaces the file whole (a crash leaves the previous file), on any
+    // thread, while this object changes or goes; it returns why it failed,
+    // empty after success. Null when there is nothing to write (no path) or
+    // the damaged file could not be set aside (errorString() says why).
+    // fileWritten() takes that outcome back on this object's thread: the
+    // console entry on failure, saved() on success, as save() does.
+    using FileWriter = std::function<QString()>;
+    FileWriter fileWriter();
+    bool fileWritten(const QString &failure);
     // Why the last save, saveAs or reload failed; empty after a success.
     QString errorString() const;
 
@@ -139,6 +154,8 @@ protected:
 
 private:
     void report(const QString &problem);
+    FileWriter writerFor(const QString &path);
+    bool finishWrite(const QString &path, const QString &failure);
     // Sets the damaged file aside before it is written over; false when it
     // could not be (the write must not happen then).
     bool setAsideDamagedFile();

@@ -56,6 +56,19 @@ class tst_VXSettings : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // save() with the file made and written on a worker thread.
+    static bool saveOnAWorker(VXSettings &settings)
+    {
+        const VXSettings::FileWriter write = settings.fileWriter();
+        if (!write)
+            return false;
+        QString failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] { failure = write(); }));
+        worker->start();
+        worker->wait();
+        return settings.fileWritten(failure);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -383,14 +396,19 @@ private slots:
     void failedSaveKeepsThePreviousFile_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("disk full mid-write") << "size limit";
-        QTest::newRow("target is a folder") << "folder";
-        QTest::newRow("folder removed") << "no folder";
+        QTest::addColumn<bool>("onAWorker");
+        for (const bool worker : {false, true}) {
+            const char *how = worker ? ", written on a worker" : "";
+            QTest::addRow("disk full mid-write%s", how) << "size limit" << worker;
+            QTest::addRow("target is a folder%s", how) << "folder" << worker;
+            QTest::addRow("folder removed%s", how) << "no folder" << worker;
+        }
     }
 
     void failedSaveKeepsThePreviousFile()
     {
         QFETCH(QString, failure);
+        QFETCH(bool, onAWorker);
         const QString folder = path(QStringLiteral("failing-") + QTest::currentDataTag());
         const QString file = folder + (failure == "folder" ? "/target" : "/Settings.xml");
         SettingsFixture settings(file, true);
@@ -413,7 +431,7 @@ private slots:
             QVERIFY(limit.active());
             settings.setRate(80); // auto-save
             QCOMPARE(settings.getRate(), 80.0);
-            QVERIFY(!settings.save());
+            QVERIFY(onAWorker ? !saveOnAWorker(settings) : !settings.save());
         }
         QCOMPARE(saved.count(), 0);
         QVERIFY(settings.errorString().contains(file));
@@ -432,6 +450,41 @@ private slots:
         } else {
             QVERIFY(!QFileInfo::exists(folder));
         }
+    }
+
+    // The writer a settings object gives for a large file works from the
+    // values of its time: what changes afterwards, or the object going, is
+    // not written, and the file is what save() would have written then.
+    void writerTakesTheValuesOfItsTime_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("XML") << int(VXSettings::XML);
+        QTest::newRow("JSON") << int(VXSettings::JSON);
+    }
+
+    void writerTakesTheValuesOfItsTime()
+    {
+        QFETCH(int, format);
+        const QString file = path(QStringLiteral("writer-%1").arg(QTest::currentDataTag()));
+        auto settings = std::make_unique<SettingsFixture>(file, false, nullptr, VXSettings::VXSettingsFormat(format));
+        // A day's R peaks make a megabyte of text.
+        QString peaks;
+        for (int i = 0; i < 100000; ++i)
+            peaks += QString::number(i * 812.5, 'f', 1) + QLatin1Char('\n');
+        settings->setChannels(peaks);
+        const QByteArray expected = format == VXSettings::JSON ? settings->saveToJsonByteArray().toUtf8()
+                                                               : settings->saveToString().toUtf8();
+        const VXSettings::FileWriter write = settings->fileWriter();
+        QVERIFY(write);
+        settings->setChannels(QStringLiteral("changed"));
+        settings->setRate(90);
+        settings.reset();
+        QString failure = QStringLiteral("not run");
+        std::unique_ptr<QThread> worker(QThread::create([&] { failure = write(); }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QCOMPARE(failure, QString());
+        QCOMPARE(readAll(file), expected);
     }
 
     void emptyPathKeepsValuesInMemory()
