@@ -1,5 +1,6 @@
 #include "RecordCompletion.h"
 
+#include "EDFDataProvider.h"
 #include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "Segment.h"
@@ -66,6 +67,13 @@ void RecordCompletion::analyse()
 {
     if (m_experiment || m_done)
         return;
+    // Moved or deleted while it opened: an analysis would write the
+    // subject again in the old place.
+    if (!QFileInfo::exists(m_edfPath)) {
+        m_done = true;
+        finish();
+        return;
+    }
     // The record's data provider takes the reader the worker opened.
     m_experiment = new Experiment(m_edfPath, true);
     m_opening->deleteLater();
@@ -96,6 +104,13 @@ void RecordCompletion::finishWhenReady()
     if (m_done || !m_experiment || !m_experiment->isReady())
         return;
     m_done = true;
+    // The records page lets a record go before moving or deleting it: its
+    // samples may have been read in part, and its settings file went with
+    // it. Nothing is stored in the old place.
+    if (!QFileInfo::exists(m_edfPath) || m_experiment->dataProvider()->isDropped()) {
+        finish();
+        return;
+    }
     m_experiment->setSegmentsData(Segment::listToText(m_experiment->segments));
     // A day's peaks make the file a megabyte, which takes the window's thread
     // a noticeable while to make and write: a worker does it, from a copy of

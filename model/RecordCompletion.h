@@ -16,9 +16,10 @@ class QThread;
 // (Experiment::reloadInBackground). The template and the subject are in the
 // record's settings file as soon as start() returns; the peaks and segments
 // follow in one write, on a worker, when the detection ends, then finished()
-// is emitted and the object deletes itself. Deleting it earlier (the model going away)
-// stops the opening and the detection; the record's next opening detects
-// again. GUI thread only.
+// is emitted and the object deletes itself. Deleting it earlier (the model
+// going away) stops the opening and the detection; the record's next
+// opening detects again. A record moved or deleted meanwhile gets nothing
+// stored in its old place, and finished() still comes. GUI thread only.
 class RecordCompletion : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     QString recordPath() const { return m_edfPath; }
 
 signals:
-    // The record's analysis is stored beside it.
+    // The record's analysis is stored beside it (unless the record went).
     void finished(const QString &edfPath);
 
 private:

@@ -3,6 +3,8 @@
 #include "EDFReader.h"
 #include "EDFReaderOpening.h"
 
+#include <algorithm>
+
 EDFReaderDepo *EDFReaderDepo::_instance = nullptr;
 
 EDFReaderDepo::EDFReaderDepo(QObject *parent) : QObject(parent) {}
@@ -82,7 +84,13 @@ void EDFReaderDepo::closeAll()
 
 QList<QString> EDFReaderDepo::openedFiles() const
 {
-    return m_readers.keys();
+    QList<QString> paths = m_readers.keys();
+    for (const QString &path : EDFReaderOpening::pendingPaths()) {
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 void EDFReaderDepo::close(EDFReader *reader)

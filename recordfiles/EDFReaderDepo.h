@@ -42,7 +42,8 @@ public:
     void closeEvery(const QString &path);
     // Closes every reader but keeps readers, paths and owners registered.
     void closeAll();
-    // Paths that have a reader, in key order, open or not.
+    // Paths that have a reader, open or not, or one a worker is opening
+    // (EDFReaderOpening), in order.
     QList<QString> openedFiles() const;
 
 protected:

@@ -57,6 +57,14 @@ EDFReader *EDFReaderOpening::takeReader()
     return reader;
 }
 
+QList<QString> EDFReaderOpening::pendingPaths()
+{
+    QList<QString> paths;
+    for (const EDFReaderOpening *opening : std::as_const(s_pending))
+        paths.append(opening->m_path);
+    return paths;
+}
+
 EDFReaderOpening *EDFReaderOpening::pending(const QString &path)
 {
     for (EDFReaderOpening *opening : std::as_const(s_pending)) {

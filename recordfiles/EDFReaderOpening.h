@@ -37,6 +37,8 @@ public:
 
     // The opening of path whose reader was not taken yet; null when none.
     static EDFReaderOpening *pending(const QString &path);
+    // The paths of those openings.
+    static QList<QString> pendingPaths();
 
 signals:
     // From the event loop once the worker is done.

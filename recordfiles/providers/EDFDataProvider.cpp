@@ -73,6 +73,11 @@ EDFDataProvider::~EDFDataProvider()
         QFile::remove(m_tempPath);
 }
 
+bool EDFDataProvider::isDropped() const
+{
+    return m_valid && !m_reader;
+}
+
 float EDFDataProvider::getSamplingRate() const
 {
     return m_reader ? m_reader->samplingRate() : 0.0f;

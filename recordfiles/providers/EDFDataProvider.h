@@ -42,6 +42,10 @@ public:
     ~EDFDataProvider() override;
 
     bool isValid() const override { return m_valid; }
+    // The provider reads its record no more: the depot ended its take
+    // (closeEvery, before the file is moved or deleted; what was read last
+    // may have been cut short), or saveChanges spent it.
+    bool isDropped() const;
     float getSamplingRate() const override;
     float getDurationSeconds() const override;
     int getDurationSamples() const override;

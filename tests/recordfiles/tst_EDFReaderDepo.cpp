@@ -154,6 +154,8 @@ void tst_EDFReaderDepo::readerOpenedOnAWorker()
     const QString file = record(QStringLiteral("worker-%1.edf").arg(QTest::currentDataTag()));
     auto *opening = new EDFReaderOpening(file);
     QCOMPARE(EDFReaderOpening::pending(file), opening);
+    // Listed, so that the records page lets it go before moving the file.
+    QVERIFY(depo()->openedFiles().contains(file));
     QSignalSpy opened(opening, &EDFReaderOpening::opened);
     if (waitForTheWorker)
         QVERIFY(opened.wait(10000));
@@ -161,6 +163,7 @@ void tst_EDFReaderDepo::readerOpenedOnAWorker()
     if (ending.isEmpty()) {
         delete opening;
         QVERIFY(!EDFReaderOpening::pending(file));
+        QVERIFY(!depo()->openedFiles().contains(file));
         EDFReader plain(file);
         QVERIFY(plain.open());
         return;
@@ -196,6 +199,7 @@ void tst_EDFReaderDepo::closeEveryEndsAnOpening()
     EDFReaderOpening opening(file);
     depo()->closeEvery(file);
     QVERIFY(!EDFReaderOpening::pending(file));
+    QVERIFY(!depo()->openedFiles().contains(file));
     EDFReader plain(file);
     QVERIFY(plain.open());
     plain.close();

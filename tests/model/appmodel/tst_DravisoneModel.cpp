@@ -6,6 +6,8 @@
 #include "DravisoneSettings.h"
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
+#include "EDFReaderDepo.h"
+#include "EDFReaderOpening.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "ExperimentBase.h"
@@ -102,6 +104,8 @@ private slots:
     void finishedRecordIsAnalysed_data();
     void finishedRecordIsAnalysed();
     void modelGoesWhileARecordIsCompleted();
+    void recordMovedWhileItIsCompleted_data();
+    void recordMovedWhileItIsCompleted();
     void presetsSurviveARestart();
 
 private:
@@ -602,6 +606,63 @@ void tst_DravisoneModel::modelGoesWhileARecordIsCompleted()
     QCOMPARE(fields.getPatientName(), QStringLiteral("Rat 3"));
     const QString text = QString::fromUtf8(kavtest::fileContent(edf + ".settings"));
     QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("<RRData>[0-9]"))), qPrintable(text));
+}
+
+// The records page moves a record (letting its readers go first, as it
+// does) while the model completes it: the completion stores nothing in the
+// old place, whatever it had read, and still ends.
+void tst_DravisoneModel::recordMovedWhileItIsCompleted_data()
+{
+    QTest::addColumn<bool>("onceOpen");
+    QTest::newRow("while it opens") << false;
+    QTest::newRow("once it is open") << true;
+}
+
+void tst_DravisoneModel::recordMovedWhileItIsCompleted()
+{
+    QFETCH(bool, onceOpen);
+    seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
+    ModelUnderTest model(dataFolder());
+    const QString edf = model.recordsFolder() + "moved.edf";
+    const QString elsewhere = model.recordsFolder() + "Elsewhere/";
+    QVERIFY(QDir().mkpath(elsewhere));
+    {
+        // Ten minutes, so the detection is still running below.
+        const QList<float> ecg = kavtest::referenceEcg();
+        QList<float> samples;
+        while (samples.size() < 600 * 360)
+            samples.append(ecg);
+        EDFWriter writer(edf, {QStringLiteral("ECG")}, 360, {}, {5000.0});
+        QVERIFY(writer.isFileOpen());
+        for (qsizetype at = 0; at + 360 <= samples.size() && at < 600 * 360; at += 360)
+            QVERIFY(writer.writeData({samples.mid(at, 360)}));
+        QVERIFY(writer.close());
+    }
+    model.setLastPatientName(QStringLiteral("Rat 4"));
+    QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
+    emit model.core()->recordStopped({edf}, 600);
+    kavtest::deliverQueued();
+    QVERIFY(QFileInfo::exists(edf + ".settings")); // the subject, at once
+    if (onceOpen)
+        QTRY_VERIFY(!EDFReaderOpening::pending(edf) && EDFReaderDepo::Instance()->openedFiles().contains(edf));
+
+    EDFReaderDepo *depot = EDFReaderDepo::Instance();
+    for (const QString &open : depot->openedFiles()) {
+        if (open == edf)
+            depot->closeEvery(open);
+    }
+    QVERIFY(QFile::rename(edf, elsewhere + "moved.edf"));
+    QVERIFY(QFile::rename(edf + ".settings", elsewhere + "moved.edf.settings"));
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+
+    QVERIFY(!QFileInfo::exists(edf + ".settings"));
+    ExperimentBase fields(elsewhere + "moved.edf.settings", false);
+    QVERIFY(fields.reload());
+    QCOMPARE(fields.getPatientName(), QStringLiteral("Rat 4"));
+    // The moved record opens as any other and finds its peaks.
+    Experiment moved(elsewhere + "moved.edf", false);
+    QVERIFY(moved.reload());
+    QVERIFY(moved.peaks.size() > 30);
 }
 
 void tst_DravisoneModel::presetsSurviveARestart()
