@@ -50,6 +50,20 @@ public:
 // Long enough never to fire during a test: the test steps the ticks itself.
 constexpr int kNever = 24 * 3600 * 1000;
 
+// An ECG record of ten minutes at 360 Hz, the reference beats over and over.
+void writeTenMinuteEcg(const QString &edf)
+{
+    const QList<float> ecg = kavtest::referenceEcg();
+    QList<float> samples;
+    while (samples.size() < 600 * 360)
+        samples.append(ecg);
+    EDFWriter writer(edf, {QStringLiteral("ECG")}, 360, {}, {5000.0});
+    QVERIFY(writer.isFileOpen());
+    for (qsizetype at = 0; at + 360 <= samples.size() && at < 600 * 360; at += 360)
+        QVERIFY(writer.writeData({samples.mid(at, 360)}));
+    QVERIFY(writer.close());
+}
+
 // The countdown values said, a value repeated at once said once: the hub
 // announces a virtual device's start twice (opened, then connected), and
 // every start says -1.
@@ -582,18 +596,10 @@ void tst_DravisoneModel::modelGoesWhileARecordIsCompleted()
     seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
     auto model = std::make_unique<ModelUnderTest>(dataFolder());
     const QString edf = model->recordsFolder() + "long.edf";
-    {
-        // Ten minutes, so the detection is still running below.
-        const QList<float> ecg = kavtest::referenceEcg();
-        QList<float> samples;
-        while (samples.size() < 600 * 360)
-            samples.append(ecg);
-        EDFWriter writer(edf, {QStringLiteral("ECG")}, 360, {}, {5000.0});
-        QVERIFY(writer.isFileOpen());
-        for (qsizetype at = 0; at + 360 <= samples.size() && at < 600 * 360; at += 360)
-            QVERIFY(writer.writeData({samples.mid(at, 360)}));
-        QVERIFY(writer.close());
-    }
+    // Ten minutes, so the detection is still running below.
+    writeTenMinuteEcg(edf);
+    if (QTest::currentTestFailed())
+        return;
     model->setLastPatientName(QStringLiteral("Rat 3"));
     QSignalSpy finished(model.get(), &DravisoneModel::newRecordFinished);
     emit model->core()->recordStopped({edf}, 600);
@@ -626,18 +632,10 @@ void tst_DravisoneModel::recordMovedWhileItIsCompleted()
     const QString edf = model.recordsFolder() + "moved.edf";
     const QString elsewhere = model.recordsFolder() + "Elsewhere/";
     QVERIFY(QDir().mkpath(elsewhere));
-    {
-        // Ten minutes, so the detection is still running below.
-        const QList<float> ecg = kavtest::referenceEcg();
-        QList<float> samples;
-        while (samples.size() < 600 * 360)
-            samples.append(ecg);
-        EDFWriter writer(edf, {QStringLiteral("ECG")}, 360, {}, {5000.0});
-        QVERIFY(writer.isFileOpen());
-        for (qsizetype at = 0; at + 360 <= samples.size() && at < 600 * 360; at += 360)
-            QVERIFY(writer.writeData({samples.mid(at, 360)}));
-        QVERIFY(writer.close());
-    }
+    // Ten minutes, so the detection is still running below.
+    writeTenMinuteEcg(edf);
+    if (QTest::currentTestFailed())
+        return;
     model.setLastPatientName(QStringLiteral("Rat 4"));
     QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
     emit model.core()->recordStopped({edf}, 600);
