@@ -8,10 +8,15 @@
 #include "NotchFilter.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,6 +25,8 @@ constexpr int kFilterOrder = 4;
 constexpr float kNotchBandwidthHz = 1.0f;
 // Records read with one read: a few MB, whatever the record's shape.
 constexpr qint64 kChunkBytes = qint64(4) << 20;
+
+std::atomic<bool> writerThreadAllowed{true};
 
 using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
 
@@ -108,6 +115,11 @@ void widen(ChannelDim &dim, double low, double high, bool bdf)
 }
 
 } // namespace
+
+void FilteredCopy::allowWriterThread(bool allowed)
+{
+    writerThreadAllowed.store(allowed, std::memory_order_relaxed);
+}
 
 FilteredCopy::Filters FilteredCopy::Filters::actingAt(double rate) const
 {
@@ -240,13 +252,24 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     std::vector<double> decoded(static_cast<size_t>(perRecord));
     const std::vector<float> values = layout.sample_bytes == 2 ? decodedValues(layout, m_filters.gain)
                                                                : std::vector<float>();
-    // One record at a time through the filters and the writer, so that its
-    // samples stay in the cache: channel-major, as the writer takes it, and
-    // with the sections side by side also frame by frame.
-    std::vector<float> block(size_t(perRecord) * size_t(channels));
+    // One record at a time through the filters, so that its samples stay in
+    // the cache, frame by frame with the sections side by side; then into
+    // the chunk's block, channel-major as the writer takes it. Where there
+    // are cores to spare the writer writes one chunk's block while the next
+    // is filtered into the other; the chunks still reach it in order.
+    bool beside = writerThreadAllowed.load(std::memory_order_relaxed) && QThread::idealThreadCount() > 1;
     std::vector<float> frames(bank ? size_t(perRecord) * size_t(bank->stride()) : 0);
+    std::vector<float> blocks[2];
+    int filling = 0;
     std::vector<float> low(static_cast<size_t>(channels));
     std::vector<float> high(static_cast<size_t>(channels));
+    std::future<bool> written;
+    // Every way out waits for the chunk being written: the writer and its
+    // block outlive the write.
+    const auto settle = qScopeGuard([&written] {
+        if (written.valid())
+            written.wait();
+    });
     int lastPercent = -1;
     for (qint64 first = 0; first < records; first += chunkRecords) {
         const int percent = int(100 * first / records);
@@ -263,15 +286,19 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
             return false;
         }
+        const qsizetype n = count * perRecord; // per channel
+        std::vector<float> &block = blocks[filling];
+        block.resize(size_t(n) * size_t(channels));
         // Extremes over the chunk, in the samples' order: a value that is not
         // a number falls out of both.
         std::fill(low.begin(), low.end(), std::numeric_limits<float>::infinity());
         std::fill(high.begin(), high.end(), -std::numeric_limits<float>::infinity());
         for (qint64 r = 0; r < count; ++r) {
             const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData()) + r * layout.record_bytes;
+            const auto segment = [&](int c) { return block.data() + qsizetype(c) * n + r * perRecord; };
             const qsizetype stride = bank ? bank->stride() : 1;
             for (int c = 0; c < channels; ++c) {
-                float *out = bank ? frames.data() + c : block.data() + qsizetype(c) * perRecord;
+                float *out = bank ? frames.data() + c : segment(c);
                 if (!values.empty()) {
                     const unsigned char *from = record + layout.signal_layout[c].record_offset;
                     const float *value = values.data() + (qsizetype(c) << 16);
@@ -288,7 +315,7 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             if (bank) {
                 bank->process(frames.data(), perRecord);
                 for (int c = 0; c < channels; ++c) {
-                    float *to = block.data() + qsizetype(c) * perRecord;
+                    float *to = segment(c);
                     const float *from = frames.data() + c;
                     for (int i = 0; i < perRecord; ++i)
                         to[i] = from[i * stride];
@@ -296,11 +323,11 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             } else {
                 for (int c = 0; c < channels; ++c) {
                     for (const auto &filter : chains[size_t(c)])
-                        filter->Process(block.data() + qsizetype(c) * perRecord, perRecord);
+                        filter->Process(segment(c), perRecord);
                 }
             }
             for (int c = 0; c < channels; ++c) {
-                const float *samples = block.data() + qsizetype(c) * perRecord;
+                const float *samples = segment(c);
                 float lo = low[size_t(c)];
                 float hi = high[size_t(c)];
                 for (int i = 0; i < perRecord; ++i) {
@@ -310,10 +337,6 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
                 }
                 low[size_t(c)] = lo;
                 high[size_t(c)] = hi;
-            }
-            if (!writer.writeData(perRecord, block.data())) {
-                *why = writeFailure(m_target, writer);
-                return false;
             }
         }
         for (int c = 0; c < channels; ++c) {
@@ -327,6 +350,29 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
                 e.any = true;
             }
         }
+        // The previous chunk first; the writer is this thread's again after it.
+        if (written.valid() && !written.get()) {
+            *why = writeFailure(m_target, writer);
+            return false;
+        }
+        const float *data = block.data();
+        if (beside) {
+            try {
+                written = std::async(std::launch::async, [&writer, n, data] { return writer.writeData(int(n), data); });
+                filling = 1 - filling;
+                continue;
+            } catch (const std::system_error &) {
+                beside = false; // no thread to be had: on this one, as on one core
+            }
+        }
+        if (!writer.writeData(int(n), data)) {
+            *why = writeFailure(m_target, writer);
+            return false;
+        }
+    }
+    if (written.valid() && !written.get()) {
+        *why = writeFailure(m_target, writer);
+        return false;
     }
     if (!writer.close(true)) {
         *why = writeFailure(m_target, writer);

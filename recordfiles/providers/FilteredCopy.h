@@ -49,6 +49,11 @@ public:
     // failure the partly written file is removed.
     bool write(const std::function<bool(int)> &progress, QString *why);
 
+    // With more than one core, the writing of the copy runs on a thread of its
+    // own beside the reading and filtering; tests turn it off to run both on
+    // one thread. The copy is the same either way.
+    static void allowWriterThread(bool allowed);
+
     QString target() const { return m_target; }
     // The signals as the copy's header describes them, once written.
     QList<ChannelDim> channels() const { return m_channels; }

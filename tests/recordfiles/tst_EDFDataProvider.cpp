@@ -6,6 +6,7 @@
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
 #include "EDFWriter.h"
+#include "FilteredCopy.h"
 #include "NotchFilter.h"
 #include "TestSupport.h"
 
@@ -201,6 +202,7 @@ private slots:
     void cleanup()
     {
         CpuFeatures::allowOptional(true);
+        FilteredCopy::allowWriterThread(true);
         QVERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty());
     }
 
@@ -223,6 +225,7 @@ private slots:
     void copyThatRunsOutOfRoom();
     void channelsSideBySideAsEachAlone_data();
     void channelsSideBySideAsEachAlone();
+    void copyStoppedWhileAChunkIsWritten();
     void copyHoldsTheFilteredSignal_data();
     void copyHoldsTheFilteredSignal();
     void filterThatCannotActIsNotApplied_data();
@@ -579,15 +582,17 @@ void tst_EDFDataProvider::copyThatRunsOutOfRoom()
 void tst_EDFDataProvider::channelsSideBySideAsEachAlone_data()
 {
     QTest::addColumn<bool>("avx");
+    QTest::addColumn<bool>("writerThread");
     QTest::addColumn<double>("highPass");
     QTest::addColumn<double>("lowPass");
     QTest::addColumn<double>("notch");
     QTest::addColumn<double>("gain");
     for (const bool avx : {true, false}) {
-        const char *set = avx ? "avx" : "baseline";
-        QTest::addRow("high-pass, low-pass, notch, %s", set) << avx << 0.5 << 40.0 << 50.0 << 1.0;
+        // The baseline instructions on one thread, AVX with the writer's own.
+        const char *set = avx ? "avx, writer thread" : "baseline, one thread";
+        QTest::addRow("high-pass, low-pass, notch, %s", set) << avx << avx << 0.5 << 40.0 << 50.0 << 1.0;
         // Beyond the ranges: written twice, each channel widened on its own.
-        QTest::addRow("low-pass and a gain of 3, %s", set) << avx << 0.0 << 30.0 << 0.0 << 3.0;
+        QTest::addRow("low-pass and a gain of 3, %s", set) << avx << avx << 0.0 << 30.0 << 0.0 << 3.0;
     }
 }
 
@@ -596,11 +601,13 @@ void tst_EDFDataProvider::channelsSideBySideAsEachAlone_data()
 void tst_EDFDataProvider::channelsSideBySideAsEachAlone()
 {
     QFETCH(bool, avx);
+    QFETCH(bool, writerThread);
     QFETCH(double, highPass);
     QFETCH(double, lowPass);
     QFETCH(double, notch);
     QFETCH(double, gain);
     CpuFeatures::allowOptional(avx);
+    FilteredCopy::allowWriterThread(writerThread);
     constexpr int kChannels = 9;
     constexpr int kSamples = kRate * 5;
     QList<QString> labels;
@@ -642,6 +649,43 @@ void tst_EDFDataProvider::channelsSideBySideAsEachAlone()
         EDFReaderDepo::Instance()->close(QString(one + ".temp.edf"), "probe");
         EDFReaderDepo::Instance()->close(QString(all + ".temp.edf"), "probe");
     }
+}
+
+// A copy stopped after its first chunks, while the writer thread may still
+// be writing one, ends without a reason and leaves no file behind.
+void tst_EDFDataProvider::copyStoppedWhileAChunkIsWritten()
+{
+    const QString path = m_dir->filePath("long.edf");
+    const QString target = m_dir->filePath("long-filtered.edf");
+    {
+        // Several chunks of a few MB each.
+        constexpr int kChannels = 9;
+        constexpr int kHighRate = 1000;
+        EDFWriter writer(path, QList<QString>(kChannels, QStringLiteral("ECG")), kHighRate, {}, {});
+        QList<QList<float>> data(kChannels);
+        for (int c = 0; c < kChannels; ++c)
+            for (int i = 0; i < kHighRate * 60; ++i)
+                data[c].append(float(100.0 * std::sin(0.01 * (i + 100 * c))));
+        for (int minute = 0; minute < 12; ++minute)
+            QVERIFY(writer.writeData(data));
+        QVERIFY(writer.close(true));
+    }
+    EDFReader reader(path);
+    QVERIFY(reader.open());
+    FilteredCopy copy;
+    QString why;
+    QVERIFY(copy.plan(reader, target, FilteredCopy::Filters{0.5, 40, 50, 1}, &why));
+    QList<int> reports;
+    QVERIFY(!copy.write(
+        [&reports](int percent) {
+            reports.append(percent);
+            return reports.size() < 3;
+        },
+        &why));
+    QCOMPARE(reports.size(), 3);
+    QVERIFY(reports.last() > 0 && reports.last() < 100);
+    QCOMPARE(why, QString());
+    QVERIFY(!QFile::exists(target));
 }
 
 void tst_EDFDataProvider::wholeReadsMatchTheDuration_data()
