@@ -162,8 +162,8 @@ struct edf_handle_table_t
 {
     std::unique_ptr<edf_handle_block> slots[EDF_MAX_HANDLES];
     int openCount = 0;
-    // Held while a handle is opened or closed, so that a file written on a
-    // worker thread can be opened and closed beside the GUI thread's files.
+    // Held while a slot is taken or given back, so that files can be opened
+    // and closed on worker threads beside the GUI thread's files.
     std::recursive_mutex lock;
 };
 
@@ -2281,7 +2281,6 @@ int edf_close_writing(int handle, long long *unwrittenAnnotations)
 
 int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annotationMode)
 {
-    const auto locked = lockTable();
     if (!info)
         return -1;
     std::memset(static_cast<void *>(info), 0, sizeof *info);
@@ -2289,29 +2288,50 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     if (annotationMode < EDF_ANNOTATIONS_NONE || annotationMode > EDF_ANNOTATIONS_ALL)
         return failOpen(info, EDF_ERR_ANNOTATION_MODE);
     auto &table = edf_handle_table();
-    if (table.openCount >= EDF_MAX_HANDLES)
-        return failOpen(info, EDF_ERR_TOO_MANY_FILES);
-    if (!path)
-        return failOpen(info, EDF_ERR_CANNOT_OPEN);
-    if (pathInUse(path))
-        return failOpen(info, EDF_ERR_ALREADY_OPEN);
-    const int handle = freeSlot();
-    if (handle < 0)
-        return failOpen(info, EDF_ERR_TOO_MANY_FILES);
     std::unique_ptr<edf_handle_block> block;
-    try {
-        block = std::make_unique<edf_handle_block>();
-        block->path.assign(path, std::min(std::strlen(path), kMaxPathBytes));
-    } catch (const std::bad_alloc &) {
-        return failOpen(info, EDF_ERROR);
+    int handle = -1;
+    {
+        // The slot and the path are taken under the lock, the file is read
+        // without it: reading a day-long EDF+ file's annotations takes most
+        // of a second, which another thread opening or closing a file of its
+        // own must not wait for.
+        const auto locked = lockTable();
+        if (table.openCount >= EDF_MAX_HANDLES)
+            return failOpen(info, EDF_ERR_TOO_MANY_FILES);
+        if (!path)
+            return failOpen(info, EDF_ERR_CANNOT_OPEN);
+        if (pathInUse(path))
+            return failOpen(info, EDF_ERR_ALREADY_OPEN);
+        handle = freeSlot();
+        if (handle < 0)
+            return failOpen(info, EDF_ERR_TOO_MANY_FILES);
+        std::unique_ptr<edf_handle_block> reserved;
+        try {
+            block = std::make_unique<edf_handle_block>();
+            block->path.assign(path, std::min(std::strlen(path), kMaxPathBytes));
+            reserved = std::make_unique<edf_handle_block>();
+            reserved->path = block->path;
+        } catch (const std::bad_alloc &) {
+            return failOpen(info, EDF_ERROR);
+        }
+        // Until the file is read, a stand-in without a file holds the slot
+        // and the path; nobody has its handle yet.
+        table.slots[handle] = std::move(reserved);
+        ++table.openCount;
     }
+    const auto fail = [info, handle](int code) {
+        const auto locked = lockTable();
+        releaseSlot(handle);
+        return failOpen(info, code);
+    };
+
     std::string kind;
     block->file = openRegularFile(path, false, &kind);
     if (!block->file) {
         if (kind.empty())
-            return failOpen(info, EDF_ERR_CANNOT_OPEN);
+            return fail(EDF_ERR_CANNOT_OPEN);
         std::snprintf(info->error_text, sizeof info->error_text, "%s", kind.c_str());
-        return failOpen(info, EDF_ERR_NOT_A_FILE);
+        return fail(EDF_ERR_NOT_A_FILE);
     }
 
     ParsedHeader parsed;
@@ -2326,7 +2346,7 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
         info->handle = -1;
         if (result == EDF_ERR_FORMAT || result == EDF_ERR_READ)
             std::snprintf(info->error_text, sizeof info->error_text, "%s", parsed.why.c_str());
-        return failOpen(info, result);
+        return fail(result);
     }
 
     info->handle = handle;
@@ -2340,8 +2360,8 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     info->annotation_count = static_cast<long long>(block->annotations.size());
     info->file_cut = parsed.cut ? 1 : 0;
     fillSignalInfo(*block, info);
+    const auto locked = lockTable();
     table.slots[handle] = std::move(block);
-    ++table.openCount;
     return 0;
 }
 
