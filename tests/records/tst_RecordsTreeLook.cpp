@@ -68,15 +68,7 @@ private slots:
 
     // The warning after a removal that found no trash (a fresh account whose
     // data folder cannot be made), as the user sees it.
-    void trashFailureLook_data()
-    {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("switchLive");
-        QTest::newRow("light") << "light" << "light" << false;
-        QTest::newRow("dark after a switch") << "dark-switched" << "dark" << true;
-        QTest::newRow("dark built fresh") << "dark" << "dark" << false;
-    }
+    void trashFailureLook_data() { themeRows(); }
 
     void trashFailureLook()
     {
@@ -119,15 +111,7 @@ private slots:
         QVERIFY(kavtest::inkCount(image, textArea, background) > 100);
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("switchLive");
-        QTest::newRow("light") << "light" << "light" << false;
-        QTest::newRow("dark after a switch") << "dark-switched" << "dark" << true;
-        QTest::newRow("dark built fresh") << "dark" << "dark" << false;
-    }
+    void look_data() { themeRows(); }
 
     void look()
     {
@@ -308,6 +292,17 @@ private slots:
     }
 
 private:
+    // Light, dark after a live switch, dark built fresh.
+    static void themeRows()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("switchLive");
+        QTest::newRow("light") << "light" << "light" << false;
+        QTest::newRow("dark after a switch") << "dark-switched" << "dark" << true;
+        QTest::newRow("dark built fresh") << "dark" << "dark" << false;
+    }
+
     QTemporaryDir m_dir;
 };
 
