@@ -84,11 +84,24 @@ QWidget *BaseDravisoneMainWindow::createDeviceWindow()
 
 bool BaseDravisoneMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!key->isAutoRepeat() && widget && widget->window() == this)
-            m_modifiersAtPress.insert(key->key(), key->modifiers());
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (key->isAutoRepeat() || !widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::KeyPress) {
+        m_modifiersAtPress.insert(key->key(), key->modifiers());
+    } else if (widget != this && widget == QApplication::focusWidget()) {
+        // Spin boxes and other editors keep the releases they are given, so
+        // the window's own keys are taken before the focused widget sees
+        // them; any other release goes its usual way up to the window.
+        const Qt::KeyboardModifiers held = key->modifiers() | m_modifiersAtPress.value(key->key());
+        if (handleHotKey(key->key(), held.testFlag(Qt::ControlModifier))) {
+            m_modifiersAtPress.remove(key->key());
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedLayout>
 #include <QtTest>
 
@@ -65,6 +66,7 @@ private slots:
     void secondDeviceWindowIsOneWindow();
     void hotKeysWhicheverKeyGoesUpFirst_data();
     void hotKeysWhicheverKeyGoesUpFirst();
+    void hotKeysWhileAnEditorHasTheFocus();
     void destructionDeletesPagesThenModel();
     void look_data();
     void look();
@@ -328,6 +330,34 @@ void tst_DravisoneMainWindow::hotKeysWhicheverKeyGoesUpFirst()
         QCOMPARE(bool(window->deviceWindow()), acts);
     else
         QCOMPARE(settings->getCalcBloodPressure(), acts ? !pressureBefore : pressureBefore);
+}
+
+// A spin box keeps the key releases it is given: the window's own keys act
+// all the same, and the editor still gets the keys that are not the
+// window's.
+void tst_DravisoneMainWindow::hotKeysWhileAnEditorHasTheFocus()
+{
+    DravisoneMainWindow *window = makeWindow();
+    auto *editor = new QSpinBox(window->devicePage());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    kavtest::deliverQueued();
+    editor->show();
+    QVERIFY(editor->isVisible());
+    editor->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QList<int> passedOn;
+    connect(window, &BaseDravisoneMainWindow::keyPressed, window,
+            [&passedOn](Qt::Key k, bool, bool, bool &) { passedOn << k; });
+
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_7);
+    QCOMPARE(editor->value(), 7);
+    QVERIFY(!window->deviceWindow());
+    QTest::keyClick(editor, Qt::Key_F1, Qt::ControlModifier);
+    QVERIFY(window->deviceWindow());
+    QVERIFY(!passedOn.contains(Qt::Key_F1));
 }
 
 void tst_DravisoneMainWindow::destructionDeletesPagesThenModel()
