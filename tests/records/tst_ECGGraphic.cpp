@@ -317,11 +317,13 @@ void tst_ECGGraphic::hoverHint()
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::queryKeyboardModifiers(), keys);
     graph->drawHover();
+    // Taken at once: the hover timer redraws every 100 ms, and after the keys
+    // go up it would draw the plain line a loaded machine may catch instead.
+    const QImage picture = graph->findChild<QLabel *>()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     QTest::keyPress(window, Qt::Key_F20, Qt::NoModifier);
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::KeyboardModifiers());
 
-    const QImage picture = graph->findChild<QLabel *>()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     const int x = onPeak ? 500 : cursorX - 1;
     for (int y : {0, 60, graph->height() - 1})
         QCOMPARE(picture.pixelColor(x, y), QColor(line));
