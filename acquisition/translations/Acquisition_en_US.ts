@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>bpm</source>
-        <translation>bpm</translation>
+        <translation>BPM</translation>
     </message>
     <message>
         <source>Automontage</source>

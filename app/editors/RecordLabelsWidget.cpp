@@ -75,7 +75,12 @@ void RecordLabelsWidget::build()
     title->setStyleSheet(QStringLiteral("font-weight: 400"));
     grid->addWidget(title, 0, 0, 1, 3);
     m_notice = new QLabel(tr("Available during record only"), this);
-    m_notice->setStyleSheet(QStringLiteral("color: #999; font-size: 12px"));
+    // A hint, in grey, but as large as the labels round it and dark (or, in
+    // the dark theme, light) enough to be read.
+    QLabel *notice = m_notice;
+    StyleHelper::Link(notice, [notice] {
+        notice->setStyleSheet(QStringLiteral("color: ") + StyleHelper::ReadableName(QColor(0x99, 0x99, 0x99), 4.5));
+    });
     grid->addWidget(m_notice, 1, 0, 1, 3);
 
     const QList<RecordLabel *> presets = m_labels ? m_labels->labels() : QList<RecordLabel *>();

@@ -6,7 +6,10 @@
 #include "VorbexCore.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,7 @@ const QString &genericText(const char *source)
 BatteryWidget::BatteryWidget(VorbexCore *hub, QWidget *parent)
     : QPushButton(parent)
     , m_hub(hub)
+    , m_headerForm(true)
     , m_connections(QStringLiteral("BatteryWidget"))
 {
     setFixedSize(32, 32);
@@ -70,7 +74,23 @@ void BatteryWidget::setLevel(int percent)
     if (level == m_level)
         return;
     m_level = level;
+    fitRate();
     update();
+}
+
+void BatteryWidget::fitRate()
+{
+    if (!m_headerForm)
+        return;
+    const int width = showsRate() ? fontMetrics().horizontalAdvance(rateText(m_rate)) + 4 : 0;
+    setFixedWidth(std::max(32, width));
+}
+
+void BatteryWidget::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRate();
 }
 
 void BatteryWidget::updateToolTip()
@@ -96,6 +116,7 @@ void BatteryWidget::updateToolTip()
     }
     m_toolTip = html;
     setToolTip(html);
+    fitRate();
     if (m_caption.isEmpty())
         updateCaption();
 }
@@ -115,6 +136,7 @@ void BatteryWidget::onDeviceStopped()
     setToolTip(QString());
     setLevel(-1);
     m_caption.clear();
+    fitRate();
     update();
 }
 
@@ -164,12 +186,14 @@ void BatteryWidget::paintEvent(QPaintEvent *)
         painter.drawText(textRect, Qt::AlignCenter, QString::number(m_level) + QLatin1Char('%'));
     } else if (m_rate > 0) {
         // The gauge's colour, in the shade that stays readable on the page's
-        // background; glyphs this small never reach their pen's full ink, so
-        // the pen is darker than text needs.
-        painter.setPen(StyleHelper::ReadableOn(QColor(0, 204, 255), background, 5.5));
-        font.setPixelSize(9);
-        painter.setFont(font);
-        // The whole width: "250Hz" does not fit inside the battery outline.
-        painter.drawText(QRect(0, textRect.top(), w, textRect.height()), Qt::AlignCenter, rateText(m_rate));
+        // background, in the text size of the page: the header form is as
+        // wide as the text needs.
+        painter.resetTransform();
+        painter.setPen(StyleHelper::ReadableOn(QColor(0, 204, 255), background, 5.0));
+        painter.setFont(this->font());
+        QRect area = rect();
+        if (!m_caption.isEmpty() && h >= 12)
+            area.setTop(h / 2);
+        painter.drawText(area, Qt::AlignCenter, rateText(m_rate));
     }
 }

@@ -10,7 +10,8 @@ class VorbexCore;
 // A painted battery gauge with the device's serial number above it and a tool
 // tip of device facts. The header form (32×32, with a hub) follows the running
 // device; the button form (32×16, no hub) shows what its owner sets. Without
-// a battery level it shows the device's sampling rate instead.
+// a battery level it shows the device's sampling rate instead, in the size
+// of the text round it (the header form grows wider for it).
 class BatteryWidget : public QPushButton
 {
     Q_OBJECT
@@ -33,14 +34,19 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void onDeviceStopped();
+    // The header form widens to hold the rate in the page's text size.
+    void fitRate();
+    bool showsRate() const { return m_level < 0 && m_rate > 0; }
 
     int m_level = 100;
     int m_rate = 0;
     QString m_caption;
     QString m_toolTip;
     VorbexCore *m_hub = nullptr;
+    bool m_headerForm = false;
     ConnectionHelper m_connections;
 };

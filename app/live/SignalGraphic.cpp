@@ -1,6 +1,7 @@
 #include "SignalGraphic.h"
 
 #include "StatisticsHelper.h"
+#include "StyleHelper.h"
 #include "TextHelper.h"
 #include "UpdateTimer.h"
 
@@ -30,6 +31,10 @@ double screenPixelRatio()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
 }
+
+// Above the 4.5:1 text needs: the glyphs' antialiased edges never reach
+// their pen's full ink.
+constexpr double kLabelContrast = 5.0;
 
 QPen cosmeticPen(const QColor &color)
 {
@@ -312,7 +317,9 @@ void SignalGraphic::renderBackground()
         const int labelWidth = text.fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 1;
         int lastLabel = 0;
         back.setPen(m_secondPen);
-        text.setPen(m_secondPen);
+        // The second lines stay faint behind the trace; their labels are text
+        // and take the nearest shade of that grey that reads on the page.
+        text.setPen(StyleHelper::ReadableOn(m_secondPen.color(), m_backgroundColor, kLabelContrast));
         for (int n = 1;; ++n) {
             const double x = n * step;
             if (x > w)

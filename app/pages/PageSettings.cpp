@@ -29,6 +29,10 @@ PageSettings::PageSettings(DravisoneModel *model, QWidget *parent)
                                                PropertyListControl::AllCategoriesEmbedded);
     m_virtualDevices->setPadding(0);
     m_virtualDevices->setContentsMargins(0, 0, 0, 0);
+    // The panel appears when its box is ticked: the focus stays on the box.
+    // Handed to the panel's first field, the empty file name stood framed in
+    // the accent's red, as if it were wrong.
+    m_virtualDevices->setAutoFocus(false);
 
     // The tab titles are the translated category names: with a catalogue
     // installed the raw key matches no title and the panel joins the last tab.

@@ -49,12 +49,27 @@ QString rowLabelStyle()
     return QStringLiteral("color: ") + readableAccent() + QStringLiteral("; text-transform: uppercase");
 }
 
+constexpr int kRowMinimumWidth = 230;
+
+// A push button's own size hint ignores the layout it holds: the row is made
+// as wide as its label's text in capitals needs (the Russian stop text is
+// longer than the least width, and its last letter was cut off).
+void fitRowToText(QLabel *label)
+{
+    auto *row = qobject_cast<QWidget *>(label->parent());
+    if (!row || !row->layout())
+        return;
+    label->ensurePolished();
+    row->layout()->invalidate();
+    row->setMinimumWidth(std::max(kRowMinimumWidth, row->layout()->sizeHint().width()));
+}
+
 // A flat row button holding an icon and a label side by side.
 QPushButton *rowButton(QWidget *icon, QLabel *label, QWidget *parent)
 {
     auto *row = new QPushButton(parent);
     row->setFlat(true);
-    row->setMinimumWidth(230);
+    row->setMinimumWidth(kRowMinimumWidth);
     row->setFixedHeight(40);
     row->setCursor(Qt::PointingHandCursor);
     row->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +79,10 @@ QPushButton *rowButton(QWidget *icon, QLabel *label, QWidget *parent)
     box->addWidget(icon, 0, Qt::AlignCenter);
     box->addWidget(label, 100, Qt::AlignLeft | Qt::AlignVCenter);
     label->setFixedHeight(32);
-    StyleHelper::Link(label, [label] { label->setStyleSheet(rowLabelStyle()); });
+    StyleHelper::Link(label, [label] {
+        label->setStyleSheet(rowLabelStyle());
+        fitRowToText(label);
+    });
     return row;
 }
 
@@ -275,6 +293,7 @@ void DeviceSearchWidget::refresh(bool clearList)
     m_searchRow->setVisible(!deviceActive);
     m_filter->setEnabled(!deviceActive);
     m_status->setText(searching ? tr("Searching for devices...") : tr("Start searching"));
+    fitRowToText(m_status);
     m_searchIcon->animate(searching);
     applyFilter();
 }

@@ -278,7 +278,7 @@ private slots:
                                   << "Названия каналов генератора";
         QTest::newRow("file") << "Generic" << "EDFPath" << "Virtual EDF device file"
                               << "Файл виртуального EDF-устройства";
-        QTest::newRow("unit") << "Generic" << "bpm" << "bpm" << "уд/мин";
+        QTest::newRow("unit") << "Generic" << "bpm" << "BPM" << "уд/мин";
         QTest::newRow("sine") << "GeneratorType" << "Sine" << "Sine" << "Синус";
         QTest::newRow("saw") << "GeneratorType" << "Saw" << "Saw" << "Пила";
         QTest::newRow("random") << "GeneratorType" << "Random" << "Random" << "Шум";

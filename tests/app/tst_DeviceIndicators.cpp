@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QtTest>
 
 #include "BatteryWidget.h"
@@ -130,7 +131,7 @@ private slots:
         QWidget page;
         page.setObjectName(QStringLiteral("winbg"));
         page.setAttribute(Qt::WA_StyledBackground);
-        page.resize(40, 40);
+        page.resize(80, 40);
         GeneratorHub generator;
         auto *battery = new BatteryWidget(&generator.hub, &page);
         battery->move(4, 4);
@@ -143,8 +144,22 @@ private slots:
         const QColor background = kavtest::pixelAt(image, 1, 1);
         QVERIFY2(StyleHelper::ContrastRatio(background, StyleHelper::ThemeColor("--n-bg")) < 1.1,
                  qPrintable(background.name()));
-        const double contrast = kavtest::strongestContrast(image, QRect(battery->pos(), battery->size()), background);
+        const QRect area(battery->pos(), battery->size());
+        const double contrast = kavtest::strongestContrast(image, area, background);
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        // As tall as the page's text and whole: the ink stays inside the
+        // widget and its digits reach the height of the font's capitals.
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (StyleHelper::ContrastRatio(image.pixelColor(x, y), background) >= 2.0)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(area.contains(ink));
+        QVERIFY2(ink.left() > area.left() && ink.right() < area.right(), "the rate touches the widget's edge");
+        QLabel label(QStringLiteral("Device"), &page);
+        label.ensurePolished();
+        const int capitals = label.fontMetrics().capHeight();
+        QVERIFY2(ink.height() >= capitals - 1, qPrintable(QStringLiteral("%1 px, capitals %2 px").arg(ink.height()).arg(capitals)));
         generator.hub.stopDevice();
         kavtest::deliverQueued();
         manager->selectTheme(QStringLiteral("light"));

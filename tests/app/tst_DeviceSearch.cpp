@@ -11,6 +11,7 @@
 #include "FakeTranslator.h"
 #include "GeneratorModelFixture.h"
 #include "GeneratorVirtualDevice.h"
+#include "LanguageContext.h"
 #include "MontageList.h"
 #include "MontageListEditor.h"
 #include "NTimer.h"
@@ -146,6 +147,8 @@ private slots:
     void adapterWarning();
     void look_data();
     void look();
+    void rowTextsWhole_data();
+    void rowTextsWhole();
 
 private:
     std::unique_ptr<DravisoneModel> makeModel(const QString &favourite = QString());
@@ -594,6 +597,66 @@ void tst_DeviceSearch::look()
     QVERIFY(connecting.save(QCoreApplication::applicationDirPath()
                             + QStringLiteral("/look-devicesearch-connecting-%1%2.png").arg(theme, liveSwitch ? "-live" : "")));
     StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
+}
+
+void tst_DeviceSearch::rowTextsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("English, light") << "en_US" << "light";
+    QTest::newRow("Russian, light") << "ru_RU" << "light";
+    QTest::newRow("Russian, dark") << "ru_RU" << "dark";
+}
+
+// The search and stop rows show their texts in capitals: every letter stands
+// whole, the longest (Russian "stop device") too.
+void tst_DeviceSearch::rowTextsWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, theme);
+    QVERIFY(kavtest::useApplicationFont());
+    kavtest::registerApplicationThemes(StyleHelper::Instance());
+    QCOMPARE(LanguageContext::setLanguage(language), language);
+    adapterUsable = false;
+    auto model = makeModel();
+    StyleHelper::Instance()->selectTheme(theme);
+    kavtest::deliverQueued();
+    SearchUnderTest search(model.get(), model->core());
+    search.resize(560, 480);
+    search.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&search));
+    kavtest::deliverQueued();
+    QLabel *stopLabel = nullptr;
+    for (QLabel *label : search.m_stopRow->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!label->text().isEmpty())
+            stopLabel = label;
+    QVERIFY(stopLabel);
+    for (bool running : {false, true}) {
+        if (running) {
+            search.m_searchRow->click();
+            kavtest::deliverQueued();
+            QVERIFY(!search.shownButtons().isEmpty());
+            search.shownButtons().at(0)->click();
+            kavtest::deliverQueued();
+        }
+        QPushButton *row = running ? search.m_stopRow : search.m_searchRow;
+        QLabel *label = running ? stopLabel : search.m_status;
+        QVERIFY(row->isVisible());
+        QFont capitals = label->font();
+        capitals.setCapitalization(QFont::AllUppercase);
+        const int needed = QFontMetrics(capitals).horizontalAdvance(label->text());
+        const QImage image = search.grab().toImage();
+        image.save(QCoreApplication::applicationDirPath()
+                   + QStringLiteral("/look-devicesearch-rows-%1-%2-%3.png").arg(language, theme, running ? "stop" : "search"));
+        QVERIFY2(label->contentsRect().width() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 px for %3 px").arg(label->text()).arg(label->contentsRect().width()).arg(needed)));
+        const QRect onRow(label->mapTo(row, QPoint()), label->size());
+        QVERIFY2(row->rect().contains(onRow), qPrintable(label->text()));
+    }
+    model->core()->stopDevice();
+    kavtest::deliverQueued();
+    StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
 }
 
 QTEST_MAIN(tst_DeviceSearch)

@@ -169,9 +169,25 @@ private slots:
         labels.setText(0, QStringLiteral("Eyes closed"));
         labels.setText(1, QStringLiteral("Eyes open"));
         labels.setKey(2, Qt::Key_F5);
-        look(QStringLiteral("presets"), QSize(360, 460),
-             [&] { return new RecordLabelsWidget(&labels, &m_generator.hub); });
+        RecordLabelsWidget *presets = nullptr;
+        QWidget *host = look(QStringLiteral("presets"), QSize(360, 460), [&] {
+            presets = new RecordLabelsWidget(&labels, &m_generator.hub);
+            return presets;
+        });
         QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join(QStringLiteral("; "))));
+        // The hint outside a recording reads as text (4.5:1) at the size of
+        // the labels round it.
+        QLabel *notice = presets->recordingNotice();
+        QVERIFY(notice->isVisible());
+        const QImage image = kavtest::grabImage(host);
+        const QRect area(notice->mapTo(host, QPoint()), notice->size());
+        const QColor under = kavtest::pixelAt(image, area.left() + 1, area.top() + 1);
+        const double contrast = kavtest::strongestContrast(image, area, under);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        for (QLabel *label : presets->findChildren<QLabel *>())
+            QVERIFY2(notice->font().pixelSize() >= label->font().pixelSize()
+                         && notice->font().pointSizeF() >= label->font().pointSizeF(),
+                     qPrintable(label->text()));
     }
 
 private:

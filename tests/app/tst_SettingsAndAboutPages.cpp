@@ -10,6 +10,8 @@
 #include "PropertyTabWidget.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +57,7 @@ private slots:
     void panelShowsForAdvancedDeviceDebugOnly();
     void panelJoinsTheLastTabWithACatalogue();
     void aboutPageNamesMakerAuthorsAndSystem();
+    void panelAppearsWithoutTakingTheFocus();
 
 private:
     std::unique_ptr<kavtest::GeneratorModelFixture> m_fixture;
@@ -149,6 +152,34 @@ void tst_SettingsAndAboutPages::aboutPageNamesMakerAuthorsAndSystem()
     if (system.isEmpty())
         QSKIP("This system names no distribution in /etc/os-release");
     QVERIFY2(someLabelContains(&page, system), qPrintable(system));
+}
+
+// Ticking the debugging devices shows their panel under the box; the focus
+// stays on the box, not in the panel's first field (an empty file field with
+// the focus frame, in the accent's red, read as an error).
+void tst_SettingsAndAboutPages::panelAppearsWithoutTakingTheFocus()
+{
+    DravisoneSettings *settings = m_model->settings();
+    settings->setAdvancedSettings(true);
+    settings->setDeviceDebug(false);
+    PageSettings page(m_model.get());
+    QTabWidget *tabs = page.tabs()->getTabWidget();
+    tabs->setCurrentIndex(page.virtualDevicesTab());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QCheckBox *debugBox = nullptr;
+    for (QCheckBox *box : tabs->currentWidget()->findChildren<QCheckBox *>())
+        if (!page.virtualDevicesPanel()->isAncestorOf(box) && box->isVisible())
+            debugBox = box;
+    QVERIFY(debugBox);
+    debugBox->setFocus();
+    debugBox->click();
+    kavtest::deliverQueued();
+    QVERIFY(settings->getDeviceDebug());
+    QVERIFY(page.virtualDevicesPanel()->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(!page.virtualDevicesPanel()->isAncestorOf(focus),
+             qPrintable(focus ? focus->metaObject()->className() : "none"));
 }
 
 QTEST_MAIN(tst_SettingsAndAboutPages)

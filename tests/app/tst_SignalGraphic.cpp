@@ -311,6 +311,24 @@ private slots:
         QCOMPARE(image.pixelColor(790, 395), background);
         QVERIFY(hasColour(image, kEcgColour));
         QVERIFY(hasColour(image, text));
+
+        // The seconds' labels are text, not grid: their grey ink reaches 4.5:1
+        // against the page (the traces' colours are left out of the count).
+        QFont font = graphic.font();
+        font.setPixelSize(16);
+        const QFontMetrics metrics(font);
+        const int secondX = 100; // 4 px/mm, 25 mm/s: a second every 100 px
+        const QRect label(secondX + 2, graphic.height() - 3 - metrics.ascent(),
+                          metrics.horizontalAdvance(QStringLiteral("1 s")) + 2, metrics.ascent());
+        double strongest = 1.0;
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() == pixel.green() && pixel.green() == pixel.blue())
+                    strongest = std::max(strongest, StyleHelper::ContrastRatio(pixel, background));
+            }
+        }
+        QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
     }
 
 private:

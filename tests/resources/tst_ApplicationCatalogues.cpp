@@ -228,7 +228,8 @@ private slots:
     }
 
     // Microvolts are written one way in every language: the micro sign, never
-    // a Latin "u" or the Greek letter mu, which some fonts draw differently.
+    // a Latin "u" or the Greek letter mu, which some fonts draw differently;
+    // beats per minute too.
     void unitsWrittenOneWay_data()
     {
         QTest::addColumn<QString>("language");
@@ -257,6 +258,9 @@ private slots:
         QCOMPARE(translated(QStringLiteral("GraphicMenu"), QStringLiteral("uV")), microvolt);
         QVERIFY(translated(QStringLiteral("GeneralDataGraphic"), QStringLiteral("\u043c\u043a\u0412/\u043c\u043c"))
                     .startsWith(microvolt + QLatin1Char('/')));
+        // Beats per minute: the generator's rate as the heart rate shows it.
+        QCOMPARE(translated(QStringLiteral("Generic"), QStringLiteral("bpm")),
+                 translated(QStringLiteral("DimensionRR"), QStringLiteral("BPM")));
     }
 };
 
