@@ -1,0 +1,51 @@
+#include "BackgroundWork.h"
+
+#include <QThread>
+
+void BackgroundWork::Control::post(std::function<void()> fn) const
+{
+    if (stopped())
+        return;
+    // The flag is read again on arrival: a stop between the post and its
+    // turn in the queue still drops it.
+    QMetaObject::invokeMethod(
+        m_context,
+        [flag = m_flag, fn = std::move(fn)] {
+            if (!flag->load(std::memory_order_relaxed))
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    stop();
+}
+
+void BackgroundWork::launch(const QString &name, std::function<void()> body)
+{
+    m_thread = QThread::create(std::move(body));
+    m_thread->setObjectName(name);
+    m_thread->start();
+}
+
+void BackgroundWork::stop()
+{
+    if (m_flag)
+        m_flag->store(true, std::memory_order_relaxed);
+    wait();
+}
+
+void BackgroundWork::wait()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+bool BackgroundWork::isRunning() const
+{
+    return m_thread && !m_thread->isFinished();
+}

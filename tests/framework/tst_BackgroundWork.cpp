@@ -1,0 +1,153 @@
+#include <QtTest>
+
+#include "BackgroundWork.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <semaphore>
+
+namespace {
+
+// Counts its instances: a result a stop drops must still be destroyed.
+struct Counted
+{
+    explicit Counted(int v) : value(v) { ++alive; }
+    Counted(const Counted &other) : value(other.value) { ++alive; }
+    ~Counted() { --alive; }
+    int value;
+    static inline std::atomic<int> alive{0};
+};
+
+} // namespace
+
+class tst_BackgroundWork : public QObject
+{
+    Q_OBJECT
+private slots:
+    void resultAndProgressReachTheContextThread();
+    void workReturningNothing();
+    void stopDropsWhatIsQueuedAndEndsTheWork_data();
+    void stopDropsWhatIsQueuedAndEndsTheWork();
+    void aNewStartStopsTheRunBefore();
+};
+
+// Progress arrives in order, then the result, on the thread of the context;
+// the work ran on another named thread.
+void tst_BackgroundWork::resultAndProgressReachTheContextThread()
+{
+    QObject context;
+    BackgroundWork work;
+    QList<int> progress;
+    std::optional<QString> result;
+    QString workerName;
+    QThread *ranOn = nullptr;
+    work.start(
+        &context, QStringLiteral("Test work"),
+        [&workerName, &ranOn](const BackgroundWork::Control &) {
+            workerName = QThread::currentThread()->objectName();
+            ranOn = QThread::currentThread();
+            return QStringLiteral("done");
+        },
+        [&result](QString text) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            result = text;
+        });
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, QStringLiteral("done"));
+    QCOMPARE(workerName, QStringLiteral("Test work"));
+    QVERIFY(ranOn != qApp->thread());
+
+    work.start(
+        &context, QStringLiteral("Test work"),
+        [&progress](const BackgroundWork::Control &control) {
+            for (int p = 1; p <= 5; ++p)
+                control.post([p, &progress] { progress.append(p); });
+            return 0;
+        },
+        [&progress](int) { progress.append(100); });
+    QTRY_COMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 100}));
+    QVERIFY(!work.isRunning());
+}
+
+void tst_BackgroundWork::workReturningNothing()
+{
+    QObject context;
+    BackgroundWork work;
+    bool ran = false;
+    bool told = false;
+    work.start(&context, QStringLiteral("Plain"), [&ran](const BackgroundWork::Control &) { ran = true; },
+               [&told] { told = true; });
+    work.wait();
+    QVERIFY(ran);
+    QVERIFY(!told); // only through the event queue
+    QTRY_VERIFY(told);
+}
+
+// A stop while the work runs ends it (it reads the flag), and a stop after
+// it ended but before its result's turn in the queue drops the result; both
+// destroy the result and deliver nothing, progress included.
+void tst_BackgroundWork::stopDropsWhatIsQueuedAndEndsTheWork_data()
+{
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("while it runs") << true;
+    QTest::newRow("after it ended, before its result's turn") << false;
+}
+
+void tst_BackgroundWork::stopDropsWhatIsQueuedAndEndsTheWork()
+{
+    QFETCH(bool, whileRunning);
+    QObject context;
+    int delivered = 0;
+    {
+        BackgroundWork work;
+        std::binary_semaphore started(0);
+        std::atomic<bool> sawStop{false};
+        work.start(
+            &context, QStringLiteral("Stopped"),
+            [&, whileRunning](const BackgroundWork::Control &control) {
+                control.post([&delivered] { ++delivered; });
+                started.release();
+                while (whileRunning && !control.stopped())
+                    QThread::yieldCurrentThread();
+                sawStop = control.stopped();
+                return Counted(7);
+            },
+            [&delivered](Counted) { ++delivered; });
+        started.acquire();
+        if (!whileRunning)
+            work.wait();
+        work.stop();
+        QCOMPARE(sawStop.load(), whileRunning);
+        QVERIFY(!work.isRunning());
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(delivered, 0);
+    QCOMPARE(Counted::alive.load(), 0);
+}
+
+void tst_BackgroundWork::aNewStartStopsTheRunBefore()
+{
+    QObject context;
+    BackgroundWork work;
+    QStringList results;
+    std::atomic<bool> firstStopped{false};
+    work.start(
+        &context, QStringLiteral("First"),
+        [&firstStopped](const BackgroundWork::Control &control) {
+            while (!control.stopped())
+                QThread::yieldCurrentThread();
+            firstStopped = true;
+            return QStringLiteral("first");
+        },
+        [&results](QString text) { results.append(text); });
+    work.start(&context, QStringLiteral("Second"), [](const BackgroundWork::Control &) { return QStringLiteral("second"); },
+               [&results](QString text) { results.append(text); });
+    QVERIFY(firstStopped);
+    QTRY_COMPARE(results, QStringList{QStringLiteral("second")});
+}
+
+QTEST_GUILESS_MAIN(tst_BackgroundWork)
+#include "tst_BackgroundWork.moc"
