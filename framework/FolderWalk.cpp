@@ -35,7 +35,7 @@ void FolderWalk::collectOwn(const QString &path, const QString &canonical, int d
     const QFileInfoList infos = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     m_read.insert(path, infos);
     for (const QFileInfo &info : infos) {
-        if (info.isSymLink())
+        if (info.isSymLink() || !info.isDir())
             continue;
         const QString child = path + QLatin1Char('/') + info.fileName();
         const QString childCanonical = canonical + QLatin1Char('/') + info.fileName();
@@ -56,6 +56,10 @@ QStringList FolderWalk::subFolders(const QString &folder, int depth)
     }
     QStringList names;
     for (const QFileInfo &info : listing(path)) {
+        // The folder filter also passes links to FIFOs and devices, which
+        // are files of the folder, not folders.
+        if (!info.isDir())
+            continue;
         const QString child = path + QLatin1Char('/') + info.fileName();
         if (m_own.contains(child)) {
             names.append(info.fileName());

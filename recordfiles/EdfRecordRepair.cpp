@@ -1,12 +1,15 @@
 #include "EdfRecordRepair.h"
 
 #include "EdfFileLayer.h"
+#include "FolderWalk.h"
 #include "GlobalConsole.h"
 
 #include <QDebug>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,13 +64,32 @@ EdfRecordRepair::Result EdfRecordRepair::repairRecord(const QString &path)
 
 QList<EdfRecordRepair::Result> EdfRecordRepair::repairRecordsInFolder(const QString &folder)
 {
-    QList<Result> results;
-    QDirIterator files(folder, {QStringLiteral("*.edf"), QStringLiteral("*.bdf")},
-                       QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    // The folders the records tree lists, linked ones included, each real
+    // folder once: a record written into a linked folder is as likely to be
+    // cut off as any other, and a link back up the tree must not loop.
     QStringList paths;
-    while (files.hasNext())
-        paths.append(files.next());
+    QSet<QString> seen;
+    const std::function<void(FolderWalk &, const QString &, int)> collect = [&](FolderWalk &walk,
+                                                                                const QString &path, int depth) {
+        const QFileInfoList files = QDir(path).entryInfoList({QStringLiteral("*.edf"), QStringLiteral("*.bdf")},
+                                                             QDir::Files | QDir::Hidden);
+        for (const QFileInfo &file : files) {
+            // A link to a FIFO or a device passes the filter; it holds no
+            // record a writer left. A record linked twice is mended once.
+            const QString canonical = file.canonicalFilePath();
+            if (file.isFile() && !canonical.isEmpty() && !seen.contains(canonical)) {
+                seen.insert(canonical);
+                paths.append(file.filePath());
+            }
+        }
+        for (const QString &name : walk.subFolders(path, depth))
+            collect(walk, path + QLatin1Char('/') + name, depth + 1);
+    };
+    const QString root = QDir::cleanPath(folder);
+    FolderWalk walk(root);
+    collect(walk, root, 0);
     paths.sort();
+    QList<Result> results;
     for (const QString &path : std::as_const(paths)) {
         Result result = repairRecord(path);
         if (result.outcome != Outcome::Intact)

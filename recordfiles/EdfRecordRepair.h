@@ -37,7 +37,9 @@ public:
 
     // One record file (".edf", ".bdf", ".raw.bdf").
     static Result repairRecord(const QString &path);
-    // Every ".edf" and ".bdf" file in the folder and its sub-folders; the
-    // results of the files that were repaired, skipped or failed.
+    // Every ".edf" and ".bdf" file in the folder and the sub-folders the
+    // records tree lists (FolderWalk: linked folders too, each real folder
+    // and each file once); the results of the files that were repaired,
+    // skipped or failed.
     static QList<Result> repairRecordsInFolder(const QString &folder);
 };

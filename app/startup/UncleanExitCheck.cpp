@@ -1,23 +1,39 @@
 #include "UncleanExitCheck.h"
 
 #include "AppHelper.h"
+#include "GlobalConsole.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 UncleanExitCheck::UncleanExitCheck(const QString &dataFolder) : m_marker(markerPath(dataFolder))
 {
-    m_previousRunUnclean = QFile::exists(m_marker);
+    m_previousRunUnclean = QFileInfo::exists(m_marker);
+    // Something else in the marker's place (a FIFO would hold the start in
+    // open() for ever) is left alone and never removed. It says nothing about
+    // the last run, so the records are checked as after a crash: the check
+    // changes only records a killed writer left.
     QFile marker(m_marker);
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        marker.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    QString reason;
+    if (!RegularFile::open(marker, QIODevice::WriteOnly | QIODevice::Truncate, &reason)) {
+        GlobalConsole::writeItem(QStringLiteral("The marker %1 cannot be used (%2): a crash of this run is not "
+                                                "noticed at the next start")
+                                     .arg(QDir::toNativeSeparators(m_marker), reason),
+                                 QStringLiteral("FILES"));
+        return;
+    }
+    m_written = true;
+    marker.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
 }
 
 UncleanExitCheck::~UncleanExitCheck()
 {
-    QFile::remove(m_marker);
+    if (m_written)
+        QFile::remove(m_marker);
 }
 
 QString UncleanExitCheck::markerPath(const QString &dataFolder)

@@ -20,9 +20,11 @@ class UncleanExitCheck
 {
 public:
     // Notes whether the marker is there, then writes it. A marker that cannot
-    // be written costs only the repair after a crash of this run.
+    // be written costs only the repair after a crash of this run; one that is
+    // no regular file (a FIFO, a folder) is not opened, counts as found and
+    // is named on the console.
     explicit UncleanExitCheck(const QString &dataFolder);
-    // Removes the marker.
+    // Removes the marker this run wrote.
     ~UncleanExitCheck();
     Q_DISABLE_COPY_MOVE(UncleanExitCheck)
 
@@ -41,4 +43,5 @@ public:
 private:
     QString m_marker;
     bool m_previousRunUnclean = false;
+    bool m_written = false;
 };

@@ -4,6 +4,7 @@
 // lists it, never one this program is writing, and names the records it
 // cannot repair. The subject typed before the record survives the kill.
 #include "BaseDravisoneSettings.h"
+#include "Deadline.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFReader.h"
@@ -28,6 +29,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +79,9 @@ private slots:
     void repairOnlyAfterAnUncleanExit();
     void recordBeingWrittenIsNeverTouched();
     void unrepairableRecordIsNamed();
+    void markerThatIsNoRegularFile_data();
+    void markerThatIsNoRegularFile();
+    void recordsInLinkedFoldersAreRepaired();
     void subjectIsOnDiskFromTheStart_data();
     void subjectIsOnDiskFromTheStart();
 };
@@ -274,6 +280,90 @@ void tst_UncleanExit::unrepairableRecordIsNamed()
     QVERIFY2(text.contains(QDir::toNativeSeparators(broken)) && text.contains(unrepaired.first().reason),
              qPrintable(text));
     QVERIFY(QFile::exists(broken));
+}
+
+void tst_UncleanExit::markerThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo" << "a FIFO";
+    QTest::newRow("a folder") << "folder" << "a folder";
+    QTest::newRow("a link to a FIFO") << "link to fifo" << "a FIFO";
+    QTest::newRow("a link to a folder") << "link to folder" << "a folder";
+}
+
+// Something else where the marker goes would hold the start in open() for
+// ever (a FIFO waits for a writer): it is not opened, the start goes on with
+// the records checked, the console says why, and the thing stays as it was.
+void tst_UncleanExit::markerThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir data;
+    const QString marker = UncleanExitCheck::markerPath(data.path());
+    const QString elsewhere = data.filePath(QStringLiteral("elsewhere"));
+    const QString made = kind.startsWith(QStringLiteral("link")) ? elsewhere : marker;
+    if (kind.endsWith(QStringLiteral("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(made).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(made));
+    if (made != marker)
+        QVERIFY(QFile::link(elsewhere, marker));
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    QVERIFY(QDir().mkpath(records));
+    const QString cutOff = records + QStringLiteral("cut.edf");
+    QVERIFY(writeCutOffRecord(cutOff, 3));
+
+    GlobalConsole::ClearText();
+    {
+        kavtest::Deadline deadline(10000, "starting beside a marker that is no regular file");
+        UncleanExitCheck check(data.path());
+        QVERIFY(check.previousRunUnclean());
+        QVERIFY(check.repairRecords(records).isEmpty());
+    }
+    QCOMPARE(declaredRecords(cutOff), 3);
+    const QString console = GlobalConsole::currentText();
+    QVERIFY2(console.contains(QStringLiteral("The marker %1 cannot be used (%2").arg(marker, reason)),
+             qPrintable(console));
+    const QFileInfo after(marker);
+    QCOMPARE(after.isSymLink(), made != marker);
+    QVERIFY(after.exists());
+    QCOMPARE(after.isDir(), kind.endsWith(QStringLiteral("folder")));
+}
+
+// The records tree lists linked folders (each real folder once): a record
+// cut off in one is repaired like any other, a link loop ends, and a record
+// reached through two links is repaired once.
+void tst_UncleanExit::recordsInLinkedFoldersAreRepaired()
+{
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    const QString outside = data.filePath(QStringLiteral("Mice"));
+    QVERIFY(QDir().mkpath(records + QStringLiteral("own")));
+    QVERIFY(QDir().mkpath(outside));
+    const QString linked = outside + QStringLiteral("/cut.edf");
+    const QString own = records + QStringLiteral("own/cut.edf");
+    QVERIFY(writeCutOffRecord(linked, 3));
+    QVERIFY(writeCutOffRecord(own, 2));
+    QVERIFY(QFile::link(outside, records + QStringLiteral("mice")));
+    QVERIFY(QFile::link(outside, records + QStringLiteral("own/mice again")));
+    QVERIFY(QFile::link(QStringLiteral(".."), records + QStringLiteral("own/up")));
+    QVERIFY(QFile::link(QStringLiteral("."), outside + QStringLiteral("/loop")));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QVERIFY(QFile::link(outside + QStringLiteral("/pipe"), records + QStringLiteral("pipe.edf")));
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+
+    GlobalConsole::ClearText();
+    {
+        kavtest::Deadline deadline(10000, "repairing records over link loops");
+        UncleanExitCheck check(data.path());
+        QVERIFY(check.repairRecords(records).isEmpty());
+    }
+    QCOMPARE(declaredRecords(linked), 3);
+    QCOMPARE(declaredRecords(own), 2);
+    const QString console = GlobalConsole::currentText();
+    QCOMPARE(console.count(QStringLiteral("repaired to its")), 2);
+    QVERIFY2(console.contains(records + QStringLiteral("mice/cut.edf")), qPrintable(console));
 }
 
 void tst_UncleanExit::subjectIsOnDiskFromTheStart_data()

@@ -3,6 +3,8 @@
 #include "Deadline.h"
 #include "FolderWalk.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // Every folder the walk lists below root, depth first, as paths relative to
@@ -26,6 +28,7 @@ private slots:
     void walk_data();
     void walk();
     void depthLimit();
+    void specialFilesAreNoFolders();
 };
 
 void tst_FolderWalk::walk_data()
@@ -95,6 +98,27 @@ void tst_FolderWalk::depthLimit()
     QStringList out;
     walkBelow(walk, dir.path(), QString(), 0, &out);
     QCOMPARE(out, (QStringList{"1", "1/2"}));
+}
+
+// The folder filter of a listing also passes links to FIFOs and devices:
+// they are neither listed nor entered as folders (a records tree would show
+// a record linked to a FIFO twice, once as a folder).
+void tst_FolderWalk::specialFilesAreNoFolders()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/Records";
+    QVERIFY(QDir().mkpath(root + "/sub"));
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600), 0);
+    QVERIFY(QFile::link(root + "/pipe", root + "/pipe-link.edf"));
+    QVERIFY(QFile::link(root + "/pipe", root + "/sub/deep-link"));
+    QVERIFY(QFile::link("/dev/zero", root + "/zero.edf"));
+    QStringList out;
+    {
+        kavtest::Deadline deadline(10000, "walking a folder tree with FIFOs");
+        FolderWalk walk(root);
+        walkBelow(walk, root, QString(), 0, &out);
+    }
+    QCOMPARE(out, QStringList{"sub"});
 }
 
 QTEST_MAIN(tst_FolderWalk)
