@@ -11,6 +11,7 @@
 #include "StyleHelper.h"
 #include "ZipExport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
@@ -70,9 +71,13 @@ void ExportToZipAction::exportToZip()
         settings->setLastExportFolder(QFileInfo(archive).absolutePath());
 
     QString error;
-    if (!ZipExport::write(archive, ZipExport::recordFiles(m_table->recordsFolder, paths), &error)) {
+    QStringList leftOut;
+    if (!ZipExport::write(archive, ZipExport::recordFiles(m_table->recordsFolder, paths), &error, &leftOut)) {
         AppHelper::warningMessage(error);
         return;
     }
     ExportNotice::announce(archive, ExportNotice::ShowInFolder);
+    if (!leftOut.isEmpty())
+        AppHelper::warningMessage(tr("The archive \"%1\" was written without these files:").arg(QDir::toNativeSeparators(archive))
+                                  + QLatin1Char('\n') + leftOut.join(QLatin1Char('\n')));
 }

@@ -47,7 +47,7 @@ void ImportFromZipAction::importFromZip()
     const QString target = FileUtilities::FolderSlash(RecordsTableWidget::itemPath(m_item));
     QString error;
     if (!import.open(archive, &error)) {
-        AppHelper::warningMessage(tr("Cannot open") + QStringLiteral(":\r\n") + archive,
+        AppHelper::warningMessage(tr("Cannot open") + QStringLiteral(":\r\n") + archive + QStringLiteral("\r\n") + error,
                                   QCoreApplication::translate("Generic", "File error"), QMessageBox::Warning);
         return;
     }

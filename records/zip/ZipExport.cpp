@@ -2,6 +2,7 @@
 
 #include "RecordFileExtensions.h"
 #include "RecordGroup.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,37 @@ QList<ZipExport::File> ZipExport::recordFiles(const QString &recordsFolder, cons
     return files;
 }
 
-bool ZipExport::write(const QString &archivePath, const QList<File> &files, QString *error)
+namespace {
+
+// Why the file cannot go into an archive: empty for a regular file or a link
+// to one.
+QString notRegular(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists())
+        return ZipExport::tr("a link to a file that does not exist");
+    return RegularFile::specialKind(path);
+}
+
+} // namespace
+
+bool ZipExport::write(const QString &archivePath, const QList<File> &files, QString *error, QStringList *leftOut)
 {
     const QString shown = QDir::toNativeSeparators(archivePath);
+    leftOut->clear();
+    QList<File> regular;
+    for (const File &file : files) {
+        const QString kind = notRegular(file.path);
+        if (kind.isEmpty())
+            regular.append(file);
+        else
+            leftOut->append(QDir::toNativeSeparators(file.path) + QStringLiteral(": ") + kind);
+    }
+    if (regular.isEmpty() && !leftOut->isEmpty()) {
+        *error = tr("Nothing was written to \"%1\": none of the files is a regular file.").arg(shown)
+                 + QLatin1Char('\n') + leftOut->join(QLatin1Char('\n'));
+        return false;
+    }
     // A temporary file beside the archive takes its name only when whole.
     // (Not QSaveFile: the archive library commits one when it closes it,
     // also after a failure.)
@@ -58,19 +87,24 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         return false; // the temporary file goes with `out`
     };
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (const File &file : files) {
+    for (const File &file : std::as_const(regular)) {
         QFile in(file.path);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file.path), in.errorString()));
+        QString reason;
+        if (!RegularFile::open(in, QIODevice::ReadOnly, &reason))
+            return fail(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file.path), reason));
+        // A file still growing (a record being written) goes in as it was.
+        const qint64 size = in.size();
+        qint64 total = 0;
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(file.entry, file.path)))
             return fail(writeFailed());
-        for (;;) {
-            const qint64 got = in.read(buffer.data(), buffer.size());
+        while (total < size) {
+            const qint64 got = in.read(buffer.data(), qMin<qint64>(buffer.size(), size - total));
             if (got < 0)
                 return fail(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file.path), in.errorString()));
             if (got == 0)
                 break;
+            total += got;
             if (entry.write(buffer.constData(), got) != got || out.error() != QFileDevice::NoError)
                 return fail(writeFailed());
         }

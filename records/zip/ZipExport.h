@@ -9,7 +9,10 @@
 // Entry names are the files' paths relative to the records folder, in UTF-8.
 // The archive is written under a temporary name beside it and takes its own
 // name only when every file went in whole, so a failed export leaves no
-// archive and no temporary file.
+// archive and no temporary file. Only regular files (or links to them) go
+// in, each as long as it was when it was opened: a FIFO would hold the
+// export in open() and a device never ends. The files left out are named
+// with the reason.
 class ZipExport
 {
     Q_DECLARE_TR_FUNCTIONS(ZipExport)
@@ -28,5 +31,8 @@ public:
     // records folder go in at the top level.
     static QList<File> recordFiles(const QString &recordsFolder, const QStringList &recordPaths);
     // Writes the archive; false with *error naming the file and the reason.
-    static bool write(const QString &archivePath, const QList<File> &files, QString *error);
+    // *leftOut gets "path: reason" of each file that is not a regular file;
+    // when no file is left to write, nothing is written and the export fails.
+    static bool write(const QString &archivePath, const QList<File> &files, QString *error,
+                      QStringList *leftOut);
 };

@@ -1,6 +1,7 @@
 #include "ZipImport.h"
 
 #include "RecordFileExtensions.h"
+#include "RegularFile.h"
 #include "ZipPathGuard.h"
 
 #include <QDebug>
@@ -149,24 +150,30 @@ ZipImport::~ZipImport()
 bool ZipImport::open(const QString &archivePath, QString *error)
 {
     close();
-    m_zip = std::make_unique<QuaZip>(archivePath);
-    setCodec("UTF-8");
-    if (!m_zip->open(QuaZip::mdUnzip)) {
-        *error = tr("not a readable zip archive (%1)").arg(m_zip->getZipError());
-        m_zip.reset();
+    // Opened here, and only as a regular file: the archive library would
+    // open a FIFO itself and wait in open() for a writer.
+    auto file = std::make_unique<QFile>(archivePath);
+    if (!RegularFile::open(*file, QIODevice::ReadOnly, error))
         return false;
-    }
-    return true;
+    m_file = std::move(file);
+    return openZip(m_file.get(), error);
 }
 
 bool ZipImport::open(QIODevice *device, QString *error)
 {
     close();
+    return openZip(device, error);
+}
+
+bool ZipImport::openZip(QIODevice *device, QString *error)
+{
     m_zip = std::make_unique<QuaZip>(device);
     setCodec("UTF-8");
     if (!m_zip->open(QuaZip::mdUnzip)) {
-        *error = tr("not a readable zip archive (%1)").arg(m_zip->getZipError());
+        qDebug() << "zip archive not opened, error" << m_zip->getZipError();
+        *error = tr("not a readable zip archive");
         m_zip.reset();
+        m_file.reset();
         return false;
     }
     return true;
@@ -177,6 +184,7 @@ void ZipImport::close()
     if (m_zip && m_zip->isOpen())
         m_zip->close();
     m_zip.reset();
+    m_file.reset();
     importEntries.clear();
     importSuffixes.clear();
     importOverrides.clear();
@@ -368,13 +376,12 @@ bool ZipImport::extract(Report *report)
             refuse(tr("exists and was not listed for replacement"));
             continue;
         }
+        // Checked before any folder is made: a folder on the way swapped
+        // for a link since the listing would lead the new ones elsewhere.
         const QString folder = QFileInfo(entry.path).path();
-        if (!QDir().mkpath(folder)) {
-            refuse(tr("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-            continue;
-        }
         QString reason;
-        if (placeNow(m_target, {QString(), entry.path, entry.name}, &reason).isEmpty()) {
+        if (placeNow(m_target, {QString(), entry.path, entry.name}, &reason).isEmpty()
+            || !ZipPathGuard::createFolders(m_target, folder, &reason)) {
             refuse(reason);
             continue;
         }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QIODevice;
 class QuaZip;
 
@@ -62,7 +63,7 @@ public:
     ZipImport &operator=(const ZipImport &) = delete;
 
     // Opens the archive for reading with UTF-8 entry names. False with
-    // *error when it cannot be read as a zip archive.
+    // *error when it is no regular file or cannot be read as a zip archive.
     bool open(const QString &archivePath, QString *error);
     // The same over a device (not owned; open or not).
     bool open(QIODevice *device, QString *error);
@@ -99,6 +100,9 @@ public:
     static bool keyOf(const QString &name, QString *key, QString *suffix);
 
 private:
+    bool openZip(QIODevice *device, QString *error);
+
+    std::unique_ptr<QFile> m_file; // the archive opened by name
     std::unique_ptr<QuaZip> m_zip;
     QString m_target;
     QList<Entry> m_entries;

@@ -18,4 +18,10 @@ public:
 
     // True with *path the absolute file to write; false with *reason.
     static bool resolve(const QString &targetFolder, const QString &entryName, QString *path, QString *reason);
+    // Creates `folder` (absolute, inside the target's canonical path, as
+    // resolve() gives it) one level at a time below the target, entering
+    // each level without following a link: a folder swapped for a link
+    // after resolve() is refused instead of created through. False with
+    // *reason; what was created before the refusal stays inside the target.
+    static bool createFolders(const QString &targetFolder, const QString &folder, QString *reason);
 };

@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "BaseItem.h"
+#include "Deadline.h"
 #include "DravisoneSettings.h"
 #include "ExportToZipAction.h"
+#include "FileItem.h"
 #include "FileSizeLimit.h"
 #include "ImportFromZipAction.h"
 #include "RecordingDesktopServices.h"
@@ -14,6 +16,7 @@
 #include "ScriptedRecordsDialogs.h"
 #include "TestSupport.h"
 #include "ZipImport.h"
+#include "ZipPathGuard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -320,7 +323,7 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         ImportFromZipAction(table.rootItem, &table).trigger();
-        QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive);
+        QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\nnot a readable zip archive");
         QCOMPARE(m_boxes->last().title, QString("File error"));
     }
 
@@ -465,6 +468,176 @@ private slots:
         QVERIFY2(report.refused.value(0).startsWith("sub/rec.edf: "), qPrintable(report.text()));
         QVERIFY2(report.text().contains("changed since the listing") || report.text().contains("leads out of"),
                  qPrintable(report.text()));
+    }
+
+    // A nested folder swapped for a link after the listing: the entry is
+    // refused and no folder of it is made through the link, whether the
+    // folder existed at the listing or not.
+    void nestedFolderSwappedForALink_data()
+    {
+        QTest::addColumn<bool>("existedAtListing");
+        QTest::newRow("folder there at the listing") << true;
+        QTest::newRow("folder new at the listing") << false;
+    }
+
+    void nestedFolderSwappedForALink()
+    {
+        QFETCH(bool, existedAtListing);
+        const QString outside = m_dir->path() + "/outside";
+        QVERIFY(QDir().mkpath(outside));
+        if (existedAtListing)
+            QVERIFY(QDir().mkpath(root + "/deep"));
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"deep/sub/inner/r.edf", "signal"}, {"top.edf", "top"}}));
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        QVERIFY(import.list(root + "/").contains("deep/sub/inner/r"));
+        if (existedAtListing)
+            QVERIFY(QDir().rename(root + "/deep", m_dir->path() + "/moved"));
+        QVERIFY(QFile::link(outside, root + "/deep"));
+
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QCOMPARE(entries(outside), QStringList());
+        QCOMPARE(report.extracted, QStringList{"top.edf"});
+        QVERIFY2(report.refused.value(0).startsWith("deep/sub/inner/r.edf: leads out of the target folder"),
+                 qPrintable(report.text()));
+    }
+
+    // The folders are made one level at a time without following a link,
+    // so a link that appears after the check is refused, not written through.
+    void foldersAreNeverMadeThroughALink()
+    {
+        const QString outside = m_dir->path() + "/outside";
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(root + "/a"));
+        QVERIFY(QFile::link(outside, root + "/a/b"));
+        QString reason;
+        QVERIFY(!ZipPathGuard::createFolders(root, root + "/a/b/c/d", &reason));
+        QCOMPARE(reason, QString("would write through a symbolic link"));
+        QCOMPARE(entries(outside), QStringList());
+        QVERIFY(kavtest::writeFileContent(root + "/a/file", "x"));
+        QVERIFY(!ZipPathGuard::createFolders(root, root + "/a/file/c", &reason));
+        QCOMPARE(reason, "\"" + root + "/a/file\" is not a folder");
+        QVERIFY(ZipPathGuard::createFolders(root, root + "/a/new/er", &reason));
+        QCOMPARE(entries(root + "/a"), (QStringList{"b/", "file", "new/"}));
+        QCOMPARE(entries(root + "/a/new"), QStringList{"er/"});
+    }
+
+    // A FIFO, a device or a link to nothing in a record's group is left
+    // out of the archive and named with the reason; the export neither
+    // waits for a writer nor reads without end, and the rest goes in.
+    void exportLeavesOutWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target"); // "" = a FIFO in its place
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("settings file a FIFO") << "rec.edf.settings" << "" << "a FIFO";
+        QTest::newRow("log a link to a FIFO") << "rec.log" << "FIFO" << "a FIFO";
+        QTest::newRow("log a link to /dev/zero") << "rec.log" << "/dev/zero" << "a device";
+        QTest::newRow("log a link to nothing") << "rec.log" << "missing" << "a link to a file that does not exist";
+    }
+
+    void exportLeavesOutWhatIsNoRegularFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QVERIFY(writeRecord(root, "rec", {".raw.bdf"}));
+        QVERIFY(writeRecord(root, "other"));
+        const QString path = root + "/" + file;
+        QFile::remove(path);
+        const QString fifo = m_dir->path() + "/pipe";
+        QCOMPARE(::mkfifo(QFile::encodeName(target.isEmpty() ? path : fifo).constData(), 0600), 0);
+        if (!target.isEmpty())
+            QVERIFY(QFile::link(target == "FIFO" ? fifo : target == "missing" ? m_dir->path() + "/gone" : target, path));
+        const QString archive = m_dir->path() + "/out.zip";
+        m_dialogs->fileAnswer = archive;
+        {
+            kavtest::Deadline deadline(20000, "listing and exporting a record with a FIFO or a device");
+            RecordsTableWidget table;
+            table.setRecordsFolder(root);
+            dynamic_cast<BaseItem *>(table.findItemByPath(root + "/rec.edf"))->setChecked(true);
+            dynamic_cast<BaseItem *>(table.findItemByPath(root + "/other.edf"))->setChecked(true);
+            ExportToZipAction(&table).trigger();
+        }
+        QStringList expected{"other.edf", "other.edf.settings", "rec.edf", "rec.edf.settings", "rec.raw.bdf"};
+        expected.removeOne(file);
+        QCOMPARE(readZip(archive).keys(), expected);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->last().text, "The archive \"" + archive + "\" was written without these files:\n" + path
+                                           + ": " + reason);
+        QCOMPARE(m_desktop->requests().size(), 1);
+    }
+
+    // A record that is itself a link to a FIFO or to /dev/zero: listed once,
+    // as a record; exported alone nothing is written, and the user is told
+    // why.
+    void recordThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link to a FIFO") << "FIFO" << "a FIFO";
+        QTest::newRow("a link to /dev/zero") << "/dev/zero" << "a device";
+    }
+
+    void recordThatIsNoRegularFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        const QString fifo = m_dir->path() + "/pipe";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString record = root + "/rec.edf";
+        QVERIFY(QFile::link(target == "FIFO" ? fifo : target, record));
+        const QString archive = m_dir->path() + "/out.zip";
+        m_dialogs->fileAnswer = archive;
+        {
+            kavtest::Deadline deadline(20000, "listing and exporting a record that is a FIFO or a device");
+            RecordsTableWidget table;
+            table.setRecordsFolder(root);
+            QCOMPARE(table.rootItem->childCount(), 1);
+            QTreeWidgetItem *row = table.findItemByPath(record);
+            QVERIFY(dynamic_cast<FileItem *>(row));
+            dynamic_cast<BaseItem *>(row)->setChecked(true);
+            ExportToZipAction(&table).trigger();
+        }
+        QVERIFY(!QFileInfo::exists(archive));
+        QCOMPARE(entries(m_dir->path()), QStringList{"Records/"});
+        QCOMPARE(m_boxes->last().text, "Nothing was written to \"" + archive
+                                           + "\": none of the files is a regular file.\n" + record + ": " + reason);
+        QVERIFY(m_desktop->requests().isEmpty());
+    }
+
+    // An archive chosen for import that is a FIFO (or a device) is never
+    // opened: the user is told what it is.
+    void importOfNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "" << "a FIFO, not a regular file";
+        QTest::newRow("a link to /dev/zero") << "/dev/zero" << "a device, not a regular file";
+    }
+
+    void importOfNoRegularFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        const QString archive = m_dir->path() + "/in.zip";
+        if (target.isEmpty())
+            QCOMPARE(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(target, archive));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        {
+            kavtest::Deadline deadline(20000, "opening an archive that is no regular file");
+            ImportFromZipAction(table.rootItem, &table).trigger();
+        }
+        QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\n" + reason);
+        QCOMPARE(m_dialogs->dialogCount, 0);
+        QCOMPARE(entries(root), QStringList());
     }
 
     // Choosing the checked record's own file for the archive would replace
