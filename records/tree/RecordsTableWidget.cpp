@@ -14,6 +14,7 @@
 #include "SegmentItem.h"
 #include "StyleHelper.h"
 #include "Trash.h"
+#include "UndecodableFileNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -261,6 +263,29 @@ void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &f
     }
     for (const QString &name : recordFiles(folderPath))
         addFileItem(folderRow, name);
+    // Qt's listing leaves out names it cannot decode, without a word.
+    tellUnlisted(folderPath);
+}
+
+void RecordsTableWidget::tellUnlisted(const QString &folderPath)
+{
+    for (const QString &name : UndecodableFileNames::inFolder(folderPath, QByteArrayLiteral(".edf"))) {
+        const QString path = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + name);
+        if (m_toldUnlisted.contains(path))
+            continue;
+        m_toldUnlisted.insert(path);
+        // One warning for the whole tree, once it is built and shown.
+        if (m_unlisted.isEmpty()) {
+            QTimer::singleShot(0, this, [this] {
+                const QString text = tr("These records are not listed: their file names are not valid UTF-8, "
+                                        "so the program cannot open them. Rename them to see them here.")
+                                     + QLatin1Char('\n') + m_unlisted.join(QLatin1Char('\n'));
+                m_unlisted.clear();
+                AppHelper::warningMessage(text);
+            });
+        }
+        m_unlisted.append(path);
+    }
 }
 
 void RecordsTableWidget::resetTree(QTreeWidget *tree)

@@ -28,7 +28,9 @@ class RootItem;
 // group, reports a failure to the user with the file and the reason, and
 // leaves the tree showing what is on disk. A folder reached through links
 // more than once is shown once (FolderWalk), so links back into the records
-// folder neither hang the tree nor show records twice.
+// folder neither hang the tree nor show records twice. A record whose file
+// name the program cannot open by name (not valid UTF-8) is not listed; the
+// user is told its name, as the system gives it, in a warning.
 //
 // GUI thread only.
 class RecordsTableWidget : public QWidget
@@ -152,6 +154,9 @@ private:
     void onItemClicked(QTreeWidgetItem *item, int column);
     void showContextMenu(const QPoint &position);
     void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk, int depth);
+    // Names the records of the folder whose file names cannot be opened
+    // (UndecodableFileNames) in a warning, each once while the tree lives.
+    void tellUnlisted(const QString &folderPath);
     int nameColumnWidth() const;
     void keepCheckBoxesInView();
     // The captions shortened with an ellipsis to their sections' widths.
@@ -161,4 +166,6 @@ private:
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;
+    QStringList m_unlisted;       // to be named in the next warning
+    QSet<QString> m_toldUnlisted; // named already
 };

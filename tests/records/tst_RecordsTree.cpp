@@ -10,11 +10,15 @@
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "SegmentItem.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using recordstest::numberedSegments;
 using recordstest::writeRecord;
@@ -394,6 +398,41 @@ private slots:
         QVERIFY(!boxChecked(table.tree, row));
         QVERIFY(boxChecked(table.tree, table.findItemByPath(dir.path() + "/f/b.edf")));
         QVERIFY(table.checkedRecords.isEmpty());
+    }
+
+    // A record whose file name is not valid UTF-8 cannot be opened through
+    // the name Qt gives it: it has no row, and the user is told its name, as
+    // the system gives it, once, not at every refresh.
+    void recordsWithUndecodableNamesAreNamed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path() + "/sub", "ok"));
+        const QList<QByteArray> names{QByteArray("/sub/\xFF\xFE.edf"), QByteArray("/caf\xE9.edf")};
+        for (const QByteArray &name : names) {
+            const int fd = ::open((QFile::encodeName(dir.path()) + name).constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        // Removed by their bytes at the end: QTemporaryDir cannot name them.
+        const auto removeThem = qScopeGuard([&] {
+            for (const QByteArray &name : names)
+                ::unlink((QFile::encodeName(dir.path()) + name).constData());
+        });
+        ScriptedMessageBoxes boxes;
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(childTexts(table.rootItem), QStringList{"sub"});
+        QCOMPARE(childTexts(table.findItemByPath(dir.path() + "/sub")), QStringList{"ok"});
+        QVERIFY(boxes.shown().isEmpty());
+        kavtest::deliverQueued();
+        QCOMPARE(boxes.shown().size(), 1);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("These records are not listed: their file names are not valid UTF-8"), qPrintable(text));
+        QVERIFY2(text.endsWith("\n" + dir.path() + "/sub/\\xFF\\xFE.edf\n" + dir.path() + "/caf\\xE9.edf"),
+                 qPrintable(text));
+        table.refresh();
+        kavtest::deliverQueued();
+        QCOMPARE(boxes.shown().size(), 1);
     }
 
     // After an unclean exit the first refresh mends a record a killed writer
