@@ -23,9 +23,11 @@ public:
     // The detection may lower maxHeartRate (see detectQrs).
     const EcgAnnotationParams &params() const { return m_params; }
 
-    // Filters signal in place so that it is exactly 0 between QRS complexes.
-    // False when the filter file cannot be opened or the rate is too low for
-    // the wavelet levels (46 Hz and below).
+    // Filters signal in place so that it is exactly 0 between QRS complexes;
+    // wide complexes, which the filter bank's detail bands miss, are found
+    // at a coarser scale and stand as their coarse slope. False when the
+    // filter file cannot be opened or the rate is too low for the wavelet
+    // levels (46 Hz and below).
     bool filterSignal(double *signal, int n, double rate, const QString &folder);
 
     // Finds the QRS complexes: two records per complex, onset (code 1) and end

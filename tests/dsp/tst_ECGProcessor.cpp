@@ -3,6 +3,7 @@
 #include "NoiseStress.h"
 #include "PulseTrain.h"
 #include "TestSupport.h"
+#include "WideComplexes.h"
 
 #include <QFile>
 #include <QMap>
@@ -58,6 +59,8 @@ private slots:
     void cleanRecordKeepsItsPeaks();
     void waveletAccuracyInNoise_data();
     void waveletAccuracyInNoise();
+    void wideComplexesAreBeats_data();
+    void wideComplexesAreBeats();
     void rodentTimeScaleGivesRealBeatsPerMinute();
     void fastPathPlacesPeaksAsFullRate_data();
     void fastPathPlacesPeaksAsFullRate();
@@ -378,6 +381,48 @@ void tst_ECGProcessor::waveletAccuracyInNoise()
     qInfo("%s", summary.constData());
     QVERIFY2(m.sensitivity() >= sensitivityGoal, summary.constData());
     QVERIFY2(m.predictivity() >= predictivityGoal, summary.constData());
+}
+
+void tst_ECGProcessor::wideComplexesAreBeats_data()
+{
+    QTest::addColumn<bool>("negate");
+    QTest::addColumn<double>("rate"); // the set resampled to it
+    QTest::newRow("record analysis") << true << noisestress::kRate;
+    QTest::newRow("live") << false << noisestress::kRate;
+    QTest::newRow("record analysis, 1000 Hz") << true << 1000.0;
+}
+
+// Ventricular complexes, premature and escaping, wide, of either polarity and
+// larger or smaller than the normal ones, put into record 100: each missed
+// one doubles an interval of the heart rate variability. The wavelet path
+// lost about half of them.
+void tst_ECGProcessor::wideComplexesAreBeats()
+{
+    QFETCH(bool, negate);
+    QFETCH(double, rate);
+    const widecomplexes::Set set =
+        widecomplexes::make(m_record.record.samples, m_record.record.beats, noisestress::kRate);
+    QVERIFY(set.wide.size() > 250);
+    QList<float> beatTimes;
+    for (int b : set.beats)
+        beatTimes.append(float(b * 1000.0 / noisestress::kRate));
+    QList<float> wideTimes;
+    for (int b : set.wide)
+        wideTimes.append(float(b * 1000.0 / noisestress::kRate));
+    const QList<float> source = rate == noisestress::kRate
+        ? set.samples
+        : noisestress::resampled(set.samples, noisestress::kRate, rate);
+    ECGProcessor processor;
+    processor.analyze(true, negate ? negated(source) : source, float(rate), 1.0f, 1.0f);
+
+    const noisestress::Score all = noisestress::score(processor.rPeakTimes(), beatTimes, 150.0);
+    const noisestress::Score wide = noisestress::score(processor.rPeakTimes(), wideTimes, 150.0);
+    const QByteArray summary = summaryOf(all)
+        + QStringLiteral("; %1 of %2 wide complexes").arg(wide.truePositives).arg(set.wide.size()).toLatin1();
+    qInfo("%s", summary.constData());
+    QVERIFY2(all.sensitivity() >= 99.5, summary.constData());
+    QVERIFY2(all.predictivity() >= 99.5, summary.constData());
+    QVERIFY2(wide.sensitivity() >= 99.0, summary.constData());
 }
 
 // A rodent's heart beats about four times as fast as a human's; the wavelet

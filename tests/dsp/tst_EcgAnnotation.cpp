@@ -1,6 +1,8 @@
 #include "ECGAnnotationNames.h"
 #include "EcgAnnotation.h"
+#include "NoiseStress.h"
 #include "TestSupport.h"
+#include "WideComplexes.h"
 
 #include <QFile>
 #include <QTest>
@@ -187,6 +189,8 @@ private slots:
     void smallAndLargeR();
     void singleComplexHasNoGaps();
     void fastPairHasNoWaves();
+    void wideComplexBetweenBeats_data();
+    void wideComplexBetweenBeats();
     void piecesMatchWholeRecord_data();
     void piecesMatchWholeRecord();
 };
@@ -811,6 +815,88 @@ void tst_EcgAnnotation::fastPairHasNoWaves()
     QCOMPARE(peaks.size(), ecg.rPeaks.size());
 }
 
+void tst_EcgAnnotation::wideComplexBetweenBeats_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("width");    // s
+    QTest::addColumn<double>("size");     // mV, signed: the polarity
+    QTest::addColumn<double>("coupling"); // of the RR before it
+    QTest::addColumn<bool>("biphasic");
+
+    // The normal complexes are 1.5 mV from R to S; the wide ones half to
+    // twice that, premature (the next beat two RR after the one before) or
+    // escaping after a pause (the next beat one RR after it).
+    QTest::newRow("premature, 120 ms, small, up") << 360.0 << 0.12 << 0.75 << 0.6 << false;
+    QTest::newRow("premature, 200 ms, large, down") << 360.0 << 0.2 << -3.0 << 0.8 << false;
+    QTest::newRow("premature, 160 ms, biphasic, down") << 360.0 << 0.16 << -1.5 << 0.7 << true;
+    QTest::newRow("escape, 200 ms, small, down") << 360.0 << 0.2 << -0.75 << 1.8 << false;
+    QTest::newRow("escape, 140 ms, large, up") << 360.0 << 0.14 << 3.0 << 1.5 << false;
+    QTest::newRow("escape, 180 ms, biphasic, up, 250 Hz") << 250.0 << 0.18 << 1.5 << 2.0 << true;
+    QTest::newRow("premature, 200 ms, small, down, 1000 Hz") << 1000.0 << 0.2 << -0.75 << 0.65 << false;
+}
+
+// A wide complex has next to nothing in the filter bank's detail bands, so
+// it came out of the QRS filtering as 0 and was lost, and the interval
+// around it entered the rates doubled. It is one complex (its T wave none)
+// and one beat, the normal beats all keep theirs.
+void tst_EcgAnnotation::wideComplexBetweenBeats()
+{
+    QFETCH(double, rate);
+    QFETCH(double, width);
+    QFETCH(double, size);
+    QFETCH(double, coupling);
+    QFETCH(bool, biphasic);
+
+    const double rr = 0.8;
+    const int before = 6; // normal beats before the wide one
+    std::vector<double> intervals(12, rr);
+    intervals[before - 1] = coupling < 1.0 ? 2.0 * rr : coupling * rr + rr;
+    SyntheticEcg ecg = syntheticEcg(rate, intervals);
+    const double apex = ecg.rPeaks[before - 1] / rate + coupling * rr;
+    const double apexShare = biphasic ? 0.3 : 0.5;
+    const double onset = apex - apexShare * width;
+    for (std::size_t i = 0; i < ecg.samples.size(); ++i) {
+        const double t = i / rate;
+        auto lobe = [t](double from, double length, double height) {
+            const double u = (t - from) / length;
+            return u > 0.0 && u < 1.0 ? height * 0.5 * (1.0 - std::cos(2.0 * M_PI * u)) : 0.0;
+        };
+        if (biphasic)
+            ecg.samples[i] += lobe(onset, 0.6 * width, size * 2.0 / 3.0) + lobe(onset + 0.5 * width, 0.5 * width, -size / 3.0);
+        else
+            ecg.samples[i] += lobe(onset, width, size);
+        ecg.samples[i] += lobe(onset + width + 0.075, 0.25, -size / 4.0);
+    }
+    const int wide = int(std::lround(apex * rate));
+    const int n = int(ecg.samples.size());
+
+    EcgAnnotation annotation;
+    EcgAnnotationRecord *qrs = annotation.detectQrs(ecg.samples.data(), n, rate, kFolder);
+    QVERIFY(qrs);
+    QCOMPARE(annotation.qrsCount(), int(ecg.rPeaks.size()) + 1);
+    const EcgAnnotationRecord &wideOnset = qrs[2 * before];
+    const EcgAnnotationRecord &wideEnd = qrs[2 * before + 1];
+    QVERIFY2(wideOnset.position <= wide && wideEnd.position >= wide - int(0.05 * rate),
+             qPrintable(QStringLiteral("%1..%2 for %3").arg(wideOnset.position).arg(wideEnd.position).arg(wide)));
+    QVERIFY(wideEnd.position - wideOnset.position <= int(0.2 * rate) + 2);
+    QVERIFY(annotation.noisePositions().empty());
+
+    annotation.markEctopicBeats(qrs, annotation.qrsCount(), rate);
+    const EcgAnnotationRecord *list =
+        annotation.detectPTWaves(ecg.samples.data(), n, rate, kFolder, qrs, annotation.qrsCount());
+    std::vector<double> heartRates;
+    std::vector<int> peaks;
+    QVERIFY(annotation.extractRPeaks(list, annotation.annotationCount(), rate, heartRates, peaks));
+    std::vector<int> expected(ecg.rPeaks.begin(), ecg.rPeaks.end());
+    expected.insert(expected.begin() + before, wide);
+    QCOMPARE(peaks.size(), expected.size());
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        const int tolerance = int(rate * (k == std::size_t(before) ? 0.15 : 0.01));
+        QVERIFY2(std::abs(peaks[k] - expected[k]) <= tolerance,
+                 qPrintable(QStringLiteral("beat %1: %2 vs %3").arg(k).arg(peaks[k]).arg(expected[k])));
+    }
+}
+
 void tst_EcgAnnotation::piecesMatchWholeRecord_data()
 {
     QTest::addColumn<QString>("source");
@@ -826,6 +912,7 @@ void tst_EcgAnnotation::piecesMatchWholeRecord_data()
     // the record (one QRS piece, baseline still in pieces).
     QTest::newRow("mitdb-100 negated") << "record-" << 360.0 << 0 << 0 << 5000;
     QTest::newRow("mitdb-100") << "record+" << 360.0 << 0 << 0 << 20011;
+    QTest::newRow("mitdb-100 with wide complexes") << "wide" << 360.0 << 0 << 0 << 7001;
     QTest::newRow("250 Hz, on an edge") << "synthetic" << 250.0 << 40000 << 0 << 2000;
     QTest::newRow("250 Hz, one short") << "synthetic" << 250.0 << 39999 << 0 << 2000;
     QTest::newRow("250 Hz, one over") << "synthetic" << 250.0 << 40001 << 0 << 2000;
@@ -846,7 +933,12 @@ void tst_EcgAnnotation::piecesMatchWholeRecord()
     QFETCH(int, segmentLength);
 
     std::vector<double> x;
-    if (source.startsWith(QLatin1String("record"))) {
+    if (source == QLatin1String("wide")) {
+        noisestress::Record record;
+        QVERIFY(noisestress::loadRecord(kavtest::sharedDataPath(QStringLiteral("ecg")), &record));
+        const widecomplexes::Set set = widecomplexes::make(record.samples, record.beats, rate);
+        x.assign(set.samples.begin(), set.samples.end());
+    } else if (source.startsWith(QLatin1String("record"))) {
         x = referenceRecord();
         QVERIFY(!x.empty());
         if (source.endsWith(QLatin1Char('-'))) {
