@@ -27,6 +27,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +71,14 @@ constexpr int kSignalReservedWidth = 32;
 // cost about as much as copying this many bytes.
 constexpr long long kReadThroughGap = 16384;
 constexpr long long kChunkBytes = 4 << 20;
+// The annotation scan reads only each record's annotation bytes from a file
+// not in memory once this many bytes lie between two of them: a day of eight
+// channels at 1000 Hz then costs a page of the disk per record instead of
+// four. Below it the pages read are much the same either way.
+constexpr long long kSpansOnlyGap = 8192;
+// Pages of spans announced ahead of the scan, so a file not in memory is
+// fetched many requests at a time rather than one page after another.
+constexpr long long kSpansAhead = 4096;
 
 const char *const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -1736,6 +1745,58 @@ bool forEachRecordSpan(edf_handle_block &b, long long first, long long count, lo
     return true;
 }
 
+// The same as forEachRecordSpan for a scan that wants every record's span
+// once, in order. Records in memory are copied as forEachRecordSpan does,
+// which is the fastest there; of records that are not, only the spans are
+// read when they lie far apart.
+template <typename Use>
+bool forEachRecordSpanOnly(edf_handle_block &b, long long first, long long count, long long spanStart,
+                           long long spanBytes, Use use)
+{
+#ifdef _WIN32
+    return forEachRecordSpan(b, first, count, spanStart, spanBytes, use);
+#else
+    if (b.recordBytes - spanBytes < kSpansOnlyGap || count <= 1)
+        return forEachRecordSpan(b, first, count, spanStart, spanBytes, use);
+    const long long perChunk = std::max(1LL, kChunkBytes / b.recordBytes);
+    try {
+        const long long most = (std::min(perChunk, count) - 1) * b.recordBytes + spanBytes;
+        if (static_cast<long long>(b.readBuffer.size()) < most)
+            b.readBuffer.resize(std::size_t(most));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    const int fd = ::fileno(b.file);
+    const auto spanAt = [&](long long record) { return off_t(b.headerBytes + record * b.recordBytes + spanStart); };
+    // The kernel's read-ahead would fetch the whole file around each span.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    const long long end = first + count;
+    long long announced = first;
+    bool ok = true;
+    for (long long record = first; ok && record < end;) {
+        const long long n = std::min(perChunk, end - record);
+        const long long bytes = (n - 1) * b.recordBytes + spanBytes;
+        struct iovec chunk {b.readBuffer.data(), std::size_t(bytes)};
+        if (::preadv2(fd, &chunk, 1, spanAt(record), RWF_NOWAIT) == bytes) {
+            for (long long k = 0; ok && k < n; ++k)
+                ok = use(record + k, b.readBuffer.data() + k * b.recordBytes);
+            record += n;
+            continue;
+        }
+        // Not all in memory: the spans ahead are asked for together, so the
+        // disk fetches many at a time, then each is read when it is there.
+        for (announced = std::max(announced, record); announced < std::min(end, record + kSpansAhead); ++announced)
+            ::posix_fadvise(fd, spanAt(announced), off_t(spanBytes), POSIX_FADV_WILLNEED);
+        for (const long long last = record + n; ok && record < last; ++record) {
+            ok = ::pread(fd, b.readBuffer.data(), std::size_t(spanBytes), spanAt(record)) == spanBytes
+                 && use(record, b.readBuffer.data());
+        }
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_NORMAL);
+    return ok;
+#endif
+}
+
 template <int Width>
 void decodeSamples(int digitalMin, int digitalMax, double offset, double bitValue,
                    const unsigned char *from, int count, double *to)
@@ -1962,7 +2023,7 @@ int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond, st
     const long long records = mode == EDF_ANNOTATIONS_NONE ? 1 : b.records;
     AnnotationScanner scanner(b, mode);
     try {
-        const bool ok = forEachRecordSpan(b, 0, records, spanStart, spanBytes,
+        const bool ok = forEachRecordSpanOnly(b, 0, records, spanStart, spanBytes,
                                           [&](long long record, const unsigned char *span) {
                                               return scanner.scanRecord(record, span, spanStart);
                                           });
@@ -2382,7 +2443,7 @@ int countSoundRecords(edf_handle_block &b, long long declared, long long *sound,
     AnnotationScanner scanner(b, EDF_ANNOTATIONS_ALL);
     long long scanned = 0;
     try {
-        forEachRecordSpan(b, 0, b.records, spanStart, spanBytes, [&](long long record, const unsigned char *span) {
+        forEachRecordSpanOnly(b, 0, b.records, spanStart, spanBytes, [&](long long record, const unsigned char *span) {
             if (!scanner.scanRecord(record, span, spanStart))
                 return false;
             scanned = record + 1;

@@ -6,7 +6,9 @@
 #include "GlobalConsole.h"
 #include "EdfTestFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using edftest::plain;
 
@@ -52,12 +54,15 @@ class tst_EdfReading : public QObject
     Q_OBJECT
 
     QString m_reference;
+    // Eight channels of 1000 samples a record: far more lies between two
+    // records' annotations than in the reference.
+    QString m_wide;
 
-    QString copyOfReference(const QString &name)
+    QString copyOfReference(const QString &name, bool wide = false)
     {
         const QString file = m_dir.filePath(name);
         QFile::remove(file);
-        return QFile::copy(m_reference, file) ? file : QString();
+        return QFile::copy(wide ? m_wide : m_reference, file) ? file : QString();
     }
 
 private slots:
@@ -67,6 +72,11 @@ private slots:
         m_reference = m_dir.filePath(QStringLiteral("reference.edf"));
         QVERIFY(edftest::writeFile(m_reference, EDF_KIND_EDFPLUS, {plain("Fp1", 100), plain("Fp2", 40)}, 10,
                                    reference));
+        m_wide = m_dir.filePath(QStringLiteral("wide.edf"));
+        QList<edftest::Signal> eight;
+        for (int i = 1; i <= 8; ++i)
+            eight << plain("ECG" + QByteArray::number(i), 1000);
+        QVERIFY(edftest::writeFile(m_wide, EDF_KIND_EDFPLUS, eight, 10, reference));
     }
 
     void headerAndSamplesRoundTrip_data()
@@ -445,25 +455,33 @@ private slots:
 
     void timeKeeping_data()
     {
+        QTest::addColumn<bool>("wide");
         QTest::addColumn<int>("record");
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<int>("result");
         QTest::addColumn<qint64>("subsecond");
-        QTest::newRow("sub-second start") << -1 << QByteArray() << 0 << qint64(5000000);
-        QTest::newRow("first at one second") << 0 << QByteArray("+1\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
-        QTest::newRow("gap between records") << 4 << QByteArray("+5\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
-        QTest::newRow("duration on time keeping") << 0 << QByteArray("+0\x15" "1\x14\x14", 6) << EDF_ERR_FORMAT << qint64(0);
-        QTest::newRow("text on time keeping") << 0 << QByteArray("+0\x14x\x14", 5) << EDF_ERR_FORMAT << qint64(0);
-        QTest::newRow("missing time keeping") << 3 << QByteArray("\0", 1) << EDF_ERR_FORMAT << qint64(0);
-        QTest::newRow("last byte not zero") << 9 << QByteArray(80, '\0') + QByteArray(40, 'x') << EDF_ERR_FORMAT << qint64(0);
+        for (const bool wide : {false, true}) {
+            const QByteArray prefix = wide ? "wide records: " : "";
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow((prefix + name).constData()) << wide;
+            };
+            row("sub-second start") << -1 << QByteArray() << 0 << qint64(5000000);
+            row("first at one second") << 0 << QByteArray("+1\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
+            row("gap between records") << 4 << QByteArray("+5\x14\x14", 4) << EDF_ERR_FORMAT << qint64(0);
+            row("duration on time keeping") << 0 << QByteArray("+0\x15" "1\x14\x14", 6) << EDF_ERR_FORMAT << qint64(0);
+            row("text on time keeping") << 0 << QByteArray("+0\x14x\x14", 5) << EDF_ERR_FORMAT << qint64(0);
+            row("missing time keeping") << 3 << QByteArray("\0", 1) << EDF_ERR_FORMAT << qint64(0);
+            row("last byte not zero") << 9 << QByteArray(80, '\0') + QByteArray(40, 'x') << EDF_ERR_FORMAT << qint64(0);
+        }
     }
     void timeKeeping()
     {
+        QFETCH(bool, wide);
         QFETCH(int, record);
         QFETCH(QByteArray, list);
         QFETCH(int, result);
         QFETCH(qint64, subsecond);
-        const QString file = copyOfReference(QStringLiteral("timekeeping.edf"));
+        const QString file = copyOfReference(QStringLiteral("timekeeping.edf"), wide);
         const QByteArray bytes = edftest::readAll(file);
         if (record >= 0) {
             QVERIFY(edftest::patch(file, edftest::annotationOffset(bytes, record), list));
@@ -490,6 +508,62 @@ private slots:
             QCOMPARE(f.info->start_subsecond, subsecond);
             QCOMPARE(f.info->annotation_count, 0);
         }
+    }
+
+    // Each record's annotations are read, wherever they lie in the file and
+    // whether or not the file is in memory; a record cut short is not read.
+    void annotationsOfEveryRecord_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("outOfMemory");
+        QTest::addColumn<int>("cutBytes"); // taken off the end of the file
+        QTest::newRow("narrow records") << false << false << 0;
+        QTest::newRow("wide records") << true << false << 0;
+        QTest::newRow("wide records, not in memory") << true << true << 0;
+        QTest::newRow("wide records, last one cut short") << true << false << 100;
+        QTest::newRow("wide records, last one cut short, not in memory") << true << true << 100;
+    }
+    void annotationsOfEveryRecord()
+    {
+        QFETCH(bool, wide);
+        QFETCH(bool, outOfMemory);
+        QFETCH(int, cutBytes);
+        const QString file = copyOfReference(QStringLiteral("every.edf"), wide);
+        const QByteArray bytes = edftest::readAll(file);
+        // Each record's time keeping, then one annotation a second into it.
+        for (int r = 0; r < 10; ++r) {
+            const QByteArray tal = "+" + QByteArray::number(r) + "\x14\x14" + QByteArray(1, '\0') + "+"
+                                   + QByteArray::number(r) + ".5\x14" "note " + QByteArray::number(r) + "\x14";
+            QVERIFY(edftest::patch(file, edftest::annotationOffset(bytes, r), tal + QByteArray(1, '\0')));
+        }
+        if (cutBytes > 0)
+            QVERIFY(QFile::resize(file, bytes.size() - cutBytes));
+        if (outOfMemory) {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+        const int records = cutBytes > 0 ? 9 : 10;
+        QList<QByteArray> expected;
+        for (int r = 0; r < records; ++r)
+            expected << "note " + QByteArray::number(r);
+        Opened f;
+        openFile(file, &f);
+        QCOMPARE(f.result, 0);
+        QCOMPARE(f.info->data_records, records);
+        QCOMPARE(annotationTexts(f), expected);
+        edf_annotation_struct last;
+        QCOMPARE(edf_read_annotation_entry(f.info->handle, records - 1, &last), 0);
+        QCOMPARE(last.onset, (records - 1) * 10000000LL + 5000000LL);
+        // The samples of the records are read as they were written.
+        const long long first = 3LL * (wide ? 1000 : 100);
+        std::vector<double> samples(10);
+        QCOMPARE(edf_seek_signal(f.info->handle, 0, first, 0), first);
+        QCOMPARE(edf_read_signal_physical(f.info->handle, 0, 10, samples.data()), 10);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(qAbs(samples[size_t(i)] - reference(0, first + i)) < 0.1);
     }
 
     void annotationModes()
