@@ -2,6 +2,7 @@
 
 #include "EDFReader.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 QList<EDFReaderOpening *> EDFReaderOpening::s_pending;
@@ -10,17 +11,24 @@ EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObje
 {
     s_pending.append(this);
     QThread *home = thread();
-    // The worker writes m_reader only; the destructor waits for it, and the
-    // way back goes through this object's event queue.
+    // The worker writes m_reader and m_errorText only; the destructor waits
+    // for it, and the way back goes through this object's event queue.
     m_worker = QThread::create([this, home] {
         auto *reader = new EDFReader(m_path);
         if (reader->open()) {
             reader->moveToThread(home);
             m_reader = reader;
         } else {
-            delete reader; // the take opens it again, and tells why
+            m_errorText = reader->errorText();
+            delete reader;
         }
-        QMetaObject::invokeMethod(this, [this] { emit opened(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_done = true;
+                emit opened();
+            },
+            Qt::QueuedConnection);
     });
     m_worker->setObjectName(QStringLiteral("Record opening"));
     m_worker->start();
@@ -34,6 +42,16 @@ EDFReaderOpening::~EDFReaderOpening()
         m_reader->close();
         delete m_reader;
     }
+}
+
+void EDFReaderOpening::abandon()
+{
+    disconnect(this, &EDFReaderOpening::opened, nullptr, nullptr);
+    setParent(QCoreApplication::instance());
+    if (m_done)
+        deleteLater();
+    else
+        connect(this, &EDFReaderOpening::opened, this, &QObject::deleteLater);
 }
 
 void EDFReaderOpening::waitForWorker()

@@ -16,9 +16,10 @@ class QThread;
 // comes first, gets that one reader, as the file layer admits one handle per
 // path. A take that comes before the worker is done waits for it.
 //
-// opened() says the worker is done, whether the file opened or not; the take
-// that follows opens it again on its own thread when it did not, which says
-// why. GUI thread only.
+// opened() says the worker is done, whether the file opened or not; when it
+// did not, errorText() says why (a take opens it again on its own thread).
+// An asker that stops waiting abandons the opening rather than deleting it,
+// which would wait for the worker. GUI thread only.
 class EDFReaderOpening : public QObject
 {
     Q_OBJECT
@@ -29,11 +30,24 @@ public:
     ~EDFReaderOpening() override;
 
     QString path() const { return m_path; }
+    // opened() was emitted.
+    bool isDone() const { return m_done; }
 
     // Waits for the worker, then hands over the open reader (now of this
     // thread, to be owned by the taker), or null when it did not open or was
     // taken before.
     EDFReader *takeReader();
+
+    // After opened(): why the worker could not open the file, as the reader
+    // said it ("the file is shorter than its header ..."); empty when it
+    // opened.
+    QString errorText() const { return m_errorText; }
+
+    // For an asker that no longer wants the reader: opened() reaches none of
+    // its receivers any more, and the object deletes itself once the worker
+    // is done (with the application at the latest), closing the reader
+    // unless someone took it meanwhile. Returns at once.
+    void abandon();
 
     // The opening of path whose reader was not taken yet; null when none.
     static EDFReaderOpening *pending(const QString &path);
@@ -51,7 +65,9 @@ private:
     QThread *m_worker = nullptr;
     // Written by the worker before it ends, read here after waiting for it.
     EDFReader *m_reader = nullptr;
+    QString m_errorText;
     bool m_taken = false;
+    bool m_done = false; // opened() was emitted
 
     static QList<EDFReaderOpening *> s_pending;
 };

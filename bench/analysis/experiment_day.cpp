@@ -22,6 +22,7 @@
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "ProcStatus.h"
+#include "RecordBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,16 +89,8 @@ int writeRecord(const QString &path, double hours, double rate, int channels)
 
 int openRecord(const QString &path, bool filtered, bool background)
 {
-    const QString settings = path + QStringLiteral(".settings");
-    QFile::remove(settings);
-    if (filtered) {
-        QFile file(settings);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write("<Experiment><HPF>0.5</HPF><LPF>40</LPF><BSF>50</BSF></Experiment>") < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(settings));
-            return 1;
-        }
-    }
+    if (!prepareRecordSettings(path, filtered))
+        return 1;
     const long startKiB = procStatusKiB("VmHWM");
     QElapsedTimer total;
     total.start();

@@ -11,6 +11,7 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFDataProvider.h"
+#include "RecordBench.h"
 #include "VorbexCore.h"
 
 #include <QApplication>
@@ -44,12 +45,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString dataFolder = folder.path() + QStringLiteral("/");
-    BaseDravisoneSettings::SettingsFilePath = dataFolder + QStringLiteral("Settings.xml");
-    {
-        DravisoneSettings settings;
-        settings.reload();
-        settings.setStartDeviceSearchOnStartup(false);
-    }
+    useApplicationSettingsIn(dataFolder);
     DravisoneModel model(dataFolder);
     model.setLastPatientName(QStringLiteral("Benchmark"));
 

@@ -8,6 +8,7 @@
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
+#include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
 #include "FilterDesign.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -442,20 +444,24 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
         return;
     m_mode = mode;
     const bool single = mode == SingleRecord;
-    m_recalcButton->setVisible(single);
+    // While the record opens there is nothing to recalculate, draw or export.
+    const bool analysed = single && !isOpening();
+    m_recalcButton->setVisible(analysed);
     m_unitControl->setVisible(single);
     // A record without a signal has nothing to draw; the notice says why.
-    m_analysisSplitter->setVisible(single && (!m_experiment || m_experiment->hasSignal()));
-    m_exportButton->setVisible(mode != NoSelection);
+    m_analysisSplitter->setVisible(analysed && (!m_experiment || m_experiment->hasSignal()));
+    m_exportButton->setVisible(mode == MultipleRecords || analysed);
     m_overallTable->setVisible(mode == MultipleRecords);
     m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
     m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
-    m_detectionProgress->setVisible(single && m_experiment
-                                    && (m_experiment->isDetecting() || m_experiment->isFiltering()));
+    m_detectionProgress->setVisible(single
+                                    && (isOpening()
+                                        || (m_experiment
+                                            && (m_experiment->isDetecting() || m_experiment->isFiltering()))));
     m_analysisNoticeBox->setVisible(single && !m_analysisNotice->text().isEmpty());
-    m_signalPdfAction->setVisible(single);
-    m_reportPdfAction->setVisible(single);
-    m_exportTdfAction->setVisible(single && model->settings()->getRecordTDFAlongside());
+    m_signalPdfAction->setVisible(analysed);
+    m_reportPdfAction->setVisible(analysed);
+    m_exportTdfAction->setVisible(analysed && model->settings()->getRecordTDFAlongside());
     applyScaleRule();
 }
 
@@ -497,8 +503,14 @@ void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments
     const QString recordPath = RecordsTableWidget::itemPath(segment->parent());
     if (recordPath.isEmpty())
         return;
-    if (!m_experiment || m_experiment->recordPath() != recordPath)
+    if (m_openingPath != recordPath && (!m_experiment || m_experiment->recordPath() != recordPath))
         openFile(recordPath);
+    if (m_openingPath == recordPath) {
+        // Taken up once the record is open.
+        m_openingSegment = segment->indexInRecord();
+        setControlsMode(SingleRecord);
+        return;
+    }
     if (!m_experiment || m_experiment->recordPath() != recordPath)
         return;
     m_experiment->currentSegment = segment->indexInRecord();
@@ -517,9 +529,10 @@ void PageKavrolinthViewRecord::onTableCleared()
 
 void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
 {
-    if (!m_experiment)
+    if (!m_experiment && !isOpening())
         return;
-    const QString record = QDir::cleanPath(QFileInfo(m_experiment->recordPath()).absoluteFilePath());
+    const QString open = m_experiment ? m_experiment->recordPath() : m_openingPath;
+    const QString record = QDir::cleanPath(QFileInfo(open).absoluteFilePath());
     for (const QString &path : paths) {
         const QString released = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         if (record == released || record.startsWith(released + QLatin1Char('/'))) {
@@ -565,15 +578,96 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
     }
     releaseExperiment();
 
-    m_experiment = new Experiment(m_currentFile, true);
-    if (!m_experiment->dataProvider()->isValid()) {
-        AppHelper::warningMessage(tr("File could not be open") + quotedPath(fileName), QString(),
-                                  QMessageBox::Warning);
-        releaseExperiment();
+    // A day-long record is read through for its annotations when it opens.
+    m_openingPath = fileName;
+    m_opening = EDFReaderOpening::pending(fileName);
+    m_ownsOpening = !m_opening;
+    if (m_ownsOpening)
+        m_opening = new EDFReaderOpening(fileName, this);
+    // A call from the queue that comes after this opening was given up
+    // belongs to no opening.
+    const quint64 generation = ++m_openingGeneration;
+    const auto opened = [this, generation] {
+        if (generation == m_openingGeneration)
+            onRecordOpened();
+    };
+    if (m_opening->isDone()) {
+        QMetaObject::invokeMethod(this, opened, Qt::QueuedConnection);
+    } else {
+        m_openingConnections << connect(m_opening, &EDFReaderOpening::opened, this, opened);
+        // Another's opening may go before it is done: the page opens the file then.
+        m_openingConnections << connect(m_opening, &QObject::destroyed, this, opened, Qt::QueuedConnection);
+    }
+    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(fileName).fileName().toHtmlEscaped()
+                               + QStringLiteral("</b> ") + tr("(opening the record…)"));
+    m_recordInfoLabel->setToolTip(fileName);
+    m_patientLabel->clear();
+    m_patientLabel->hide();
+    // Busy: how long the opening takes is not known beforehand.
+    m_detectionProgress->setRange(0, 0);
+    setControlsMode(SingleRecord);
+}
+
+void PageKavrolinthViewRecord::abandonOpening()
+{
+    if (!isOpening())
+        return;
+    m_openingConnections.clear();
+    ++m_openingGeneration;
+    if (m_opening && m_ownsOpening)
+        m_opening->abandon();
+    m_opening = nullptr;
+    m_openingPath.clear();
+    m_openingSegment = -1;
+    if (m_detectionProgress) {
+        m_detectionProgress->hide();
+        m_detectionProgress->setRange(0, 100);
+    }
+}
+
+void PageKavrolinthViewRecord::onRecordOpened()
+{
+    if (!isOpening())
+        return;
+    m_openingConnections.clear();
+    ++m_openingGeneration;
+    const QString path = std::exchange(m_openingPath, QString());
+    const int segment = std::exchange(m_openingSegment, -1);
+    QString why;
+    if (EDFReaderOpening *opening = m_opening) {
+        why = opening->errorText();
+        // Not at once: it is emitting the signal that called this.
+        if (m_ownsOpening)
+            opening->deleteLater();
+    }
+    m_opening = nullptr;
+    m_detectionProgress->setRange(0, 100);
+    m_detectionProgress->hide();
+    if (why.isEmpty()) {
+        // The record's data provider takes the reader the worker opened.
+        m_experiment = new Experiment(path, true);
+        const EDFDataProvider *provider = m_experiment->dataProvider();
+        if (!provider->isValid())
+            why = tr("the file cannot be read");
+        else if (provider->getChannelCount() > 0 && provider->getDurationSamples() == 0)
+            why = tr("the file holds no complete data record");
+        // Nothing of it was read, so nothing is written back beside it.
+        if (!why.isEmpty())
+            releaseExperiment();
+    }
+    if (!why.isEmpty()) {
         m_currentFile.clear();
+        m_recordInfoLabel->clear();
+        m_recordInfoLabel->setToolTip(QString());
+        setControlsMode(m_mode);
+        AppHelper::warningMessage(tr("File could not be open") + quotedPath(path) + QLatin1Char('\n')
+                                      + tr("Reason: %1").arg(why),
+                                  QString(), QMessageBox::Warning);
         return;
     }
     m_experiment->reloadInBackground();
+    if (segment >= 0)
+        m_experiment->currentSegment = segment;
 
     Experiment *experiment = m_experiment;
     m_experimentConnections << connect(experiment, &ExperimentBase::changedPatientName, this,
@@ -716,6 +810,7 @@ void PageKavrolinthViewRecord::showAnalysisSettings()
 
 void PageKavrolinthViewRecord::releaseExperiment()
 {
+    abandonOpening();
     if (!m_experiment)
         return;
     m_completing = false;

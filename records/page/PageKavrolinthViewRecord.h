@@ -13,6 +13,7 @@ class BaseDataSequenceWidget;
 class BaseItem;
 class DeviationChart;
 class ECGGraphic;
+class EDFReaderOpening;
 class ECGGraphicSettingsButton;
 class Experiment;
 class GraphicScaleSettingsWidget;
@@ -39,9 +40,11 @@ class RRStatTable;
 // segments. Below them a bar with the analysis window's first interval, the
 // RR unit, the recalculation menu and the export menu.
 //
-// The page owns the one open analysis and hands it to every view. Peaks that
-// a record does not store yet are detected in the background while a
-// progress bar shows, so opening a long record never blocks the window.
+// The page owns the one open analysis and hands it to every view. The record
+// file is opened on a worker (a day-long record is read through for its
+// annotations), and peaks that a record does not store yet are detected in
+// the background, while a progress bar shows: opening a long record never
+// blocks the window.
 //
 // GUI thread only.
 class PageKavrolinthViewRecord : public Page
@@ -60,6 +63,9 @@ public:
     // The open analysis; null when none is open. Its peaks may still be being
     // detected (Experiment::isReady).
     Experiment *experiment() const { return m_experiment; }
+    // The record file of currentFile() is being opened: no analysis is open
+    // yet, and the page says so.
+    bool isOpening() const { return !m_openingPath.isEmpty(); }
     QString currentFile() const { return m_currentFile; }
     RecordsTableWidget *recordsTable() const { return m_recordsTable; }
 
@@ -78,9 +84,11 @@ public:
 
 public slots:
     // Opens the record file on the page (also for a file dropped on the main
-    // window). A file that is missing or cannot be read is reported and
-    // leaves the page as it was, apart from a previous analysis that an
-    // unreadable file replaced.
+    // window): the previous analysis goes at once, the new one follows when
+    // the file is open (isOpening() meanwhile). A file that is missing is
+    // reported and leaves the page as it was; one that cannot be read, or
+    // holds no complete data record, is reported with the reason, and
+    // nothing is written beside it.
     void openFile(QString fileName);
 
 protected:
@@ -112,8 +120,12 @@ private:
     // detection) at percent; hidden when none runs.
     void showProgress(int percent);
     void showFilterProblem(const QString &text);
+    // The record file is open (or not): the analysis is made.
+    void onRecordOpened();
     // The part of opening that needs the peaks.
     void completeOpening();
+    // Stops waiting for an opening still running.
+    void abandonOpening();
     void refreshAnalysis();
     void applyDimension();
     void updateRecordInfo();
@@ -138,6 +150,17 @@ private:
     void showExportNotice(const QString &path, bool opened);
 
     Experiment *m_experiment = nullptr;
+    // The record being opened (empty when none), and its opening: the
+    // page's own, or one another part of the program started for the same
+    // file (the file layer admits one handle per path), which the page then
+    // only waits for.
+    QString m_openingPath;
+    QPointer<EDFReaderOpening> m_opening;
+    bool m_ownsOpening = false;
+    ConnectionHelper m_openingConnections{QString()};
+    quint64 m_openingGeneration = 0;
+    // The segment chosen in the tree while its record was opening.
+    int m_openingSegment = -1;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
     SelectionMode m_mode = NoSelection;

@@ -393,6 +393,22 @@ Restart now?</translation>
         <translation>Filtering the record: %p%</translation>
     </message>
     <message>
+        <source>(opening the record…)</source>
+        <translation>(opening the record…)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>the file holds no complete data record</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
         <source>Пересчёт</source>
         <translation>Recalculation</translation>
     </message>

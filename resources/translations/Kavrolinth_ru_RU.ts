@@ -393,6 +393,22 @@ Restart now?</source>
         <translation>Фильтрация записи: %p%</translation>
     </message>
     <message>
+        <source>(opening the record…)</source>
+        <translation>(запись открывается…)</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не читается</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>в файле нет ни одной полной записи данных</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
         <source>Пересчёт</source>
         <translation>Пересчёт</translation>
     </message>

@@ -6,6 +6,10 @@
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
+#include "EDFReader.h"
+#include "EDFReaderDepo.h"
+#include "EDFReaderOpening.h"
+#include "EDFWriter.h"
 #include "FakeDiscoveryAgent.h"
 #include "GlobalConsole.h"
 #include "GraphicScaleSettingsWidget.h"
@@ -28,6 +32,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -124,7 +129,25 @@ struct PageFixture
         return nullptr;
     }
 
-    void select(const QList<BaseItem *> &rows) { emit page->recordsTable()->filesSelected(rows); }
+    // A selection, and the opening of its record.
+    void select(const QList<BaseItem *> &rows)
+    {
+        emit page->recordsTable()->filesSelected(rows);
+        settle();
+    }
+
+    // Opens the record as the page does, and waits until it is open or refused.
+    void open(const QString &path)
+    {
+        page->openFile(path);
+        settle();
+    }
+
+    // The record file is opened on a worker; its analysis follows from the event loop.
+    bool settle() const
+    {
+        return QTest::qWaitFor([this] { return !page->isOpening(); }, 10000);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<DravisoneModel> model;
@@ -151,6 +174,10 @@ private slots:
     void noticeWhenAChannelGivesHardlyAnyPeaks();
     void openFileWarnings_data();
     void openFileWarnings();
+    void theWindowStaysLiveWhileARecordOpens();
+    void aSegmentChosenWhileItsRecordOpensIsShown();
+    void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data();
+    void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld();
     void offsetRange_data();
     void offsetRange();
     void aStartBeyondTheRangeMovesToItsEnd();
@@ -288,7 +315,7 @@ void tst_RecordsPage::peaksNotStoredAreFoundInTheBackground()
         QVERIFY(writer.close());
     }
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     Experiment *experiment = f.page->experiment();
     QVERIFY(experiment);
     // Opening returned before the peaks were there: the window stays live.
@@ -325,7 +352,7 @@ void tst_RecordsPage::recordWithoutSignalOpensWithANotice()
         QCOMPARE(provider.annotationCount(), 3);
     }
     QVERIFY(f.show());
-    f.page->openFile(path);
+    f.open(path);
     Experiment *experiment = f.page->experiment();
     QVERIFY(experiment);
     QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 5000);
@@ -342,7 +369,7 @@ void tst_RecordsPage::recordWithoutSignalOpensWithANotice()
     // The next record is analysed as usual, without the notice.
     const QString next = f.records + "next.edf";
     QVERIFY(writeRecord(next, 100));
-    f.page->openFile(next);
+    f.open(next);
     QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 5000);
     QVERIFY(!f.shown("analysisNotice"));
     QVERIFY(f.shown("analysisSplitter"));
@@ -365,7 +392,7 @@ void tst_RecordsPage::noticeWhenAChannelGivesHardlyAnyPeaks()
         QVERIFY(writer.close());
     }
     QVERIFY(f.show());
-    f.page->openFile(path);
+    f.open(path);
     Experiment *experiment = f.page->experiment();
     QVERIFY(experiment);
     QVERIFY(!f.shown("analysisNotice")); // not while the peaks are being found
@@ -395,41 +422,196 @@ void tst_RecordsPage::noticeWhenAChannelGivesHardlyAnyPeaks()
 void tst_RecordsPage::openFileWarnings_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // of broken files; none for a missing file
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("previousStaysOpen");
-    QTest::newRow("missing") << "gone.edf" << "File does not exist" << true;
-    QTest::newRow("unreadable") << "broken.edf" << "File could not be open" << false;
+    QTest::newRow("missing") << "gone.edf" << QByteArray() << "File does not exist" << QString() << true;
+    QTest::newRow("empty") << "empty.edf" << QByteArray("") << "File could not be open"
+                           << "the file is shorter than its header" << false;
+    QTest::newRow("cut in the fixed header") << "cut.edf" << QByteArray("0       ") << "File could not be open"
+                                             << "the file is shorter than its header" << false;
+    QTest::newRow("garbage") << "broken.edf" << QByteArray(600, 'x') << "File could not be open"
+                             << "not EDF(+) or BDF(+) compliant" << false;
+    // The record's own header, then less than one data record: cut below.
+    QTest::newRow("cut in the signal headers") << "short.edf" << QByteArray("header:400") << "File could not be open"
+                                               << "the file is shorter than its header" << false;
+    QTest::newRow("cut in the first data record") << "first.edf" << QByteArray("header+:50")
+                                                  << "File could not be open"
+                                                  << "the file holds no complete data record" << false;
 }
 
 void tst_RecordsPage::openFileWarnings()
 {
     QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     QFETCH(bool, previousStaysOpen);
     PageFixture f;
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 400));
-    {
-        QFile broken(f.records + "broken.edf");
+    const QString path = f.records + fileName;
+    if (content.startsWith("header")) {
+        // A whole record of a second's data records, cut to its header's
+        // first bytes ("header:n") or to its header and n bytes more.
+        {
+            EDFWriter writer(path, {QStringLiteral("ECG")}, 100, {}, {5000.0});
+            QVERIFY(writer.isFileOpen());
+            QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(300, 0.0f)}));
+            QVERIFY(writer.close());
+        }
+        const qint64 header = bytesOf(path).mid(184, 8).trimmed().toLongLong();
+        QVERIFY(header >= 512);
+        const qint64 keep = content.split(':').last().toLongLong() + (content.startsWith("header+") ? header : 0);
+        QVERIFY(QFile::resize(path, keep));
+    } else if (!content.isNull()) {
+        QFile broken(path);
         QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write(QByteArray(600, 'x'));
+        QCOMPARE(broken.write(content), content.size());
     }
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     QVERIFY(f.page->experiment());
     QVERIFY(f.boxes.shown().isEmpty());
+    const QStringList before = QDir(f.records).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 
-    const QString path = f.records + fileName;
-    f.page->openFile(path);
+    f.open(path);
     QCOMPARE(f.boxes.shown().size(), 1);
     QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
-    QCOMPARE(f.boxes.last().text, message + ":\n\"" + path + "\"");
+    const QString named = message + ":\n\"" + path + "\"";
+    if (reason.isEmpty())
+        QCOMPARE(f.boxes.last().text, named);
+    else
+        QCOMPARE(f.boxes.last().text.left(named.size() + 1), named + "\n");
+    QVERIFY2(f.boxes.last().text.contains(reason), qPrintable(f.boxes.last().text));
     QCOMPARE(f.page->experiment() != nullptr, previousStaysOpen);
     if (previousStaysOpen)
         QCOMPARE(f.page->experiment()->recordPath(), a);
     else
         QVERIFY(f.page->currentFile().isEmpty());
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    // Nothing was written beside the file that could not be opened.
+    f.select({});
+    QCOMPARE(QDir(f.records).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+}
+
+void tst_RecordsPage::theWindowStaysLiveWhileARecordOpens()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, {{"Segment 1", 0}}, QStringLiteral("Ann")));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    // Back before the file is open: the page says what it does, and offers
+    // nothing that needs the analysis.
+    QVERIFY(f.page->isOpening());
+    QVERIFY(!f.page->experiment());
+    QCOMPARE(f.page->currentFile(), a);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(f.shown("detectionProgress"));
+    QVERIFY(f.shown("recordInfoLabel"));
+    QVERIFY(f.child<QLabel>("recordInfoLabel")->text().contains("a.edf"));
+    QVERIFY(f.child<QLabel>("recordInfoLabel")->text().contains("opening"));
+    for (const char *hidden : {"recalcButton", "exportButton", "analysisSplitter", "patientLabel"})
+        QVERIFY2(!f.shown(hidden), hidden);
+    // Buttons that act on an analysis have none to act on.
+    f.page->redetectPeaks();
+    f.page->saveChanges();
+    QVERIFY(f.boxes.shown().isEmpty());
+
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QTRY_VERIFY(f.page->experiment()->isReady());
+    QCOMPARE(f.page->experiment()->rrValid.size(), 400);
+    QVERIFY(f.child<QLabel>("recordInfoLabel")->text().contains("50 Hz"));
+    QVERIFY(!f.child<QLabel>("recordInfoLabel")->text().contains("opening"));
+    QCOMPARE(f.child<QLabel>("patientLabel")->text(), QString("Subject: Ann"));
+    QTRY_VERIFY(!f.shown("detectionProgress"));
+    for (const char *shown : {"recalcButton", "exportButton", "analysisSplitter", "patientLabel"})
+        QVERIFY2(f.shown(shown), shown);
+    QVERIFY(f.boxes.shown().isEmpty());
+}
+
+void tst_RecordsPage::aSegmentChosenWhileItsRecordOpensIsShown()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 1000, {{"Segment 1", 0}, {"Segment 2", 500}}));
+    QVERIFY(f.show());
+    emit f.page->recordsTable()->filesSelected({f.segmentRow(a, 0)});
+    QVERIFY(f.page->isOpening());
+    // The user chooses the second segment before the record is open: no
+    // second opening, and the second segment is shown.
+    emit f.page->recordsTable()->filesSelected({f.segmentRow(a, 1)});
+    QVERIFY(f.page->isOpening());
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QTRY_VERIFY(f.page->experiment()->isReady());
+    QCOMPARE(f.page->experiment()->currentSegment, 1);
+    QCOMPARE(f.child<QSpinBox>("offsetSpinBox")->value(), 501);
+    QCOMPARE(f.page->experiment()->spectrumOffset(), 500);
+    QVERIFY(f.boxes.shown().isEmpty());
+}
+
+void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data()
+{
+    QTest::addColumn<QString>("then"); // what comes while a.edf opens
+    QTest::newRow("another record") << "open b";
+    QTest::newRow("the same record again") << "open a";
+    QTest::newRow("no segment selected") << "select none";
+    QTest::newRow("two segments selected") << "select two";
+    QTest::newRow("the page closed") << "close";
+}
+
+void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld()
+{
+    QFETCH(QString, then);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 300));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    QVERIFY(f.page->isOpening());
+    QString open; // the record open at the end
+    if (then == "open b") {
+        f.page->openFile(b);
+        open = b;
+    } else if (then == "open a") {
+        f.page->openFile(a);
+        open = a;
+    } else if (then == "select none") {
+        emit f.page->recordsTable()->filesSelected({});
+    } else if (then == "select two") {
+        emit f.page->recordsTable()->filesSelected({f.segmentRow(a, 0), f.segmentRow(b, 0)});
+    } else {
+        f.page.reset();
+    }
+    if (f.page) {
+        QVERIFY(f.settle());
+        QCOMPARE(f.page->experiment() ? f.page->experiment()->recordPath() : QString(), open);
+        if (!open.isEmpty())
+            QTRY_VERIFY(f.page->experiment()->isReady());
+        if (then.startsWith("open"))
+            QCOMPARE(f.page->currentFile(), open);
+    }
+    // The worker of an opening given up ends in its own time; then no
+    // reader holds the record but the open analysis's.
+    QTRY_VERIFY(EDFReaderOpening::pendingPaths().isEmpty());
+    kavtest::deliverQueued();
+    const QList<QString> held = EDFReaderDepo::Instance()->openedFiles();
+    QCOMPARE(held, open.isEmpty() ? QList<QString>() : QList<QString>{open});
+    // Nothing holds a file the page let go: it opens anew.
+    for (const QString &path : {a, b}) {
+        if (path == open)
+            continue;
+        EDFReader reader(path);
+        QVERIFY2(reader.open(), qPrintable(reader.errorText()));
+        reader.close();
+    }
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 void tst_RecordsPage::offsetRange_data()
@@ -576,7 +758,7 @@ void tst_RecordsPage::recordLabelAndToolTip()
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 300, {{"Segment 1", 0}}, "Ann"));
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     auto *label = f.child<QLabel>("recordInfoLabel");
     const double seconds = f.page->experiment()->dataProvider()->getDurationSeconds();
     QVERIFY(label->text().startsWith("<b>a.edf</b> (50 Hz, "));
@@ -713,6 +895,7 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     f.boxes.pressButton(0); // convert
     f.boxes.pressButton(0); // copy
     f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(QDir(f.dialogs.fileRequests.at(0).start), QDir(f.records));
     QVERIFY(f.dialogs.fileRequests.at(0).filter.contains("(*.edf *.bdf);;"));
@@ -728,6 +911,7 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     // The dialog now starts where the open record lies.
     f.dialogs.fileAnswer.clear();
     f.page->openRecordDialog(outside.path(), QString());
+    QVERIFY(f.settle());
     QCOMPARE(QDir(f.dialogs.fileRequests.at(1).start), QDir(f.records));
 }
 
@@ -741,6 +925,7 @@ void tst_RecordsPage::openDialogDeclinedCopyOpensInPlace()
     f.dialogs.fileAnswer = source;
     f.boxes.pressButton(1);
     f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
     QCOMPARE(f.boxes.last().text,
              "Copy this file to the records directory?\r\nOtherwise it will be viewed just this time");
     QCOMPARE(f.page->currentFile(), source);
@@ -774,6 +959,7 @@ void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined()
     for (int answer : answers)
         f.boxes.pressButton(answer);
     f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
     QCOMPARE(f.boxes.shown().size(), answers.size());
     QCOMPARE(QFile::exists(beside), edfBeside);
     QCOMPARE(bytesOf(beside), before);
@@ -788,7 +974,7 @@ void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 400));
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     f.page->experiment()->setHPF(1.0f); // the filtered copy is written beside the record
     QTRY_VERIFY(!f.page->experiment()->isFiltering());
     const QString copy = a + ".temp.edf";
@@ -800,6 +986,7 @@ void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
     QVERIFY(QDir().mkpath(copy + "/in-the-way"));
     f.boxes.pressButton(0); // Save
     f.page->saveChanges();
+    QVERIFY(f.settle());
     QCOMPARE(f.boxes.shown().size(), 2);
     QCOMPARE(f.boxes.shown().at(0).title, "Saving changes");
     QVERIFY(f.boxes.last().text.startsWith("Save error"));
@@ -814,7 +1001,7 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 400, numbered(2), "Ann"));
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     f.page->experiment()->setHPF(1.0f);
     QTRY_VERIFY(!f.page->experiment()->isFiltering());
     const QByteArray before = bytesOf(a);
@@ -822,6 +1009,7 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     f.dialogs.fileAnswer = target;
     f.boxes.pressButton(1); // Save as
     f.page->saveChanges();
+    QVERIFY(f.settle());
     QCOMPARE(f.boxes.shown().size(), 1);
     QCOMPARE(f.page->currentFile(), target);
     QVERIFY(f.page->experiment());
@@ -834,6 +1022,7 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     // Cancel does nothing.
     f.boxes.pressButton(2);
     f.page->saveChanges();
+    QVERIFY(f.settle());
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
 }
 
@@ -853,7 +1042,7 @@ void tst_RecordsPage::savedFiltersAreNotAppliedAgain()
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 400));
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     f.page->experiment()->setHPF(1.0f);
     f.page->experiment()->setScale(2.0f);
     QTRY_VERIFY(!f.page->experiment()->isFiltering());
@@ -861,6 +1050,7 @@ void tst_RecordsPage::savedFiltersAreNotAppliedAgain()
     f.dialogs.fileAnswer = f.records + "new.edf";
     f.boxes.pressButton(button);
     f.page->saveChanges();
+    QVERIFY(f.settle());
     QCOMPARE(f.boxes.shown().size(), 1);
     const QString saved = f.records + savedName;
     QCOMPARE(f.page->currentFile(), saved);
@@ -879,7 +1069,7 @@ void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
     const QString a = f.records + "a.edf";
     QVERIFY(writeRecord(a, 300));
     QVERIFY(f.show());
-    f.page->openFile(a);
+    f.open(a);
     const QByteArray record = bytesOf(a);
     const QByteArray settings = bytesOf(a + ".settings");
     for (const QString &target : {a, a + ".settings"}) {

@@ -17,6 +17,7 @@
 #include "StyleHelper.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -24,8 +25,25 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
+
+namespace {
+
+// The record file opens on a worker; the page makes its analysis at the first
+// turn of the event loop after, before work the analysis starts can report.
+bool untilOpened(const PageKavrolinthViewRecord *page)
+{
+    QDeadlineTimer deadline(20000);
+    while (page->isOpening() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return !page->isOpening();
+}
+
+} // namespace
 
 // The whole records page with MIT-BIH record 100 open, as the main window
 // shows it: rendered light, dark after a live switch and dark built fresh, to
@@ -94,6 +112,32 @@ private slots:
         QTreeWidgetItem *record = table->findItemByPath(m_record);
         QVERIFY(record && record->childCount() == 1);
         emit table->tree->itemClicked(record->child(0), 0);
+        // While the file opens the page says so, with nothing of an analysis.
+        QVERIFY(page->isOpening());
+        QVERIFY(!page->experiment());
+        {
+            auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));
+            auto *busy = page->findChild<QProgressBar *>(QStringLiteral("detectionProgress"));
+            QVERIFY(label->isVisibleTo(page) && busy->isVisibleTo(page));
+            StyleHelper::Instance()->selectTheme(theme);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QImage opening = kavtest::grabImage(&window);
+            QString name = QStringLiteral("records-page-opening-%1").arg(theme);
+            if (builtIn != theme)
+                name += QStringLiteral("-after-") + builtIn;
+            if (size.width() < 1920)
+                name += QStringLiteral("-%1").arg(size.width());
+            if (!english)
+                name += QStringLiteral("-") + language;
+            QVERIFY(kavtest::saveLook(opening, name));
+            const QRect text(label->mapTo(&window, QPoint()), label->size());
+            const QColor around = kavtest::pixelAt(opening, text.right() + 2, text.center().y());
+            QVERIFY(kavtest::inkCount(opening, text, around) > 100);
+            const QRect bar(busy->mapTo(&window, QPoint()), busy->size());
+            QVERIFY(bar.width() >= 40);
+            StyleHelper::Instance()->selectTheme(builtIn);
+        }
+        QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         auto *progress = page->findChild<QProgressBar *>(QStringLiteral("detectionProgress"));
         if (m_firstOpening) {
@@ -254,6 +298,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         page->openFile(path);
+        QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 20000);
         auto *notice = page->findChild<QLabel *>(QStringLiteral("analysisNotice"));
@@ -323,6 +368,7 @@ private slots:
         StyleHelper::Instance()->selectTheme(theme);
 
         page->openFile(record);
+        QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QVERIFY(page->experiment()->isFiltering());
         auto *progress = page->findChild<QProgressBar *>(QStringLiteral("detectionProgress"));

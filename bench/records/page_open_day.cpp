@@ -1,0 +1,137 @@
+// How long the window's event loop waits while the records page opens a
+// day-long record, from the moment the record is chosen (the page's opening,
+// the analysis, the filtered copy when the record's settings set filters,
+// and the R-peak detection), and how long each step takes. The record is one
+// written beforehand, for example a day of eight channels at 1000 Hz:
+//
+//   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
+//   QT_QPA_PLATFORM=offscreen bench_records_page_open /tmp/kav-day/1000hz-8ch.edf [filtered] [cold]
+//
+// With "filtered" the record's settings set HPF 0.5, LPF 40 and BSF 50 Hz;
+// without, its settings file is removed, so every run detects. With "cold"
+// the record's pages are dropped from the page cache first, as after a
+// restart of the machine (the file is synced, then the kernel is told it is
+// not needed).
+#include "DravisoneModel.h"
+#include "Experiment.h"
+#include "PageKavrolinthViewRecord.h"
+#include "ProcStatus.h"
+#include "RecordBench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool dropFromMemory(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    ::fdatasync(fd);
+    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <record.edf> [filtered] [cold]\n", argv[0]);
+        return 1;
+    }
+    const QString record = QString::fromLocal8Bit(argv[1]);
+    bool filtered = false;
+    bool cold = false;
+    for (int i = 2; i < argc; ++i) {
+        filtered = filtered || QByteArray(argv[i]) == "filtered";
+        cold = cold || QByteArray(argv[i]) == "cold";
+    }
+    if (!prepareRecordSettings(record, filtered))
+        return 1;
+
+    QTemporaryDir folder;
+    const QString dataFolder = folder.path() + QStringLiteral("/");
+    useApplicationSettingsIn(dataFolder);
+    DravisoneModel model(dataFolder);
+    PageKavrolinthViewRecord page(&model);
+    page.resize(1600, 900);
+    page.show();
+    application.processEvents();
+    if (cold && !dropFromMemory(record)) {
+        std::fprintf(stderr, "cannot drop %s from memory\n", argv[1]);
+        return 1;
+    }
+
+    // The longest time between two turns of the event loop, from before the
+    // record is chosen until its peaks are there.
+    qint64 longestWait = 0;
+    qint64 longestWhileOpening = 0;
+    qint64 longestEndedAt = 0;
+    QElapsedTimer total;
+    QElapsedTimer sinceTurn;
+    QTimer turns;
+    turns.setInterval(1);
+    const long startKiB = procStatusKiB("VmHWM");
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 wait = sinceTurn.restart();
+        if (wait > longestWait) {
+            longestWait = wait;
+            longestEndedAt = total.elapsed();
+        }
+        if (page.isOpening())
+            longestWhileOpening = std::max(longestWhileOpening, wait);
+    });
+    total.start();
+    sinceTurn.start();
+    turns.start();
+    page.openFile(record);
+    longestWait = std::max(longestWait, sinceTurn.elapsed());
+    longestWhileOpening = longestWait;
+
+    qint64 opened = -1;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (opened < 0 && !page.isOpening())
+            opened = total.elapsed();
+        Experiment *experiment = page.experiment();
+        if (!page.isOpening() && (!experiment || (experiment->isReady() && !experiment->isFiltering())))
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    const qint64 all = total.elapsed();
+    turns.stop();
+
+    Experiment *experiment = page.experiment();
+    if (!experiment) {
+        std::fprintf(stderr, "%s did not open\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s%s%s: %lld R peaks\n"
+                "  file open after %.2f s, peaks after %.2f s\n"
+                "  longest wait of the event loop %lld ms, ending %.2f s after the choice (%lld ms while "
+                "the file opened)\n"
+                "  peak resident %ld MiB (%ld MiB before opening)\n",
+                argv[1], filtered ? ", filtered" : "", cold ? ", not in memory" : "",
+                static_cast<long long>(experiment->peaks.size()), opened / 1000.0, all / 1000.0,
+                static_cast<long long>(longestWait), longestEndedAt / 1000.0,
+                static_cast<long long>(longestWhileOpening),
+                procStatusKiB("VmHWM") / 1024, startKiB / 1024);
+    return experiment->peaks.isEmpty() ? 2 : 0;
+}
