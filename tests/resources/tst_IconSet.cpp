@@ -63,8 +63,12 @@ QString svgText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QImage render(const QByteArray &svg, int size)
+// The still picture: an animated icon is drawn at the moment of drawing, and
+// two drawings a few milliseconds apart on a loaded machine differ.
+QImage render(QByteArray svg, int size)
 {
+    static const QRegularExpression animation(QStringLiteral("<animate[A-Za-z]*\\b[^>]*/>"));
+    svg = QString::fromUtf8(svg).remove(animation).toUtf8();
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(svg);
