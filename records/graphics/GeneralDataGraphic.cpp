@@ -479,10 +479,13 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
     veil.setAlpha(200);
     p.setPen(textPen);
     for (int i = 0; i < channels && i < names.size(); ++i) {
-        const QRect box(1, baseline(i) - 2 - metrics.ascent(), metrics.horizontalAdvance(names.at(i)) + 2,
+        // Above the baseline, yet inside its own row: in a low row the
+        // first name would otherwise stand half above the view.
+        const int nameBaseline = std::max(baseline(i) - 2, i * rowHeight + metrics.ascent() + 1);
+        const QRect box(1, nameBaseline - metrics.ascent(), metrics.horizontalAdvance(names.at(i)) + 2,
                         metrics.ascent() + metrics.descent());
         p.fillRect(box, veil);
-        p.drawText(2, baseline(i) - 2, names.at(i));
+        p.drawText(2, nameBaseline, names.at(i));
     }
     p.restore();
 }

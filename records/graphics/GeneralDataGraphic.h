@@ -38,6 +38,9 @@ public:
         QColor background{Qt::white};
     };
 
+    // The height of the scroll bar under the traces.
+    static constexpr int kScrollHeight = 16;
+
     explicit GeneralDataGraphic(QWidget *parent = nullptr);
     ~GeneralDataGraphic() override;
 
@@ -146,7 +149,6 @@ private:
     QTimer *m_hoverTimer = nullptr;
     QMap<int, QString> m_markers;
     Colours m_colours;
-    static constexpr int kScrollHeight = 16;
     int m_selectedMarker = -1;
     int m_highlightedChannel = -1;
     float m_horizontalScale = 10;

@@ -90,6 +90,7 @@ void DeviationChart::paintChart(QPainter *painter, const QRect &rect)
 
     int counter = 0;
     int j = 0;
+    double labelsEnd = 0; // where the last label written ends
     for (auto it = histogram.cbegin(); it != histogram.cend(); ++it, ++j) {
         const double x = double(j) * step + axisWidth;
         const double h = top > 0 ? L::percent(it.value(), top, maxCount) * scale
@@ -104,9 +105,15 @@ void DeviationChart::paintChart(QPainter *painter, const QRect &rect)
         } else if (counter == 0) {
             painter->setPen(m_gridPen);
             painter->drawLine(int(x), int(plotHeight), int(x), int(plotHeight + 5));
-            painter->setPen(m_textPen);
-            painter->drawText(QRectF(int(x), int(plotHeight), labelWidth, int(axisWidth)), label,
-                              QTextOption(Qt::AlignLeft | Qt::AlignVCenter));
+            // A label near the right edge moves left to stay whole; one that
+            // would then meet its neighbour is left out.
+            const double left = std::min(double(int(x)), width - labelWidth);
+            if (left >= labelsEnd) {
+                painter->setPen(m_textPen);
+                painter->drawText(QRectF(int(left), int(plotHeight), labelWidth, int(axisWidth)), label,
+                                  QTextOption(Qt::AlignLeft | Qt::AlignVCenter));
+                labelsEnd = int(left) + labelWidth;
+            }
         }
         counter = counter + 1 < period ? counter + 1 : 0;
     }

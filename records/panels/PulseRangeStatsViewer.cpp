@@ -4,6 +4,7 @@
 #include "PulseRangeCalculator.h"
 #include "PulseRangeFile.h"
 #include "PulseRangeLayout.h"
+#include "StyleHelper.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -16,6 +17,8 @@ const QColor kMaxFill(QStringLiteral("#CC3300"));
 const QColor kMaxLine(QStringLiteral("#A32900"));
 const QColor kMinFill(QStringLiteral("#881144"));
 const QColor kMinLine(QStringLiteral("#6D0E36"));
+// What text needs against what is behind it to be read with ease.
+constexpr double kValueContrast = 4.5;
 
 } // namespace
 
@@ -142,7 +145,13 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
         painter->drawLine(QPointF(x, 0), QPointF(x, plotHeight + 2));
     }
 
-    const QColor onBar = m_backgroundBrush.color();
+    // Values on the bars in the background's colour where it reads on them
+    // (light themes), else in a readable shade; a maximum above its bar in
+    // the bar's outline colour, lightened where the background is dark.
+    const QColor background = m_backgroundBrush.color();
+    const QColor onMinBar = StyleHelper::ReadableOn(background, kMinFill, kValueContrast);
+    const QColor onMaxBar = StyleHelper::ReadableOn(background, kMaxFill, kValueContrast);
+    const QColor aboveBar = StyleHelper::ReadableOn(kMaxLine, background, kValueContrast);
     for (qsizetype i = 0; i < n; ++i) {
         const PulseRangeSample &sample = m_samples.at(i);
         const double x = axisWidth + 1 + double(i) * step;
@@ -157,14 +166,14 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
         painter->setBrush(Qt::NoBrush);
         if (barWidth < axisWidth)
             continue;
-        painter->setPen(onBar);
+        painter->setPen(onMinBar);
         painter->drawText(minBar, QString::number(sample.min), textOptionTopCenter());
         if (minBar.top() - maxBar.top() < lineHeight) {
-            painter->setPen(kMaxLine);
+            painter->setPen(aboveBar);
             painter->drawText(QRectF(x, -m_headerHeight, barWidth, maxBar.top() + m_headerHeight),
                               QString::number(sample.max), QTextOption(Qt::AlignHCenter | Qt::AlignBottom));
         } else {
-            painter->setPen(onBar);
+            painter->setPen(onMaxBar);
             painter->drawText(maxBar, QString::number(sample.max), textOptionTopCenter());
         }
         painter->setPen(m_textPen);

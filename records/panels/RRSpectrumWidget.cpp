@@ -2,6 +2,7 @@
 
 #include "Experiment.h"
 #include "SpectrumAxes.h"
+#include "StyleHelper.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -47,8 +48,7 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
     // What the spectrum is computed from is the analysis window, not the
     // whole record.
     if (A::windowIntervals(m_experiment->rrValid.size(), m_experiment->spectrumOffset()) < A::kMinimumIntervals) {
-        painter->setPen(QColor(QStringLiteral("#999999")));
-        painter->drawText(QRectF(rect), tr("Недостаточно данных"), textOptionCenter());
+        paintNotice(painter, rect, tr("Недостаточно данных"));
         return;
     }
     const QList<float> &frequencies = m_experiment->rrSpectrumFrequencies;
@@ -68,61 +68,66 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
     for (qsizetype i = start; i < n; ++i)
         e = std::max(e, amplitudes.at(i));
     const float f = float(n) * binWidth;
-    const float g = f > 0 ? A::niceCeil(f) : 0;
     const float h = e > 0 ? A::niceCeil(e) : 0;
 
     const QFontMetrics metrics = painter->fontMetrics();
+    const QString frequencyUnit = tr("Hz");
+    const QString amplitudeUnit = tr("ms²/Hz");
     const int lw = metrics.horizontalAdvance(QStringLiteral("#####"));
     const int lineHeight = metrics.height() + 1;
+    const int frequencyUnitWidth = metrics.horizontalAdvance(frequencyUnit) + 4;
     painter->translate(lw, 0);
-    const double pw = rect.width() - lw - 18;
+    // The plot starts a text line down: its unit stands above it, and the
+    // tallest bar ends at the top value's grid line.
+    const double top = lineHeight;
+    const double pw = rect.width() - lw - 18 - frequencyUnitWidth;
     const double ph = rect.height() - m_headerHeight - lineHeight - 4;
-    if (pw <= 0 || ph <= 0)
+    if (pw <= 0 || ph <= top)
         return;
     const double barWidth = pw / double(n);
 
-    const int frequencyTicks = A::tickCount(int(pw / (lw + 10)));
-    for (int i = 1; f > 0 && i <= frequencyTicks; ++i) {
-        const double frequency = double(i) * g / frequencyTicks;
+    // Round frequencies inside the spectrum's span, as many as their labels
+    // leave room for; the unit closes the axis.
+    const double frequencyStep = A::tickStep(f, int(pw / (lw + 10)));
+    for (int i = 1; frequencyStep > 0 && i * frequencyStep <= f * (1 + 1e-6); ++i) {
+        const double frequency = i * frequencyStep;
         const double x = frequency / f * pw;
-        // The rounded-up axis end can lie past the bars: a tick whose label
-        // would run over the panel's right edge is left out, not cut.
-        if (x + lw / 2.0 > rect.width() - lw)
-            break;
         painter->setPen(m_gridPen);
         painter->drawLine(int(x), int(ph), int(x), int(ph + 2));
         painter->setPen(m_textPen);
         painter->drawText(QRectF(int(x - lw / 2), ph, lw, lineHeight), QString::number(frequency, 'f', 2),
                           textOptionCenter());
         painter->setPen(m_subGridPen);
-        painter->drawLine(int(x), 0, int(x), int(ph));
+        painter->drawLine(int(x), int(top), int(x), int(ph));
     }
+    painter->setPen(m_textPen);
+    painter->drawText(QRectF(pw + 18, ph, frequencyUnitWidth - 2, lineHeight), frequencyUnit,
+                      QTextOption(Qt::AlignRight | Qt::AlignVCenter));
+    painter->drawText(QRectF(4, 0, pw, lineHeight), amplitudeUnit, QTextOption(Qt::AlignLeft | Qt::AlignVCenter));
 
-    // An all-zero spectrum has no amplitude scale: the axes stay empty.
-    const int amplitudeTicks = A::tickCount(int(ph / (lineHeight + 10)));
-    for (int i = 1; e > 0 && i < amplitudeTicks; ++i) {
+    // The amplitude axis ends at the rounded-up largest amplitude; an
+    // all-zero spectrum has no amplitude scale and its axes stay empty.
+    const double plotHeight = ph - top;
+    const int amplitudeTicks = A::tickCount(int(plotHeight / (lineHeight + 10)));
+    for (int i = 1; h > 0 && i <= amplitudeTicks; ++i) {
         const double amplitude = double(i) * h / amplitudeTicks;
-        const double y = ph - amplitude / e * ph;
-        if (y < m_headerHeight)
-            continue;
+        const double y = ph - amplitude / h * plotHeight;
         painter->setPen(m_gridPen);
         painter->drawLine(0, int(y), -2, int(y));
-        const QRectF box(-4 - lw, int(y - lineHeight / 2), lw, lineHeight);
-        if (box.top() > 0) {
-            painter->setPen(m_textPen);
-            const QString label = amplitude > 1000 ? QString::number(amplitude / 1000, 'f', 1) + QLatin1Char('K')
-                                                   : QString::number(amplitude, 'g', 6);
-            painter->drawText(box, label, QTextOption(Qt::AlignRight | Qt::AlignVCenter));
-        }
+        painter->setPen(m_textPen);
+        const QString label = amplitude > 1000 ? QString::number(amplitude / 1000, 'f', 1) + QLatin1Char('K')
+                                               : QString::number(amplitude, 'g', 6);
+        painter->drawText(QRectF(-4 - lw, int(y - lineHeight / 2), lw, lineHeight), label,
+                          QTextOption(Qt::AlignRight | Qt::AlignVCenter));
         painter->setPen(m_gridPen);
         painter->drawLine(0, int(y), int(pw + 10), int(y));
     }
 
     painter->setPen(m_gridPen);
-    painter->drawLine(0, int(ph), int(pw + 20), int(ph));
-    painter->drawLine(0, 0, 0, int(ph));
+    painter->drawLine(0, int(ph), int(pw + 10), int(ph));
+    painter->drawLine(0, int(top), 0, int(ph));
 
-    if (e <= 0)
+    if (h <= 0)
         return;
     painter->setPen(Qt::NoPen);
     const QList<int> colours = A::binBands(n, binWidth, bands);
@@ -130,9 +135,26 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
         const int colour = colours.at(i);
         if (colour < 0 || colour >= bandColours().size())
             continue;
-        const double height = amplitudes.at(i) / e * ph;
+        // A bin below the first band may stand higher than the scale; it
+        // is cut at the plot's top, not drawn over the header.
+        const double height = std::min(double(amplitudes.at(i)) / h, 1.0) * plotHeight;
         painter->fillRect(QRectF(double(i) * barWidth, ph - height, barWidth, height), bandColours().at(colour));
     }
+}
+
+void RRSpectrumWidget::paintNotice(QPainter *painter, const QRect &rect, const QString &text)
+{
+    // Read as a message, not as a faint grid label: the size of the text
+    // around it and a readable shade of grey on the panel's background.
+    painter->save();
+    // On screen the labels around are the check box's and the title's; a
+    // report keeps its own font.
+    if (painter->device() == this
+        && QFontMetrics(m_smoothing->font()).height() > QFontMetrics(painter->font()).height())
+        painter->setFont(m_smoothing->font());
+    painter->setPen(StyleHelper::ReadableOn(QColor(QStringLiteral("#999999")), m_backgroundBrush.color(), 4.5));
+    painter->drawText(QRectF(rect), text, textOptionCenter());
+    painter->restore();
 }
 
 void RRSpectrumWidget::paintEvent(QPaintEvent *)

@@ -26,6 +26,8 @@ protected:
 
 private:
     void paintSpectrum(QPainter *painter, const QRect &rect);
+    // A message in place of the spectrum, centred in rect.
+    void paintNotice(QPainter *painter, const QRect &rect, const QString &text);
 
     QCheckBox *m_smoothing = nullptr;
 };

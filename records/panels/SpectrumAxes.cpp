@@ -28,6 +28,29 @@ int tickCount(int n)
     return count;
 }
 
+double tickStep(double span, int room)
+{
+    if (!(span > 0) || !std::isfinite(span))
+        return 0;
+    const double least = span / std::max(1, room);
+    // A hair of tolerance: 0.3 / 3 ticks must give 0.1, not 0.2.
+    const double tolerance = 1 + 1e-6;
+    double fitting = 0.01; // the largest step with a tick inside the span
+    for (double decade = 0.01;; decade *= 10) {
+        for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+            // Quarters only where two decimals still write them.
+            if (factor == 2.5 && decade < 0.1)
+                continue;
+            const double step = factor * decade;
+            if (step > span * tolerance)
+                return fitting;
+            if (step * tolerance >= least)
+                return step;
+            fitting = step;
+        }
+    }
+}
+
 int windowIntervals(qsizetype validCount, int offset)
 {
     if (offset < 0 || offset >= validCount)

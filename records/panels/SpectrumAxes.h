@@ -18,6 +18,10 @@ constexpr int kWindowLength = 300;
 float niceCeil(float x);
 // The largest power of two not above n, at least 1.
 int tickCount(int n);
+// A round step (1, 2 or 5 times a power of ten, 2.5 from 0.25 on, at least
+// 0.01) that lays at most `room` ticks over a span, every one of them inside
+// it, and at least one; 0 for an empty span.
+double tickStep(double span, int room);
 // The accepted intervals in the analysis window from offset.
 int windowIntervals(qsizetype validCount, int offset);
 // The band colour index of every bin (-1: none yet, no bar): the last band

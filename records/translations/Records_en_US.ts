@@ -655,6 +655,14 @@
         <source>Недостаточно данных</source>
         <translation>Not enough data</translation>
     </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>ms²/Hz</source>
+        <translation>ms²/Hz</translation>
+    </message>
 </context>
 <context>
     <name>RRStatTable</name>

@@ -655,6 +655,14 @@
         <source>Недостаточно данных</source>
         <translation>Недостаточно данных</translation>
     </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>ms²/Hz</source>
+        <translation>мс²/Гц</translation>
+    </message>
 </context>
 <context>
     <name>RRStatTable</name>

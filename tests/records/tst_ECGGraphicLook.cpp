@@ -34,6 +34,8 @@ private slots:
     void view();
     void rows_data() { themes(); }
     void rows();
+    void lowRows_data() { themes(); }
+    void lowRows();
     void menus_data() { themes(); }
     void menus();
     void scaleControls_data() { themes(); }
@@ -261,6 +263,35 @@ void tst_ECGGraphicLook::view()
 // Three rows of one record, the middle one highlighted as the records page
 // highlights the ECG channel: each row's name is readable above its trace,
 // the others are dimmed.
+// Six channels in a low view: every name whole inside its own row, the
+// first one not cut by the view's top.
+void tst_ECGGraphicLook::lowRows()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, fresh);
+    recordstest::SyntheticDataProvider record(360, 6, 60);
+    std::unique_ptr<ECGGraphic> view = shownView(theme, fresh);
+    QVERIFY(view);
+    view->setExperiment(nullptr);
+    view->resize(900, 170);
+    GeneralDataGraphic *graph = view->graph();
+    graph->setDataProvider(&record);
+    switchTo(theme);
+    QCoreApplication::processEvents();
+    const QImage image = kavtest::grabImage(view.get());
+    kavtest::saveLook(image, fileName("low-rows", theme, fresh));
+    const int rowHeight = (graph->height() - graph->scrollBar()->height()) / 6;
+    const QFontMetrics metrics(graph->font());
+    const QPoint origin = graph->mapTo(view.get(), QPoint());
+    for (int row = 0; row < 6; ++row) {
+        const QString name = record.getChannelNames().at(row);
+        const QRect band(origin.x(), origin.y() + row * rowHeight, metrics.horizontalAdvance(name) + 4, rowHeight);
+        const QRect ink = kavtest::colourBounds(image, kavtest::themeColour("--n-text"), 60, band);
+        QVERIFY2(ink.top() > band.top() && ink.height() >= metrics.capHeight() - 1,
+                 qPrintable(QStringLiteral("%1: %2").arg(name, QDebug::toString(ink))));
+    }
+}
+
 void tst_ECGGraphicLook::rows()
 {
     QFETCH(QString, theme);

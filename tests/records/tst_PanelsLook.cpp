@@ -12,7 +12,9 @@
 #include "ThemeTestSupport.h"
 #include "support/PanelTestSupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QStyle>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -80,6 +82,26 @@ private slots:
         QCOMPARE(kavtest::pixelAt(image, panel.width() - 2, 40), kavtest::themeColour("--n-bg"));
     }
 
+    // Whatever the panel's width, the value labels under the bars stay
+    // whole: none runs over the panel's right edge.
+    void deviationLabels()
+    {
+        DeviationChart panel;
+        setUp(&panel, QSize(200, 220), QStringLiteral("light"), false);
+        const QColor background = kavtest::themeColour("--n-bg");
+        const QFontMetrics metrics(panel.getFont());
+        const int line = metrics.height() + 2;
+        for (int width = 180; width <= 420; width += 3) {
+            panel.resize(width, 220);
+            const QImage image = kavtest::grabImage(&panel);
+            const int plotBottom = image.height() - line - 5; // the axis, in the panel's coordinates
+            const QRect labels(0, plotBottom + 6, width, image.height() - plotBottom - 6);
+            const QRect ink = kavtest::inkBounds(image, labels, background, 60);
+            QVERIFY2(!ink.isEmpty(), qPrintable(QString::number(width)));
+            QVERIFY2(ink.right() < width - 1, qPrintable(QStringLiteral("a label cut at width %1").arg(width)));
+        }
+    }
+
     void indicators_data() { themes(); }
     void indicators()
     {
@@ -121,6 +143,135 @@ private slots:
         const QImage image = look(&panel, "spectrum", theme, fresh);
         for (const char *band : {"#999999", "#B3442B", "#EE6655"})
             QVERIFY2(!kavtest::colourBounds(image, QColor(band)).isEmpty(), band);
+    }
+
+    // Narrow as on a laptop's page and wide: both axes labelled whole, the
+    // frequencies more than once, each with its unit, and every bar inside
+    // the plot, under the amplitude axis' top.
+    void spectrumAxes_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<int>("width");
+        for (int width : {260, 480}) {
+            QTest::addRow("light, %d", width) << "light" << false << width;
+            QTest::addRow("dark, %d", width) << "dark" << false << width;
+            QTest::addRow("dark, built fresh, %d", width) << "dark" << true << width;
+        }
+    }
+    void spectrumAxes()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        QFETCH(int, width);
+        RRSpectrumWidget panel;
+        setUp(&panel, QSize(width, 220), theme, fresh);
+        const QImage image = look(&panel, qPrintable(QStringLiteral("spectrum-%1").arg(width)), theme, fresh);
+        const QColor background = kavtest::themeColour("--n-bg");
+        const QFontMetrics metrics(panel.getFont());
+        const int line = metrics.height() + 1;
+        const int header = panel.headerHeight();
+        const int plotTop = header + line; // the painting starts under the header
+
+        // The red bands (the greys are also the text's edges).
+        QRect bars;
+        for (const QColor &band : {RRSpectrumWidget::bandColours().at(1), RRSpectrumWidget::bandColours().at(2)})
+            bars |= kavtest::colourBounds(image, band, 0, QRect(0, header, width, image.height() - header));
+        QVERIFY(bars.width() > width / 3);
+        QVERIFY2(bars.top() >= plotTop, qPrintable(QStringLiteral("%1 above %2").arg(bars.top()).arg(plotTop)));
+
+        // The frequency labels' row: separate words, the unit last, ending
+        // inside the panel.
+        const int labelsTop = image.height() - line - 4;
+        const QRect row(0, labelsTop + 3, width, line - 3); // under the axis and its ticks
+        QList<int> runs; // the left edges of ink runs, gaps of 4 px or more apart
+        int lastInk = -100;
+        for (int x = 0; x < width; ++x) {
+            if (kavtest::inkBounds(image, QRect(x, row.top(), 1, row.height()), background, 60).isEmpty())
+                continue;
+            if (x - lastInk > 4)
+                runs << x;
+            lastInk = x;
+        }
+        QVERIFY2(runs.size() >= 3, qPrintable(QString::number(runs.size())));
+        QVERIFY2(lastInk < width - 1 && lastInk > width - 8, qPrintable(QString::number(lastInk)));
+        // The amplitude unit above the plot, beside the axis.
+        const int axis = metrics.horizontalAdvance(QStringLiteral("#####"));
+        QVERIFY(kavtest::inkCount(image, QRect(axis + 2, header, width / 3, line), background, 60) > 20);
+    }
+
+    // Too short a window: the message reads as well as the text beside it.
+    void spectrumNotice_data() { themes(); }
+    void spectrumNotice()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        std::unique_ptr<Experiment> experiment = kavtest::bareExperiment();
+        kavtest::setIntervals(*experiment, QList<int>(10, 800));
+        RRSpectrumWidget panel;
+        setUp(&panel, QSize(480, 220), theme, fresh);
+        panel.setExperiment(experiment.get());
+        const QImage image = look(&panel, "spectrum-notice", theme, fresh);
+        const QColor background = kavtest::themeColour("--n-bg");
+        const QRect body(0, panel.headerHeight(), panel.width(), panel.height() - panel.headerHeight());
+        const QRect text = kavtest::inkBounds(image, body, background, 40);
+        QVERIFY(text.width() > 40);
+        const double contrast = kavtest::strongestContrast(image, text, background);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        auto *box = panel.findChild<QCheckBox *>();
+        QVERIFY(box);
+        const QRect boxArea(box->mapTo(&panel, QPoint()), box->size());
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                              + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        const QRect caption = kavtest::inkBounds(image, boxArea.adjusted(indicator + 2, 0, 0, 0), background, 40);
+        QVERIFY2(text.height() >= caption.height() - 1,
+                 qPrintable(QStringLiteral("%1 against %2").arg(text.height()).arg(caption.height())));
+        panel.setExperiment(nullptr);
+    }
+
+    // Values on and over the bars, readable in every theme: a period whose
+    // lowest pulse stands well under its highest (both values on the bars),
+    // and one whose pulse did not change (the highest written above).
+    void pulseRangeValues_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<int>("lowest");
+        for (int lowest : {60, 130}) {
+            QTest::addRow("light, %d", lowest) << "light" << false << lowest;
+            QTest::addRow("dark, %d", lowest) << "dark" << false << lowest;
+            QTest::addRow("dark, built fresh, %d", lowest) << "dark" << true << lowest;
+        }
+    }
+    void pulseRangeValues()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        QFETCH(int, lowest);
+        PulseRangeStatsViewer panel;
+        setUp(&panel, QSize(320, 260), theme, fresh);
+        panel.setExperiment(nullptr);
+        panel.setSamples({PulseRangeSample{QDateTime(), lowest, 130}});
+        const QImage image = look(&panel, qPrintable(QStringLiteral("pulse-values-%1").arg(lowest)), theme, fresh);
+        const QColor background = kavtest::themeColour("--n-bg");
+        const int line = QFontMetrics(panel.getFont()).height();
+        const QColor minFill("#881144");
+        const QColor maxFill("#CC3300");
+        const QRect minBar = kavtest::colourBounds(image, minFill);
+        QVERIFY(minBar.width() > 20);
+        const auto readable = [&](const QRect &area, const QColor &under, const char *what) {
+            const double contrast = kavtest::strongestContrast(image, area, under);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what)).arg(contrast)));
+        };
+        readable(QRect(minBar.left() + 2, minBar.top() + 1, minBar.width() - 4, line), minFill, "lowest on its bar");
+        if (lowest < 130) {
+            const QRect maxBar = kavtest::colourBounds(image, maxFill);
+            readable(QRect(maxBar.left() + 2, maxBar.top() + 1, maxBar.width() - 4, line), maxFill,
+                     "highest on its bar");
+        } else {
+            readable(QRect(minBar.left(), minBar.top() - line - 1, minBar.width(), line), background,
+                     "highest above its bar");
+        }
     }
 
     void pulseRange_data() { themes(); }

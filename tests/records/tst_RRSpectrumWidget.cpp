@@ -2,6 +2,7 @@
 
 #include "RRSpectrumWidget.h"
 #include "SpectrumAxes.h"
+#include "StyleHelper.h"
 #include "support/PanelTestSupport.h"
 
 #include <QCheckBox>
@@ -75,6 +76,33 @@ private slots:
         QCOMPARE(A::tickCount(room), count);
     }
 
+    // Round steps whose ticks all lie inside the span, no more of them than
+    // the labels have room for.
+    void tickStep_data()
+    {
+        QTest::addColumn<double>("span");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<double>("step");
+        QTest::newRow("0.53 Hz, two labels") << 0.53 << 2 << 0.5;
+        QTest::newRow("0.64 Hz, three labels") << 0.64 << 3 << 0.25;
+        QTest::newRow("0.53 Hz, four labels") << 0.53 << 4 << 0.2;
+        QTest::newRow("no quarters under a tenth") << 0.053 << 3 << 0.02;
+        QTest::newRow("0.53 Hz, eight labels") << 0.53 << 8 << 0.1;
+        QTest::newRow("0.3 Hz, three labels") << 0.3 << 3 << 0.1;
+        QTest::newRow("2 Hz, one label") << 2.0 << 1 << 2.0;
+        QTest::newRow("0.53 Hz, one label") << 0.53 << 1 << 0.5;
+        QTest::newRow("no room counts as one") << 0.53 << 0 << 0.5;
+        QTest::newRow("never finer than two decimals") << 0.03 << 8 << 0.01;
+        QTest::newRow("empty span") << 0.0 << 4 << 0.0;
+    }
+    void tickStep()
+    {
+        QFETCH(double, span);
+        QFETCH(int, room);
+        QFETCH(double, step);
+        QCOMPARE(A::tickStep(span, room), step);
+    }
+
     void binsKeepTheirBandColour()
     {
         const QList<SpectrumBand> bands{{"VLF", {0.015, 0.045}}, {"LF", {0.045, 0.145}}, {"HF", {0.145, 0.255}},
@@ -117,7 +145,8 @@ private slots:
         const QImage image = kavtest::paintedImage(&panel);
         // The text sits in the middle, the bars along the bottom.
         const QRect middle(120, 32 + 80, 160, 40);
-        const bool grey = !kavtest::colourBounds(image, QColor("#999999"), 30, middle).isEmpty();
+        const QColor notice = StyleHelper::ReadableOn(QColor("#999999"), kavtest::themeColour("--n-bg"), 4.5);
+        const bool grey = !kavtest::colourBounds(image, notice, 30, middle).isEmpty();
         const bool bars = !kavtest::colourBounds(image, QColor("#B3442B"), 0).isEmpty();
         QCOMPARE(grey, !drawn);
         QCOMPARE(bars, drawn);
@@ -131,8 +160,10 @@ private slots:
         panel.resize(400, 232);
         panel.setExperiment(experiment.get());
         const QImage image = kavtest::paintedImage(&panel);
-        const int lw = QFontMetrics(panel.getFont(), const_cast<QImage *>(&image)).horizontalAdvance("#####");
-        const double barWidth = (400.0 - lw - 18) / 50;
+        const QFontMetrics metrics(panel.getFont(), const_cast<QImage *>(&image));
+        const int lw = metrics.horizontalAdvance("#####");
+        // The frequency axis leaves room for its unit at its end.
+        const double barWidth = (400.0 - lw - 18 - metrics.horizontalAdvance(RRSpectrumWidget::tr("Hz")) - 4) / 50;
         const int y = 232 - 20 - 10; // just above the frequency axis
         const auto bin = [&](int i) { return image.pixelColor(lw + int((i + 0.5) * barWidth), y - 12); };
         QCOMPARE(bin(2), QColor("#999999"));
