@@ -111,6 +111,11 @@ public:
     KAV_SETTING(QString, RecordLabels, "")
     Q_CLASSINFO("RecordLabelsNotVisible", "true")
 
+    // The heights the user gave the records page's signal view, intervallogram
+    // and panel row ("h1,h2,h3"); empty until the user moves their splitter.
+    KAV_SETTING(QString, RecordsPageViews, "")
+    Q_CLASSINFO("RecordsPageViewsNotVisible", "true")
+
 public:
     // The file is not read here: the owner calls reload().
     explicit DravisoneSettings(QObject *parent = nullptr);

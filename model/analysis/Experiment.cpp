@@ -274,6 +274,7 @@ void Experiment::detectPeaks()
     peaks = processor.rPeakTimes();
     m_peaksDetectedHere = true;
     setRRData(PeakTimesText::format(peaks));
+    setPeaksAsDetected(true);
     markReady();
 }
 
@@ -305,6 +306,7 @@ void Experiment::onDetectionFinished(const QList<double> &times, const QString &
     peaks = times;
     m_peaksDetectedHere = true;
     setRRData(text);
+    setPeaksAsDetected(true);
     markReady();
 }
 
@@ -322,6 +324,7 @@ void Experiment::redetectPeaks()
 
 void Experiment::setPeaks(const QList<double> &times)
 {
+    setPeaksAsDetected(false);
     peaks = times;
     setRRData(PeakTimesText::format(times));
     detectPeaks();

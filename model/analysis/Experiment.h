@@ -90,6 +90,12 @@ public:
     KAV_SETTING(QString, SegmentsData, "")
     Q_CLASSINFO("SegmentsDataNotVisible", "true")
 
+    // RRData holds the detector's peaks as found, no pick placed or moved
+    // by hand since. False for files that do not say (their peaks may hold
+    // picks placed by hand).
+    KAV_SETTING(bool, PeaksAsDetected, false)
+    Q_CLASSINFO("PeaksAsDetectedNotVisible", "true")
+
 public:
     enum RecordAccess {
         OpenRecord,  // the record's data provider opens with the object

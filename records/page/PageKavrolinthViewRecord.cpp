@@ -1,5 +1,6 @@
 #include "PageKavrolinthViewRecord.h"
 
+#include "AnalysisViewsLayout.h"
 #include "AppHelper.h"
 #include "BaseItem.h"
 #include "DeviationChart.h"
@@ -62,6 +63,9 @@ constexpr int kExportNoticeMs = 20000;
 // The analysis window holds this many accepted intervals; the spin box
 // offers every start that leaves it full.
 constexpr int kWindowLength = 300;
+
+// From this width on the analysis side shows the full scale controls.
+constexpr int kWideAnalysis = 1000;
 
 int offsetMaximum(const Experiment *experiment)
 {
@@ -175,6 +179,21 @@ void PageKavrolinthViewRecord::buildControls()
     m_analysisSplitter->addWidget(m_ecgView);
     m_analysisSplitter->addWidget(m_intervallogram);
     m_analysisSplitter->addWidget(m_panelRow);
+    m_viewsLayout = new AnalysisViewsLayout(m_analysisSplitter, settings, [this] {
+        const EDFDataProvider *provider = m_experiment ? m_experiment->dataProvider() : nullptr;
+        return provider ? int(provider->getChannelCount()) : 1;
+    }, this);
+
+    // The indicator table stands beside the views at the side's whole
+    // height: its rows are read together, and the signal view above keeps
+    // the height its channels need.
+    m_analysisArea = new QWidget;
+    m_analysisArea->setObjectName(QStringLiteral("analysisArea"));
+    auto *areaLayout = new QHBoxLayout(m_analysisArea);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(4);
+    areaLayout->addWidget(m_analysisSplitter, 1);
+    areaLayout->addWidget(m_statTable);
 
     m_overallTable = new OverallTable([](QTreeWidgetItem *item) { return RecordsTableWidget::itemPath(item); });
     m_overallTable->setObjectName(QStringLiteral("overallTable"));
@@ -185,7 +204,7 @@ void PageKavrolinthViewRecord::buildControls()
     auto *sideLayout = new QVBoxLayout(analysisSide);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(topRow);
-    sideLayout->addWidget(m_analysisSplitter, 100);
+    sideLayout->addWidget(m_analysisArea, 100);
     sideLayout->addWidget(m_overallTable, 100);
     // Takes the height neither of them takes (a record without a signal
     // shows neither), so the record's facts stay at the top.
@@ -217,13 +236,12 @@ void PageKavrolinthViewRecord::buildControls()
     updateRecordInfo();
     connectSettings();
     applyDimension();
-    m_analysisSplitter->setSizes({1000, 1000, 1000});
     m_mainSplitter->setSizes({1, 4});
 
     m_mode = NoSelection;
     for (QWidget *widget : {static_cast<QWidget *>(m_recalcButton), static_cast<QWidget *>(m_exportButton),
                             static_cast<QWidget *>(m_unitControl), static_cast<QWidget *>(m_overallTable),
-                            static_cast<QWidget *>(m_analysisSplitter), static_cast<QWidget *>(m_recordInfoLabel),
+                            static_cast<QWidget *>(m_analysisArea), static_cast<QWidget *>(m_recordInfoLabel),
                             static_cast<QWidget *>(m_patientLabel)})
         widget->hide();
     for (QAction *action : {m_signalPdfAction, m_reportPdfAction, m_exportTdfAction})
@@ -396,12 +414,11 @@ void PageKavrolinthViewRecord::buildPanels()
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
     for (QWidget *panel : {static_cast<QWidget *>(m_deviation), static_cast<QWidget *>(m_poincare),
-                           static_cast<QWidget *>(m_statTable), static_cast<QWidget *>(m_spectrum),
-                           static_cast<QWidget *>(m_pulseRange)})
+                           static_cast<QWidget *>(m_spectrum), static_cast<QWidget *>(m_pulseRange)})
         m_panelRow->addWidget(panel);
     // The pulse-range panel starts narrower than the charts, yet wide enough
     // for its title and a bar per period.
-    m_panelRow->setSizes({2000, 1000, 1000, 2000, 800});
+    m_panelRow->setSizes({2000, 1000, 2000, 800});
 }
 
 void PageKavrolinthViewRecord::connectTable()
@@ -428,10 +445,13 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!m_mainSplitter)
         return;
-    // The tree starts at a fifth of the page until the user gives it a width.
+    // The tree starts at a fifth of the page until the user gives it a
+    // width; wider where its columns need it and the analysis side keeps
+    // the width of its full scale controls.
     if (!m_treeWidthChosen) {
         const int width = m_mainSplitter->width();
-        m_mainSplitter->setSizes({width / 5, width * 4 / 5});
+        const int tree = std::max(width / 5, std::min(m_recordsTable->preferredWidth(), width - kWideAnalysis));
+        m_mainSplitter->setSizes({tree, width - tree});
     }
     applyScaleRule();
 }
@@ -449,7 +469,7 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_recalcButton->setVisible(analysed);
     m_unitControl->setVisible(single);
     // A record without a signal has nothing to draw; the notice says why.
-    m_analysisSplitter->setVisible(analysed && (!m_experiment || m_experiment->hasSignal()));
+    m_analysisArea->setVisible(analysed && (!m_experiment || m_experiment->hasSignal()));
     m_exportButton->setVisible(mode == MultipleRecords || analysed);
     m_overallTable->setVisible(mode == MultipleRecords);
     m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
@@ -462,6 +482,8 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_signalPdfAction->setVisible(analysed);
     m_reportPdfAction->setVisible(analysed);
     m_exportTdfAction->setVisible(analysed && model->settings()->getRecordTDFAlongside());
+    if (analysed)
+        m_viewsLayout->fit();
     applyScaleRule();
 }
 
@@ -469,9 +491,9 @@ void PageKavrolinthViewRecord::applyScaleRule()
 {
     const QList<int> sizes = m_mainSplitter->sizes();
     const int width = sizes.size() > 1 ? sizes.at(1) : 0;
-    const bool analysisShown = m_overallTable->isHidden() && !m_analysisSplitter->isHidden();
-    m_scaleButton->setVisible(analysisShown && width < 1000);
-    m_scaleWidget->setVisible(analysisShown && width >= 1000);
+    const bool analysisShown = m_overallTable->isHidden() && !m_analysisArea->isHidden();
+    m_scaleButton->setVisible(analysisShown && width < kWideAnalysis);
+    m_scaleWidget->setVisible(analysisShown && width >= kWideAnalysis);
 }
 
 void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments)
@@ -875,9 +897,10 @@ void PageKavrolinthViewRecord::redetectPeaks()
 {
     if (!m_experiment)
         return;
+    // Peaks as the detector found them lose nothing to a new detection.
     const QString text = tr("Все пики, расставленные вручную, будут потеряны.") + QStringLiteral("\r\n")
                          + tr("Продолжить?");
-    if (!AppHelper::confirmDialog(QString(), text, QMessageBox::Information))
+    if (!m_experiment->getPeaksAsDetected() && !AppHelper::confirmDialog(QString(), text, QMessageBox::Information))
         return;
     m_experiment->currentSegment = 0;
     m_experiment->segments.clear();

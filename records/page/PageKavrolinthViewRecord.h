@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class AnalysisViewsLayout;
 class BaseDataSequenceWidget;
 class BaseItem;
 class DeviationChart;
@@ -195,6 +196,8 @@ private:
     QSplitter *m_mainSplitter = nullptr;
     bool m_treeWidthChosen = false; // the user moved the tree's splitter
     QSplitter *m_analysisSplitter = nullptr;
+    AnalysisViewsLayout *m_viewsLayout = nullptr;
+    QWidget *m_analysisArea = nullptr; // the views and the indicator table beside them
     QSplitter *m_panelRow = nullptr;
     RecordsTableWidget *m_recordsTable = nullptr;
     ECGGraphicSettingsButton *m_scaleButton = nullptr;

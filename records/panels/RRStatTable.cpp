@@ -39,6 +39,14 @@ void RRStatTable::onExperimentChanged()
                                Qt::QueuedConnection);
         connections << connect(experiment, &Experiment::statsUpdated, this, refresh, Qt::QueuedConnection);
 
+        // Rows a text line high and a little more (set here, after the style
+        // has given the header its own): the whole list of indicators reads
+        // at once on a laptop's screen.
+        const int rowHeight = m_table->fontMetrics().height() + 2;
+        QHeaderView *rows = m_table->verticalHeader();
+        rows->setMinimumSectionSize(rowHeight);
+        rows->setDefaultSectionSize(rowHeight);
+        rows->setSectionResizeMode(QHeaderView::Fixed);
         const QList<CalcResult> &results = experiment->calcResults;
         m_table->setRowCount(int(results.size()));
         m_table->setColumnCount(3);

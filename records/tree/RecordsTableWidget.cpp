@@ -172,6 +172,13 @@ void RecordsTableWidget::resizeEvent(QResizeEvent *event)
 void RecordsTableWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Once, when the header is styled as it shows: later the widths are the
+    // user's (or what the panel's width leaves them).
+    if (!m_captionsSized) {
+        m_captionsSized = true;
+        for (int column : {1, 2})
+            tree->header()->resizeSection(column, captionWidth(column));
+    }
     keepCheckBoxesInView();
 }
 
@@ -180,18 +187,36 @@ void RecordsTableWidget::keepCheckBoxesInView()
     // The check boxes sit in the last column: with long record names the
     // subject and comment columns would push them out of the narrow panel,
     // and checking rows would need a sideways scroll. Those two columns give
-    // up width first (never below a readable minimum); they are never
-    // widened here, so widths the user chose while there is room stay.
+    // up width first (never below a readable minimum), and get it back as
+    // the panel widens again; beyond that they are never widened here, so
+    // widths the user chose while there is room stay.
     // Before the panel is shown its width means nothing yet.
     if (!tree->isVisible())
         return;
     QHeaderView *header = tree->header();
     const int room = tree->viewport()->width() - header->sectionSize(0) - header->sectionSize(3);
-    if (header->sectionSize(1) + header->sectionSize(2) <= room)
+    const auto share = [header](int subject, int comment) {
+        header->resizeSection(1, subject);
+        header->resizeSection(2, comment);
+    };
+    if (header->sectionSize(1) + header->sectionSize(2) <= room) {
+        if (m_widthsBeforeNarrowing.isEmpty())
+            return;
+        const int subject = m_widthsBeforeNarrowing.at(0);
+        const int comment = m_widthsBeforeNarrowing.at(1);
+        if (subject + comment <= room) {
+            m_widthsBeforeNarrowing.clear();
+            share(subject, comment);
+        } else {
+            const int each = std::max(48, room / 2);
+            share(std::min(subject, each), std::min(comment, each));
+        }
         return;
+    }
+    if (m_widthsBeforeNarrowing.isEmpty())
+        m_widthsBeforeNarrowing = {header->sectionSize(1), header->sectionSize(2)};
     const int each = std::max(48, room / 2);
-    header->resizeSection(1, each);
-    header->resizeSection(2, each);
+    share(each, each);
 }
 
 void RecordsTableWidget::elideCaptions()
@@ -207,31 +232,57 @@ void RecordsTableWidget::elideCaptions()
         const QString full = captions->data(column, Qt::UserRole).toString();
         if (full.isEmpty())
             continue;
-        const QString shown = metrics.elidedText(full, Qt::ElideRight, std::max(0, captionRoom(column)));
+        const QString shown = metrics.elidedText(full, Qt::ElideRight,
+                                                 std::max(0, captionRoom(column, tree->header()->sectionSize(column))));
         if (captions->text(column) != shown)
             captions->setText(column, shown);
         captions->setToolTip(column, shown == full ? QString() : full);
     }
 }
 
-int RecordsTableWidget::captionRoom(int column) const
+int RecordsTableWidget::captionRoom(int column, int width) const
 {
     QHeaderView *header = tree->header();
     QStyleOptionHeader option;
     option.initFrom(header);
     option.orientation = Qt::Horizontal;
     option.section = column;
-    option.rect = QRect(0, 0, header->sectionSize(column), std::max(header->height(), header->sizeHint().height()));
+    option.rect = QRect(0, 0, width, std::max(header->height(), header->sizeHint().height()));
     QStyle *style = header->style();
     const QRect label = style->subElementRect(QStyle::SE_HeaderLabel, &option, header);
     const QRect arrow = style->subElementRect(QStyle::SE_HeaderArrow, &option, header);
     int room = label.width();
     // Where the style gives the sort arrow a place inside the section, the
-    // style sheet takes its width from every caption, sorted or not.
-    if (arrow.left() > label.left() && arrow.width() < label.width())
+    // style sheet takes its width from every caption, sorted or not (a
+    // style without that place may give a rectangle outside the section).
+    if (option.rect.contains(arrow) && arrow.left() > label.left() && arrow.width() < label.width())
         room -= arrow.width();
     // A pixel each side for the glyphs' overhang.
     return room - 2;
+}
+
+int RecordsTableWidget::captionWidth(int column) const
+{
+    // The narrowest section the style gives room for the whole caption.
+    const QString full = tree->headerItem()->data(column, Qt::UserRole).toString();
+    const QFontMetrics metrics(tree->header()->font());
+    const int advance = metrics.horizontalAdvance(full);
+    int width = advance;
+    while (metrics.elidedText(full, Qt::ElideRight, std::max(0, captionRoom(column, width))) != full
+           && width < advance + 200)
+        ++width;
+    return width;
+}
+
+int RecordsTableWidget::preferredWidth() const
+{
+    QHeaderView *header = tree->header();
+    int columns = header->sectionSize(0) + header->sectionSize(3);
+    for (int column : {1, 2})
+        columns += std::max(header->sectionSize(column), captionWidth(column));
+    const QMargins margins = contentsMargins();
+    return columns + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree)
+           + margins.left() + margins.right();
 }
 
 int RecordsTableWidget::nameColumnWidth() const

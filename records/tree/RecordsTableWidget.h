@@ -53,6 +53,9 @@ public:
     // killed writer left longer than their headers say (EdfRecordRepair).
     // The application asks for it once after a run that did not end cleanly.
     void repairRecordsOnNextRefresh();
+    // The width that shows every column with its whole caption and the
+    // check boxes, for a page that has the room to give it.
+    int preferredWidth() const;
     // Clears the tree and sets its four columns.
     static void resetTree(QTreeWidget *tree);
     QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive);
@@ -161,11 +164,16 @@ private:
     void keepCheckBoxesInView();
     // The captions shortened with an ellipsis to their sections' widths.
     void elideCaptions();
-    // The width a caption gets in its header section, as the style paints it.
-    int captionRoom(int column) const;
+    // The width a caption gets in a header section of that width, as the
+    // style paints it.
+    int captionRoom(int column, int width) const;
+    // The section width that shows the column's whole caption.
+    int captionWidth(int column) const;
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;
     QStringList m_unlisted;       // to be named in the next warning
     QSet<QString> m_toldUnlisted; // named already
+    bool m_captionsSized = false; // the subject and comment columns got their captions' widths
+    QList<int> m_widthsBeforeNarrowing; // the subject's and comment's, while the panel is too narrow
 };

@@ -62,6 +62,13 @@ bool writeRecord(const QString &path, int intervals, const QList<Segment> &segme
     return kavtest::writeAnalysedRecord(path, record);
 }
 
+// Thirty seconds of a flat signal and no analysis stored beside it.
+bool writeFlatRecord(const QString &path)
+{
+    EDFWriter writer(path, {QStringLiteral("ECG")}, 100, {}, {5000.0});
+    return writer.isFileOpen() && writer.writeData(QList<QList<float>>{QList<float>(3000, 0.0f)}) && writer.close();
+}
+
 QList<Segment> numbered(int count, int start = 0)
 {
     QList<Segment> list;
@@ -188,6 +195,8 @@ private slots:
     void recordLabelAndToolTip();
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
+    void redetectionAsksOnlyAfterPicksByHand();
+    void viewHeightsAreRemembered();
     void releasingTheRecordWritesItsAnalysis();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
@@ -308,12 +317,7 @@ void tst_RecordsPage::peaksNotStoredAreFoundInTheBackground()
 {
     PageFixture f;
     const QString a = f.records + "fresh.edf";
-    {
-        EDFWriter writer(a, {QStringLiteral("ECG")}, 100, {}, {5000.0});
-        QVERIFY(writer.isFileOpen());
-        QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(3000, 0.0f)}));
-        QVERIFY(writer.close());
-    }
+    QVERIFY(writeFlatRecord(a));
     QVERIFY(f.show());
     f.open(a);
     Experiment *experiment = f.page->experiment();
@@ -830,6 +834,69 @@ void tst_RecordsPage::redetectionAsksFirst()
     QCOMPARE(experiment->currentSegment, 0);
     QCOMPARE(experiment->segments.size(), 1);
     QVERIFY(experiment->peaks != peaks); // a flat signal has none of them
+}
+
+// Peaks as the detector left them lose nothing: no question. Once a pick
+// was placed by hand, the question comes, also after the record was closed
+// and opened again.
+void tst_RecordsPage::redetectionAsksOnlyAfterPicksByHand()
+{
+    PageFixture f;
+    const QString a = f.records + "fresh.edf";
+    QVERIFY(writeFlatRecord(a));
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    const qsizetype asked = f.boxes.shown().size();
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+    QCOMPARE(f.boxes.shown().size(), asked);
+
+    f.page->experiment()->setPeaks({500, 1300, 2100}); // as the ECG view stores a pick
+    f.page->openFile(a); // closed, its analysis written, and opened again
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QCOMPARE(f.page->experiment()->peaks, (QList<double>{500, 1300, 2100}));
+    f.boxes.pressButton(1);
+    f.page->redetectPeaks();
+    QCOMPARE(f.boxes.shown().size(), asked + 1);
+    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
+    QCOMPARE(f.page->experiment()->peaks, (QList<double>{500, 1300, 2100}));
+}
+
+// The heights the user gives the signal view, the intervallogram and the
+// panel row outlive the page, in proportion to the page's height.
+void tst_RecordsPage::viewHeightsAreRemembered()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    auto *views = f.child<QSplitter>("analysisSplitter");
+    QTRY_VERIFY(views->height() > 300);
+    const int room = views->height() - 2 * views->handleWidth();
+    views->setSizes({room / 2, room / 5, room - room / 2 - room / 5});
+    emit views->splitterMoved(room / 2, 1);
+    const QList<int> chosen = views->sizes();
+    QCOMPARE(f.model->settings()->getRecordsPageViews(),
+             QStringLiteral("%1,%2,%3").arg(chosen.at(0)).arg(chosen.at(1)).arg(chosen.at(2)));
+
+    // A new page (as after a restart), twice as high.
+    f.page.reset();
+    f.page = std::make_unique<PageKavrolinthViewRecord>(f.model.get());
+    f.page->resize(1600, 1400);
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    f.select({f.segmentRow(a, 0)});
+    views = f.child<QSplitter>("analysisSplitter");
+    QTRY_VERIFY(views->height() > 900);
+    const QList<int> sizes = views->sizes();
+    const double total = chosen.at(0) + chosen.at(1) + chosen.at(2);
+    const double now = sizes.at(0) + sizes.at(1) + sizes.at(2);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qAbs(sizes.at(i) / now - chosen.at(i) / total) < 0.01,
+                 qPrintable(QStringLiteral("%1 of %2 against %3 of %4").arg(sizes.at(i)).arg(now)
+                                .arg(chosen.at(i)).arg(total)));
 }
 
 void tst_RecordsPage::releasingTheRecordWritesItsAnalysis()

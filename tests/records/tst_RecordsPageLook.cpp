@@ -4,13 +4,18 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "EDFWriter.h"
+#include "ECGGraphic.h"
+#include "EDFDataProvider.h"
 #include "ElidedLabel.h"
 #include "Experiment.h"
 #include "FakeDiscoveryAgent.h"
 #include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
+#include "GeneralDataGraphic.h"
 #include "PaintTestSupport.h"
+#include "RRStatTable.h"
+#include "RhythmogrammWidget.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -19,6 +24,9 @@
 
 #include <QDeadlineTimer>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -66,6 +74,8 @@ private slots:
         m_model->settings()->setDimensionRR(KavrolinthCommon::MS);
     }
 
+    void cleanup() { LanguageContext::setLanguage(QStringLiteral("en_US")); }
+
     void cleanupTestCase()
     {
         m_model.reset();
@@ -76,10 +86,7 @@ private slots:
     // stays live and says how far it is; later ones read them back.
     void look_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("builtIn");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
+        lookColumns();
         QTest::newRow("light") << "light" << "light" << QSize(1920, 1080) << "en_US";
         QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080) << "en_US";
         QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080) << "en_US";
@@ -217,8 +224,11 @@ private slots:
             QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
                      qPrintable(which + QStringLiteral(": ") + title->text()));
         }
-        QCOMPARE(row->widget(row->count() - 1)->mapTo(&window, QPoint(row->widget(row->count() - 1)->width(), 0)).x(),
-                 window.width());
+        // The indicator table beside the views ends at the page's right edge.
+        auto *stats = page->findChild<RRStatTable *>();
+        QCOMPARE(stats->mapTo(&window, QPoint(stats->width(), 0)).x(), window.width());
+        QVERIFY(row->widget(row->count() - 1)->mapTo(&window, QPoint(row->widget(row->count() - 1)->width(), 0)).x()
+                <= stats->mapTo(&window, QPoint()).x());
         QVERIFY(inkOf(row->widget(row->count() - 1)) > 500); // the pulse ranges' bars
 
         // The recalculation menu: the analysis' settings and both buttons.
@@ -249,6 +259,99 @@ private slots:
         QVERIFY(kavtest::saveLook(overallImage, name + QStringLiteral("-overall")));
         QVERIFY(inkOf(overall) > 2000);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("exportButton"))->isVisibleTo(page));
+    }
+
+    // A six-channel record on a laptop's screen and on a large one: the
+    // signal view gives each channel a row of its own, the indicator table
+    // shows every indicator without scrolling.
+    void roomyAnalysis_data() { look_data(); }
+
+    void roomyAnalysis()
+    {
+        const LookRow row = lookRow();
+        QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
+        const QString record = sixChannelRecord();
+        QVERIFY(!record.isEmpty());
+        StyleHelper::Instance()->selectTheme(row.builtIn);
+        QWidget window;
+        auto *page = showPage(window, row.size);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->openFile(record);
+        QVERIFY(page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        StyleHelper::Instance()->selectTheme(row.theme);
+        QTest::qWait(50);
+        const QImage image = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(image, lookName("six-channels", row)));
+
+        // Two text lines of room per channel: the name and a trace's swing.
+        auto *ecg = page->findChild<ECGGraphic *>();
+        GeneralDataGraphic *graph = ecg->graph();
+        const int line = graph->fontMetrics().height();
+        const int rowHeight = (graph->height() - graph->scrollBar()->height()) / 6;
+        QVERIFY2(rowHeight >= 2 * line, qPrintable(QStringLiteral("%1 px a channel").arg(rowHeight)));
+        const QRect view(graph->mapTo(&window, QPoint()), graph->size());
+        QVERIFY(kavtest::inkCount(image, view, kavtest::pixelAt(image, view.left() + 1, view.top() + 1)) > 2000);
+
+        // Every indicator in sight, none cut at its foot.
+        auto *stats = page->findChild<RRStatTable *>();
+        QTableWidget *table = stats->table();
+        QVERIFY(table->rowCount() >= 20);
+        const int last = table->rowCount() - 1;
+        QVERIFY2(table->visualItemRect(table->item(last, 1)).bottom() < table->viewport()->height(),
+                 qPrintable(QString::number(table->viewport()->height())));
+        const QRect lastRow = table->visualItemRect(table->item(last, 0))
+                                  .translated(table->viewport()->mapTo(&window, QPoint()));
+        QVERIFY(kavtest::inkCount(image, lastRow, kavtest::pixelAt(image, lastRow.right() - 1, lastRow.top() + 1))
+                > 10);
+        // The charts below keep the height of a readable plot.
+        QVERIFY(page->findChild<QSplitter *>(QStringLiteral("panelRow"))->height() >= 150);
+        QVERIFY(page->findChild<RhythmogrammWidget *>()->height() >= 100);
+    }
+
+    // Before a record is opened the tree has the page to itself: on a large
+    // screen its columns show their whole captions; on a small one the check
+    // boxes stay in view.
+    void treeColumns_data()
+    {
+        lookColumns();
+        QTest::newRow("light") << "light" << "light" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080) << "en_US";
+        QTest::newRow("light, Russian") << "light" << "light" << QSize(1920, 1080) << "ru_RU";
+        QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
+    }
+
+    void treeColumns()
+    {
+        const LookRow row = lookRow();
+        QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
+        StyleHelper::Instance()->selectTheme(row.builtIn);
+        QWidget window;
+        auto *page = showPage(window, row.size);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StyleHelper::Instance()->selectTheme(row.theme);
+        QTest::qWait(50);
+        const QImage image = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(image, lookName("tree", row)));
+
+        QTreeWidget *tree = page->recordsTable()->tree;
+        QTreeWidgetItem *captions = tree->headerItem();
+        QHeaderView *header = tree->header();
+        // The check boxes' column ends inside the tree's view.
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= tree->viewport()->width());
+        if (row.size.width() < 1920)
+            return;
+        for (int column : {1, 2}) {
+            const QString full = captions->data(column, Qt::UserRole).toString();
+            QCOMPARE(captions->text(column), full);
+            const QRect section(header->mapTo(&window, QPoint(header->sectionViewportPosition(column), 0)),
+                                QSize(header->sectionSize(column), header->height()));
+            const QRect ink = kavtest::inkBounds(image, section.adjusted(2, 2, -2, -2),
+                                                 kavtest::pixelAt(image, section.left() + 3, section.top() + 2), 60);
+            QVERIFY2(ink.width() >= header->fontMetrics().horizontalAdvance(full) * 4 / 5,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(full).arg(ink.width())));
+        }
     }
 
     // The notice the page gives in place of an analysis: an annotation-only
@@ -396,6 +499,63 @@ private slots:
     }
 
 private:
+    struct LookRow
+    {
+        QString theme;
+        QString builtIn;
+        QSize size;
+        QString language;
+    };
+    // The row of lookColumns() the test function runs with.
+    static LookRow lookRow()
+    {
+        const auto value = [](const char *name, auto type) {
+            return *static_cast<decltype(type) *>(QTest::qData(name, qMetaTypeId<decltype(type)>()));
+        };
+        return {value("theme", QString()), value("builtIn", QString()), value("size", QSize()),
+                value("language", QString())};
+    }
+
+    static void lookColumns()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("builtIn");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+    }
+
+    // records-page-<what>-<theme>[-fresh|-after-dark]-<width>[-<language>]
+    static QString lookName(const char *what, const LookRow &row)
+    {
+        const bool dark = row.theme == QLatin1String("dark");
+        const QString built = row.builtIn == row.theme ? (dark ? QStringLiteral("-fresh") : QString())
+                                                       : (dark ? QString() : QStringLiteral("-after-dark"));
+        QString name = QStringLiteral("records-page-%1-%2%3-%4")
+                           .arg(QLatin1String(what), row.theme, built)
+                           .arg(row.size.width());
+        if (row.language != QLatin1String("en_US"))
+            name += QStringLiteral("-") + row.language;
+        return name;
+    }
+
+    // Six EEG-named channels of a few minutes of record 100, written once.
+    QString sixChannelRecord()
+    {
+        const QString path = m_model->recordsFolder() + QStringLiteral("six-channels.edf");
+        if (QFileInfo::exists(path))
+            return path;
+        EDFDataProvider source(m_record);
+        if (!source.isValid())
+            return QString();
+        const QList<float> samples = source.getSingleChannelDataSamples(0, 0, 360 * 240);
+        const QList<QString> names{QStringLiteral("O1"), QStringLiteral("O2"), QStringLiteral("P3"),
+                                   QStringLiteral("P4"), QStringLiteral("C3"), QStringLiteral("C4")};
+        EDFWriter writer(path, names, 360, {}, {});
+        if (!writer.isFileOpen() || !writer.writeData(QList<QList<float>>(names.size(), samples)) || !writer.close(true))
+            return QString();
+        return path;
+    }
+
     // The page alone in a window of the application's background, shown.
     PageKavrolinthViewRecord *showPage(QWidget &window, QSize size)
     {

@@ -201,6 +201,7 @@ private slots:
         window.resize(560, 420);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int subjectWidth = table->tree->header()->sectionSize(1);
         for (int width : {560, 380}) {
             window.resize(width, 420);
             QCoreApplication::processEvents();
@@ -222,9 +223,12 @@ private slots:
                     QCoreApplication::translate("Generic", section == 1 ? "PatientName" : "PatientComment");
                 QVERIFY2(caption == full || caption.endsWith(QChar(0x2026)), qPrintable(caption));
             }
-            // Where everything fits, the columns keep their widths.
-            if (width == 560)
-                QCOMPARE(table->tree->header()->sectionSize(1), table->tree->header()->defaultSectionSize());
+            // Where everything fits, the columns keep their widths: their
+            // captions' whole.
+            if (width == 560) {
+                QCOMPARE(table->tree->header()->sectionSize(1), subjectWidth);
+                QCOMPARE(table->tree->headerItem()->text(1), QCoreApplication::translate("Generic", "PatientName"));
+            }
         }
     }
 

@@ -33,7 +33,7 @@ const QStringList ownProperties = {
     "HumanVLF", "HumanLF", "HumanHF", "HumanUHF", "HumanTP", "ErasePatientNameAfterRecord",
     "ExportBehavior", "ExportFormatListName", "CalcBloodPressure", "PulseRangeInterval", "LimitRR300",
     "DimensionRR", "AutoPoincareScale", "PoincareMinBpm", "PoincareMaxBpm", "ExportRRFormat",
-    "AllowNonECGDevices", "LastExportFolder", "RecordLabels"};
+    "AllowNonECGDevices", "LastExportFolder", "RecordLabels", "RecordsPageViews"};
 
 const QStringList postProcessingProperties = {"PatientName", "PatientComment", "ECGTemplate",
                                               "ChannelIndex", "HPF", "LPF", "BSF", "Scale"};
@@ -218,6 +218,7 @@ private slots:
         row("AllowNonECGDevices", false, "false", "2.Devices");
         row("LastExportFolder", QString(""), "", "");
         row("RecordLabels", QString(""), "", "");
+        row("RecordsPageViews", QString(""), "", "");
     }
 
     void defaults()
