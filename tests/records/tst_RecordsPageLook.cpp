@@ -277,6 +277,7 @@ private slots:
         auto *page = showPage(window, row.size);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         page->openFile(record);
+        QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
         StyleHelper::Instance()->selectTheme(row.theme);
