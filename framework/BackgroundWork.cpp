@@ -31,9 +31,14 @@ void BackgroundWork::launch(const QString &name, std::function<void()> body)
 
 void BackgroundWork::stop()
 {
+    requestStop();
+    wait();
+}
+
+void BackgroundWork::requestStop()
+{
     if (m_flag)
         m_flag->store(true, std::memory_order_relaxed);
-    wait();
 }
 
 void BackgroundWork::wait()

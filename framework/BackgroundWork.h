@@ -58,6 +58,9 @@ public:
 
     // Asks the work to end and waits for it.
     void stop();
+    // Asks the work to end and returns at once; nothing it posts or returns
+    // arrives after this. The destructor still waits for it.
+    void requestStop();
     // Waits for the work to end by itself; its result still comes.
     void wait();
     bool isRunning() const;

@@ -93,6 +93,7 @@ void tst_BackgroundWork::stopDropsWhatIsQueuedAndEndsTheWork_data()
     QTest::addColumn<bool>("whileRunning");
     QTest::newRow("while it runs") << true;
     QTest::newRow("after it ended, before its result's turn") << false;
+    QTest::newRow("asked without waiting, while it runs") << true;
 }
 
 void tst_BackgroundWork::stopDropsWhatIsQueuedAndEndsTheWork()
@@ -116,9 +117,16 @@ void tst_BackgroundWork::stopDropsWhatIsQueuedAndEndsTheWork()
             },
             [&delivered](Counted) { ++delivered; });
         started.acquire();
+        const bool withoutWaiting = QByteArray(QTest::currentDataTag()).startsWith("asked");
         if (!whileRunning)
             work.wait();
-        work.stop();
+        if (withoutWaiting) {
+            work.requestStop();
+            QCoreApplication::sendPostedEvents();
+            work.wait();
+        } else {
+            work.stop();
+        }
         QCOMPARE(sawStop.load(), whileRunning);
         QVERIFY(!work.isRunning());
     }
