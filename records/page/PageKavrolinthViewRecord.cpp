@@ -767,12 +767,11 @@ void PageKavrolinthViewRecord::completeOpening()
     m_completing = false;
     // Stored peaks come before the filtered copy.
     showProgress(m_detectionProgress->value());
-    m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
-    for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
-        panel->setExperiment(m_experiment);
-    syncOffset(true);
+    // One recalculation and one hand-over to the panels: a day's analysis
+    // takes the window's thread a noticeable while for each.
     m_ecgView->setExperiment(m_experiment);
     refreshAnalysis();
+    syncOffset(true);
     setControlsMode(SingleRecord);
 }
 
