@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 // How one signal of a record file is described in its header.
 struct ChannelDim
 {
@@ -20,6 +22,12 @@ struct ChannelDim
     bool exactRange = false;
     // Filter name -> frequency in Hz, written as the signal's prefilter text.
     QMap<QString, float> prefilters;
+    // The prefilter text as another file's header spells it: when set, it is
+    // written as it is instead of the text of `prefilters`, so a copy of that
+    // file keeps the header's own text.
+    std::optional<QString> prefilterText;
+    // The transducer field ("AgAgCl electrode"); empty in the program's records.
+    QString transducer;
 
     ChannelDim() = default;
     explicit ChannelDim(const QString &label, const QMap<QString, float> &prefilters = {})

@@ -1,5 +1,6 @@
 #include "EDFReader.h"
 
+#include "RecordPolarity.h"
 #include "TextHelper.h"
 
 #include <QDebug>
@@ -127,6 +128,10 @@ bool EDFReader::internalOpen()
     }
 
     m_handle = info->handle;
+    m_negated = RecordPolarity::storesNegated(*info, m_path);
+    m_technician = trimmedText(info->technician);
+    m_annotationSignals = info->annotation_signal_count;
+    m_annotationSignalBytes = info->annotation_signal_bytes;
     m_channelCount = info->signal_count;
     m_duration = double(info->file_duration / EDF_TIME_UNITS_PER_SECOND);
     m_samplesPerRecord = info->signal_info[0].samples_per_record;
@@ -157,6 +162,8 @@ bool EDFReader::internalOpen()
             ChannelDim dim(trimmedText(signal.label),
                            parsePrefilters(QString::fromLatin1(signal.prefilter)));
             dim.unit = trimmedText(signal.physical_dimension);
+            dim.transducer = trimmedText(signal.transducer);
+            dim.prefilterText = QString::fromLatin1(signal.prefilter).trimmed();
             dim.physicalMin = signal.physical_min;
             dim.physicalMax = signal.physical_max;
             dim.digitalMin = signal.digital_min;
@@ -291,8 +298,9 @@ int EDFReader::readInto(uint channel, qint64 start, qint64 count, T *out)
         return -1;
     // Doubles go straight into the caller's memory; floats pass through a
     // small reused buffer, so a whole channel never costs a second copy of
-    // itself in doubles. Either way each value is the layer's double negated,
-    // then narrowed: the same float as a whole-block read would give.
+    // itself in doubles. Either way each value is the layer's double (negated
+    // for a file that stores it so), then narrowed: the same float as a
+    // whole-block read would give.
     constexpr qint64 kChunk = std::is_same_v<T, double> ? qint64(1) << 24 : qint64(1) << 16;
     if constexpr (!std::is_same_v<T, double>)
         m_readBuffer.resize(std::min(count, kChunk));
@@ -307,8 +315,13 @@ int EDFReader::readInto(uint channel, qint64 start, qint64 count, T *out)
         const int read = edf_read_signal_physical(m_handle, signal, chunk, to);
         if (read < 0)
             return -1;
-        for (int i = 0; i < read; ++i)
-            out[delivered + i] = T(-to[i]);
+        if (m_negated) {
+            for (int i = 0; i < read; ++i)
+                out[delivered + i] = T(-to[i]);
+        } else if constexpr (!std::is_same_v<T, double>) {
+            for (int i = 0; i < read; ++i)
+                out[delivered + i] = T(to[i]);
+        }
         delivered += read;
         if (read < chunk)
             break;

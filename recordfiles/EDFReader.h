@@ -15,8 +15,10 @@
 
 // Reads one EDF(+) or BDF(+) file through the EDF file layer: header, patient
 // fields, a file montage of one channel per signal, every annotation, and
-// sample blocks. Samples come back negated, which undoes the sign the
-// program's writers store, so callers see them as they were acquired.
+// sample blocks. Samples of the program's own files come back negated, which
+// undoes the sign its writers store, so callers see them as they were
+// acquired; files of other writers are read in their own polarity
+// (RecordPolarity tells which is which).
 //
 // The layer admits one open handle per path: share readers through
 // EDFReaderDepo. A reader is opened once; after close() it is spent (a fresh
@@ -38,6 +40,15 @@ public:
     bool close();
     bool isFileOpened() const { return m_state == State::Open; }
     bool isClosed() const { return m_state == State::Closed; }
+    // The open file stores its samples negated (the program's record files);
+    // its reads negate them back.
+    bool storesNegated() const { return m_negated; }
+    // The technician subfield (empty for "X"), and the file's annotation
+    // signals: their number (0 for plain EDF and BDF) and the bytes of the
+    // largest in a data record.
+    QString technician() const { return m_technician; }
+    int annotationSignalCount() const { return m_annotationSignals; }
+    int annotationSignalBytes() const { return m_annotationSignalBytes; }
     // Why the last open() failed, for a message naming the file ("no such
     // file", "the file is not EDF(+) or BDF(+) compliant: ..."); empty when
     // it did not fail.
@@ -123,7 +134,7 @@ private:
 
     template <typename T>
     QList<T> readChannel(uint channel, qint64 start, qint64 count);
-    // Reads into out, negated; the part past the end of the signal becomes 0.
+    // Reads into out (negated when the file stores it so); the part past the end of the signal becomes 0.
     template <typename T>
     int readInto(uint channel, qint64 start, qint64 count, T *out);
     void readPatientFields(const edf_file_info_struct &info);
@@ -151,4 +162,8 @@ private:
     QList<edf_annotation_struct> m_annotations;
     QList<double> m_readBuffer; // one chunk of a float read
     bool m_cut = false;
+    bool m_negated = true;
+    QString m_technician;
+    int m_annotationSignals = 0;
+    int m_annotationSignalBytes = 0;
 };

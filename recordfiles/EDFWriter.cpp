@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr int kAnnotationSignals = 2;
-// Each annotation signal holds two annotations of the longest text (and the
-// record's time keeping), so the burst of annotations at the start of a
-// recording is on disk within its first records.
-constexpr int kAnnotationSignalBytes = 240;
 constexpr int kLabelBytes = 15;
 // BDF+ files span at least this range, so raw signals are not clipped.
 constexpr double kBdfPhysicalMin = -65536;
@@ -137,8 +132,9 @@ bool EDFWriter::open()
     if (handle < 0)
         return false;
     m_handle = handle;
-    edf_set_annotation_signal_count(m_handle, kAnnotationSignals);
-    edf_set_annotation_signal_bytes(m_handle, kAnnotationSignalBytes);
+    edf_set_annotation_signal_count(m_handle, m_annotationSignals);
+    edf_set_annotation_signal_bytes(m_handle, m_annotationSignalBytes);
+    edf_set_technician_text(m_handle, headerText(m_technician).constData());
     m_open = true;
     m_writeFailed = false;
     m_writeError.clear();
@@ -154,7 +150,8 @@ void EDFWriter::initCurrentFile(int n)
         const ChannelDim &channel = m_channels.at(i);
         const QString &label = m_labels.at(i);
         edf_set_signal_label(m_handle, i, headerText(label).left(kLabelBytes).constData());
-        edf_set_signal_prefilter(m_handle, i, prefilterHeader(channel.prefilters).constData());
+        edf_set_signal_prefilter(m_handle, i, prefilterHeader(channel).constData());
+        edf_set_signal_transducer(m_handle, i, headerText(channel.transducer).constData());
         edf_set_signal_unit(m_handle, i, headerText(channel.unit).constData());
         double physicalMin = channel.physicalMin;
         double physicalMax = channel.physicalMax;
@@ -170,15 +167,24 @@ void EDFWriter::initCurrentFile(int n)
     }
 }
 
+QByteArray EDFWriter::prefilterHeader(const ChannelDim &channel)
+{
+    return channel.prefilterText ? headerText(*channel.prefilterText) : prefilterHeader(channel.prefilters);
+}
+
 QByteArray EDFWriter::prefilterHeader(const QMap<QString, float> &prefilters)
 {
     if (prefilters.isEmpty())
         return QByteArrayLiteral("0");
     QString text;
     for (auto it = prefilters.cbegin(); it != prefilters.cend(); ++it)
-        text += it.key() + QLatin1Char(':') + QString::number(double(it.value()), 'f', 1)
-                + QStringLiteral("Hz ");
+        text += prefilterEntry(it.key(), it.value()) + QLatin1Char(' ');
     return headerText(text);
+}
+
+QString EDFWriter::prefilterEntry(const QString &name, float hz)
+{
+    return name + QLatin1Char(':') + QString::number(double(hz), 'f', 1) + QStringLiteral("Hz");
 }
 
 bool EDFWriter::writeData(const QList<QList<float>> &channels)
@@ -243,7 +249,9 @@ void EDFWriter::fillOutPutBuffer(int stride, const float *data, int count, int f
     for (int c = 0; c < m_channelCount; ++c) {
         const float *from = data + qsizetype(c) * stride + first;
         double *to = m_buffer.data() + qsizetype(c) * m_sampleRate + m_fill;
-        if (avx)
+        if (!m_storesNegated)
+            std::copy(from, from + count, to);
+        else if (avx)
             negateAvx(from, to, count);
         else
             negate(from, to, count);
@@ -401,6 +409,26 @@ void EDFWriter::setPatientInfo(const PatientInfo &info)
     m_patient = info;
     if (m_open)
         writePatientInfo();
+}
+
+bool EDFWriter::keepHeaderOf(const QString &technician, int annotationSignals, int annotationSignalBytes,
+                             bool storesNegated)
+{
+    if (m_open && edf_set_technician_text(m_handle, headerText(technician).constData()) != 0)
+        return false;
+    // A file without annotation signals (plain EDF) gets one: the copy is EDF+.
+    const int count = std::max(1, annotationSignals);
+    const int sampleBytes = m_bdf ? 3 : 2;
+    // At least the layer's smallest signal, in whole samples.
+    const int bytes = std::max(120, (annotationSignalBytes + sampleBytes - 1) / sampleBytes * sampleBytes);
+    if (m_open && (edf_set_annotation_signal_count(m_handle, count) != 0
+                   || edf_set_annotation_signal_bytes(m_handle, bytes) != 0))
+        return false;
+    m_technician = technician;
+    m_annotationSignals = count;
+    m_annotationSignalBytes = bytes;
+    m_storesNegated = storesNegated;
+    return true;
 }
 
 void EDFWriter::writePatientInfo()

@@ -17,7 +17,8 @@ struct edf_annotation_struct;
 // Writes one EDF+ file, or a BDF+ file when the path ends in ".bdf" (any
 // case), through the EDF file layer. Blocks of float samples are gathered
 // into 1-second data records; every sample is stored negated (the readers of
-// the program's files negate back). Annotation positions count recorded time
+// the program's files negate back), except in a copy of another writer's file
+// (keepHeaderOf), which keeps that file's polarity. Annotation positions count recorded time
 // only, so a pause leaves no gap between data and annotations.
 //
 // Samples in the unit of each channel (uV by default), times in ms. One
@@ -85,6 +86,17 @@ public:
     // Writes the remainder record and starts counting seconds anew.
     void clearShift();
 
+    // For a copy of another file: its technician subfield, its annotation
+    // signals (number and bytes each; none becomes one, since the copy is
+    // EDF+) and whether its samples are stored negated. The program's own
+    // files name no technician, carry two annotation signals of 240 bytes and
+    // store negated samples, which is how their readers tell them from other
+    // writers' files (RecordPolarity). Before the first record; false when
+    // the layer refused a value.
+    bool keepHeaderOf(const QString &technician, int annotationSignals, int annotationSignalBytes,
+                      bool storesNegated);
+    bool storesNegated() const { return m_storesNegated; }
+
     // Records of sampleRate samples per channel last one second unless set
     // here (units of 100 ns), before the first record: a copy of a record
     // written at 100 samples per 0.3 s keeps its 333.33 Hz. False when the
@@ -111,6 +123,8 @@ public:
     void setChannelPhysicalDimensions(const QList<std::pair<double, double>> &ranges);
 
     static bool isFilenameBDF(const QString &path);
+    // One entry of a prefilter text: "LP2:35.0Hz".
+    static QString prefilterEntry(const QString &name, float hz);
 
 signals:
     void recordStarted(const QString &path);
@@ -121,6 +135,8 @@ protected:
     void initFromChannels();
     // "KEY:value.0Hz " per entry in key order, Latin-1; "0" for an empty map.
     static QByteArray prefilterHeader(const QMap<QString, float> &prefilters);
+    // The channel's own prefilter text when it has one (as it is), else the map's.
+    static QByteArray prefilterHeader(const ChannelDim &channel);
     // Copies `count` samples of each channel, starting at `first` within
     // each channel's `stride` values, negated, behind the fill of the record buffer.
     void fillOutPutBuffer(int stride, const float *data, int count, int first);
@@ -156,4 +172,12 @@ private:
     qint64 m_recordedTime = 0;  // ms before the last pause
     qint64 m_lastRelative = 0;  // ms
     PatientInfo m_patient;
+    // What the program's own files carry (see keepHeaderOf).
+    QString m_technician;
+    int m_annotationSignals = 2;
+    // Each annotation signal holds two annotations of the longest text (and the
+    // record's time keeping), so the burst of annotations at the start of a
+    // recording is on disk within its first records.
+    int m_annotationSignalBytes = 240;
+    bool m_storesNegated = true;
 };

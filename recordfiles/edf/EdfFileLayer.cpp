@@ -643,7 +643,14 @@ std::string recordingField(const edf_handle_block &b)
         field += ' ';
         --budget;
     }
-    field += 'X'; // technician
+    // The technician leaves room for the space and the equipment subfield.
+    if (!b.technician.empty() && budget > 2) {
+        const std::string technician = subfieldText(b.technician, budget - 2, false);
+        field += technician;
+        budget -= int(technician.size());
+    } else {
+        field += 'X';
+    }
     if (budget > 0) {
         field += ' ';
         --budget;
@@ -2166,6 +2173,11 @@ int edf_set_equipment_text(int handle, const char *text)
     return setText(handle, &edf_handle_block::equipment, text);
 }
 
+int edf_set_technician_text(int handle, const char *text)
+{
+    return setText(handle, &edf_handle_block::technician, text);
+}
+
 int edf_set_recording_extra_text(int handle, const char *text)
 {
     return setText(handle, &edf_handle_block::recordingExtra, text);
@@ -2228,6 +2240,11 @@ int edf_set_signal_unit(int handle, int signal, const char *text)
 int edf_set_signal_prefilter(int handle, int signal, const char *text)
 {
     return setSignalText(handle, signal, &SignalBlock::prefilter, text, kPrefilterWidth);
+}
+
+int edf_set_signal_transducer(int handle, int signal, const char *text)
+{
+    return setSignalText(handle, signal, &SignalBlock::transducer, text, kTransducerWidth);
 }
 
 // A limit that is not a number would make the whole file unreadable.
@@ -2419,6 +2436,9 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     info->file_duration = block->recordDuration * block->records;
     info->start_subsecond = subsecond;
     info->annotation_count = static_cast<long long>(block->annotations.size());
+    info->annotation_signal_count = block->plus ? block->annotationSignalCount : 0;
+    info->annotation_signal_bytes = block->annotationSizes.empty()
+        ? 0 : *std::max_element(block->annotationSizes.begin(), block->annotationSizes.end());
     info->file_cut = parsed.cut ? 1 : 0;
     fillSignalInfo(*block, info);
     const auto locked = lockTable();

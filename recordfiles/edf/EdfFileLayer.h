@@ -105,6 +105,8 @@ struct edf_file_info_struct
     long long record_duration;          // 100 ns
     long long data_records;
     long long annotation_count;
+    int annotation_signal_count;        // "EDF Annotations" / "BDF Annotations" signals (EDF+, BDF+)
+    int annotation_signal_bytes;        // bytes of the largest of them in a data record
     int file_cut;                       // 1 when the file ends before its last declared record or
                                         // its writer never finished: its complete records are read
     char error_text[200];               // why a file was refused (format error, short file, not a
@@ -152,6 +154,7 @@ int edf_set_patient_name_text(int handle, const char *text);
 int edf_set_patient_extra_text(int handle, const char *text);
 int edf_set_admin_code_text(int handle, const char *text);
 int edf_set_equipment_text(int handle, const char *text);
+int edf_set_technician_text(int handle, const char *text);           // "X" when empty
 int edf_set_recording_extra_text(int handle, const char *text);
 int edf_set_birth_date(int handle, int year, int month, int day); // 1800-3000, 1-12, 1-31
 int edf_set_patient_sex(int handle, int sex);                       // 1 male, 0 female
@@ -162,6 +165,7 @@ int edf_set_start_date_time(int handle, int year, int month, int day, int hour, 
 int edf_set_signal_label(int handle, int signal, const char *text);      // 16 bytes
 int edf_set_signal_unit(int handle, int signal, const char *text);       // 8 bytes
 int edf_set_signal_prefilter(int handle, int signal, const char *text);  // 80 bytes
+int edf_set_signal_transducer(int handle, int signal, const char *text); // 80 bytes
 int edf_set_signal_physical_min(int handle, int signal, double value);
 int edf_set_signal_physical_max(int handle, int signal, double value);
 int edf_set_signal_digital_min(int handle, int signal, int value);  // >= -32768 (EDF+), -8388608 (BDF+)

@@ -55,11 +55,12 @@ Chain buildChain(float rate, const FilteredCopy::Filters &f, QList<ChannelSectio
     return chain;
 }
 
-// What each stored value of a 2-byte signal becomes once decoded, negated
-// as the record's readers see it, and scaled by the gain: the layer's own
+// What each stored value of a 2-byte signal becomes once decoded, as the
+// record's readers see it (sign -1 for a file that stores negated samples),
+// and scaled by the gain: the layer's own
 // decoding run once over every 16-bit value, so that a sample then costs one
 // look-up. Signal c's values start at c << 16.
-std::vector<float> decodedValues(const edf_record_layout_struct &layout, double gain)
+std::vector<float> decodedValues(const edf_record_layout_struct &layout, double sign, double gain)
 {
     constexpr int kValues = 1 << 16;
     std::vector<unsigned char> every(static_cast<size_t>(2 * kValues));
@@ -77,7 +78,7 @@ std::vector<float> decodedValues(const edf_record_layout_struct &layout, double 
         edf_decode_signal(all.get(), c, every.data(), decoded.data());
         float *to = values.data() + (qsizetype(c) << 16);
         for (int v = 0; v < kValues; ++v)
-            to[v] = float(-decoded[size_t(v)] * gain);
+            to[v] = float(sign * decoded[size_t(v)] * gain);
     }
     return values;
 }
@@ -169,14 +170,30 @@ bool FilteredCopy::plan(const EDFReader &reader, const QString &target, const Fi
         }
     }
 
+    m_negated = reader.storesNegated();
+    m_technician = reader.technician();
+    m_annotationSignals = reader.annotationSignalCount();
+    m_annotationSignalBytes = reader.annotationSignalBytes();
     m_channels = reader.channelDims();
+    QList<std::pair<QString, double>> added;
+    if (filters.lowPass > 0)
+        added.append({QStringLiteral("LP2"), filters.lowPass});
+    if (filters.highPass > 0)
+        added.append({QStringLiteral("HP2"), filters.highPass});
+    if (filters.notch > 0)
+        added.append({QStringLiteral("BS2"), filters.notch});
     for (ChannelDim &dim : m_channels) {
-        if (filters.lowPass > 0)
-            dim.prefilters.insert(QStringLiteral("LP2"), float(filters.lowPass));
-        if (filters.highPass > 0)
-            dim.prefilters.insert(QStringLiteral("HP2"), float(filters.highPass));
-        if (filters.notch > 0)
-            dim.prefilters.insert(QStringLiteral("BS2"), float(filters.notch));
+        QString text = dim.prefilterText.value_or(QString());
+        for (const auto &[name, hz] : std::as_const(added)) {
+            dim.prefilters.insert(name, float(hz));
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + EDFWriter::prefilterEntry(name, float(hz));
+        }
+        // The program's own records name their filters as they always have;
+        // another writer's text stays as it was, the filters added behind it.
+        if (m_negated)
+            dim.prefilterText.reset();
+        else
+            dim.prefilterText = text;
         dim.exactRange = true;
     }
     return true;
@@ -227,6 +244,13 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
         *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
         return false;
     }
+    // Another writer's file keeps its header and polarity, so that it means
+    // the same to every reader, this program's and the others'.
+    if (!m_negated
+        && !writer.keepHeaderOf(m_technician, m_annotationSignals, m_annotationSignalBytes, false)) {
+        *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
+        return false;
+    }
     writer.setPatientInfo(m_patient);
     for (const edf_annotation_struct &a : std::as_const(m_annotations))
         writer.copyAnnotation(a);
@@ -250,7 +274,8 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     const qint64 chunkRecords = std::max<qint64>(1, kChunkBytes / std::max<qint64>(1, layout.record_bytes));
     QByteArray bytes;
     std::vector<double> decoded(static_cast<size_t>(perRecord));
-    const std::vector<float> values = layout.sample_bytes == 2 ? decodedValues(layout, m_filters.gain)
+    const double sign = m_negated ? -1.0 : 1.0;
+    const std::vector<float> values = layout.sample_bytes == 2 ? decodedValues(layout, sign, m_filters.gain)
                                                                : std::vector<float>();
     // One record at a time through the filters, so that its samples stay in
     // the cache, frame by frame with the sections side by side; then into
@@ -307,10 +332,10 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
                     continue;
                 }
                 edf_decode_signal(&layout, c, record, decoded.data());
-                // Negated as the record's readers see it, so the copy holds
-                // what a read of the record, filtered, gives.
+                // As the record's readers see it, so the copy holds what a
+                // read of the record, filtered, gives.
                 for (int i = 0; i < perRecord; ++i)
-                    out[i * stride] = float(-decoded[size_t(i)] * m_filters.gain);
+                    out[i * stride] = float(sign * decoded[size_t(i)] * m_filters.gain);
             }
             if (bank) {
                 bank->process(frames.data(), perRecord);
@@ -340,13 +365,13 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
             }
         }
         for (int c = 0; c < channels; ++c) {
-            // The writer stores each value negated.
-            const float lo = low[size_t(c)];
-            const float hi = high[size_t(c)];
+            // The writer stores each value as the record did: negated or not.
+            const double lo = m_negated ? -double(high[size_t(c)]) : double(low[size_t(c)]);
+            const double hi = m_negated ? -double(low[size_t(c)]) : double(high[size_t(c)]);
             Extremes &e = (*extremes)[c];
             if (lo <= hi && std::isfinite(lo) && std::isfinite(hi)) {
-                e.low = e.any ? std::min(e.low, -double(hi)) : -double(hi);
-                e.high = e.any ? std::max(e.high, -double(lo)) : -double(lo);
+                e.low = e.any ? std::min(e.low, lo) : lo;
+                e.high = e.any ? std::max(e.high, hi) : hi;
                 e.any = true;
             }
         }

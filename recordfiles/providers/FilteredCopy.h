@@ -17,9 +17,11 @@ class EDFReader;
 // the record file on its own (each data record once, for all its signals)
 // and touches nothing of the reader.
 //
-// Each signal keeps its label, unit, prefilters (the filters applied are
-// added as "HP2", "LP2", "BS2"), and its physical and digital range: the copy
-// has the record's resolution. Where the filtered signal runs beyond that
+// Each signal keeps its label, unit, transducer, prefilters (the filters
+// applied are added as "HP2", "LP2", "BS2"), and its physical and digital
+// range: the copy has the record's resolution. A record of another writer
+// also keeps its technician, its annotation signals and the polarity of its
+// samples, so the copy reads the same in every program. Where the filtered signal runs beyond that
 // range (a filter's overshoot at the range's edge, a high-pass that moves an
 // offset signal, a gain), the copy is written a second time with the range
 // widened to hold it, and the digital range widened with it as far as the
@@ -77,4 +79,9 @@ private:
     QList<ChannelDim> m_channels;
     PatientInfo m_patient;
     QList<edf_annotation_struct> m_annotations;
+    // As the record stores them (EDFReader).
+    bool m_negated = true;
+    QString m_technician;
+    int m_annotationSignals = 0;
+    int m_annotationSignalBytes = 0;
 };

@@ -34,13 +34,14 @@ double rampValue(int channel, long long k)
 // A little more than one step of 16 bits over -2000..2000 uV.
 constexpr float kTolerance = 0.07f;
 
-// Channel c of a fixture from sample `from`, as the player gives it back: the
-// reader negates what the file holds.
+// Channel c of a fixture from sample `from`, as the player gives it back. The
+// fixtures are files of another writer (one annotation signal), which play
+// as they are stored; the program's own records are read back negated.
 Samples expectedRamp(int channel, long long from, int count)
 {
     Samples samples;
     for (int k = 0; k < count; ++k)
-        samples.append(float(-rampValue(channel, from + k)));
+        samples.append(float(rampValue(channel, from + k)));
     return samples;
 }
 
@@ -140,7 +141,7 @@ private slots:
     }
 
     // Channels, trimmed names and the file's rate; the samples of every
-    // channel come back in order, negated as the program's readers do.
+    // channel come back in order, in the file's own polarity.
     void loadsAndPlaysTheFile()
     {
         const QString file = writeRamp(QStringLiteral("load.edf"), {" Fp1 ", "O2", "ECG  "}, 250, 4);

@@ -6,6 +6,7 @@
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
 #include "EDFWriter.h"
+#include "EdfTestFiles.h"
 #include "FilteredCopy.h"
 #include "NotchFilter.h"
 #include "TestSupport.h"
@@ -236,6 +237,8 @@ private slots:
     void wholeReadsMatchTheDuration();
 
     void saveInPlaceKeepsTheRecordsFields();
+    void saveKeepsAnotherWritersRecord_data();
+    void saveKeepsAnotherWritersRecord();
     void saveToAnotherPath();
     void failedReplaceKeepsTheRecord();
     void destroyingNeverDeletesTheOnlyCopy();
@@ -719,9 +722,10 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration()
     const QList<float> doubled = provider.getSingleChannelDataSamples(0, 0, -1);
     QCOMPARE(doubled.size(), provider.getDurationSamples());
     QCOMPARE(provider.getDataSeconds(0, -1).first().size(), 1000);
+    // A plain EDF file of another writer: read in its own polarity.
     QList<float> expected;
     for (int i = 0; i < 1000; ++i)
-        expected.append(-0.2f * float(i));
+        expected.append(0.2f * float(i));
     // Within one and a half of the record's steps of 0.1 uV, which the copy keeps.
     QVERIFY(samplesNear(doubled, expected, 0.15f));
 
@@ -767,6 +771,100 @@ void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()
     QCOMPARE(QDate(patient.birthYear, patient.birthMonth, patient.birthDay), QDate(1980, 3, 5));
     QCOMPARE(reader->startDate(), QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
     EDFReaderDepo::Instance()->close(path, "prov");
+}
+
+void tst_EDFDataProvider::saveKeepsAnotherWritersRecord_data()
+{
+    QTest::addColumn<QString>("source"); // empty: written here by another writer
+    QTest::addColumn<QByteArray>("prefilter");
+    QTest::newRow("record 100") << kavtest::sharedDataPath("ecg/mitdb-100.edf") << QByteArray("LP2:40.0Hz");
+    QTest::newRow("annotated, in mV, with a technician") << QString() << QByteArray("HP:0.05Hz LP2:40.0Hz");
+}
+
+// A record of another writer, filtered and saved in its place, is the same
+// record: every header field but the prefilters' new entry, its one
+// annotation signal, its size, its annotations, and its polarity for every
+// reader.
+void tst_EDFDataProvider::saveKeepsAnotherWritersRecord()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, prefilter);
+    const QString path = m_dir->filePath("foreign.edf");
+    if (!source.isEmpty()) {
+        QVERIFY(QFile::copy(source, path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    } else {
+        edftest::Signal ecg = edftest::plain("ECG", kRate);
+        ecg.unit = "mV";
+        ecg.physicalMin = -5;
+        ecg.physicalMax = 5;
+        ecg.prefilter = "HP:0.05Hz";
+        const int handle = edftest::openWriter(path, EDF_KIND_EDFPLUS, {ecg});
+        QVERIFY(handle >= 0);
+        QCOMPARE(edf_set_signal_transducer(handle, 0, "AgAgCl electrode"), 0);
+        QCOMPARE(edf_set_technician_text(handle, "Tech"), 0);
+        QCOMPARE(edf_set_equipment_text(handle, "Amp9"), 0);
+        QCOMPARE(edf_set_start_date_time(handle, 2021, 4, 5, 6, 7, 8), 0);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(edf_queue_annotation(handle, (10 + 20 * k) * 10000000LL, EDF_NO_DURATION,
+                                          QByteArray("beat ").append(char('a' + k)).constData()), 0);
+        QCOMPARE(edftest::writeRecords(handle, {ecg}, 60, [](int, long long i) {
+                     return 0.3 * std::sin(2 * M_PI * double(i) / kRate) + (i % kRate < 5 ? 1.2 : 0.0);
+                 }), 0);
+        QCOMPARE(edf_close_handle(handle), 0);
+    }
+    const QByteArray before = fileContent(path);
+    QList<edf_annotation_struct> annotations;
+    QList<float> samples;
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.isValid());
+        EDFReader *reader = EDFReaderDepo::Instance()->reader(path, "prov");
+        QVERIFY(!reader->storesNegated());
+        QCOMPARE(reader->annotationSignalCount(), 1);
+        reader->getAnnotationList(annotations);
+        samples = provider.getSingleChannelDataSamples(0, 0, -1);
+        EDFReaderDepo::Instance()->close(path, "prov");
+        QVERIFY(provider.applyFilters(0, 40, 0, 1));
+        QVERIFY(provider.saveChanges());
+    }
+    const QByteArray after = fileContent(path);
+    QCOMPARE(after.size(), before.size());
+    const int signals_ = before.mid(252, 4).trimmed().toInt();
+    const int headerBytes = 256 * (1 + signals_);
+    QCOMPARE(after.left(256), before.left(256));
+    // Per signal: label 16, transducer 80, unit 8, ranges 4 x 8, prefilter 80,
+    // samples per record 8, reserved 32.
+    const int prefilterAt = 256 + signals_ * (16 + 80 + 8 + 4 * 8);
+    QCOMPARE(after.mid(256, prefilterAt - 256), before.mid(256, prefilterAt - 256));
+    QCOMPARE(after.mid(prefilterAt, 80).trimmed(), prefilter);
+    QCOMPARE(after.mid(prefilterAt + 80, 80), before.mid(prefilterAt + 80, 80)); // the annotation signal's
+    const int afterPrefilters = prefilterAt + 80 * signals_;
+    QCOMPARE(after.mid(afterPrefilters, headerBytes - afterPrefilters),
+             before.mid(afterPrefilters, headerBytes - afterPrefilters));
+
+    EDFDataProvider saved(path);
+    QVERIFY(saved.isValid());
+    EDFReader *reader = EDFReaderDepo::Instance()->reader(path, "prov");
+    QVERIFY(!reader->storesNegated());
+    QList<edf_annotation_struct> kept;
+    reader->getAnnotationList(kept);
+    QCOMPARE(kept.size(), annotations.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QCOMPARE(kept.at(i).onset, annotations.at(i).onset);
+        QCOMPARE(QByteArray(kept.at(i).annotation), QByteArray(annotations.at(i).annotation));
+    }
+    EDFReaderDepo::Instance()->close(path, "prov");
+    // Low-passed (and so a little late), the same signal the same way up.
+    const QList<float> filtered = saved.getSingleChannelDataSamples(0, 0, -1);
+    QCOMPARE(filtered.size(), samples.size());
+    double product = 0, own = 0, theirs = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        product += double(samples.at(i)) * filtered.at(i);
+        own += double(samples.at(i)) * samples.at(i);
+        theirs += double(filtered.at(i)) * filtered.at(i);
+    }
+    QVERIFY2(product > 0.5 * std::sqrt(own * theirs), qPrintable(QString::number(product / std::sqrt(own * theirs))));
 }
 
 void tst_EDFDataProvider::saveToAnotherPath()

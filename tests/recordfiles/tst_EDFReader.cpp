@@ -5,7 +5,10 @@
 #include "TestSupport.h"
 #include "TextHelper.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -89,6 +92,8 @@ private slots:
     void bufferReads();
     void samplesExactlyAsStored_data();
     void samplesExactlyAsStored();
+    void polarityOfTheFile_data();
+    void polarityOfTheFile();
     void annotationKeysStayApart();
     void samplingRateOfShortRecords_data();
     void samplingRateOfShortRecords();
@@ -124,11 +129,12 @@ void tst_EDFReader::referenceRecording()
     QCOMPARE(reader.getChannelName(0).size(), 16);
     QCOMPARE(reader.getChannelName(0).trimmed(), reader.getChannelNames().at(0));
 
-    // The file holds the usual polarity; our reader returns it inverted.
+    // Another writer's file in the usual polarity: read as it is stored.
+    QVERIFY(!reader.storesNegated());
     const QList<double> samples = reader.getChannelData(0, 1000, 1000);
     const auto *values = reinterpret_cast<const qint16 *>(bytes.constData());
     for (int i = 0; i < 1000; ++i)
-        QVERIFY2(qAbs(samples.at(i) + values[1000 + i]) <= 1.0,
+        QVERIFY2(qAbs(samples.at(i) - values[1000 + i]) <= 1.0,
                  qPrintable(QString("%1: %2 vs %3").arg(i).arg(samples.at(i)).arg(values[1000 + i])));
     QVERIFY(reader.close());
 }
@@ -144,6 +150,11 @@ void tst_EDFReader::foreignFile()
     QCOMPARE(reader.getChannelDataFloat(3, 0, 200).size(), 200);
     QCOMPARE(reader.lengthSamples(10), qint64(120000));
     QCOMPARE(reader.lengthSamples(11), qint64(0)); // the annotation signal is none of them
+    // In its writer's polarity: the ramp rises.
+    QVERIFY(!reader.storesNegated());
+    QCOMPARE(reader.getChannelNames().at(1), QStringLiteral("ramp"));
+    const QList<double> ramp = reader.getChannelData(1, 0, 20);
+    QVERIFY2(ramp.at(19) > ramp.at(1), qPrintable(QString("%1 .. %2").arg(ramp.at(1)).arg(ramp.at(19))));
 
     const EDFInfo info = EDFReader::fileInfo(reader.getPath() + ".missing");
     QVERIFY(!info.exists);
@@ -297,14 +308,19 @@ void tst_EDFReader::samplesExactlyAsStored_data()
     QTest::addColumn<double>("physicalMax");
     QTest::addColumn<int>("digitalMin");
     QTest::addColumn<int>("digitalMax");
-    QTest::newRow("EDF+ of the writer") << EDF_KIND_EDFPLUS << -2000.0 << 2000.0 << -32768 << 32767;
-    QTest::newRow("EDF+ with codes beyond its range") << EDF_KIND_EDFPLUS << -0.5 << 12.25 << -100 << 2000;
-    QTest::newRow("BDF+ of the writer") << EDF_KIND_BDFPLUS << -65536.0 << 65535.0 << -32768 << 32767;
-    QTest::newRow("BDF+ full width") << EDF_KIND_BDFPLUS << -3.3e5 << 3.3e5 << -8388608 << 8388607;
+    // Two annotation signals: the program's own files, read negated; one:
+    // another writer's, read as stored.
+    QTest::addColumn<int>("annotationSignals");
+    QTest::newRow("EDF+ of the writer") << EDF_KIND_EDFPLUS << -2000.0 << 2000.0 << -32768 << 32767 << 2;
+    QTest::newRow("EDF+ with codes beyond its range") << EDF_KIND_EDFPLUS << -0.5 << 12.25 << -100 << 2000 << 2;
+    QTest::newRow("BDF+ of the writer") << EDF_KIND_BDFPLUS << -65536.0 << 65535.0 << -32768 << 32767 << 2;
+    QTest::newRow("BDF+ full width") << EDF_KIND_BDFPLUS << -3.3e5 << 3.3e5 << -8388608 << 8388607 << 2;
+    QTest::newRow("EDF+ of another writer") << EDF_KIND_EDFPLUS << -0.5 << 12.25 << -100 << 2000 << 1;
+    QTest::newRow("BDF+ of another writer") << EDF_KIND_BDFPLUS << -3.3e5 << 3.3e5 << -8388608 << 8388607 << 1;
 }
 
-// Each stored code reads back as exactly the negated (code + offset) x bit
-// value of the header, the code first clipped to the digital range, and a
+// Each stored code reads back as exactly the (code + offset) x bit value of
+// the header, negated in the program's files, the code first clipped to the digital range, and a
 // float read as that double narrowed once: whole-channel reads must not
 // drift from short ones by a single bit. The reads run longer than the
 // reader's internal pieces and start inside a record.
@@ -315,6 +331,7 @@ void tst_EDFReader::samplesExactlyAsStored()
     QFETCH(double, physicalMax);
     QFETCH(int, digitalMin);
     QFETCH(int, digitalMax);
+    QFETCH(int, annotationSignals);
     constexpr int kPerRecord = 4096;
     constexpr int kRecords = 17;
     constexpr qint64 kTotal = qint64(kPerRecord) * kRecords;
@@ -332,6 +349,7 @@ void tst_EDFReader::samplesExactlyAsStored()
     QCOMPARE(edf_set_signal_digital_min(handle, 0, digitalMin), 0);
     QCOMPARE(edf_set_signal_digital_max(handle, 0, digitalMax), 0);
     QCOMPARE(edf_set_signal_sample_rate(handle, 0, kPerRecord), 0);
+    QCOMPARE(edf_set_annotation_signal_count(handle, annotationSignals), 0);
     const QList<double> zeros(kPerRecord, 0.0);
     for (int r = 0; r < kRecords; ++r)
         QCOMPARE(edf_write_signal_record(handle, zeros.constData()), 0);
@@ -343,8 +361,8 @@ void tst_EDFReader::samplesExactlyAsStored()
     QFile out(file);
     QVERIFY(out.open(QIODevice::ReadWrite));
     QByteArray bytes = out.readAll();
-    const qint64 header = 256 * 3;
-    const qint64 recordBytes = qint64(kPerRecord) * width + 120;
+    const qint64 header = 256 * (2 + annotationSignals);
+    const qint64 recordBytes = qint64(kPerRecord) * width + 120 * annotationSignals;
     QCOMPARE(qint64(bytes.size()), header + kRecords * recordBytes);
     for (qint64 k = 0; k < kTotal; ++k) {
         char *at = bytes.data() + header + (k / kPerRecord) * recordBytes + (k % kPerRecord) * width;
@@ -357,12 +375,14 @@ void tst_EDFReader::samplesExactlyAsStored()
 
     const double bitValue = (physicalMax - physicalMin) / double(digitalMax - digitalMin);
     const double offset = physicalMax / bitValue - digitalMax;
+    const double sign = annotationSignals == 2 ? -1.0 : 1.0;
     auto expected = [&](qint64 k) {
-        return k < kTotal ? -((std::clamp(code(k), digitalMin, digitalMax) + offset) * bitValue) : 0.0;
+        return k < kTotal ? sign * ((std::clamp(code(k), digitalMin, digitalMax) + offset) * bitValue) : 0.0;
     };
 
     EDFReader reader(file);
     QVERIFY(reader.open());
+    QCOMPARE(reader.storesNegated(), annotationSignals == 2);
     const QList<float> floats = reader.getChannelDataFloat(0, 0, kTotal);
     const qint64 start = kPerRecord - 3;
     const QList<double> doubles = reader.getChannelData(0, start, kTotal - start + 5); // 5 past the end
@@ -380,6 +400,84 @@ void tst_EDFReader::samplesExactlyAsStored()
         if (std::bit_cast<quint64>(buffer.at(i)) != std::bit_cast<quint64>(expected(1 + i)))
             QFAIL(qPrintable(QString("buffer %1: %2").arg(1 + i).arg(buffer.at(i), 0, 'g', 17)));
     }
+}
+
+void tst_EDFReader::polarityOfTheFile_data()
+{
+    QTest::addColumn<QString>("technician");
+    QTest::addColumn<QString>("transducer");
+    QTest::addColumn<int>("annotationSignals");
+    QTest::addColumn<bool>("writtenNegated");
+    QTest::addColumn<QByteArray>("log"); // beside the record; "fifo" for a FIFO
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("readNegated");
+    QTest::newRow("the program's record") << "" << "" << 2 << true << QByteArray() << false << true;
+    QTest::newRow("the program's record, moved and renamed") << "" << "" << 2 << true << QByteArray() << true << true;
+    QTest::newRow("a technician named") << "Dr A" << "" << 2 << false << QByteArray() << false << false;
+    QTest::newRow("a transducer named") << "" << "AgAgCl electrode" << 2 << false << QByteArray() << false << false;
+    QTest::newRow("one annotation signal") << "" << "" << 1 << false << QByteArray() << false << false;
+    QTest::newRow("header rewritten, the record log beside it")
+        << "Dr A" << "" << 1 << true << QByteArray("1765800000000\tDevice\tGeneratorDevice\r\n") << false << true;
+    QTest::newRow("header rewritten, a log of something else")
+        << "Dr A" << "" << 1 << true << QByteArray("started\n") << false << false;
+    QTest::newRow("header rewritten, a FIFO named like the log") << "Dr A" << "" << 1 << true
+                                                                  << QByteArray("fifo") << false << false;
+}
+
+// The program's records read back what was recorded, whatever they are called
+// and wherever they lie; every other writer's file reads as it is stored.
+void tst_EDFReader::polarityOfTheFile()
+{
+    QFETCH(QString, technician);
+    QFETCH(QString, transducer);
+    QFETCH(int, annotationSignals);
+    QFETCH(bool, writtenNegated);
+    QFETCH(QByteArray, log);
+    QFETCH(bool, moved);
+    QFETCH(bool, readNegated);
+
+    // A folder of each case's own: a record log stays where it was written.
+    static int cases = 0;
+    const QString folder = path(QStringLiteral("polarity-%1").arg(++cases));
+    QVERIFY(QDir().mkpath(folder));
+    QString file = folder + QStringLiteral("/rec.edf");
+    const QString logPath = folder + QStringLiteral("/rec.log");
+    ChannelDim dim(QStringLiteral("ECG"));
+    dim.transducer = transducer;
+    QList<float> written;
+    for (int i = 0; i < 500; ++i)
+        written.append(float(i % 100) * 10.0f - 300.0f);
+    {
+        EDFWriter writer(file, QList<ChannelDim>{dim}, 250);
+        if (!technician.isEmpty() || !transducer.isEmpty() || annotationSignals != 2 || !writtenNegated)
+            QVERIFY(writer.keepHeaderOf(technician, annotationSignals, 120 * annotationSignals, writtenNegated));
+        QVERIFY(writer.writeData(written) && writer.close(false));
+    }
+    if (log == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(logPath).constData(), 0600), 0);
+    else if (!log.isEmpty())
+        QVERIFY(kavtest::writeFileContent(logPath, log));
+    if (moved) {
+        QVERIFY(QDir(folder).mkpath("elsewhere"));
+        const QString target = folder + QStringLiteral("/elsewhere/other name.EDF");
+        QVERIFY(QFile::rename(file, target));
+        file = target;
+    }
+
+    EDFReader reader(file);
+    QVERIFY(reader.open());
+    QCOMPARE(reader.storesNegated(), readNegated);
+    QCOMPARE(reader.technician(), technician);
+    QCOMPARE(reader.channelDims().at(0).transducer, transducer);
+    QCOMPARE(reader.annotationSignalCount(), annotationSignals);
+    // Read back as recorded where the reader's reading matches the writer's.
+    const double sign = readNegated == writtenNegated ? 1.0 : -1.0;
+    QVERIFY(near(reader.getChannelDataFloat(0, 0, 500), [&] {
+        QList<double> expected;
+        for (float v : written)
+            expected.append(sign * double(v));
+        return expected;
+    }()));
 }
 
 void tst_EDFReader::annotationKeysStayApart()

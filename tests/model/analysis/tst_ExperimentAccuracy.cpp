@@ -25,6 +25,7 @@ class tst_ExperimentAccuracy : public QObject
 private slots:
     void initTestCase();
     void peaksMatchTheReferenceBeats();
+    void peaksSitOnTheUprightR();
     void firstSegmentMatchesTheReferenceIndicators();
 
 private:
@@ -80,6 +81,52 @@ void tst_ExperimentAccuracy::peaksMatchTheReferenceBeats()
     qInfo("%s", summary.constData());
     QVERIFY2(score.sensitivity() >= 99.5, summary.constData());
     QVERIFY2(score.predictivity() >= 99.5, summary.constData());
+}
+
+// The record of another writer is read the way up it was stored: its R
+// waves rise, and the peaks sit on them, not on the Q trough before them.
+void tst_ExperimentAccuracy::peaksSitOnTheUprightR()
+{
+    const QList<float> reference = referenceBeatTimes();
+    QVERIFY(!reference.isEmpty());
+    const QList<double> &peaks = m_experiment->peaks;
+    QList<double> offsets;
+    qsizetype next = 0;
+    for (float r : reference) {
+        while (next < peaks.size() && peaks.at(next) < r - kToleranceMs)
+            ++next;
+        qsizetype best = -1;
+        for (qsizetype i = next; i < peaks.size() && peaks.at(i) <= r + kToleranceMs; ++i)
+            if (best < 0 || std::abs(peaks.at(i) - r) < std::abs(peaks.at(best) - r))
+                best = i;
+        if (best >= 0)
+            offsets.append(double(peaks.at(best)) - double(r));
+    }
+    QVERIFY(offsets.size() > reference.size() * 99 / 100);
+    std::sort(offsets.begin(), offsets.end());
+    const double median = offsets.at(offsets.size() / 2);
+    qInfo("median offset of the peaks to the reference beats: %.1f ms", median);
+    QVERIFY2(std::abs(median) <= 10.0, qPrintable(QString::number(median)));
+
+    // Shown upright: at the reference beats the samples stand above the
+    // record's median, by far more than any trough goes below it.
+    EDFDataProvider *provider = m_experiment->dataProvider();
+    const QList<float> samples = provider->getSingleChannelDataSamples(0, 0, -1);
+    QList<float> sorted = samples;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const float baseline = sorted.at(sorted.size() / 2);
+    int upright = 0;
+    const float rate = provider->getSamplingRate();
+    for (float r : reference) {
+        const qsizetype at = qsizetype(std::lround(r * rate / 1000.0f));
+        float high = -1e9f, low = 1e9f;
+        for (qsizetype i = std::max<qsizetype>(0, at - 20); i < std::min(samples.size(), at + 20); ++i) {
+            high = std::max(high, samples.at(i) - baseline);
+            low = std::min(low, samples.at(i) - baseline);
+        }
+        upright += high > -low ? 1 : 0;
+    }
+    QVERIFY2(upright > reference.size() * 95 / 100, qPrintable(QString::number(upright)));
 }
 
 void tst_ExperimentAccuracy::firstSegmentMatchesTheReferenceIndicators()
