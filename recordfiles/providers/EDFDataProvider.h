@@ -64,8 +64,9 @@ public:
     // not exist or names none.
     QString getChannelUnit(int channel) const;
     // The factor that takes the channel's samples to microvolts
-    // (PhysicalUnit::microvoltFactor of its unit).
-    double microvoltFactor(int channel) const;
+    // (PhysicalUnit::microvoltFactor of its unit): the one conversion the
+    // analysis and the record views share.
+    double microvoltFactor(int channel) const override;
     // The record's annotations, every one counted (two at one onset are two).
     int annotationCount() const;
 

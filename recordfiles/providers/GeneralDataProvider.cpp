@@ -45,3 +45,8 @@ QList<QList<float>> GeneralDataProvider::getDataSamples(uint startSample, int en
         data.append(getSingleChannelDataSamples(uint(channel), startSample, endSample));
     return data;
 }
+
+double GeneralDataProvider::microvoltFactor(int) const
+{
+    return 1.0;
+}

@@ -9,7 +9,8 @@
 //
 // Positions are sample indexes from 0 at the start of the record; an end is
 // an end, not a length (samples start .. end - 1 are delivered), and an end
-// below 0 means to the end of the record. Samples in the channel's unit (uV).
+// below 0 means to the end of the record. Samples in the channel's own unit;
+// microvoltFactor takes them to microvolts, in which every view shows them.
 class GeneralDataProvider : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     virtual QList<QList<float>> getDataSamples(uint startSample, int endSample);
     // Seconds from the start of the record -> marker text.
     virtual QMap<double, QString> getMarkers() = 0;
+    // What the channel's samples are multiplied by to be microvolts: 1 here,
+    // where samples are taken to be microvolts already.
+    virtual double microvoltFactor(int channel) const;
 
 protected:
     // The sample positions of a range given in seconds.

@@ -292,8 +292,10 @@ void GeneralDataGraphic::sampleInfoAt(int x, qint64 &sample, double &seconds, QL
         return;
     sample = qint64(rate * seconds);
     const QList<QList<float>> data = m_provider->getDataSeconds(seconds, seconds + 0.1);
-    for (const QList<float> &channel : data)
-        values.append(channel.isEmpty() ? 0.0f : channel.first());
+    for (qsizetype c = 0; c < data.size(); ++c) {
+        const QList<float> &channel = data.at(c);
+        values.append(channel.isEmpty() ? 0.0f : float(channel.first() * m_provider->microvoltFactor(int(c))));
+    }
     nearMarkers = markersNear(x, tolerancePx);
 }
 
@@ -441,8 +443,10 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
     auto drawChannel = [&](int i, const QColor &colour) {
         const QList<float> samples =
             m_provider->getSingleChannelDataSeconds(uint(i), start, start + window);
+        // Drawn in microvolts, whatever unit the record stores.
+        const double scale = factor * m_provider->microvoltFactor(i);
         p.setPen(QPen(colour, lineWidth));
-        p.drawPolyline(tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(factor) ? factor : 0));
+        p.drawPolyline(tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(scale) ? scale : 0));
     };
     for (int i = 0; i < channels; ++i)
         if (i != m_highlightedChannel)

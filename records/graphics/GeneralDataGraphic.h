@@ -89,6 +89,7 @@ public:
 
     // --- Queries (x in widget pixels) -------------------------------------------
     QMap<qint64, QString> markersNear(int x, int tolerancePx) const;
+    // values: one per channel, in microvolts whatever unit the record stores.
     void sampleInfoAt(int x, qint64 &sample, double &seconds, QList<float> &values,
                       QMap<qint64, QString> &nearMarkers, int tolerancePx) const;
     // -1 when it cannot be computed.

@@ -12,6 +12,7 @@
 #include "UrlCatcher.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -45,6 +46,8 @@ private slots:
     void hoverHint_data();
     void hoverHint();
     void wheelWithModifiersAsksForScale();
+    void anyVoltUnitLooksLikeMicrovolts_data();
+    void anyVoltUnitLooksLikeMicrovolts();
     void signalPdfName_data();
     void signalPdfName();
     void signalPrintoutCoversTheRecord();
@@ -76,6 +79,25 @@ bool writeSineRecord(const QString &path, int rate, int seconds)
     for (qsizetype i = 0; i < sine.size(); ++i)
         sine[i] = float(200.0 * std::sin(2 * M_PI * double(i) / rate));
     const bool written = writer.writeData({sine, sine, sine});
+    return writer.close() && written;
+}
+
+// One channel of a 1 Hz sine, 400 uV high with a 1 mV spike each second,
+// stored in `unit` (`perMicrovolt` of it make one microvolt), over 10 s at
+// 250 Hz: the same stored codes whatever the unit.
+bool writeWaveInUnit(const QString &path, const QString &unit, double perMicrovolt)
+{
+    ChannelDim dim(QStringLiteral("ECG"));
+    dim.unit = unit;
+    dim.physicalMin = -5000 * perMicrovolt;
+    dim.physicalMax = 5000 * perMicrovolt;
+    EDFWriter writer(path, QList<ChannelDim>{dim}, 250);
+    if (!writer.isFileOpen())
+        return false;
+    QList<float> wave(2500);
+    for (qsizetype i = 0; i < wave.size(); ++i)
+        wave[i] = float((200.0 * std::sin(2 * M_PI * double(i) / 250) + (i % 250 < 6 ? 1000.0 : 0.0)) * perMicrovolt);
+    const bool written = writer.writeData({wave});
     return writer.close() && written;
 }
 
@@ -367,6 +389,70 @@ void tst_ECGGraphic::wheelWithModifiersAsksForScale()
     turn(QPoint(0, 120), Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(x.count(), 1);
     QCOMPARE(scroll->value(), 9000); // scrolled a second towards the start
+}
+
+void tst_ECGGraphic::anyVoltUnitLooksLikeMicrovolts_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("perMicrovolt");
+    QTest::newRow("mV") << "mV" << 1e-3;
+    QTest::newRow("V") << "V" << 1e-6;
+}
+
+// A record stored in mV or V shows as its copy in uV does: the same picture
+// at 20 uV/mm, and the same values in uV under the cursor.
+void tst_ECGGraphic::anyVoltUnitLooksLikeMicrovolts()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, perMicrovolt);
+    struct Shown
+    {
+        QImage picture;
+        QList<float> values;
+    };
+    auto show = [this](const QString &name) {
+        Shown shown;
+        auto experiment = std::make_unique<Experiment>(m_dir->filePath(name), false);
+        experiment->setPeaks({1000, 2000});
+        ECGGraphic view;
+        view.resize(1000, 300);
+        view.graph()->setDotsPerMillimetre(5);
+        view.setHorizontalScale(50);
+        view.setVerticalScale(1.0f / 20); // as the records page sets 20 uV/mm
+        view.setExperiment(experiment.get());
+        view.updateMarkers();
+        shown.picture = view.grab().toImage();
+        qint64 sample = 0;
+        double seconds = 0;
+        QMap<qint64, QString> near;
+        view.graph()->sampleInfoAt(251, sample, seconds, shown.values, near, 4);
+        return shown;
+    };
+    QVERIFY(writeWaveInUnit(m_dir->filePath("uv.edf"), QStringLiteral("uV"), 1.0));
+    QVERIFY(writeWaveInUnit(m_dir->filePath("other.edf"), unit, perMicrovolt));
+    const Shown microvolts = show(QStringLiteral("uv.edf"));
+    const Shown other = show(QStringLiteral("other.edf"));
+    const QString pictures = QDir(QCoreApplication::applicationDirPath()).filePath("ecg-view-%1.png");
+    microvolts.picture.save(pictures.arg("uV"));
+    other.picture.save(pictures.arg(unit));
+    QCOMPARE(other.picture, microvolts.picture);
+    // Not two flat lines: the 1 mV spike at the start rises 50 mm, beyond the
+    // top of the row.
+    int traced = 0;
+    for (int y = 0; y < 100; ++y) {
+        bool red = false;
+        for (int x = 0; x < 10; ++x) {
+            const QColor c = microvolts.picture.pixelColor(x, y);
+            red = red || c.red() - c.green() > 50;
+        }
+        traced += red ? 1 : 0;
+    }
+    QVERIFY2(traced >= 95, qPrintable(QString::number(traced)));
+    QCOMPARE(microvolts.values.size(), 1);
+    QCOMPARE(other.values.size(), 1);
+    QVERIFY2(std::abs(other.values.first() - microvolts.values.first()) < 0.5f,
+             qPrintable(QString("%1 uV, not %2").arg(other.values.first()).arg(microvolts.values.first())));
+    QVERIFY(std::abs(microvolts.values.first()) > 1.0f);
 }
 
 void tst_ECGGraphic::signalPdfName_data()
