@@ -10,6 +10,10 @@ class PropertyTabWidget;
 // editors the virtual-device settings, shown only to advanced users with
 // device debugging on.
 //
+// The editors are made when the page is first shown, so a start that never
+// opens the page does not wait for them; the accessors below make them at
+// once when they do not exist yet.
+//
 // GUI thread only.
 class PageSettings : public Page
 {
@@ -17,12 +21,17 @@ class PageSettings : public Page
 public:
     explicit PageSettings(DravisoneModel *model, QWidget *parent = nullptr);
 
-    PropertyTabWidget *tabs() const { return m_tabs; }
-    PropertyListControl *virtualDevicesPanel() const { return m_virtualDevices; }
+    PropertyTabWidget *tabs();
+    PropertyListControl *virtualDevicesPanel();
     // The tab that holds the virtual-device settings.
-    int virtualDevicesTab() const { return m_virtualDevicesTab; }
+    int virtualDevicesTab();
+    // Whether the editors have been made.
+    bool isBuilt() const { return m_tabs != nullptr; }
+
+    void setVisible(bool visible) override;
 
 private:
+    void build();
     void updateVirtualDevicesVisibility();
 
     PropertyTabWidget *m_tabs = nullptr;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QUrl>
 
@@ -34,14 +35,17 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     setContentsMargins(0, 0, 0, 0);
     setAcceptDrops(true);
 
-    m_device = new PageDevice(model, nullptr);
-    m_settings = new PageSettings(model, nullptr);
-    m_records = new PageKavrolinthViewRecord(model, nullptr);
-    m_about = new PageAbout(model, nullptr);
-
-    m_menu = new DravisoneMainMenu(this);
-    auto *container = new QWidget();
+    // Every widget is made in the place it keeps: with an application style
+    // sheet, each move of a built widget to another parent styles its whole
+    // tree again, which took most of the time the window needed to appear.
+    m_menu = new DravisoneMainMenu(central);
+    auto *container = new QWidget(central);
     container->setContentsMargins(0, 0, 0, 0);
+    m_device = new PageDevice(model, container);
+    m_settings = new PageSettings(model, container);
+    m_records = new PageKavrolinthViewRecord(model, container);
+    m_about = new PageAbout(model, container);
+
     m_stack = new QStackedLayout(container);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -67,6 +71,9 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     for (const QString &text : notices->notices())
         m_notices->addMessage(text);
     connect(notices, &UserNotices::added, m_notices, &NoticeBar::addMessage);
+    // Tab goes from the page buttons and the notices to the pages, and the
+    // window starts with the focus on the first page button.
+    QWidget::setTabOrder(m_notices, container);
 
     m_grid->addWidget(m_menu, 0, 0);
     m_grid->addWidget(m_notices, 1, 0);
@@ -78,7 +85,7 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     m_menu->setButtonPadding(20);
     m_menu->setIconsOnly(false);
 
-    m_newVersion = new NewVersionButton(tr("Новая версия") + QLatin1Char(' '), QString(), nullptr);
+    m_newVersion = new NewVersionButton(tr("Новая версия") + QLatin1Char(' '), QString(), m_menu);
     m_menu->addWidget(m_newVersion);
 
     connect(m_menu, &DravisoneMainMenu::selected, this, [this](Page *page) {
@@ -86,6 +93,8 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
         m_stack->setCurrentWidget(page);
     });
     m_menu->selectPage(m_device);
+    if (QPushButton *first = m_menu->buttonOf(m_device))
+        first->setFocus();
 
     setMinimumSize(1000, 600);
     showMaximized();
@@ -101,7 +110,9 @@ DravisoneMainWindow::~DravisoneMainWindow()
     delete deviceWindow();
     delete m_menu;
     m_menu = nullptr;
-    delete takeCentralWidget();
+    // Deleted in place: taken out of the window first, the whole tree would
+    // be styled again on its way out.
+    delete centralWidget();
     m_device = nullptr;
     m_settings = nullptr;
     m_records = nullptr;

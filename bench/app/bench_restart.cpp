@@ -1,134 +1,143 @@
-// Restart after a language change: from the moment the old main window goes
-// (the user answered the language question with OK, the program started its
-// new copy and closed) to the new copy's main window shown. The new copy
-// starts while the old one is still closing and waits in its sibling check
-// until the old one has ended, as the program does.
+// Restart after a language change as the user sees it, on a virtual X
+// display (1920x1080, no window manager): the built program runs with its
+// main window shown; then, as the language question's OK does, the other
+// language is stored, a new copy is started and the running one is closed.
+// The new copy waits in its sibling check until the old one has ended, as
+// the program does. Measured from that moment to the new main window mapped
+// and painted, and, over the whole screen, the longest time it showed
+// nothing but black in between. Each run has an empty temporary HOME.
+// Prints every run, the medians and the machine's load.
 //
-// Each run copies this benchmark to a temporary folder under the program's
-// own file name ("kavrolinth"), so the sibling check sees the two copies as
-// the same program, and gives them an empty temporary HOME. Prints every run
-// and the median. No other copy of the program may run meanwhile.
+//   bench_restart [runs] [program]      (default 9 runs of the built program)
 //
-//   QT_QPA_PLATFORM=offscreen bench_restart [runs]      (default 9)
-#include "AppHelper.h"
-#include "ApplicationStartup.h"
-#include "DravisoneMainWindow.h"
-#include "DravisoneModel.h"
+// The old window goes at once here, where OK keeps it up while the old copy
+// tears down: the black figure is the longer one of the two.
+#include "ProgramOnDisplay.h"
 
-#include <QApplication>
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSplashScreen>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-qint64 now()
+// The settings of a user who has run the program in English before.
+bool storeEnglish(const QString &dataFolder)
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    QDir().mkpath(dataFolder);
+    QFile file(dataFolder + QStringLiteral("/Settings.xml"));
+    const QByteArray text = "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n<Language>en_US</Language>\n"
+                            "</DravisoneSettings>\n";
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-bool writeNumber(const QString &path, qint64 value)
+// What the settings page stores when the user picks Russian.
+bool storeRussian(const QString &dataFolder)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(value)) > 0;
+    const QString settingsPath = dataFolder + QStringLiteral("/Settings.xml");
+    QFile file(settingsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype open = text.indexOf("<Language>");
+    const qsizetype close = text.indexOf("</Language>");
+    if (open < 0 || close < open)
+        return false;
+    text.replace(open, close - open, "<Language>ru_RU");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
-qint64 readNumber(const QString &path)
+void end(QProcess &process)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : -1;
-}
-
-// One copy of the program: starts as main() does; the old copy restarts
-// itself as soon as its window shows, the new one notes when its window
-// shows and ends.
-int runCopy(int argc, char **argv, bool old, const QString &folder)
-{
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
-    QSplashScreen splash;
-    if (ApplicationStartup::siblingsRunning(&splash))
-        return 1;
-    const QString dataFolder = ApplicationStartup::prepare(splash);
-    auto *window = new DravisoneMainWindow(new DravisoneModel(dataFolder), nullptr);
-    splash.finish(window);
-    QTimer::singleShot(0, &application, [&] {
-        window->repaint();
-        if (old) {
-            // What the language question does on OK.
-            AppHelper::restart({QStringLiteral("--new"), folder});
-            return;
-        }
-        writeNumber(folder + QStringLiteral("/shown"), now());
-        QApplication::quit();
-    });
-    const int result = QApplication::exec();
-    // Leaving main() takes the window (and with it the model) down.
-    delete window;
-    if (old)
-        writeNumber(folder + QStringLiteral("/closed"), now());
-    return result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && (std::strcmp(argv[1], "--old") == 0 || std::strcmp(argv[1], "--new") == 0))
-        return runCopy(argc, argv, std::strcmp(argv[1], "--old") == 0, QString::fromLocal8Bit(argv[2]));
-
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    ProgramOnDisplay::runOnOwnDisplay(argc, argv);
     QCoreApplication application(argc, argv);
-    std::vector<double> times;
-    std::printf("%-6s %22s\n", "run", "closed to shown (ms)");
+    const QString program = ProgramOnDisplay::programFrom(argc, argv);
+    const int runs = ProgramOnDisplay::runsFrom(argc, argv, 9);
+    ProgramOnDisplay display;
+    if (!display.isOpen()) {
+        std::printf("no X display\n");
+        return 1;
+    }
+    std::printf("%s\nload before: %s\n", qPrintable(program), ProgramOnDisplay::machineLoad().constData());
+    std::printf("%-6s %12s %12s %12s\n", "run", "mapped (ms)", "painted (ms)", "black (ms)");
+    std::vector<double> mapped, painted, black;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        const QString program = home.filePath(QStringLiteral("kavrolinth"));
-        if (!QFile::copy(QCoreApplication::applicationFilePath(), program)
-            || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            std::printf("cannot copy the benchmark to %s\n", qPrintable(program));
+        const QProcessEnvironment environment = ProgramOnDisplay::environmentWithHome(home.path());
+        const auto started = [&environment, &program] {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->setStandardErrorFile(QProcess::nullDevice());
+            process->start(program, {});
+            return process;
+        };
+        const QString dataFolder = home.path() + QStringLiteral("/Documents/Stelmarquin/Kavrolinth");
+        if (!storeEnglish(dataFolder)) {
+            std::printf("cannot write the settings in %s\n", qPrintable(dataFolder));
             return 1;
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.path() + QStringLiteral("/Documents"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        QProcess old;
-        old.setProcessEnvironment(environment);
-        // The new copy inherits the old one's output: a pipe would break
-        // under it once the old one has ended.
-        old.setStandardOutputFile(QProcess::nullDevice());
-        old.setStandardErrorFile(QProcess::nullDevice());
-        old.start(program, {QStringLiteral("--old"), home.path()});
-        old.waitForFinished(60000);
-        // The new copy runs on its own; it leaves its time when its window shows.
-        const QString shownFile = home.filePath(QStringLiteral("shown"));
-        for (int wait = 0; wait < 600 && !QFile::exists(shownFile); ++wait)
-            QThread::msleep(50);
-        QThread::msleep(100);
-        const qint64 closed = readNumber(home.filePath(QStringLiteral("closed")));
-        const qint64 shown = readNumber(shownFile);
-        const double took = closed > 0 && shown > 0 ? double(shown - closed) : -1;
-        std::printf("%-6d %22.1f\n", run + 1, took);
-        if (took >= 0)
-            times.push_back(took);
-        // The new copy ends by itself right after; let it go before the next run.
-        QThread::msleep(500);
+        std::unique_ptr<QProcess> old = started();
+        const ProgramOnDisplay::Shown before = display.waitForMainWindow(
+            ProgramOnDisplay::now() + 60000, 0, [&old] { return !old->waitForFinished(0); });
+        if (before.painted < 0
+            || !storeRussian(dataFolder)) {
+            std::printf("%-6d the first copy did not show its window or store its settings\n", run + 1);
+            display.close(before.window);
+            end(*old);
+            continue;
+        }
+        const double start = ProgramOnDisplay::now();
+        std::unique_ptr<QProcess> fresh = started();
+        display.close(before.window);
+        double longestBlack = 0;
+        const ProgramOnDisplay::Shown after = display.waitWatchingScreen(
+            start + 60000, before.window, &longestBlack, [&old, &fresh] {
+                // Reaped as soon as it ends, as a desktop reaps the programs
+                // it starts: the new copy waits while it sees the old one.
+                old->waitForFinished(0);
+                return !fresh->waitForFinished(0);
+            });
+        end(*old);
+        if (after.painted >= 0) {
+            mapped.push_back(after.mapped - start);
+            painted.push_back(after.painted - start);
+            black.push_back(longestBlack);
+            std::printf("%-6d %12.1f %12.1f %12.1f\n", run + 1, after.mapped - start, after.painted - start,
+                        longestBlack);
+        } else {
+            std::printf("%-6d %12s %12s %12s (the new copy %s after %.0f ms)\n", run + 1, "-", "-", "-",
+                        fresh->state() == QProcess::NotRunning ? "ended" : "still ran",
+                        ProgramOnDisplay::now() - start);
+        }
+        if (after.window)
+            display.close(after.window);
+        end(*fresh);
     }
-    if (times.empty())
+    std::printf("load after: %s\n", ProgramOnDisplay::machineLoad().constData());
+    if (painted.empty())
         return 1;
-    std::sort(times.begin(), times.end());
-    std::printf("median old window closed to new window shown: %.1f ms (%zu runs; target under 2000 ms)\n",
-                times[times.size() / 2], times.size());
+    std::printf("median restart to new main window mapped: %.1f ms\n", ProgramOnDisplay::median(mapped));
+    std::printf("median restart to new main window painted: %.1f ms (%zu runs; target under 1500 ms)\n",
+                ProgramOnDisplay::median(painted), painted.size());
+    std::printf("longest black screen: median %.1f ms, worst %.1f ms (target under 200 ms)\n", ProgramOnDisplay::median(black),
+                *std::max_element(black.begin(), black.end()));
     return 0;
 }

@@ -1,123 +1,88 @@
-// Start-up time: from the start of a process to its main window's first
-// show, through the same steps as the program (fonts, themes, splash, data
-// folder, translators, language, model, main window), in a fresh process
-// with an empty temporary HOME each run, as a first start after installing.
-// Prints every run and the median; the resident memory once the window shows.
+// Start-up as the user sees it: the built program started on a virtual X
+// display (1920x1080, no window manager) with an empty temporary HOME each
+// run, as a first start after installing, from the moment it is started to
+// its main window mapped and to that window first showing painted content.
+// Then the window is closed as a user would and the next run starts. Prints
+// every run, the medians, the resident memory with the window shown and the
+// machine's load.
 //
-//   QT_QPA_PLATFORM=offscreen bench_startup [runs]      (default 15)
-#include "ApplicationStartup.h"
-#include "DravisoneMainWindow.h"
-#include "DravisoneModel.h"
-#include "ProcStatus.h"
+//   bench_startup [runs] [program]      (default 9 runs of the built program)
+//
+// Give another build's program to compare two versions in the same minutes.
+#include "ProgramOnDisplay.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
-#include <QSplashScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-#include <time.h>
-#include <unistd.h>
 
 namespace {
 
-// Milliseconds since this process started, from the kernel's start time.
-double sinceProcessStart()
+long residentKiB(qint64 pid)
 {
-    FILE *stat = fopen("/proc/self/stat", "r");
-    if (!stat)
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
         return -1;
-    char buffer[4096];
-    const size_t length = fread(buffer, 1, sizeof buffer - 1, stat);
-    fclose(stat);
-    buffer[length] = '\0';
-    // Field 22 (start time in clock ticks since boot) follows the command
-    // name in parentheses, which may hold blanks.
-    const char *field = strrchr(buffer, ')');
-    if (!field)
-        return -1;
-    unsigned long long startTicks = 0;
-    if (sscanf(field + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-               &startTicks) != 1)
-        return -1;
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (now.tv_sec + now.tv_nsec / 1e9 - startTicks / ticks) * 1000.0;
-}
-
-int runOnce(int argc, char **argv)
-{
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
-    if (ApplicationStartup::siblingsRunning())
-        return 1;
-    QSplashScreen splash;
-    const QString dataFolder = ApplicationStartup::prepare(splash);
-    auto *model = new DravisoneModel(dataFolder);
-    // The constructor shows the window maximised; the first turn of the
-    // event loop lays it out and paints it.
-    auto *window = new DravisoneMainWindow(model, nullptr);
-    splash.finish(window);
-    double shownAfter = -1;
-    long memory = -1;
-    QTimer::singleShot(0, &application, [&] {
-        window->repaint();
-        shownAfter = sinceProcessStart();
-        memory = procStatusKiB("VmRSS");
-        delete window;
-    });
-    QApplication::exec();
-    std::printf("%.1f %ld\n", shownAfter, memory);
-    return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--once") == 0)
-        return runOnce(argc, argv);
-
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    ProgramOnDisplay::runOnOwnDisplay(argc, argv);
     QCoreApplication application(argc, argv);
-    std::vector<double> times;
+    const QString program = ProgramOnDisplay::programFrom(argc, argv);
+    const int runs = ProgramOnDisplay::runsFrom(argc, argv, 9);
+    ProgramOnDisplay display;
+    if (!display.isOpen()) {
+        std::printf("no X display\n");
+        return 1;
+    }
+    std::printf("%s\nload before: %s\n", qPrintable(program), ProgramOnDisplay::machineLoad().constData());
+    std::printf("%-6s %12s %12s\n", "run", "mapped (ms)", "painted (ms)");
+    std::vector<double> mapped, painted;
     long memory = -1;
-    std::printf("%-6s %14s\n", "run", "shown (ms)");
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.path() + QStringLiteral("/Documents"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        const QProcessEnvironment environment = ProgramOnDisplay::environmentWithHome(home.path());
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once")});
-        process.waitForFinished(60000);
-        double shown = -1;
-        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-        if (!lines.isEmpty()) {
-            const QList<QByteArray> parts = lines.last().split(' ');
-            if (parts.size() == 2) {
-                shown = parts[0].toDouble();
-                memory = parts[1].toLong();
-            }
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        const double start = ProgramOnDisplay::now();
+        process.start(program, {});
+        const ProgramOnDisplay::Shown shown = display.waitForMainWindow(
+            start + 60000, 0, [&process] { return !process.waitForFinished(0); });
+        if (shown.painted >= 0) {
+            memory = residentKiB(process.processId());
+            mapped.push_back(shown.mapped - start);
+            painted.push_back(shown.painted - start);
+            std::printf("%-6d %12.1f %12.1f\n", run + 1, shown.mapped - start, shown.painted - start);
+        } else {
+            std::printf("%-6d %12s %12s\n", run + 1, "-", "-");
         }
-        std::printf("%-6d %14.1f\n", run + 1, shown);
-        if (shown >= 0)
-            times.push_back(shown);
+        if (shown.window)
+            display.close(shown.window);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
     }
-    if (times.empty())
+    std::printf("load after: %s\n", ProgramOnDisplay::machineLoad().constData());
+    if (painted.empty())
         return 1;
-    std::sort(times.begin(), times.end());
-    std::printf("median start to main window shown: %.1f ms (%zu runs; target under 1500 ms)\n",
-                times[times.size() / 2], times.size());
+    std::printf("median start to main window mapped: %.1f ms\n", ProgramOnDisplay::median(mapped));
+    std::printf("median start to main window painted: %.1f ms (%zu runs; target under 1000 ms)\n", ProgramOnDisplay::median(painted),
+                painted.size());
     std::printf("resident memory with the window shown: %.1f MiB\n", memory / 1024.0);
     return 0;
 }

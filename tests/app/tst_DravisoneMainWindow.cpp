@@ -14,6 +14,7 @@
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PageSettings.h"
+#include "PropertyTabWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
@@ -67,6 +68,7 @@ private slots:
     void hotKeysWhicheverKeyGoesUpFirst_data();
     void hotKeysWhicheverKeyGoesUpFirst();
     void hotKeysWhileAnEditorHasTheFocus();
+    void settingsEditorsAreMadeWhenThePageIsFirstOpened();
     void destructionDeletesPagesThenModel();
     void look_data();
     void look();
@@ -358,6 +360,19 @@ void tst_DravisoneMainWindow::hotKeysWhileAnEditorHasTheFocus()
     QTest::keyClick(editor, Qt::Key_F1, Qt::ControlModifier);
     QVERIFY(window->deviceWindow());
     QVERIFY(!passedOn.contains(Qt::Key_F1));
+}
+
+void tst_DravisoneMainWindow::settingsEditorsAreMadeWhenThePageIsFirstOpened()
+{
+    DravisoneMainWindow *window = makeWindow();
+    PageSettings *page = window->settingsPage();
+    QVERIFY(page->findChildren<PropertyTabWidget *>().isEmpty());
+    window->menu()->selectPage(page);
+    QCOMPARE(window->currentPage(), page);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->findChildren<PropertyTabWidget *>().size(), 1);
+    QVERIFY(page->tabs()->isVisible());
+    QVERIFY(page->tabs()->tabCount() > 1);
 }
 
 void tst_DravisoneMainWindow::destructionDeletesPagesThenModel()

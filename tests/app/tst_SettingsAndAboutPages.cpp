@@ -56,6 +56,7 @@ private slots:
     void panelShowsForAdvancedDeviceDebugOnly_data();
     void panelShowsForAdvancedDeviceDebugOnly();
     void panelJoinsTheLastTabWithACatalogue();
+    void editorsAreMadeWhenThePageFirstShows();
     void aboutPageNamesMakerAuthorsAndSystem();
     void panelAppearsWithoutTakingTheFocus();
 
@@ -127,6 +128,32 @@ void tst_SettingsAndAboutPages::panelJoinsTheLastTabWithACatalogue()
     QVERIFY(tabs->widget(last)->isAncestorOf(page.virtualDevicesPanel()));
     for (int i = 0; i < page.tabs()->tabCount(); ++i)
         QVERIFY2(!tabs->tabText(i).contains(QLatin1Char('.')), qPrintable(tabs->tabText(i)));
+}
+
+void tst_SettingsAndAboutPages::editorsAreMadeWhenThePageFirstShows()
+{
+    DravisoneSettings *settings = m_model->settings();
+    PageSettings page(m_model.get());
+    page.resize(1200, 800);
+    QVERIFY(page.findChildren<PropertyListControl *>().isEmpty());
+    // Switched before the editors exist: the panel still follows.
+    settings->setDeviceDebug(true);
+    settings->setAdvancedSettings(true);
+
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(!page.findChildren<PropertyListControl *>().isEmpty());
+    QVERIFY(page.tabs()->isVisible());
+    QVERIFY(!page.virtualDevicesPanel()->isHidden());
+    QVERIFY(page.tabs()->getTabWidget()->widget(page.virtualDevicesTab())->isAncestorOf(page.virtualDevicesPanel()));
+    // Made once: showing the page again keeps the same editors.
+    PropertyTabWidget *tabs = page.tabs();
+    page.hide();
+    page.show();
+    QCOMPARE(page.tabs(), tabs);
+    QCOMPARE(page.findChildren<PropertyTabWidget *>().size(), 1);
+    settings->setAdvancedSettings(false);
+    QVERIFY(page.virtualDevicesPanel()->isHidden());
 }
 
 void tst_SettingsAndAboutPages::aboutPageNamesMakerAuthorsAndSystem()

@@ -38,6 +38,9 @@ PropertyListControl::PropertyListControl(AbstractSettings *settings, const QStri
     innerGrid->setSpacing(4);
     // The longest caption would otherwise run into its editor.
     innerGrid->setHorizontalSpacing(12);
+    // The rows are made in their place: moving the built grid into the
+    // scroll area would style every editor again.
+    placeInner(inner);
 
     switch (viewMode) {
     case SingleCategory:
@@ -53,7 +56,8 @@ PropertyListControl::PropertyListControl(AbstractSettings *settings, const QStri
         break;
     }
     innerGrid->setColumnStretch(2, 100);
-    placeInner(inner);
+    if (viewMode == SingleCategory || viewMode == AllCategories)
+        innerGrid->setRowStretch(innerGrid->rowCount(), 100);
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -166,6 +170,7 @@ void PropertyListControl::buildAllCategories(AbstractSettings *settings)
 void PropertyListControl::placeInner(QWidget *inner)
 {
     if (viewMode == SingleProperty || viewMode == AllCategoriesEmbedded) {
+        inner->setParent(this);
         grid->addWidget(inner, 0, 0);
         grid->setRowStretch(0, 100);
         grid->setColumnStretch(0, 100);
@@ -173,14 +178,13 @@ void PropertyListControl::placeInner(QWidget *inner)
             innerGrid->setSpacing(0);
         return;
     }
-    auto *scroll = new QScrollArea;
+    auto *scroll = new QScrollArea(this);
     scroll->setMinimumSize(30, 20);
     scroll->setWidgetResizable(true);
     scroll->setWidget(inner);
     scroll->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(scroll, 0, 0);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    innerGrid->setRowStretch(innerGrid->rowCount(), 100);
     UIHelper::ChangeBackground(scroll, Qt::transparent);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: 0; } "
                                          "QScrollArea > QWidget > QWidget { background: transparent; }")

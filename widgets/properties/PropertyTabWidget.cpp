@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -14,14 +15,17 @@ PropertyTabWidget::PropertyTabWidget(AbstractSettings *settings, QWidget *parent
 {
     if (!settings)
         return;
-    tabWidget = new QTabWidget;
+    tabWidget = new QTabWidget(this);
     grid->addWidget(tabWidget, 0, 0);
+    // Each grid is made on the page stack it is shown in: a built grid moved
+    // there would have every editor styled again.
+    auto *pages = tabWidget->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
     // A disabled tab takes no room in the bar.
     tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab:disabled {width: 0px; color: transparent; background: transparent;}"));
     groups = new PropertyGroups(groupPropertiesByCategory(settings->metaDescriptor()));
 
     for (const QString &category : std::as_const(groups->categoryNames)) {
-        auto *control = new PropertyListControl(settings, category, PropertyListControl::SingleCategory);
+        auto *control = new PropertyListControl(settings, category, PropertyListControl::SingleCategory, pages);
         control->setManageCategoryVisibility(true);
         control->setContentsMargins(8, 8, 8, 8);
         const int index = tabWidget->addTab(control, translatedCategoryTitle(category));
