@@ -146,7 +146,8 @@ void RecordLabelsWidget::onKeyReleased(Qt::Key key)
 {
     // Every live widget hears the key; they share the presets and the hub,
     // so only the first one answers.
-    if (liveWidgets().value(0) != this || !m_hub || !GlobalKeyboard::Instance()->isControlHeld())
+    if (liveWidgets().value(0) != this || !m_hub
+        || !GlobalKeyboard::Instance()->combinationModifiers().testFlag(Qt::ControlModifier))
         return;
     const QString text = presetText(key);
     if (!text.isEmpty())

@@ -17,8 +17,9 @@ class VorbexCore;
 
 // The ten annotation presets of the live view: a button that puts the
 // preset's text into the running recording, its text and its hot key, which
-// with Control held does the same. Keys come from the application-wide key
-// filter (GlobalKeyboard), so they work while the application has the focus.
+// with Control held as it goes down or comes up does the same. Keys come from
+// the application-wide key filter (GlobalKeyboard), so they work while the
+// application has the focus.
 //
 // Every live widget holds its own key connection, cut when it goes; the first
 // live widget alone acts on a key, so a second device window does not put

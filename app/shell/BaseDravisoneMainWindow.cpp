@@ -92,14 +92,14 @@ bool BaseDravisoneMainWindow::eventFilter(QObject *watched, QEvent *event)
     if (key->isAutoRepeat() || !widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
     if (type == QEvent::KeyPress) {
-        m_modifiersAtPress.insert(key->key(), key->modifiers());
+        m_modifiersAtPress.pressed(key->key(), key->modifiers());
     } else if (widget != this && widget == QApplication::focusWidget()) {
         // Spin boxes and other editors keep the releases they are given, so
         // the window's own keys are taken before the focused widget sees
         // them; any other release goes its usual way up to the window.
-        const Qt::KeyboardModifiers held = key->modifiers() | m_modifiersAtPress.value(key->key());
+        const Qt::KeyboardModifiers held = m_modifiersAtPress.atRelease(key->key(), key->modifiers());
         if (handleHotKey(key->key(), held.testFlag(Qt::ControlModifier))) {
-            m_modifiersAtPress.remove(key->key());
+            m_modifiersAtPress.forget(key->key());
             return true;
         }
     }
@@ -112,9 +112,7 @@ void BaseDravisoneMainWindow::keyReleaseEvent(QKeyEvent *event)
         QMainWindow::keyReleaseEvent(event);
         return;
     }
-    // A modifier let go a moment before the key no longer counts as held at
-    // the release, but the user pressed the combination all the same.
-    const Qt::KeyboardModifiers held = event->modifiers() | m_modifiersAtPress.take(event->key());
+    const Qt::KeyboardModifiers held = m_modifiersAtPress.take(event->key(), event->modifiers());
     const bool ctrl = held.testFlag(Qt::ControlModifier);
     const bool alt = held.testFlag(Qt::AltModifier);
     bool decline = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GlobalConsoleTotalWidget.h"
+#include "ModifiersAtPress.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -82,9 +82,8 @@ private:
     QPointer<GlobalConsoleTotalWidget> m_console;
     QPointer<QWidget> m_deviceWindow;
     bool m_shown = false;
-    // The modifiers held when each key still down went down: whoever lets
-    // Ctrl go a moment before F1 still pressed Ctrl+F1.
-    QHash<int, Qt::KeyboardModifiers> m_modifiersAtPress;
+    // Whoever lets Ctrl go a moment before F1 still pressed Ctrl+F1.
+    ModifiersAtPress m_modifiersAtPress;
     // The normal-state geometry full-screen mode returns to.
     std::optional<QRect> m_normalGeometry;
 };

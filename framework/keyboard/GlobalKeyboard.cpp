@@ -2,6 +2,8 @@
 
 #include "KeyboardHook.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 // Windows virtual-key codes that the table distinguishes.
@@ -162,10 +164,27 @@ void GlobalKeyboard::handleKey(quint32 virtualKey, bool pressed)
     default: break;
     }
     if (pressed) {
+        m_modifiersAtPress.pressed(int(virtualKey), heldModifiers());
         emit keyPressed(key);
         emit keyPressedRaw(virtualKey);
     } else {
+        const QScopedValueRollback<std::optional<Qt::KeyboardModifiers>> releasing(
+            m_releaseModifiers, m_modifiersAtPress.take(int(virtualKey), heldModifiers()));
         emit keyReleased(key);
         emit keyReleasedRaw(virtualKey);
     }
+}
+
+Qt::KeyboardModifiers GlobalKeyboard::heldModifiers() const
+{
+    Qt::KeyboardModifiers held;
+    held.setFlag(Qt::ControlModifier, m_controlHeld);
+    held.setFlag(Qt::AltModifier, m_altHeld);
+    held.setFlag(Qt::ShiftModifier, m_shiftHeld);
+    return held;
+}
+
+Qt::KeyboardModifiers GlobalKeyboard::combinationModifiers() const
+{
+    return m_releaseModifiers.value_or(heldModifiers());
 }

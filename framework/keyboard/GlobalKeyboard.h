@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ModifiersAtPress.h"
+
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class KeyboardHook;
 
@@ -51,9 +54,15 @@ public:
     bool setInstalled(bool installed);
     bool isInstalled() const;
 
+    // The modifier keys down now.
     bool isControlHeld() const { return m_controlHeld; }
     bool isAltHeld() const { return m_altHeld; }
     bool isShiftHeld() const { return m_shiftHeld; }
+    // The modifiers a reported key was pressed with: while keyReleased goes
+    // out, those held at its release or when it went down (ModifiersAtPress),
+    // so Control let go a moment before the key still counts; otherwise
+    // those held now.
+    Qt::KeyboardModifiers combinationModifiers() const;
 
 signals:
     void keyPressedRaw(uint32_t key);
@@ -65,9 +74,13 @@ private:
     GlobalKeyboard();
     ~GlobalKeyboard() override;
     void handleKey(quint32 virtualKey, bool pressed);
+    Qt::KeyboardModifiers heldModifiers() const;
 
     bool m_controlHeld = false;
     bool m_altHeld = false;
     bool m_shiftHeld = false;
+    ModifiersAtPress m_modifiersAtPress;
+    // Set while a release goes out.
+    std::optional<Qt::KeyboardModifiers> m_releaseModifiers;
     std::unique_ptr<KeyboardHook> m_hook;
 };

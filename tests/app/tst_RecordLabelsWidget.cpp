@@ -182,6 +182,55 @@ private slots:
         recording.hub.stopRecord();
     }
 
+    // Key events as the window system delivers them, in the orders people
+    // let the keys go: Control counts when it was held as the key went down
+    // or as it came up.
+    void hotKeysWhicheverKeyGoesUpFirst_data()
+    {
+        QTest::addColumn<QString>("sequence"); // C = Control, 1 = the key; down, up
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Control up first (xdotool key ctrl+1)") << "C down, 1 down, C up, 1 up" << true;
+        QTest::newRow("key up first") << "C down, 1 down, 1 up, C up" << true;
+        QTest::newRow("Control down after the key") << "1 down, C down, 1 up, C up" << true;
+        QTest::newRow("key alone") << "1 down, 1 up" << false;
+        QTest::newRow("Control let go before the key went down") << "C down, C up, 1 down, 1 up" << false;
+    }
+    void hotKeysWhicheverKeyGoesUpFirst()
+    {
+        QFETCH(QString, sequence);
+        QFETCH(bool, written);
+        RecordingHub recording;
+        QVERIFY(recording.startRecording());
+        RecordLabelsModel labels(nullptr, QString());
+        labels.setText(0, QStringLiteral("Eyes closed"));
+        RecordLabelsWidget widget(&labels, &recording.hub);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QWindow *window = widget.windowHandle();
+        QVERIFY(window);
+
+        QSignalSpy annotations(&recording.hub, &VorbexCore::newAnnotation);
+        bool control = false;
+        for (const QString &step : sequence.split(QStringLiteral(", "))) {
+            const bool isControl = step.startsWith(QLatin1Char('C'));
+            const bool down = step.endsWith(QLatin1String("down"));
+            if (isControl)
+                control = down;
+            const Qt::Key key = isControl ? Qt::Key_Control : Qt::Key_1;
+            const Qt::KeyboardModifiers held = control ? Qt::ControlModifier : Qt::NoModifier;
+            if (down)
+                QTest::keyPress(window, key, held);
+            else
+                QTest::keyRelease(window, key, held);
+        }
+        QCOMPARE(annotations.size(), written ? 1 : 0);
+        const QString log = recording.hub.lastRecordFileName() + QStringLiteral(".log");
+        recording.hub.stopRecord();
+        QFile file(log);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(log));
+        QCOMPARE(file.readAll().contains("\tAnnotation\tEyes closed\r\n"), written);
+    }
+
     void buttonsAddTheirPreset()
     {
         RecordingHub recording;
