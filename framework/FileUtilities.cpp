@@ -8,12 +8,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
 namespace {
+
+// One of a few locks per path, so that two writers of the same file take
+// turns; writers of different files rarely share one, and never wait long.
+QMutex &writeLock(const QString &path)
+{
+    static QMutex locks[31];
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return locks[qHash(key) % std::size(locks)];
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error);
 
 const QRegularExpression &forbiddenFileNameCharacters()
 {
@@ -188,6 +201,39 @@ bool FileUtilities::clearFolder(QString folder, bool removeFolderItself)
 
 bool FileUtilities::replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    const QMutexLocker locker(&writeLock(path));
+    return writeWhole(path, bytes, error);
+}
+
+std::optional<QByteArray> FileUtilities::readRegularFile(const QString &path)
+{
+    QFile file(path);
+    // Asked first, so that a FIFO never blocks the open.
+    if (!QFileInfo::exists(path) || !RegularFile::specialKind(path).isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool FileUtilities::replaceFileIfUnchanged(const QString &path, const std::optional<QByteArray> &expected,
+                                           const QByteArray &bytes, bool *changed, QString *error)
+{
+    const QMutexLocker locker(&writeLock(path));
+    if (readRegularFile(path) != expected) {
+        if (changed)
+            *changed = true;
+        if (error)
+            error->clear();
+        return false;
+    }
+    if (changed)
+        *changed = false;
+    return writeWhole(path, bytes, error);
+}
+
+namespace {
+
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
     QString reason;
     QSaveFile out(path);
     bool ok = false;
@@ -212,6 +258,8 @@ bool FileUtilities::replaceFile(const QString &path, const QByteArray &bytes, QS
         *error = reason;
     return ok;
 }
+
+} // namespace
 
 QString FileUtilities::setAsideDamaged(const QString &path, QString *error)
 {

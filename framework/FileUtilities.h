@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -55,7 +57,20 @@ public:
     // crash or a full disk leaves the previous file whole. False, with the
     // reason in *error (when given), when the file could not be written
     // completely. Every whole-file save goes through here.
+    // Writers of one path in this process take turns here, so that
+    // replaceFileIfUnchanged sees no other write between its check and its
+    // own.
     static bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // The bytes of a regular file; nothing when the path does not exist, is
+    // not a regular file or cannot be read.
+    static std::optional<QByteArray> readRegularFile(const QString &path);
+    // replaceFile() for a read-modify-write made from a copy read earlier
+    // (on another thread, or while the file was being worked on): only when
+    // the file still reads as `expected` (readRegularFile). Otherwise nothing
+    // is written, *changed is set and the caller reads the file again: a
+    // save made meanwhile is not lost.
+    static bool replaceFileIfUnchanged(const QString &path, const std::optional<QByteArray> &expected,
+                                       const QByteArray &bytes, bool *changed, QString *error = nullptr);
 
     // Renames a file that could not be read completely out of the way of the
     // next save, keeping it beside itself with the suffix ".damaged"

@@ -291,6 +291,7 @@ void DravisoneModel::onRecordStopped(QStringList paths, float durationSeconds)
     // A day's R peaks take seconds to find: the window goes on meanwhile.
     auto *completion = new RecordCompletion(edfPath, m_settings->getECGTemplate(), lastPatientName,
                                             lastPatientComment, this);
+    connect(completion, &RecordCompletion::failed, this, &DravisoneModel::recordFileFailed);
     connect(completion, &RecordCompletion::finished, this, &DravisoneModel::newRecordFinished);
     completion->start();
 }

@@ -102,11 +102,12 @@ signals:
     // found no rhythm in it.
     void newHeartRate(float heartRateBPM);
     // A finished recording's analysis, with its R peaks, is saved beside
-    // it. The peaks are found on a worker thread, so this comes from the
+    // it, unless recordFileFailed said otherwise. The peaks are found on a worker thread, so this comes from the
     // event loop after the hub's recordStopped, seconds later for a long
     // record.
     void newRecordFinished();
-    // A file the model writes for the running record could not be written.
+    // A file the model writes for the running or a finished record could
+    // not be written (before newRecordFinished for a finished one).
     void recordFileFailed(QString path, QString reason);
 
 protected slots:

@@ -1,12 +1,17 @@
 #include "RecordCompletion.h"
 
+#include "AbstractMetaDescriptor.h"
 #include "EDFDataProvider.h"
 #include "EDFReaderOpening.h"
 #include "Experiment.h"
+#include "FileUtilities.h"
+#include "GlobalConsole.h"
 #include "Segment.h"
 
 #include <QFileInfo>
 #include <QThread>
+
+#include <optional>
 
 #include <memory>
 
@@ -33,17 +38,32 @@ RecordCompletion::~RecordCompletion()
 namespace {
 
 // A template other than the one stored starts a detection over with its
-// time scale. Each change is on disk at once when auto-save is on.
-void storeFields(Experiment &experiment, KavrolinthCommon::ECGProcessingTemplate ecgTemplate,
+// time scale. Each change is on disk at once when auto-save is on. True
+// when anything changed.
+bool storeFields(Experiment &experiment, KavrolinthCommon::ECGProcessingTemplate ecgTemplate,
                  const QString &patientName, const QString &patientComment)
 {
-    if (experiment.getECGTemplate() != ecgTemplate)
+    bool changed = false;
+    if (experiment.getECGTemplate() != ecgTemplate) {
         experiment.setECGTemplate(ecgTemplate);
-    if (experiment.getPatientName() != patientName)
+        changed = true;
+    }
+    if (experiment.getPatientName() != patientName) {
         experiment.setPatientName(patientName);
-    if (experiment.getPatientComment() != patientComment)
+        changed = true;
+    }
+    if (experiment.getPatientComment() != patientComment) {
         experiment.setPatientComment(patientComment);
+        changed = true;
+    }
+    return changed;
 }
+
+// A settings file that changes under every try belongs to someone else's
+// work on the record now; the record's next opening detects again.
+constexpr int MaxStoreAttempts = 3;
+
+enum class StoreOutcome { Written, Changed, Failed };
 
 } // namespace
 
@@ -56,7 +76,8 @@ void RecordCompletion::start()
         // take, with everything else the file holds.
         Experiment fields(m_edfPath, true, Experiment::SettingsOnly);
         fields.reload();
-        storeFields(fields, m_template, m_patientName, m_patientComment);
+        if (storeFields(fields, m_template, m_patientName, m_patientComment) && !fields.errorString().isEmpty())
+            reportFailure(fields.getFilepath(), fields.errorString());
     }
     // Opening a day-long record reads it whole for its annotations.
     m_opening = new EDFReaderOpening(m_edfPath, this);
@@ -74,28 +95,23 @@ void RecordCompletion::analyse()
         finish();
         return;
     }
-    // The record's data provider takes the reader the worker opened.
-    m_experiment = new Experiment(m_edfPath, true);
+    // The record's data provider takes the reader the worker opened. It
+    // writes nothing: what it finds goes into the file as the file is when
+    // the detection ends (store).
+    m_experiment = new Experiment(m_edfPath, false);
     m_opening->deleteLater();
     m_opening = nullptr;
     // The template decides the time scale of the detection, so a record
     // without a settings file gets it before its first detection starts:
     // otherwise a rodent's record would first be searched for human beats.
-    // Nothing is written before the record's own settings file was read.
-    if (!QFileInfo::exists(m_experiment->getFilepath())) {
-        m_experiment->setAutoSave(false);
+    if (!QFileInfo::exists(m_experiment->getFilepath()))
         m_experiment->setECGTemplate(m_template);
-        m_experiment->setAutoSave(true);
-    }
-    // The detection may end before the fields below are set: the finish
-    // waits for the next turn of the event loop.
+    // Stored peaks make it ready at once: the finish waits for the next
+    // turn of the event loop all the same.
     connect(m_experiment, &Experiment::ready, this, &RecordCompletion::finishWhenReady, Qt::QueuedConnection);
+    // The template and the subject were stored by start(); what the file
+    // holds now is newer (the records page may have changed them).
     m_experiment->reloadInBackground();
-    // Stored by start() already, unless the file changed since.
-    storeFields(*m_experiment, m_template, m_patientName, m_patientComment);
-    // A day's peaks make the file a megabyte: it is written once, when they
-    // are all there, not again for every property that follows them.
-    m_experiment->setAutoSave(false);
     finishWhenReady();
 }
 
@@ -111,23 +127,99 @@ void RecordCompletion::finishWhenReady()
         finish();
         return;
     }
-    m_experiment->setSegmentsData(Segment::listToText(m_experiment->segments));
-    // A day's peaks make the file a megabyte, which takes the window's thread
-    // a noticeable while to make and write: a worker does it, from a copy of
-    // the values, and the record is finished when the file is in place.
-    const VXSettings::FileWriter write = m_experiment->fileWriter();
-    if (!write) {
+    const Experiment &e = *m_experiment;
+    m_detected = {e.getRRData(),
+                  Segment::listToText(e.segments),
+                  e.getECGTemplate(),
+                  e.getChannelIndex(),
+                  int(e.getRRDetector()),
+                  e.getHPF(),
+                  e.getLPF(),
+                  e.getBSF(),
+                  e.getScale()};
+    // The record's samples are not needed any more.
+    delete m_experiment;
+    m_experiment = nullptr;
+    store();
+}
+
+void RecordCompletion::store()
+{
+    if (m_detected.peaks.isEmpty() || !QFileInfo::exists(m_edfPath)) {
         finish();
         return;
     }
-    auto failure = std::make_shared<QString>();
-    m_writer = QThread::create([write, failure] { *failure = write(); });
+    // The file as it is now: the records page may have saved the subject,
+    // a comment or its own analysis of the record since the detection began.
+    const QString path = m_edfPath + QStringLiteral(".settings");
+    const std::optional<QByteArray> before = FileUtilities::readRegularFile(path);
+    Experiment current(m_edfPath, false, Experiment::SettingsOnly);
+    if (before && !current.reload()) {
+        // Not read completely: whoever saves it next sets it aside first.
+        GlobalConsole::writeItem(QStringLiteral("R peaks of %1 not stored: %2").arg(m_edfPath, current.errorString()),
+                                 QStringLiteral("RECORD"));
+        finish();
+        return;
+    }
+    if (!before)
+        storeFields(current, m_template, m_patientName, m_patientComment);
+    // Peaks found with another template, channel, detector or filters than
+    // the file now holds are not this record's peaks any more, and peaks
+    // stored meanwhile (found or edited on the records page) are the user's.
+    const Detected &d = m_detected;
+    if (!current.getRRData().isEmpty() || current.getECGTemplate() != d.ecgTemplate
+        || current.getChannelIndex() != d.channel || int(current.getRRDetector()) != d.detector
+        || current.getHPF() != d.hpf || current.getLPF() != d.lpf || current.getBSF() != d.bsf
+        || current.getScale() != d.scale) {
+        finish();
+        return;
+    }
+    current.setRRData(d.peaks);
+    if (current.getSegmentsData().isEmpty())
+        current.setSegmentsData(d.segments);
+    ++m_storeAttempts;
+
+    // A day's peaks make the file a megabyte, which takes the window's thread
+    // a noticeable while to make and write: a worker does it, from a copy of
+    // the values, and only over the file read above.
+    auto outcome = std::make_shared<std::pair<StoreOutcome, QString>>();
+    m_writer = QThread::create([path, before, values = current.metaDescriptor()->xmlSnapshot(), outcome] {
+        const QByteArray bytes = AbstractMetaDescriptor::xmlText(values).toUtf8();
+        bool changed = false;
+        QString why;
+        if (FileUtilities::replaceFileIfUnchanged(path, before, bytes, &changed, &why))
+            *outcome = {StoreOutcome::Written, QString()};
+        else
+            *outcome = {changed ? StoreOutcome::Changed : StoreOutcome::Failed, why};
+    });
     m_writer->setObjectName(QStringLiteral("Record settings"));
-    connect(m_writer, &QThread::finished, this, [this, failure] {
-        m_experiment->fileWritten(*failure);
+    connect(m_writer, &QThread::finished, this, [this, path, outcome] {
+        m_writer->deleteLater();
+        m_writer = nullptr;
+        if (outcome->first == StoreOutcome::Changed && m_storeAttempts < MaxStoreAttempts) {
+            store();
+            return;
+        }
+        if (outcome->first == StoreOutcome::Failed)
+            reportFailure(path, outcome->second);
+        else if (outcome->first == StoreOutcome::Changed)
+            GlobalConsole::writeItem(QStringLiteral("R peaks of %1 not stored: its settings file kept changing")
+                                         .arg(m_edfPath),
+                                     QStringLiteral("RECORD"));
         finish();
     });
     m_writer->start();
+}
+
+void RecordCompletion::reportFailure(const QString &settingsPath, const QString &reason)
+{
+    GlobalConsole::writeItem(QStringLiteral("Settings file %1 not saved: %2").arg(settingsPath, reason),
+                             QStringLiteral("RECORD"));
+    // One notice per record: the failures that follow have the same cause.
+    if (m_failureTold)
+        return;
+    m_failureTold = true;
+    emit failed(settingsPath, reason);
 }
 
 void RecordCompletion::finish()

@@ -14,12 +14,16 @@ class QThread;
 // typed for the record, the record is opened on a worker thread
 // (EDFReaderOpening) and its R peaks are found on another
 // (Experiment::reloadInBackground). The template and the subject are in the
-// record's settings file as soon as start() returns; the peaks and segments
-// follow in one write, on a worker, when the detection ends, then finished()
-// is emitted and the object deletes itself. Deleting it earlier (the model
-// going away) stops the opening and the detection; the record's next
-// opening detects again. A record moved or deleted meanwhile gets nothing
-// stored in its old place, and finished() still comes. GUI thread only.
+// record's settings file as soon as start() returns. When the detection
+// ends, its peaks and segments go into the settings file as it is then, on
+// a worker: whatever the records page saved meanwhile (subject, comment,
+// template, channel, filters, edited peaks) stays, and peaks the page
+// stored, or found with other settings, are not replaced. Then finished()
+// is emitted and the object deletes itself. A file that cannot be written
+// is told through failed() first. Deleting it earlier (the model going
+// away) stops the opening and the detection; the record's next opening
+// detects again. A record moved or deleted meanwhile gets nothing stored in
+// its old place, and finished() still comes. GUI thread only.
 class RecordCompletion : public QObject
 {
     Q_OBJECT
@@ -36,12 +40,30 @@ public:
     QString recordPath() const { return m_edfPath; }
 
 signals:
-    // The record's analysis is stored beside it (unless the record went).
+    // The completion is over: the record's analysis is stored beside it,
+    // unless the record went or failed() came first.
     void finished(const QString &edfPath);
+    // The record's settings file could not be written, and why.
+    void failed(const QString &settingsPath, const QString &reason);
 
 private:
+    // What the detection found and the settings it found them with.
+    struct Detected
+    {
+        QString peaks;
+        QString segments;
+        KavrolinthCommon::ECGProcessingTemplate ecgTemplate = KavrolinthCommon::Human;
+        int channel = 0;
+        int detector = 0;
+        float hpf = 0, lpf = 0, bsf = 0, scale = 0;
+    };
+
     void analyse();
     void finishWhenReady();
+    // Puts what was detected into the settings file as it is now; again
+    // when the file changed before the worker wrote it.
+    void store();
+    void reportFailure(const QString &settingsPath, const QString &reason);
     void finish();
 
     QString m_edfPath;
@@ -50,7 +72,10 @@ private:
     QString m_patientComment;
     EDFReaderOpening *m_opening = nullptr;
     Experiment *m_experiment = nullptr;
+    Detected m_detected;
     // Writes the settings file with the peaks.
     QThread *m_writer = nullptr;
+    int m_storeAttempts = 0;
+    bool m_failureTold = false;
     bool m_done = false;
 };

@@ -176,7 +176,12 @@ void EEGRecordingWidget::onWriterFailed(const QString &path, const QString &reas
     if (m_toldFailures.removeOne(path + QLatin1Char('\n') + reason))
         return;
     const QString file = QDir::toNativeSeparators(path);
-    if (!m_hub->isRecording()) {
+    // A finished record's files (its analysis is completed after the stop)
+    // may fail while the next record runs.
+    const QString running = m_hub->lastRecordFileName();
+    const bool ofRunningRecord =
+        path.startsWith(running + QLatin1Char('.')) || path.startsWith(running + QLatin1Char('-'));
+    if (!m_hub->isRecording() || !ofRunningRecord) {
         emit recordingProblem(tr("The record file %1 could not be written: %2.").arg(file, reason));
         return;
     }

@@ -65,6 +65,8 @@ private slots:
     void writerFailsWhileRecording_data();
     void writerFailsWhileRecording();
     void subjectFileFailure();
+    void analysisFileFailure_data();
+    void analysisFileFailure();
     void deviceStartFailure();
     void look_data();
     void look();
@@ -255,6 +257,60 @@ void tst_RecordingProblems::subjectFileFailure()
     QVERIFY(model->core()->isRecording());
     model->core()->stopRecord();
     kavtest::deliverQueued();
+}
+
+void tst_RecordingProblems::analysisFileFailure_data()
+{
+    QTest::addColumn<bool>("nextRecordRuns");
+    QTest::newRow("after the stop") << false;
+    QTest::newRow("while the next record runs") << true;
+}
+
+// The analysis completed after the stop goes into the record's settings
+// file: when that cannot be written the page says so, naming the file, and
+// a record started since is not said to go on without it.
+void tst_RecordingProblems::analysisFileFailure()
+{
+    QFETCH(bool, nextRecordRuns);
+    FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(14, 3, 9, 45)).toMSecsSinceEpoch());
+    auto model = m_fixture->makeModel();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    PageUnderTest page(model.get());
+    // The subject goes into the settings file at the start and again with
+    // the analysis.
+    model->setLastPatientName(QStringLiteral("Mouse 1"));
+    page.barButton(QStringLiteral("Record"))->click();
+    kavtest::deliverQueued();
+    QVERIFY(model->core()->isRecording());
+    kavtest::GeneratorModelFixture::feed(clock, generator, 2);
+    const QString settingsFile = model->core()->lastRecordFileName() + QStringLiteral(".edf.settings");
+    QVERIFY(page.m_notice->messages().isEmpty());
+    // Something takes the file's place while the record runs.
+    QVERIFY(QFile::remove(settingsFile));
+    QVERIFY(QDir().mkdir(settingsFile));
+
+    QSignalSpy finished(model.get(), &DravisoneModel::newRecordFinished);
+    model->core()->stopRecord();
+    if (nextRecordRuns) {
+        clock.advance(2000);
+        page.barButton(QStringLiteral("Record"))->click();
+        QVERIFY(model->core()->isRecording());
+    }
+    kavtest::deliverQueued();
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    kavtest::deliverQueued();
+    QCOMPARE(page.m_notice->messages().size(), 1);
+    const QString text = page.notice();
+    QVERIFY2(text.startsWith(QStringLiteral("The record file %1 could not be written: ")
+                                 .arg(QDir::toNativeSeparators(settingsFile)))
+                 && text.contains(QStringLiteral("a folder")) && !text.contains(QStringLiteral("goes on")),
+             qPrintable(text));
+    QCOMPARE(model->core()->isRecording(), nextRecordRuns);
+    if (nextRecordRuns) {
+        model->core()->stopRecord();
+        kavtest::deliverQueued();
+    }
 }
 
 void tst_RecordingProblems::deviceStartFailure()

@@ -61,6 +61,8 @@ private slots:
     void clearFolder();
     void removeFile();
     void replaceFile();
+    void replaceFileIfUnchanged_data();
+    void replaceFileIfUnchanged();
 };
 
 void tst_FileUtilities::folderSlash_data()
@@ -436,6 +438,40 @@ void tst_FileUtilities::replaceFile()
 
     QVERIFY(!FileUtilities::replaceFile(dir.filePath("no/folder.txt"), "x", &error));
     QVERIFY(!error.isEmpty());
+}
+
+void tst_FileUtilities::replaceFileIfUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // null: no file
+    QTest::addColumn<QByteArray>("read");   // null: read as missing
+    QTest::addColumn<bool>("written");
+    QTest::newRow("as it was read") << QByteArray("old") << QByteArray("old") << true;
+    QTest::newRow("saved again since it was read") << QByteArray("newer") << QByteArray("old") << false;
+    QTest::newRow("missing, as it was read") << QByteArray() << QByteArray() << true;
+    QTest::newRow("made since it was read as missing") << QByteArray("newer") << QByteArray() << false;
+    QTest::newRow("gone since it was read") << QByteArray() << QByteArray("old") << false;
+}
+
+// A read-modify-write from an older copy never replaces a save made since.
+void tst_FileUtilities::replaceFileIfUnchanged()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, read);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("rec.edf.settings");
+    if (!onDisk.isNull())
+        QVERIFY(FileUtilities::replaceFile(path, onDisk));
+    QCOMPARE(FileUtilities::readRegularFile(path), onDisk.isNull() ? std::nullopt : std::optional(onDisk));
+    const std::optional<QByteArray> expected = read.isNull() ? std::nullopt : std::optional(read);
+    bool changed = !written;
+    QString error = "stale";
+    QCOMPARE(FileUtilities::replaceFileIfUnchanged(path, expected, "merged", &changed, &error), written);
+    QCOMPARE(changed, !written);
+    QCOMPARE(error, QString());
+    QCOMPARE(FileUtilities::readRegularFile(path), written ? std::optional(QByteArray("merged"))
+                                                   : onDisk.isNull() ? std::nullopt : std::optional(onDisk));
 }
 
 QTEST_GUILESS_MAIN(tst_FileUtilities)

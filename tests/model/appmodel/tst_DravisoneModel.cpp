@@ -14,6 +14,7 @@
 #include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
+#include "PeakTimesText.h"
 #include "PulseRangeCalculator.h"
 #include "QuillotarDevice.h"
 #include "RecordLabel.h"
@@ -120,6 +121,9 @@ private slots:
     void modelGoesWhileARecordIsCompleted();
     void recordMovedWhileItIsCompleted_data();
     void recordMovedWhileItIsCompleted();
+    void savesDuringACompletionStay_data();
+    void savesDuringACompletionStay();
+    void completionThatCannotWriteIsTold();
     void presetsSurviveARestart();
 
 private:
@@ -661,6 +665,112 @@ void tst_DravisoneModel::recordMovedWhileItIsCompleted()
     Experiment moved(elsewhere + "moved.edf", false);
     QVERIFY(moved.reload());
     QVERIFY(moved.peaks.size() > 30);
+}
+
+// The records page saves the record's settings while the model completes
+// it (the page opens the record at once, as users do): what the page saved
+// stays, and the completion's peaks go in only where they still belong.
+void tst_DravisoneModel::savesDuringACompletionStay_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("peaksStored");
+    QTest::newRow("a comment") << "comment" << true;
+    QTest::newRow("the subject's name") << "name" << true;
+    QTest::newRow("another template") << "template" << false;
+    QTest::newRow("another channel") << "channel" << false;
+    QTest::newRow("a record filter") << "filter" << false;
+    QTest::newRow("edited peaks") << "peaks" << false;
+}
+
+void tst_DravisoneModel::savesDuringACompletionStay()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, peaksStored);
+    seed([](DravisoneSettings &s) {
+        s.setStartDeviceSearchOnStartup(false);
+        s.setECGTemplate(KavrolinthCommon::Human);
+    });
+    ModelUnderTest model(dataFolder());
+    const QString edf = model.recordsFolder() + "saved.edf";
+    // Ten minutes, so the detection is still running below.
+    writeTenMinuteEcg(edf);
+    if (QTest::currentTestFailed())
+        return;
+    model.setLastPatientName(QStringLiteral("Rat 5"));
+    QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
+    QSignalSpy failed(&model, &DravisoneModel::recordFileFailed);
+    emit model.core()->recordStopped({edf}, 600);
+    kavtest::deliverQueued();
+    // The completion has read the settings file and detects.
+    QTRY_VERIFY(!EDFReaderOpening::pending(edf) && EDFReaderDepo::Instance()->openedFiles().contains(edf));
+    kavtest::deliverQueued();
+
+    const QString edited = PeakTimesText::format({1000, 1800, 2600});
+    {
+        Experiment page(edf, true, Experiment::SettingsOnly);
+        QVERIFY(page.reload());
+        QCOMPARE(page.getPatientName(), QStringLiteral("Rat 5"));
+        if (change == "comment")
+            page.setPatientComment(QStringLiteral("slept through the night"));
+        else if (change == "name")
+            page.setPatientName(QStringLiteral("Rat 5, left cage"));
+        else if (change == "template")
+            page.setECGTemplate(KavrolinthCommon::Rodent);
+        else if (change == "channel")
+            page.setChannelIndex(2);
+        else if (change == "filter")
+            page.setHPF(0.5f);
+        else
+            page.setRRData(edited);
+        QVERIFY(page.errorString().isEmpty());
+    }
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(failed.count(), 0);
+
+    Experiment stored(edf, false, Experiment::SettingsOnly);
+    QVERIFY(stored.reload());
+    QCOMPARE(stored.getPatientName(),
+             change == "name" ? QStringLiteral("Rat 5, left cage") : QStringLiteral("Rat 5"));
+    QCOMPARE(stored.getPatientComment(),
+             change == "comment" ? QStringLiteral("slept through the night") : QString());
+    QCOMPARE(stored.getECGTemplate(), change == "template" ? KavrolinthCommon::Rodent : KavrolinthCommon::Human);
+    QCOMPARE(stored.getChannelIndex(), change == "channel" ? 2 : 1);
+    QCOMPARE(stored.getHPF(), change == "filter" ? 0.5f : 0.0f);
+    const QList<double> peaks = PeakTimesText::parse(stored.getRRData());
+    if (peaksStored) {
+        QVERIFY2(peaks.size() > 500, qPrintable(QString::number(peaks.size())));
+        QVERIFY(!stored.getSegmentsData().isEmpty());
+    } else if (change == "peaks") {
+        QCOMPARE(stored.getRRData(), edited);
+    } else {
+        QVERIFY2(peaks.isEmpty(), qPrintable(stored.getRRData().left(200)));
+    }
+}
+
+// A completion whose settings file cannot be written says so, naming the
+// file and the reason, before the record is said to be finished.
+void tst_DravisoneModel::completionThatCannotWriteIsTold()
+{
+    seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
+    ModelUnderTest model(dataFolder());
+    const QString edf = model.recordsFolder() + "unwritable.edf";
+    writeTenMinuteEcg(edf);
+    if (QTest::currentTestFailed())
+        return;
+    model.setLastPatientName(QStringLiteral("Rat 6"));
+    QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
+    QSignalSpy failed(&model, &DravisoneModel::recordFileFailed);
+    emit model.core()->recordStopped({edf}, 600);
+    kavtest::deliverQueued();
+    QCOMPARE(failed.count(), 0);
+    // Something takes the file's place while the peaks are found.
+    QVERIFY(QFile::remove(edf + ".settings"));
+    QVERIFY(QDir().mkdir(edf + ".settings"));
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), edf + ".settings");
+    QVERIFY2(failed.at(0).at(1).toString().contains("a folder"), qPrintable(failed.at(0).at(1).toString()));
+    QCOMPARE(finished.count(), 1);
 }
 
 void tst_DravisoneModel::presetsSurviveARestart()
