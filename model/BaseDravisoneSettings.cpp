@@ -17,7 +17,9 @@ namespace {
     QT_TRANSLATE_NOOP("DravisoneLanguage", "ru_RU"),
 };
 
-QString virtualDevicesFilePath(const QString &settingsFile)
+} // namespace
+
+QString BaseDravisoneSettings::virtualDevicesFilePath(const QString &settingsFile)
 {
     // Without a settings file the virtual devices stay in memory too, rather
     // than landing in whatever the working folder is.
@@ -25,8 +27,6 @@ QString virtualDevicesFilePath(const QString &settingsFile)
         return QString();
     return QFileInfo(settingsFile).absolutePath() + QStringLiteral("/VirtualDevices.xml");
 }
-
-} // namespace
 
 BaseDravisoneSettings::BaseDravisoneSettings(QObject *parent)
     : VXSettings(SettingsFilePath, true, parent, XML)

@@ -27,6 +27,9 @@ public:
     // The application settings file. Start-up sets it before the settings
     // object is made; empty keeps every setting in memory.
     static inline QString SettingsFilePath;
+    // The virtual devices' file beside a settings file; empty for an empty
+    // settings file path.
+    static QString virtualDevicesFilePath(const QString &settingsFile);
 
     // The system language when it is one of the enumeration's and has
     // catalogues, else English: a first start on an English system must not

@@ -197,5 +197,8 @@ QString ApplicationStartup::prepare(QSplashScreen &splash)
     // After the language, so the notice is in it; before the settings are
     // read, so a damaged file set aside at once is not missed.
     UserNotices::instance()->checkDataFolder(folder);
+    UserNotices::instance()->checkSettingsFile(BaseDravisoneSettings::SettingsFilePath);
+    UserNotices::instance()->checkSettingsFile(
+        BaseDravisoneSettings::virtualDevicesFilePath(BaseDravisoneSettings::SettingsFilePath));
     return folder;
 }

@@ -2,6 +2,7 @@
 
 #include "DamagedSettingsFiles.h"
 #include "GlobalConsole.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -46,6 +47,17 @@ bool UserNotices::checkDataFolder(const QString &folder)
     return false;
 }
 
+bool UserNotices::checkSettingsFile(const QString &file)
+{
+    const QString kind = RegularFile::specialKind(file);
+    if (kind.isEmpty())
+        return true;
+    GlobalConsole::writeItem(QStringLiteral("The settings file %1 is %2: defaults used, nothing saved").arg(file, kind),
+                             QStringLiteral("FILES"));
+    add(notAFileText(file, kind));
+    return false;
+}
+
 QString UserNotices::damagedText(const QString &file, const QString &copy)
 {
     return tr("The settings file %1 could not be read completely; the values it lost were reset to their "
@@ -58,4 +70,12 @@ QString UserNotices::unwritableText(const QString &folder)
     return tr("Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost "
               "when the program closes.")
         .arg(QDir::toNativeSeparators(folder));
+}
+
+QString UserNotices::notAFileText(const QString &file, const QString &kind)
+{
+    const QString what = kind == QLatin1String("a folder") ? tr("a folder") : tr("a special file (%1)").arg(kind);
+    return tr("The settings file %1 is %2, not a file: the settings start from their defaults and no change can "
+              "be saved. Move it away and start the program again.")
+        .arg(QDir::toNativeSeparators(file), what);
 }

@@ -6,7 +6,8 @@
 
 // What the user has to be told about the program's files without a modal
 // box in the way of the start: a settings file that could not be read
-// completely and was set aside, a data folder where nothing can be saved.
+// completely and was set aside, a settings file that is no file at all, a
+// data folder where nothing can be saved.
 // The main window shows them in its notice bar; each text is kept once.
 // One instance for the process, made on first use (start-up makes it
 // before the settings are read, so no set-aside file is missed).
@@ -31,9 +32,15 @@ public:
     bool checkDataFolder(const QString &folder);
     // Whether a file can be created (and removed again) in the folder.
     static bool folderWritable(const QString &folder);
+    // Adds the notice about the settings file when something other than a
+    // regular file (a folder, a FIFO) is in its place: the settings start
+    // from their defaults and no change can be saved. True when it is a
+    // regular file or missing.
+    bool checkSettingsFile(const QString &file);
 
     static QString damagedText(const QString &file, const QString &copy);
     static QString unwritableText(const QString &folder);
+    static QString notAFileText(const QString &file, const QString &kind);
 
 signals:
     void added(const QString &text);

@@ -680,6 +680,18 @@ Click 'Save As' to select a new file name</translation>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</translation>
     </message>
+    <message>
+        <source>a folder</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>a special file (%1)</source>
+        <translation>a special file (%1)</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</source>
+        <translation>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</translation>
+    </message>
 </context>
 <context>
     <name>UncleanExitCheck</name>

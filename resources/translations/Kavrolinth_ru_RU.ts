@@ -681,6 +681,18 @@ Restart now?</source>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Настройки и записи не могут быть сохранены: в папку %1 нельзя записать. Изменения будут потеряны при закрытии программы.</translation>
     </message>
+    <message>
+        <source>a folder</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>a special file (%1)</source>
+        <translation>особый файл (%1)</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</source>
+        <translation>Файл настроек %1 — это %2, а не файл: настройки начаты со значений по умолчанию, и изменения не могут быть сохранены. Переместите его и запустите программу снова.</translation>
+    </message>
 </context>
 <context>
     <name>UncleanExitCheck</name>

@@ -24,12 +24,37 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray fileContent(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program's start-up steps up to the model, with HOME at `home`; the
+// environment and the settings path as they were afterwards. Returns the
+// data folder.
+QString prepareUnder(const QString &home)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray documents = qgetenv("XDG_DOCUMENTS_DIR");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_CONFIG_HOME");
+    QSplashScreen splash;
+    const QString folder = ApplicationStartup::prepare(splash);
+    splash.close();
+    qputenv("HOME", oldHome);
+    if (!documents.isNull())
+        qputenv("XDG_DOCUMENTS_DIR", documents);
+    if (!config.isNull())
+        qputenv("XDG_CONFIG_HOME", config);
+    BaseDravisoneSettings::SettingsFilePath.clear();
+    return folder;
 }
 
 } // namespace
@@ -47,6 +72,8 @@ private slots:
     void unwritableDataFolderIsToldOnce_data();
     void unwritableDataFolderIsToldOnce();
     void startUpTellsOfAnUnwritableHome();
+    void settingsFileThatIsNoFileIsToldOnce_data();
+    void settingsFileThatIsNoFileIsToldOnce();
     void barShowsAndCloses();
     void look_data();
     void look();
@@ -156,24 +183,53 @@ void tst_UserNotices::startUpTellsOfAnUnwritableHome()
 {
     QTemporaryDir dir;
     QVERIFY(kavtest::writeFileContent(dir.filePath("file"), "x"));
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray documents = qgetenv("XDG_DOCUMENTS_DIR");
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", QFile::encodeName(dir.filePath("file") + "/home"));
-    qunsetenv("XDG_DOCUMENTS_DIR");
-    qunsetenv("XDG_CONFIG_HOME");
-    QSplashScreen splash;
-    const QString folder = ApplicationStartup::prepare(splash);
-    splash.close();
-    qputenv("HOME", home);
-    if (!documents.isNull())
-        qputenv("XDG_DOCUMENTS_DIR", documents);
-    if (!config.isNull())
-        qputenv("XDG_CONFIG_HOME", config);
-    BaseDravisoneSettings::SettingsFilePath.clear();
+    const QString folder = prepareUnder(dir.filePath("file") + "/home");
     QCOMPARE(LanguageContext::setLanguage(QStringLiteral("en_US")), QStringLiteral("en_US"));
     QVERIFY2(folder.startsWith(dir.filePath("file")), qPrintable(folder));
     QCOMPARE(UserNotices::instance()->notices(), QList<QString>{UserNotices::unwritableText(folder)});
+}
+
+void tst_UserNotices::settingsFileThatIsNoFileIsToldOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // what takes the file's place
+    QTest::newRow("Settings.xml, a folder") << "Settings.xml" << "folder";
+    QTest::newRow("VirtualDevices.xml, a folder") << "VirtualDevices.xml" << "folder";
+    QTest::newRow("Settings.xml, a FIFO") << "Settings.xml" << "fifo";
+    QTest::newRow("Settings.xml, a file") << "Settings.xml" << "file";
+}
+
+// Something other than a file where a settings file goes: the program
+// starts with the defaults, and the user is told once that nothing will be
+// saved, naming the file.
+void tst_UserNotices::settingsFileThatIsNoFileIsToldOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    const QString data = home.path() + "/Documents/Stelmarquin/Kavrolinth/";
+    const QString file = data + name;
+    QVERIFY(QDir().mkpath(data));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(file));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        QVERIFY(kavtest::writeFileContent(file, "<DravisoneSettings><HPF>0.7</HPF></DravisoneSettings>"));
+    const QString folder = prepareUnder(home.path());
+    QCOMPARE(folder, data);
+    if (kind == "file") {
+        QVERIFY(UserNotices::instance()->notices().isEmpty());
+        return;
+    }
+    const QString notice = UserNotices::notAFileText(file, kind == "folder" ? "a folder" : "a FIFO");
+    QCOMPARE(UserNotices::instance()->notices(), QList<QString>{notice});
+    QVERIFY(notice.contains(QDir::toNativeSeparators(file)));
+    QVERIFY2(notice.contains(kind == "folder" ? "is a folder, not a file" : "(a FIFO)"), qPrintable(notice));
+
+    // A second start in the same process tells it no second time.
+    prepareUnder(home.path());
+    QCOMPARE(UserNotices::instance()->notices(), QList<QString>{notice});
 }
 
 // The main window's bar shows the notices there are when it is made and each
