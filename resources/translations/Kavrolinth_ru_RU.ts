@@ -691,7 +691,7 @@ Restart now?</source>
     </message>
     <message>
         <source>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</source>
-        <translation>Файл настроек %1 — это %2, а не файл: настройки начаты со значений по умолчанию, и изменения не могут быть сохранены. Переместите его и запустите программу снова.</translation>
+        <translation>Файл настроек %1 — это %2, а не файл: используются значения по умолчанию, и изменения не могут быть сохранены. Переместите его и запустите программу снова.</translation>
     </message>
 </context>
 <context>

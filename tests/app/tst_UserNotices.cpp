@@ -279,8 +279,8 @@ void tst_UserNotices::look_data()
     QTest::newRow("light, Russian") << "light" << false << "ru_RU";
 }
 
-// The bar over the device page at the size of a laptop screen: both
-// notices readable in full, the rest of the window in its place.
+// The bar over the device page at the size of a laptop screen: every
+// notice readable in full, the rest of the window in its place.
 void tst_UserNotices::look()
 {
     QFETCH(QString, theme);
@@ -293,6 +293,7 @@ void tst_UserNotices::look()
     UserNotices::instance()->add(UserNotices::unwritableText(folder));
     UserNotices::instance()->add(
         UserNotices::damagedText(folder + "VirtualDevices.xml", folder + "VirtualDevices.xml.damaged"));
+    UserNotices::instance()->add(UserNotices::notAFileText(folder + "Settings.xml", "a folder"));
     auto *window = new DravisoneMainWindow(fixture.makeModel().release(), nullptr);
     auto deleteWindow = qScopeGuard([window] {
         delete window;
@@ -311,7 +312,7 @@ void tst_UserNotices::look()
     kavtest::deliverQueued();
     NoticeBar *bar = window->noticeBar();
     QVERIFY(bar->isVisible());
-    QCOMPARE(bar->messages().size(), 2);
+    QCOMPARE(bar->messages().size(), 3);
     const QImage image = kavtest::grabImage(window);
     const QString file = QCoreApplication::applicationDirPath()
                          + QStringLiteral("/look-notices-%1%2-%3.png")

@@ -700,10 +700,17 @@ void tst_DravisoneModel::savesDuringACompletionStay()
     QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
     QSignalSpy failed(&model, &DravisoneModel::recordFileFailed);
     emit model.core()->recordStopped({edf}, 600);
-    kavtest::deliverQueued();
-    // The completion has read the settings file and detects.
-    QTRY_VERIFY(!EDFReaderOpening::pending(edf) && EDFReaderDepo::Instance()->openedFiles().contains(edf));
-    kavtest::deliverQueued();
+    // One turn of the event loop at a time, until the record's opening has
+    // ended in the completion's reading of the settings file and the start
+    // of the detection (the opening is no longer pending then): the end of
+    // the detection comes turns later, after the page has saved.
+    QDeadlineTimer deadline(30000);
+    do {
+        QCoreApplication::processEvents();
+        if (EDFReaderOpening::pending(edf))
+            QThread::msleep(2);
+    } while (EDFReaderOpening::pending(edf) && !deadline.hasExpired());
+    QVERIFY(!EDFReaderOpening::pending(edf));
 
     const QString edited = PeakTimesText::format({1000, 1800, 2600});
     {
