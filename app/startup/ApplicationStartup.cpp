@@ -42,7 +42,12 @@ bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
             return;
         if (programs.isEmpty()) {
             splash->clearMessage();
-            splash->hide();
+            // When the way is clear the splash stays up through the start-up
+            // steps until the main window shows (hidden here, the screen
+            // stood bare between the previous run's window and this one's);
+            // before the warning that refuses the start it goes.
+            if (!AppHelper::findRunningApps(siblingNames()).isEmpty())
+                splash->hide();
             return;
         }
         showSplash(*splash);

@@ -151,8 +151,9 @@ void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo()
     QVERIFY(messages.first().contains(QStringLiteral("kavrolinth")));
     QCOMPARE(visible.first(), true);
     QVERIFY(!splash.pixmap().isNull());
-    // The splash stays for the start-up steps to show again.
-    QVERIFY(splash.isHidden());
+    // The splash stays up for the start-up steps, with its message gone.
+    QVERIFY(splash.isVisible());
+    QVERIFY(splash.message().isEmpty());
 }
 
 void tst_ApplicationStartup::splashHiddenBeforeTheWarning()
