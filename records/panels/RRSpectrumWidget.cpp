@@ -88,7 +88,10 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
 
     // Round frequencies inside the spectrum's span, as many as their labels
     // leave room for; the unit closes the axis.
-    const double frequencyStep = A::tickStep(f, int(pw / (lw + 10)));
+    // A frequency label is four characters ("0.25"): its own width, not the
+    // amplitude column's, sets how many fit (a narrow panel kept one).
+    const int frequencyLabelWidth = metrics.horizontalAdvance(QStringLiteral("0.00")) + 10;
+    const double frequencyStep = A::tickStep(f, int(pw / frequencyLabelWidth));
     for (int i = 1; frequencyStep > 0 && i * frequencyStep <= f * (1 + 1e-6); ++i) {
         const double frequency = i * frequencyStep;
         const double x = frequency / f * pw;

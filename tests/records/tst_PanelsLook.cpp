@@ -153,7 +153,7 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("fresh");
         QTest::addColumn<int>("width");
-        for (int width : {260, 480}) {
+        for (int width : {200, 260, 480}) {
             QTest::addRow("light, %d", width) << "light" << false << width;
             QTest::addRow("dark, %d", width) << "dark" << false << width;
             QTest::addRow("dark, built fresh, %d", width) << "dark" << true << width;
