@@ -51,13 +51,13 @@ void tst_BackgroundWork::resultAndProgressReachTheContextThread()
             return QStringLiteral("done");
         },
         [&result](QString text) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             result = text;
         });
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, QStringLiteral("done"));
     QCOMPARE(workerName, QStringLiteral("Test work"));
-    QVERIFY(ranOn != qApp->thread());
+    QVERIFY(ranOn != QCoreApplication::instance()->thread());
 
     work.start(
         &context, QStringLiteral("Test work"),
