@@ -243,6 +243,26 @@ bool EDFWriter::writeData(int n, const float *data)
     return true;
 }
 
+bool EDFWriter::encodeSamples(int channel, int n, const float *samples, unsigned char *out) const
+{
+    if (!m_open || channel < 0 || channel >= m_channelCount || n < 0)
+        return false;
+    constexpr int kPiece = 4096;
+    double physical[kPiece];
+    const int width = m_bdf ? 3 : 2;
+    const bool avx = CpuFeatures::avx();
+    for (int first = 0; first < n; first += kPiece) {
+        const int count = std::min(kPiece, n - first);
+        if (avx)
+            negateAvx(samples + first, physical, count);
+        else
+            negate(samples + first, physical, count);
+        if (edf_encode_signal_samples(m_handle, channel, physical, count, out + qsizetype(first) * width) != 0)
+            return false;
+    }
+    return true;
+}
+
 void EDFWriter::fillOutPutBuffer(int stride, const float *data, int count, int first)
 {
     const bool avx = CpuFeatures::avx();

@@ -56,6 +56,12 @@ public:
     // Channel-major: n samples per channel.
     bool writeData(int n, const float *data);
 
+    // The bytes the file holds for n samples of a channel given as writeData
+    // takes them (codes of the file's sample width, 2n or 3n bytes): what a
+    // read of them gives, without reading the file. Only once the first
+    // record is written, since the header fixes the scaling; false before.
+    bool encodeSamples(int channel, int n, const float *samples, unsigned char *out) const;
+
     // posMs < 0 means the current recording position. Returns the position used.
     int addAnnotation(const QString &text, int posMs = -1, int durMs = 0);
     // At the current recording position with a 0.1 ms duration; {false, 0}

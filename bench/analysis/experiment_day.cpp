@@ -12,7 +12,13 @@
 //       with "filtered", the record's settings set HPF 0.5, LPF 40, BSF 50 Hz;
 //       with "background", the opening the window uses (reloadInBackground:
 //       the filtered copy and the detection on workers), which also reports
-//       the longest time the event loop went unserved
+//       the longest time the event loop went unserved and, filtered, when
+//       the copy was in place (the detection takes its channel as the copy
+//       is written, so little more than the analysis follows)
+//
+// Target: the filtered background opening of a day of eight channels at
+// 1000 Hz under 10 s on two cores of a quiet machine (taskset -c 0,1), and
+// never over 15 s at a load of 10.
 //
 // The record's settings file is removed before each opening, so every run
 // detects. Each opening prints a fingerprint of the peak times: equal
@@ -101,7 +107,9 @@ int openRecord(const QString &path, bool filtered, bool background)
         return 1;
     }
     qint64 longestStall = 0;
+    qint64 copied = -1;
     if (background) {
+        QObject::connect(&experiment, &Experiment::filtersApplied, [&] { copied = total.elapsed(); });
         // The window's view: how long the event loop waits between turns
         // while the record opens.
         QEventLoop loop;
@@ -140,6 +148,8 @@ int openRecord(const QString &path, bool filtered, bool background)
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
     if (background)
         std::printf("  longest wait of the event loop %lld ms\n", static_cast<long long>(longestStall));
+    if (copied >= 0)
+        std::printf("  filtered copy in place after %.2f s\n", copied / 1000.0);
     // Equal fingerprints of two builds: the same peaks to the last bit.
     quint64 fingerprint = 14695981039346656037ULL;
     for (double time : std::as_const(experiment.peaks)) {

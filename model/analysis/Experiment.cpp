@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,7 +128,11 @@ void Experiment::applyRecordFilters()
     // new copy is in place.
     const bool detecting = m_detection != nullptr;
     stopDetection();
-    if (m_dataProvider->applyFiltersInBackground(getHPF(), getLPF(), getBSF(), getScale())) {
+    // The detection that follows the copy takes its channel as it is
+    // filtered, instead of reading it back once the copy is written.
+    const bool detectionFollows = detecting || m_detectAfterFiltering || getRRData().isEmpty();
+    if (m_dataProvider->applyFiltersInBackground(getHPF(), getLPF(), getBSF(), getScale(),
+                                                 detectionFollows ? detectionChannel() : -1)) {
         m_detectAfterFiltering = m_detectAfterFiltering || detecting;
         return;
     }
@@ -155,10 +160,13 @@ void Experiment::onFiltersApplied(bool ok)
         reportFilteringFailure();
     if (!m_inBackground || isFiltering())
         return;
+    // Taken now or let go: a day of one channel is hundreds of megabytes.
+    m_filteredChannel = m_dataProvider->takeKeptChannel(detectionChannel());
     if (m_detectAfterFiltering) {
         m_detectAfterFiltering = false;
         detectPeaks();
     }
+    m_filteredChannel = QList<float>();
     emit filtersApplied();
 }
 
@@ -259,6 +267,8 @@ void Experiment::detectPeaks()
     const float timeScale = getECGTemplate() == KavrolinthCommon::Rodent ? kRodentTimeScale : 1.0f;
     if (m_inBackground) {
         m_detection = new PeakDetectionTask(m_dataProvider, channel, getRRDetector() == ECG, timeScale, this);
+        if (!m_filteredChannel.isEmpty())
+            m_detection->setSamples(std::exchange(m_filteredChannel, QList<float>()));
         connect(m_detection, &PeakDetectionTask::progress, this, &Experiment::detectionProgress);
         connect(m_detection, &PeakDetectionTask::finished, this, &Experiment::onDetectionFinished);
         m_detection->start();

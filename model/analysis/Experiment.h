@@ -324,6 +324,9 @@ private:
     PeakDetectionTask *m_detection = nullptr;
     // detectPeaks waits for the filtered copy being written.
     bool m_detectAfterFiltering = false;
+    // The detection channel kept while the filtered copy was written, for
+    // the detection that follows it.
+    QList<float> m_filteredChannel;
     QString m_filterProblem;
     // The ranges of the last calculation, shown while its file could not be
     // written.

@@ -39,6 +39,14 @@ float PeakDetectionTask::detectionGain(const EDFDataProvider &provider, int chan
     return -float(provider.microvoltFactor(channel));
 }
 
+void PeakDetectionTask::setSamples(QList<float> samples)
+{
+    if (m_started)
+        return;
+    m_samples = std::move(samples);
+    m_samplesGiven = true;
+}
+
 void PeakDetectionTask::start()
 {
     if (m_started || m_stopped)
@@ -81,6 +89,11 @@ void PeakDetectionTask::readNextPiece()
         m_rate = m_provider->getSamplingRate();
         m_gain = detectionGain(*m_provider, m_channel);
         m_length = m_provider->getDurationSamples();
+        if (m_samplesGiven) {
+            if (report(kReadingPercent))
+                startAnalysis(true);
+            return;
+        }
         m_samples.reserve(m_length);
         if (!report(0))
             return;
@@ -101,10 +114,10 @@ void PeakDetectionTask::readNextPiece()
         }
         // A short read: the record ends early; analyse what there is.
     }
-    startAnalysis();
+    startAnalysis(false);
 }
 
-void PeakDetectionTask::startAnalysis()
+void PeakDetectionTask::startAnalysis(bool scale)
 {
     const std::shared_ptr<std::atomic<bool>> stopFlag = m_stopFlag;
     QList<float> samples = std::move(m_samples);
@@ -112,10 +125,15 @@ void PeakDetectionTask::startAnalysis()
     const float rate = m_rate;
     const bool wavelet = m_wavelet;
     const float timeScale = m_timeScale;
+    const float gain = scale ? m_gain : 1.0f;
     // The worker holds nothing of this object but the way back through its
     // event queue; the destructor waits for it, so `this` outlives it.
     m_thread = QThread::create([this, stopFlag, samples = std::move(samples), rate, wavelet,
-                                timeScale]() mutable {
+                                timeScale, scale, gain]() mutable {
+        if (scale) {
+            for (float &sample : samples)
+                sample *= gain;
+        }
         ECGProcessor processor;
         processor.setProgressHandler([this, stopFlag](int percent) {
             if (stopFlag->load())

@@ -31,6 +31,10 @@ public:
                       QObject *parent = nullptr);
     ~PeakDetectionTask() override;
 
+    // The channel's samples as the provider reads them, already at hand
+    // (kept while the filtered copy was written): the task reads nothing
+    // and analyses these. Before start().
+    void setSamples(QList<float> samples);
     // Starts the work at the next turn of the event loop; once only.
     void start();
     // Ends the work; nothing is emitted afterwards. Returns at once.
@@ -56,7 +60,8 @@ signals:
 
 private:
     void readNextPiece();
-    void startAnalysis();
+    // scale: the samples are not yet multiplied by the detection gain.
+    void startAnalysis(bool scale);
     // Emits progress once per percent; false when the work is to end.
     bool report(int percent);
 
@@ -68,6 +73,7 @@ private:
     float m_gain = -1.0f;
     qint64 m_length = 0;
     QList<float> m_samples;
+    bool m_samplesGiven = false;
     bool m_started = false;
     bool m_reading = false;
     bool m_stopped = false;

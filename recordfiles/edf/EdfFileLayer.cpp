@@ -2309,6 +2309,21 @@ int edf_write_signal_record(int handle, const double *samples)
     return result;
 }
 
+int edf_encode_signal_samples(int handle, int signal, const double *samples, int count, unsigned char *out)
+{
+    edf_handle_block *block = writingBlock(handle);
+    if (!block || !block->headerWritten || signal < 0 || signal >= block->signalCount || count < 0
+        || (count > 0 && (!samples || !out)))
+        return -1;
+    SignalBlock s = block->signals[std::size_t(signal)];
+    s.samplesPerRecord = count;
+    if (CpuFeatures::avx())
+        storeSamplesAvx(s, samples, block->sampleBytes(), out);
+    else
+        storeSamples(s, samples, block->sampleBytes(), out);
+    return 0;
+}
+
 int edf_queue_annotation(int handle, long long onset, long long duration, const char *text)
 {
     edf_handle_block *block = writingBlock(handle);

@@ -176,6 +176,11 @@ int edf_set_signal_sample_rate(int handle, int signal, int samplesPerRecord);
 // clipped to the signal's range). The first call writes the header and returns
 // its error code (-20 to -26) when a field is unusable.
 int edf_write_signal_record(int handle, const double *samples);
+// The bytes edf_write_signal_record stores for count physical samples of a
+// signal (codes of the file's sample width), without writing anything: what
+// a read of those samples decodes. Only once the header is written, since it
+// fixes the scaling; 0, or -1.
+int edf_encode_signal_samples(int handle, int signal, const double *samples, int count, unsigned char *out);
 
 // onset and duration in units of 0.1 ms; a negative duration means the
 // annotation has none. The text is kept up to 40 bytes (whole UTF-8 characters).

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +210,8 @@ void EDFDataProvider::dropCopy()
         QFile::remove(m_tempPath);
     // Forgotten too: once deleted, the name may go to another provider's copy.
     m_tempPath.clear();
+    m_keptChannel = -1;
+    m_keptSamples = QList<float>();
 }
 
 QString EDFDataProvider::copyPathFor(const QString &recordPath) const
@@ -249,6 +252,7 @@ bool EDFDataProvider::prepareCopy(double highPass, double lowPass, double notch,
 struct EDFDataProvider::WorkerResult
 {
     EDFReader *opened = nullptr;
+    QList<float> kept;
     bool handedOver = false;
 };
 
@@ -286,13 +290,15 @@ bool EDFDataProvider::applyFilters(double highPass, double lowPass, double notch
     return adoptCopy(copy.target(), written, why);
 }
 
-bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, double notch, double gain)
+bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, double notch, double gain,
+                                               int keepChannel)
 {
     if (!m_reader)
         return false;
     auto copy = std::make_shared<FilteredCopy>();
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
+    copy->keepSignal(keepChannel);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<WorkerResult>();
     m_stopWorker = stop;
@@ -302,7 +308,7 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     QThread *home = thread();
     // The worker holds nothing of this object but the way back through its
     // event queue; stopWorker waits for it, so `this` outlives it.
-    m_worker = QThread::create([this, copy, stop, result, home] {
+    m_worker = QThread::create([this, copy, stop, result, home, keepChannel] {
         int last = -1;
         QString why;
         const bool written = copy->write(
@@ -322,6 +328,7 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
         if (written && !stop->load()) {
             auto *reader = new EDFReader(copy->target());
             if (reader->open()) {
+                result->kept = copy->takeKeptSamples(*reader);
                 reader->moveToThread(home);
                 result->opened = reader;
             } else {
@@ -330,19 +337,40 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
         }
         if (stop->load())
             return;
-        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result] {
+        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result, keepChannel] {
             if (stop->load())
                 return;
             EDFReader *opened = result->opened;
             result->opened = nullptr;
             result->handedOver = true;
+            QList<float> kept = std::move(result->kept);
             stopWorker();
-            emit filtersApplied(adoptCopy(copy->target(), written, why, opened));
+            const bool adopted = adoptCopy(copy->target(), written, why, opened);
+            if (adopted && !kept.isEmpty()) {
+                m_keptChannel = keepChannel;
+                m_keptSamples = std::move(kept);
+            }
+            emit filtersApplied(adopted);
         }, Qt::QueuedConnection);
     });
     m_worker->setObjectName(QStringLiteral("Record filtering"));
     m_worker->start();
     return true;
+}
+
+QList<float> EDFDataProvider::takeKeptChannel(int channel)
+{
+    QList<float> samples = std::move(m_keptSamples);
+    m_keptSamples = QList<float>();
+    const int kept = std::exchange(m_keptChannel, -1);
+    if (kept < 0 || kept != channel || !m_reader || !m_filteredReader || !isFiltered())
+        return {};
+    // As reads give it: never longer than the record.
+    const qint64 length = std::min(m_filteredReader->lengthSamples(), m_reader->lengthSamples());
+    if (samples.size() < length)
+        return {};
+    samples.resize(length);
+    return samples;
 }
 
 void EDFDataProvider::stopWorker()

@@ -93,7 +93,16 @@ public:
     // thread. False when it ended at once (nothing to filter, or no copy can
     // be made: errorString() says why). A later applyFilters, or deleting the
     // provider, ends a worker still running and removes its copy.
-    bool applyFiltersInBackground(double highPass, double lowPass, double notch, double gain);
+    // keepChannel (counted from 0; -1 none) is kept while the copy is
+    // written, for takeKeptChannel.
+    bool applyFiltersInBackground(double highPass, double lowPass, double notch, double gain,
+                                  int keepChannel = -1);
+    // Once a background copy is in place: the channel kept while it was
+    // written, as getSingleChannelDataSamples(channel, 0, -1) reads it from
+    // the copy, without reading it. Empty when that channel was not kept, or
+    // the copy is not what reads serve. Hands the samples over once and lets
+    // go of them whichever channel is asked for.
+    QList<float> takeKeptChannel(int channel);
     bool isApplyingFilters() const { return m_worker != nullptr; }
     // Filters in effect (those that act at the record's rate) or being applied.
     bool isFiltered() const;
@@ -151,4 +160,7 @@ private:
     QString m_workerTarget;
     struct WorkerResult;
     std::shared_ptr<WorkerResult> m_workerResult;
+    // The channel the copy in place kept (takeKeptChannel).
+    int m_keptChannel = -1;
+    QList<float> m_keptSamples;
 };

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -225,6 +227,43 @@ bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
     return written;
 }
 
+QList<float> FilteredCopy::takeKeptSamples(const EDFReader &copyReader)
+{
+    QList<float> samples = std::move(m_kept);
+    m_kept = QList<float>();
+    auto layout = std::make_unique<edf_record_layout_struct>();
+    if (!m_keptWhole || !copyReader.recordLayout(layout.get()) || m_keepSignal < 0
+        || m_keepSignal >= layout->signal_count)
+        return {};
+    edf_signal_layout_struct &signal = layout->signal_layout[m_keepSignal];
+    const qint64 total = m_keptCount;
+    const int width = layout->sample_bytes;
+    if (total != layout->records * signal.samples_per_record
+        || samples.size() != (total * width + 3) / 4)
+        return {};
+    samples.resize(total);
+    // From the end backwards, each sample decoded in place of its bytes: the
+    // bytes of sample i lie before the decoded sample i + 1. The reader's own
+    // decoding, then its negation.
+    constexpr int kPiece = 1 << 14;
+    std::vector<unsigned char> codes(static_cast<size_t>(kPiece) * 3);
+    std::vector<double> decoded(static_cast<size_t>(kPiece));
+    auto *bytes = reinterpret_cast<unsigned char *>(samples.data());
+    signal.record_offset = 0;
+    for (qint64 end = total; end > 0;) {
+        const int count = int(std::min<qint64>(kPiece, end));
+        const qint64 first = end - count;
+        std::memcpy(codes.data(), bytes + first * width, size_t(count) * size_t(width));
+        signal.samples_per_record = count;
+        edf_decode_signal(layout.get(), m_keepSignal, codes.data(), decoded.data());
+        float *to = samples.data() + first;
+        for (int i = 0; i < count; ++i)
+            to[i] = float(-decoded[size_t(i)]);
+        end = first;
+    }
+    return samples;
+}
+
 bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Extremes> *extremes, QString *why)
 {
     const edf_record_layout_struct &layout = *m_layout;
@@ -271,6 +310,35 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
         chains.push_back(buildChain(m_rate, m_filters, &unused, &sectioned));
     }
 
+    // The kept signal as the writer stores it, on the writer's thread right
+    // after the chunk; a pass that widened the range keeps its own.
+    const int width = EDFWriter::isFilenameBDF(m_target) ? 3 : 2;
+    m_kept.clear();
+    m_keptCount = 0;
+    m_keptWhole = m_keepSignal >= 0 && m_keepSignal < channels;
+    if (m_keptWhole) {
+        try {
+            m_kept.reserve(records * perRecord);
+        } catch (const std::bad_alloc &) {
+            m_keptWhole = false; // no room: read back from the copy instead
+        }
+    }
+    const auto write = [this, &writer, width](qsizetype n, const float *data) {
+        if (!writer.writeData(int(n), data))
+            return false;
+        if (m_keptWhole) {
+            const qint64 end = m_keptCount + n;
+            // Within the room reserved: the list is never moved.
+            m_kept.resize((end * width + 3) / 4);
+            auto *codes = reinterpret_cast<unsigned char *>(m_kept.data());
+            m_keptWhole = writer.encodeSamples(m_keepSignal, int(n), data + qsizetype(m_keepSignal) * n,
+                                               codes + m_keptCount * width);
+            m_keptCount = end;
+            if (!m_keptWhole)
+                m_kept = QList<float>();
+        }
+        return true;
+    };
     const qint64 chunkRecords = std::max<qint64>(1, kChunkBytes / std::max<qint64>(1, layout.record_bytes));
     QByteArray bytes;
     std::vector<double> decoded(static_cast<size_t>(perRecord));
@@ -383,14 +451,14 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
         const float *data = block.data();
         if (beside) {
             try {
-                written = std::async(std::launch::async, [&writer, n, data] { return writer.writeData(int(n), data); });
+                written = std::async(std::launch::async, [&write, n, data] { return write(n, data); });
                 filling = 1 - filling;
                 continue;
             } catch (const std::system_error &) {
                 beside = false; // no thread to be had: on this one, as on one core
             }
         }
-        if (!writer.writeData(int(n), data)) {
+        if (!write(n, data)) {
             *why = writeFailure(m_target, writer);
             return false;
         }

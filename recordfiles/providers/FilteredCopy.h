@@ -51,6 +51,16 @@ public:
     // failure the partly written file is removed.
     bool write(const std::function<bool(int)> &progress, QString *why);
 
+    // Keeps the samples of one signal (counted from 0) while the copy is
+    // written, as a read of the finished copy gives them, so that whoever
+    // needs that signal at once (the R-peak detection) has it without reading
+    // it back. -1, the default, keeps none.
+    void keepSignal(int signal) { m_keepSignal = signal; }
+    // After write() succeeded: the kept signal, decoded as reads through
+    // copyReader (the finished copy, open) decode it, bit for bit; the kept
+    // bytes are let go. Empty when none was kept or could be.
+    QList<float> takeKeptSamples(const EDFReader &copyReader);
+
     // With more than one core, the writing of the copy runs on a thread of its
     // own beside the reading and filtering; tests turn it off to run both on
     // one thread. The copy is the same either way.
@@ -84,4 +94,12 @@ private:
     QString m_technician;
     int m_annotationSignals = 0;
     int m_annotationSignalBytes = 0;
+    int m_keepSignal = -1;
+    // The kept signal's first m_keptCount samples as the copy stores them,
+    // packed at the start of the list that will hold them decoded, so that
+    // no more memory is touched than the decoded samples need; m_keptWhole
+    // false once a piece could not be kept.
+    QList<float> m_kept;
+    qint64 m_keptCount = 0;
+    bool m_keptWhole = false;
 };

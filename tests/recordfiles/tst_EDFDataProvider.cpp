@@ -180,6 +180,34 @@ double stepOf(const ChannelDim &dim)
 }
 
 
+// Eight channels at 500 Hz for 20 minutes, each a different mix of slow
+// waves, mains hum and sharp peaks within +-5000 uV: a background copy of it
+// is written in several chunks.
+bool writeLongRecord(const QString &path)
+{
+    constexpr int kChannels = 8;
+    constexpr int kLongRate = 500;
+    QList<QString> labels;
+    for (int c = 0; c < kChannels; ++c)
+        labels.append(QStringLiteral("ECG%1").arg(c + 1));
+    EDFWriter writer(path, labels, kLongRate, {}, QList<double>(kChannels, 5000.0));
+    for (int minute = 0; minute < 20; ++minute) {
+        QList<QList<float>> data(kChannels);
+        for (int c = 0; c < kChannels; ++c) {
+            for (int i = 0; i < 60 * kLongRate; ++i) {
+                const qint64 n = qint64(minute) * 60 * kLongRate + i;
+                const double t = double(n) / kLongRate;
+                const double peak = n % (kLongRate - 37 * c) < 6 ? 1500.0 : 0.0;
+                data[c].append(float(1800.0 * std::sin(2 * M_PI * (0.2 + 0.3 * c) * t)
+                                     + 200.0 * std::sin(2 * M_PI * 50 * t) + peak - 100.0 * c));
+            }
+        }
+        if (!writer.writeData(data))
+            return false;
+    }
+    return writer.close(true);
+}
+
 } // namespace
 
 class tst_EDFDataProvider : public QObject
@@ -233,6 +261,9 @@ private slots:
     void filterThatCannotActIsNotApplied();
     void copyInTheBackground();
     void backgroundCopyEndedEarly();
+    void keptChannelIsWhatTheCopyReads_data();
+    void keptChannelIsWhatTheCopyReads();
+    void keptChannelOnlyOnceAndForTheCopyInPlace();
     void wholeReadsMatchTheDuration_data();
     void wholeReadsMatchTheDuration();
 
@@ -1127,6 +1158,83 @@ void tst_EDFDataProvider::backgroundCopyEndedEarly()
     kavtest::deliverQueued(20);
     QVERIFY(!QFile::exists(path + ".temp.edf"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"ended.edf"});
+}
+
+void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("writerThread");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<double>("highPass");
+    QTest::addColumn<double>("lowPass");
+    QTest::addColumn<double>("notch");
+    QTest::addColumn<double>("gain");
+    QTest::newRow("all filters, writer thread") << "long.edf" << true << 0 << 0.5 << 40.0 << 50.0 << 1.0;
+    QTest::newRow("all filters, one thread, last channel") << "long.edf" << false << 7 << 0.5 << 40.0 << 50.0 << 1.0;
+    QTest::newRow("BDF, three bytes a sample") << "long.bdf" << true << 3 << 0.5 << 40.0 << 0.0 << 1.0;
+    // Beyond the record's range: the copy is written a second time, widened.
+    QTest::newRow("gain past the range") << "long.edf" << true << 5 << 0.0 << 30.0 << 0.0 << 3.0;
+}
+
+// The channel kept while the copy is written is, bit for bit, what a read of
+// the finished copy gives, over every chunk and through a second pass.
+void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, writerThread);
+    QFETCH(int, channel);
+    QFETCH(double, highPass);
+    QFETCH(double, lowPass);
+    QFETCH(double, notch);
+    QFETCH(double, gain);
+    FilteredCopy::allowWriterThread(writerThread);
+    const QString path = m_dir->filePath(name);
+    QVERIFY(writeLongRecord(path));
+    EDFDataProvider provider(path);
+    QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
+    QVERIFY(provider.applyFiltersInBackground(highPass, lowPass, notch, gain, channel));
+    QVERIFY(applied.wait(60000));
+    QCOMPARE(applied.at(0).at(0).toBool(), true);
+    const QList<float> kept = provider.takeKeptChannel(channel);
+    const QList<float> read = provider.getSingleChannelDataSamples(uint(channel), 0, -1);
+    QCOMPARE(read.size(), qsizetype(20 * 60 * 500));
+    QCOMPARE(kept.size(), read.size());
+    QVERIFY(std::memcmp(kept.constData(), read.constData(), sizeof(float) * size_t(read.size())) == 0);
+    if (gain > 1) {
+        const auto [low, high] = std::minmax_element(read.cbegin(), read.cend());
+        QVERIFY2(std::max(-*low, *high) > 5000.0f, "the gain row must take the signal past its range");
+    }
+}
+
+// Only the channel that was kept, only once, and only while the copy it came
+// with serves the reads.
+void tst_EDFDataProvider::keptChannelOnlyOnceAndForTheCopyInPlace()
+{
+    const QString path = m_dir->filePath("long.edf");
+    QVERIFY(writeLongRecord(path));
+    EDFDataProvider provider(path);
+    QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
+    const auto copyKeeping = [&](int channel) {
+        applied.clear();
+        return provider.applyFiltersInBackground(0.5, 40, 0, 1, channel) && applied.wait(60000)
+               && applied.at(0).at(0).toBool();
+    };
+    QVERIFY(copyKeeping(2));
+    QVERIFY(!provider.takeKeptChannel(2).isEmpty());
+    QVERIFY(provider.takeKeptChannel(2).isEmpty());
+    // Another channel asked for: nothing, and the kept one is let go.
+    QVERIFY(copyKeeping(2));
+    QVERIFY(provider.takeKeptChannel(1).isEmpty());
+    QVERIFY(provider.takeKeptChannel(2).isEmpty());
+    QVERIFY(copyKeeping(-1));
+    QVERIFY(provider.takeKeptChannel(0).isEmpty());
+    // Filters changed since: the samples belong to a copy no longer read.
+    QVERIFY(copyKeeping(2));
+    QVERIFY(provider.applyFilters(0.5, 30, 0, 1));
+    QVERIFY(provider.takeKeptChannel(2).isEmpty());
+    QVERIFY(copyKeeping(2));
+    QVERIFY(provider.applyFilters(0, 0, 0, 1));
+    QVERIFY(provider.takeKeptChannel(2).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_EDFDataProvider)

@@ -31,6 +31,7 @@ private slots:
     void channelChangeWhileDetectingStartsAgain();
     void filtersTheRecordOffTheWindowThread();
     void filterThatCannotActIsNamed();
+    void filteredChannelDetectedAsItIsWritten();
 
 private:
     QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
@@ -305,6 +306,61 @@ void tst_ExperimentBackground::filterThatCannotActIsNamed()
     QCOMPARE(found.size(), 2);
     QVERIFY(found.at(1).at(0).toString().contains(QStringLiteral("band-stop filter 200 Hz")));
     QVERIFY(!found.at(1).at(0).toString().contains(QStringLiteral("low-pass")));
+}
+
+// With filters set, the detection takes its channel as the copy is written
+// instead of reading it back: the same peaks to the last bit as a detection
+// on the finished copy, on a record of eight channels whose copy is written
+// in more than one chunk, and no reading phase in the detection's progress.
+void tst_ExperimentBackground::filteredChannelDetectedAsItIsWritten()
+{
+    const QString path = m_dir->filePath(QStringLiteral("wide.edf"));
+    {
+        QList<QString> labels;
+        QList<QList<float>> data;
+        for (int c = 0; c < 8; ++c) {
+            labels.append(QStringLiteral("ECG%1").arg(c + 1));
+            data.append(c % 2 ? m_later : m_ecg);
+        }
+        EDFWriter writer(path, labels, kRate, {}, QList<double>(8, 5000.0));
+        QVERIFY(writer.writeData(data));
+        QVERIFY(writer.close());
+    }
+    const QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                "<ChannelIndex>4</ChannelIndex>\n<HPF>0.5</HPF>\n<LPF>40</LPF>\n"
+                                "<BSF>50</BSF>\n</Experiment>\n";
+    QList<double> expected;
+    {
+        QVERIFY(kavtest::writeFileContent(path + ".settings", settings));
+        Experiment blocking(path, false);
+        QVERIFY(blocking.reload());
+        QCOMPARE(blocking.detectionChannel(), 3);
+        QCOMPARE(blocking.dataProvider()->appliedFilters().value("LP2"), 40.0f);
+        expected = blocking.peaks;
+    }
+    QVERIFY(expected.size() > 1000);
+
+    QVERIFY(kavtest::writeFileContent(path + ".settings", settings));
+    Experiment experiment(path, false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    QSignalSpy detecting(&experiment, &Experiment::detectionProgress);
+    experiment.reloadInBackground();
+    QVERIFY(experiment.isFiltering());
+    QVERIFY(ready.wait(kTimeoutMs));
+    QVERIFY(sameBits(experiment.peaks, expected));
+    QVERIFY(!detecting.isEmpty());
+    QVERIFY2(percents(detecting).first() >= 10, "the channel was read back after the copy");
+
+    // Closed while its copy is written: the worker ends and leaves nothing behind.
+    {
+        Experiment closing(path, false);
+        closing.reloadInBackground();
+        QVERIFY(closing.isFiltering());
+    }
+    kavtest::deliverQueued(20);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("wide.edf.temp*")}, QDir::Files),
+             QStringList{QStringLiteral("wide.edf.temp.edf")});
+    QVERIFY(sameBits(experiment.peaks, expected));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentBackground)
