@@ -253,7 +253,9 @@ bool EDFWriter::encodeSamples(int channel, int n, const float *samples, unsigned
     const bool avx = CpuFeatures::avx();
     for (int first = 0; first < n; first += kPiece) {
         const int count = std::min(kPiece, n - first);
-        if (avx)
+        if (!m_storesNegated)
+            std::copy(samples + first, samples + first + count, physical);
+        else if (avx)
             negateAvx(samples + first, physical, count);
         else
             negate(samples + first, physical, count);

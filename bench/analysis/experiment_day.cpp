@@ -108,8 +108,13 @@ int openRecord(const QString &path, bool filtered, bool background)
     }
     qint64 longestStall = 0;
     qint64 copied = -1;
+    qint64 channelFiltered = -1;
+    qint64 detected = -1;
     if (background) {
         QObject::connect(&experiment, &Experiment::filtersApplied, [&] { copied = total.elapsed(); });
+        QObject::connect(experiment.dataProvider(), &EDFDataProvider::channelFiltered,
+                         [&] { channelFiltered = total.elapsed(); });
+        QObject::connect(&experiment, &Experiment::detectionProgress, [&] { detected = total.elapsed(); });
         // The window's view: how long the event loop waits between turns
         // while the record opens.
         QEventLoop loop;
@@ -148,6 +153,10 @@ int openRecord(const QString &path, bool filtered, bool background)
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
     if (background)
         std::printf("  longest wait of the event loop %lld ms\n", static_cast<long long>(longestStall));
+    if (channelFiltered >= 0)
+        std::printf("  detection channel filtered after %.2f s\n", channelFiltered / 1000.0);
+    if (detected >= 0)
+        std::printf("  detection's last step after %.2f s\n", detected / 1000.0);
     if (copied >= 0)
         std::printf("  filtered copy in place after %.2f s\n", copied / 1000.0);
     // Equal fingerprints of two builds: the same peaks to the last bit.

@@ -63,6 +63,8 @@ Experiment::Experiment(const QString &edfPath, bool autoSave, RecordAccess acces
                              &Experiment::filteringProgress);
     m_connections << connect(m_dataProvider, &EDFDataProvider::filtersApplied, this,
                              &Experiment::onFiltersApplied);
+    m_connections << connect(m_dataProvider, &EDFDataProvider::channelFiltered, this,
+                             &Experiment::onChannelFiltered);
 }
 
 Experiment::~Experiment()
@@ -128,8 +130,8 @@ void Experiment::applyRecordFilters()
     // new copy is in place.
     const bool detecting = m_detection != nullptr;
     stopDetection();
-    // The detection that follows the copy takes its channel as it is
-    // filtered, instead of reading it back once the copy is written.
+    // The detection that follows the copy starts on its channel filtered
+    // alone, while the copy is written, instead of reading it back after.
     const bool detectionFollows = detecting || m_detectAfterFiltering || getRRData().isEmpty();
     if (m_dataProvider->applyFiltersInBackground(getHPF(), getLPF(), getBSF(), getScale(),
                                                  detectionFollows ? detectionChannel() : -1)) {
@@ -160,14 +162,33 @@ void Experiment::onFiltersApplied(bool ok)
         reportFilteringFailure();
     if (!m_inBackground || isFiltering())
         return;
-    // Taken now or let go: a day of one channel is hundreds of megabytes.
-    m_filteredChannel = m_dataProvider->takeKeptChannel(detectionChannel());
+    m_dataProvider->takeKeptChannel(-1);
+    if (!ok && m_detection) {
+        // Begun on the filtered channel, which the record does not show.
+        stopDetection();
+        m_detectAfterFiltering = true;
+    }
+    if (m_detectionHeld) {
+        m_detectionHeld = false;
+        acceptDetection(std::exchange(m_heldTimes, {}), std::exchange(m_heldText, {}));
+    }
     if (m_detectAfterFiltering) {
         m_detectAfterFiltering = false;
         detectPeaks();
     }
-    m_filteredChannel = QList<float>();
     emit filtersApplied();
+}
+
+void Experiment::onChannelFiltered()
+{
+    // Taken now or let go: a day of one channel is hundreds of megabytes.
+    QList<float> samples = m_dataProvider->takeKeptChannel(detectionChannel());
+    if (!m_inBackground || !m_detectAfterFiltering || !isFiltering() || samples.isEmpty())
+        return;
+    m_detectAfterFiltering = false;
+    m_filteredChannel = std::move(samples);
+    detectPeaks();
+    m_filteredChannel = QList<float>();
 }
 
 void Experiment::setFilterProblem(const QString &text)
@@ -253,8 +274,8 @@ void Experiment::detectPeaks()
         markReady();
         return;
     }
-    if (isFiltering()) {
-        // Found on the filtered record, once it is written.
+    if (isFiltering() && m_filteredChannel.isEmpty()) {
+        // Found on the filtered record, once its channel is filtered.
         m_detectAfterFiltering = true;
         return;
     }
@@ -297,6 +318,9 @@ int Experiment::detectionChannel() const
 
 void Experiment::stopDetection()
 {
+    m_detectionHeld = false;
+    m_heldTimes.clear();
+    m_heldText.clear();
     if (!m_detection)
         return;
     // The task copes with being deleted while it emits (a receiver of
@@ -311,6 +335,17 @@ void Experiment::onDetectionFinished(const QList<double> &times, const QString &
 {
     if (!m_detection || sender() != m_detection)
         return;
+    if (isFiltering()) {
+        m_detectionHeld = true;
+        m_heldTimes = times;
+        m_heldText = text;
+        return;
+    }
+    acceptDetection(times, text);
+}
+
+void Experiment::acceptDetection(const QList<double> &times, const QString &text)
+{
     m_detection->deleteLater();
     m_detection = nullptr;
     peaks = times;

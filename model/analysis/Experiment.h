@@ -299,7 +299,9 @@ private:
     bool hasChannels() const;
     void stopDetection();
     void onDetectionFinished(const QList<double> &times, const QString &text);
+    void acceptDetection(const QList<double> &times, const QString &text);
     void onFiltersApplied(bool ok);
+    void onChannelFiltered();
     void reportFilteringFailure();
     void setFilterProblem(const QString &text);
     QString filtersThatCannotAct() const;
@@ -324,9 +326,14 @@ private:
     PeakDetectionTask *m_detection = nullptr;
     // detectPeaks waits for the filtered copy being written.
     bool m_detectAfterFiltering = false;
-    // The detection channel kept while the filtered copy was written, for
-    // the detection that follows it.
+    // The detection channel, filtered ahead of the copy being written, for
+    // the detection that starts on it at once.
     QList<float> m_filteredChannel;
+    // Peaks found on that channel before its copy was in place: they belong
+    // to the copy, and are taken when it is.
+    bool m_detectionHeld = false;
+    QList<double> m_heldTimes;
+    QString m_heldText;
     QString m_filterProblem;
     // The ranges of the last calculation, shown while its file could not be
     // written.

@@ -252,7 +252,6 @@ bool EDFDataProvider::prepareCopy(double highPass, double lowPass, double notch,
 struct EDFDataProvider::WorkerResult
 {
     EDFReader *opened = nullptr;
-    QList<float> kept;
     bool handedOver = false;
 };
 
@@ -298,8 +297,18 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     auto copy = std::make_shared<FilteredCopy>();
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
-    copy->keepSignal(keepChannel);
     auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (keepChannel >= 0) {
+        copy->keepSignal(keepChannel, [this, stop, keepChannel](QList<float> samples) {
+            QMetaObject::invokeMethod(this, [this, stop, keepChannel, samples = std::move(samples)]() mutable {
+                if (stop->load())
+                    return;
+                m_keptChannel = keepChannel;
+                m_keptSamples = std::move(samples);
+                emit channelFiltered(keepChannel);
+            }, Qt::QueuedConnection);
+        });
+    }
     auto result = std::make_shared<WorkerResult>();
     m_stopWorker = stop;
     m_workerResult = result;
@@ -328,7 +337,6 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
         if (written && !stop->load()) {
             auto *reader = new EDFReader(copy->target());
             if (reader->open()) {
-                result->kept = copy->takeKeptSamples(*reader);
                 reader->moveToThread(home);
                 result->opened = reader;
             } else {
@@ -337,20 +345,14 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
         }
         if (stop->load())
             return;
-        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result, keepChannel] {
+        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result] {
             if (stop->load())
                 return;
             EDFReader *opened = result->opened;
             result->opened = nullptr;
             result->handedOver = true;
-            QList<float> kept = std::move(result->kept);
             stopWorker();
-            const bool adopted = adoptCopy(copy->target(), written, why, opened);
-            if (adopted && !kept.isEmpty()) {
-                m_keptChannel = keepChannel;
-                m_keptSamples = std::move(kept);
-            }
-            emit filtersApplied(adopted);
+            emit filtersApplied(adoptCopy(copy->target(), written, why, opened));
         }, Qt::QueuedConnection);
     });
     m_worker->setObjectName(QStringLiteral("Record filtering"));
@@ -363,10 +365,10 @@ QList<float> EDFDataProvider::takeKeptChannel(int channel)
     QList<float> samples = std::move(m_keptSamples);
     m_keptSamples = QList<float>();
     const int kept = std::exchange(m_keptChannel, -1);
-    if (kept < 0 || kept != channel || !m_reader || !m_filteredReader || !isFiltered())
+    if (kept < 0 || kept != channel || !m_reader || !isFiltered())
         return {};
     // As reads give it: never longer than the record.
-    const qint64 length = std::min(m_filteredReader->lengthSamples(), m_reader->lengthSamples());
+    const qint64 length = m_reader->lengthSamples();
     if (samples.size() < length)
         return {};
     samples.resize(length);

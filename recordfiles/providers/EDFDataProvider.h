@@ -93,15 +93,15 @@ public:
     // thread. False when it ended at once (nothing to filter, or no copy can
     // be made: errorString() says why). A later applyFilters, or deleting the
     // provider, ends a worker still running and removes its copy.
-    // keepChannel (counted from 0; -1 none) is kept while the copy is
-    // written, for takeKeptChannel.
+    // keepChannel (counted from 0; -1 none) is filtered first, on its own,
+    // and announced by channelFiltered while the copy is written.
     bool applyFiltersInBackground(double highPass, double lowPass, double notch, double gain,
                                   int keepChannel = -1);
-    // Once a background copy is in place: the channel kept while it was
-    // written, as getSingleChannelDataSamples(channel, 0, -1) reads it from
-    // the copy, without reading it. Empty when that channel was not kept, or
-    // the copy is not what reads serve. Hands the samples over once and lets
-    // go of them whichever channel is asked for.
+    // Once channelFiltered: the channel filtered ahead of the copy, as
+    // getSingleChannelDataSamples(channel, 0, -1) will read it from the copy
+    // once it is in place, without reading it. Empty when that channel was
+    // not kept. Hands the samples over once and lets go of them whichever
+    // channel is asked for, and at the next filter change.
     QList<float> takeKeptChannel(int channel);
     bool isApplyingFilters() const { return m_worker != nullptr; }
     // Filters in effect (those that act at the record's rate) or being applied.
@@ -124,6 +124,9 @@ signals:
     void filteringProgress(int percent);
     // A background copy is in place (ok) or could not be made (errorString()).
     void filtersApplied(bool ok);
+    // The channel asked to be kept is filtered (takeKeptChannel) while the
+    // copy is still written; filtersApplied follows.
+    void channelFiltered(int channel);
 
 protected:
     // Moves source onto target in one step (replacing target only when

@@ -57,6 +57,78 @@ Chain buildChain(float rate, const FilteredCopy::Filters &f, QList<ChannelSectio
     return chain;
 }
 
+// The filters of every channel: their sections side by side where the
+// filters are all built of them; the channels' own chains otherwise.
+struct ChannelFilters
+{
+    std::unique_ptr<ChannelSections> bank;
+    std::vector<Chain> chains;
+
+    ChannelFilters(float rate, const FilteredCopy::Filters &filters, int channels)
+    {
+        QList<ChannelSections::Section> sections;
+        bool sectioned = false;
+        chains.push_back(buildChain(rate, filters, &sections, &sectioned));
+        if (sectioned && !sections.isEmpty()) {
+            bank = std::make_unique<ChannelSections>(sections, channels);
+            chains.clear();
+        }
+        for (int c = 1; c < channels && !bank; ++c) {
+            QList<ChannelSections::Section> unused;
+            chains.push_back(buildChain(rate, filters, &unused, &sectioned));
+        }
+    }
+};
+
+// Channel c of one data record into out[i * stride], decoded as the record's
+// readers see it (sign -1 for a file that stores negated samples), so the
+// copy holds what a read of the record, filtered, gives, then scaled by the
+// gain: through values (decodedValues) where there are any, else the
+// layer's own decoding into decoded.
+void decodeChannel(const edf_record_layout_struct &layout, const std::vector<float> &values, double sign,
+                   double gain, const unsigned char *record, int c, std::vector<double> *decoded, float *out,
+                   qsizetype stride)
+{
+    const int perRecord = layout.signal_layout[c].samples_per_record;
+    if (!values.empty()) {
+        const unsigned char *from = record + layout.signal_layout[c].record_offset;
+        const float *value = values.data() + (qsizetype(c) << 16);
+        for (int i = 0; i < perRecord; ++i)
+            out[i * stride] = value[from[2 * i] | (from[2 * i + 1] << 8)];
+        return;
+    }
+    edf_decode_signal(&layout, c, record, decoded->data());
+    for (int i = 0; i < perRecord; ++i)
+        out[i * stride] = float(sign * (*decoded)[size_t(i)] * gain);
+}
+
+// Extends [*low, *high] by n samples.
+void extendExtremes(const float *samples, int n, float *low, float *high)
+{
+    float lo = *low;
+    float hi = *high;
+    for (int i = 0; i < n; ++i) {
+        const float v = samples[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    *low = lo;
+    *high = hi;
+}
+
+// Records first .. first + count - 1 of the record file, as they lie in it.
+bool readRecords(QFile &source, const edf_record_layout_struct &layout, qint64 first, qint64 count,
+                 QByteArray *bytes, QString *why)
+{
+    const qint64 size = count * layout.record_bytes;
+    bytes->resize(size);
+    if (!source.seek(layout.header_bytes + first * layout.record_bytes) || source.read(bytes->data(), size) != size) {
+        *why = QStringLiteral("cannot read \"%1\": %2").arg(source.fileName(), source.errorString());
+        return false;
+    }
+    return true;
+}
+
 // What each stored value of a 2-byte signal becomes once decoded, as the
 // record's readers see it (sign -1 for a file that stores negated samples),
 // and scaled by the gain: the layer's own
@@ -201,11 +273,30 @@ bool FilteredCopy::plan(const EDFReader &reader, const QString &target, const Fi
     return true;
 }
 
+
+void FilteredCopy::Extremes::fold(float chunkLow, float chunkHigh, bool negated)
+{
+    const double lo = negated ? -double(chunkHigh) : double(chunkLow);
+    const double hi = negated ? -double(chunkLow) : double(chunkHigh);
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    low = any ? std::min(low, lo) : lo;
+    high = any ? std::max(high, hi) : hi;
+    any = true;
+}
+
+bool FilteredCopy::Extremes::beyond(const ChannelDim &dim) const
+{
+    return any && (low < dim.physicalMin || high > dim.physicalMax);
+}
+
 bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
 {
     why->clear();
+    bool written = keepFilteredSignal(progress, why);
     QList<Extremes> extremes;
-    bool written = writePass(progress, &extremes, why);
+    if (written)
+        written = writePass(progress, &extremes, why);
     if (written) {
         // A filter that took the signal beyond its range: once more, with
         // the range widened to what the first pass met.
@@ -214,7 +305,7 @@ bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
         for (qsizetype c = 0; c < m_channels.size(); ++c) {
             ChannelDim &dim = m_channels[c];
             const Extremes &e = extremes.at(c);
-            if (e.any && (e.low < dim.physicalMin || e.high > dim.physicalMax)) {
+            if (e.beyond(dim)) {
                 widen(dim, e.low, e.high, bdf);
                 widened = true;
             }
@@ -227,41 +318,139 @@ bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
     return written;
 }
 
-QList<float> FilteredCopy::takeKeptSamples(const EDFReader &copyReader)
+bool FilteredCopy::keepFilteredSignal(const std::function<bool(int)> &progress, QString *why)
 {
-    QList<float> samples = std::move(m_kept);
-    m_kept = QList<float>();
+    const edf_record_layout_struct &layout = *m_layout;
+    const int signal = m_keepSignal;
+    if (signal < 0 || signal >= layout.signal_count || !m_keptReady)
+        return true;
+    const int perRecord = layout.signal_layout[0].samples_per_record;
+    const qint64 records = layout.records;
+    QList<float> samples;
+    try {
+        samples.resize(records * perRecord);
+    } catch (const std::bad_alloc &) {
+        return true; // no room: the signal is read back from the copy instead
+    }
+    QFile source(m_source);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
+        return false;
+    }
+    // Each lane of the sections, and each chain, does the same arithmetic
+    // whichever channels are beside it: alone, the signal comes out as the
+    // copy holds it. Chunks and records as the copy's passes take them, so
+    // that the extremes, and the range they widen, are the same.
+    ChannelFilters filters(m_rate, m_filters, 1);
+    const qint64 chunkRecords = std::max<qint64>(1, kChunkBytes / std::max<qint64>(1, layout.record_bytes));
+    QByteArray bytes;
+    std::vector<double> decoded(static_cast<size_t>(perRecord));
+    const double sign = m_negated ? -1.0 : 1.0;
+    const std::vector<float> values = layout.sample_bytes == 2 ? decodedValues(layout, sign, m_filters.gain)
+                                                               : std::vector<float>();
+    const qsizetype stride = filters.bank ? filters.bank->stride() : 1;
+    std::vector<float> frames(filters.bank ? size_t(perRecord) * size_t(stride) : 0);
+    Extremes extremes;
+    for (qint64 first = 0; first < records; first += chunkRecords) {
+        // The copy's first percent: it reports nothing, but may be stopped.
+        if (!progress(0))
+            return false;
+        const qint64 count = std::min(chunkRecords, records - first);
+        if (!readRecords(source, layout, first, count, &bytes, why))
+            return false;
+        float low = std::numeric_limits<float>::infinity();
+        float high = -std::numeric_limits<float>::infinity();
+        for (qint64 r = 0; r < count; ++r) {
+            const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData()) + r * layout.record_bytes;
+            float *to = samples.data() + (first + r) * perRecord;
+            if (filters.bank) {
+                decodeChannel(layout, values, sign, m_filters.gain, record, signal, &decoded, frames.data(), stride);
+                filters.bank->process(frames.data(), perRecord);
+                for (int i = 0; i < perRecord; ++i)
+                    to[i] = frames[size_t(i * stride)];
+            } else {
+                decodeChannel(layout, values, sign, m_filters.gain, record, signal, &decoded, to, 1);
+                for (const auto &filter : filters.chains.front())
+                    filter->Process(to, perRecord);
+            }
+            extendExtremes(to, perRecord, &low, &high);
+        }
+        extremes.fold(low, high, m_negated);
+    }
+    // The copy widens this signal's range as its first pass finds it must,
+    // by these extremes: widened now, the copy is the same, and its signal
+    // is stored with the range known.
+    if (extremes.beyond(m_channels[signal]))
+        widen(m_channels[signal], extremes.low, extremes.high, EDFWriter::isFilenameBDF(m_target));
+    if (!storeAndReadBack(&samples))
+        return true;
+    if (!progress(0))
+        return false;
+    m_keptReady(std::move(samples));
+    return true;
+}
+
+bool FilteredCopy::storeAndReadBack(QList<float> *samples) const
+{
+    const int signal = m_keepSignal;
+    const int perRecord = m_layout->signal_layout[0].samples_per_record;
+    const qint64 total = samples->size();
+    const int width = EDFWriter::isFilenameBDF(m_target) ? 3 : 2;
+    // The copy's header, and the coding it fixes, written where the copy
+    // goes: its writing replaces it. A reader of it decodes as a reader of
+    // the copy will.
+    {
+        EDFWriter writer(m_target, m_channels, perRecord);
+        const std::vector<float> silence(size_t(perRecord) * size_t(m_channels.size()), 0.0f);
+        if (!writer.isFileOpen() || !writer.setRecordDuration(m_recordDuration) || !keepForeignHeader(&writer)
+            || !writer.writeData(perRecord, silence.data()))
+            return false;
+        // Each piece's codes packed at the start of the list, over samples
+        // already coded: no more memory than the samples take.
+        constexpr int kPiece = 1 << 14;
+        std::vector<unsigned char> codes(static_cast<size_t>(kPiece) * 3);
+        auto *bytes = reinterpret_cast<unsigned char *>(samples->data());
+        for (qint64 first = 0; first < total; first += kPiece) {
+            const int count = int(std::min<qint64>(kPiece, total - first));
+            if (!writer.encodeSamples(signal, count, samples->constData() + first, codes.data()))
+                return false;
+            std::memcpy(bytes + first * width, codes.data(), size_t(count) * size_t(width));
+        }
+        if (!writer.close(false))
+            return false;
+    }
+    EDFReader reader(m_target);
     auto layout = std::make_unique<edf_record_layout_struct>();
-    if (!m_keptWhole || !copyReader.recordLayout(layout.get()) || m_keepSignal < 0
-        || m_keepSignal >= layout->signal_count)
-        return {};
-    edf_signal_layout_struct &signal = layout->signal_layout[m_keepSignal];
-    const qint64 total = m_keptCount;
-    const int width = layout->sample_bytes;
-    if (total != layout->records * signal.samples_per_record
-        || samples.size() != (total * width + 3) / 4)
-        return {};
-    samples.resize(total);
+    if (!reader.open() || !reader.recordLayout(layout.get()) || signal >= layout->signal_count
+        || layout->sample_bytes != width)
+        return false;
     // From the end backwards, each sample decoded in place of its bytes: the
     // bytes of sample i lie before the decoded sample i + 1. The reader's own
-    // decoding, then its negation.
+    // decoding, then its polarity.
+    const double sign = reader.storesNegated() ? -1.0 : 1.0;
+    edf_signal_layout_struct &coding = layout->signal_layout[signal];
+    coding.record_offset = 0;
     constexpr int kPiece = 1 << 14;
     std::vector<unsigned char> codes(static_cast<size_t>(kPiece) * 3);
     std::vector<double> decoded(static_cast<size_t>(kPiece));
-    auto *bytes = reinterpret_cast<unsigned char *>(samples.data());
-    signal.record_offset = 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(samples->constData());
     for (qint64 end = total; end > 0;) {
         const int count = int(std::min<qint64>(kPiece, end));
         const qint64 first = end - count;
         std::memcpy(codes.data(), bytes + first * width, size_t(count) * size_t(width));
-        signal.samples_per_record = count;
-        edf_decode_signal(layout.get(), m_keepSignal, codes.data(), decoded.data());
-        float *to = samples.data() + first;
+        coding.samples_per_record = count;
+        edf_decode_signal(layout.get(), signal, codes.data(), decoded.data());
+        float *to = samples->data() + first;
         for (int i = 0; i < count; ++i)
-            to[i] = float(-decoded[size_t(i)]);
+            to[i] = float(sign * decoded[size_t(i)]);
         end = first;
     }
-    return samples;
+    return true;
+}
+
+bool FilteredCopy::keepForeignHeader(EDFWriter *writer) const
+{
+    return m_negated || writer->keepHeaderOf(m_technician, m_annotationSignals, m_annotationSignalBytes, false);
 }
 
 bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Extremes> *extremes, QString *why)
@@ -285,8 +474,7 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     }
     // Another writer's file keeps its header and polarity, so that it means
     // the same to every reader, this program's and the others'.
-    if (!m_negated
-        && !writer.keepHeaderOf(m_technician, m_annotationSignals, m_annotationSignalBytes, false)) {
+    if (!keepForeignHeader(&writer)) {
         *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
         return false;
     }
@@ -294,51 +482,8 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     for (const edf_annotation_struct &a : std::as_const(m_annotations))
         writer.copyAnnotation(a);
 
-    // The channels' sections side by side where the filters are all built of
-    // them; the channels' own chains otherwise.
-    QList<ChannelSections::Section> sections;
-    bool sectioned = false;
-    std::vector<Chain> chains;
-    chains.push_back(buildChain(m_rate, m_filters, &sections, &sectioned));
-    std::unique_ptr<ChannelSections> bank;
-    if (sectioned && !sections.isEmpty()) {
-        bank = std::make_unique<ChannelSections>(sections, channels);
-        chains.clear();
-    }
-    for (int c = 1; c < channels && !bank; ++c) {
-        QList<ChannelSections::Section> unused;
-        chains.push_back(buildChain(m_rate, m_filters, &unused, &sectioned));
-    }
-
-    // The kept signal as the writer stores it, on the writer's thread right
-    // after the chunk; a pass that widened the range keeps its own.
-    const int width = EDFWriter::isFilenameBDF(m_target) ? 3 : 2;
-    m_kept.clear();
-    m_keptCount = 0;
-    m_keptWhole = m_keepSignal >= 0 && m_keepSignal < channels;
-    if (m_keptWhole) {
-        try {
-            m_kept.reserve(records * perRecord);
-        } catch (const std::bad_alloc &) {
-            m_keptWhole = false; // no room: read back from the copy instead
-        }
-    }
-    const auto write = [this, &writer, width](qsizetype n, const float *data) {
-        if (!writer.writeData(int(n), data))
-            return false;
-        if (m_keptWhole) {
-            const qint64 end = m_keptCount + n;
-            // Within the room reserved: the list is never moved.
-            m_kept.resize((end * width + 3) / 4);
-            auto *codes = reinterpret_cast<unsigned char *>(m_kept.data());
-            m_keptWhole = writer.encodeSamples(m_keepSignal, int(n), data + qsizetype(m_keepSignal) * n,
-                                               codes + m_keptCount * width);
-            m_keptCount = end;
-            if (!m_keptWhole)
-                m_kept = QList<float>();
-        }
-        return true;
-    };
+    ChannelFilters filters(m_rate, m_filters, channels);
+    ChannelSections *bank = filters.bank.get();
     const qint64 chunkRecords = std::max<qint64>(1, kChunkBytes / std::max<qint64>(1, layout.record_bytes));
     QByteArray bytes;
     std::vector<double> decoded(static_cast<size_t>(perRecord));
@@ -372,39 +517,20 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
                 return false;
         }
         const qint64 count = std::min(chunkRecords, records - first);
-        const qint64 size = count * layout.record_bytes;
-        bytes.resize(size);
-        if (!source.seek(layout.header_bytes + first * layout.record_bytes)
-            || source.read(bytes.data(), size) != size) {
-            *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
+        if (!readRecords(source, layout, first, count, &bytes, why))
             return false;
-        }
         const qsizetype n = count * perRecord; // per channel
         std::vector<float> &block = blocks[filling];
         block.resize(size_t(n) * size_t(channels));
-        // Extremes over the chunk, in the samples' order: a value that is not
-        // a number falls out of both.
         std::fill(low.begin(), low.end(), std::numeric_limits<float>::infinity());
         std::fill(high.begin(), high.end(), -std::numeric_limits<float>::infinity());
         for (qint64 r = 0; r < count; ++r) {
             const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData()) + r * layout.record_bytes;
             const auto segment = [&](int c) { return block.data() + qsizetype(c) * n + r * perRecord; };
             const qsizetype stride = bank ? bank->stride() : 1;
-            for (int c = 0; c < channels; ++c) {
-                float *out = bank ? frames.data() + c : segment(c);
-                if (!values.empty()) {
-                    const unsigned char *from = record + layout.signal_layout[c].record_offset;
-                    const float *value = values.data() + (qsizetype(c) << 16);
-                    for (int i = 0; i < perRecord; ++i)
-                        out[i * stride] = value[from[2 * i] | (from[2 * i + 1] << 8)];
-                    continue;
-                }
-                edf_decode_signal(&layout, c, record, decoded.data());
-                // As the record's readers see it, so the copy holds what a
-                // read of the record, filtered, gives.
-                for (int i = 0; i < perRecord; ++i)
-                    out[i * stride] = float(sign * decoded[size_t(i)] * m_filters.gain);
-            }
+            for (int c = 0; c < channels; ++c)
+                decodeChannel(layout, values, sign, m_filters.gain, record, c, &decoded,
+                              bank ? frames.data() + c : segment(c), stride);
             if (bank) {
                 bank->process(frames.data(), perRecord);
                 for (int c = 0; c < channels; ++c) {
@@ -415,34 +541,15 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
                 }
             } else {
                 for (int c = 0; c < channels; ++c) {
-                    for (const auto &filter : chains[size_t(c)])
+                    for (const auto &filter : filters.chains[size_t(c)])
                         filter->Process(segment(c), perRecord);
                 }
             }
-            for (int c = 0; c < channels; ++c) {
-                const float *samples = segment(c);
-                float lo = low[size_t(c)];
-                float hi = high[size_t(c)];
-                for (int i = 0; i < perRecord; ++i) {
-                    const float v = samples[i];
-                    lo = v < lo ? v : lo;
-                    hi = v > hi ? v : hi;
-                }
-                low[size_t(c)] = lo;
-                high[size_t(c)] = hi;
-            }
+            for (int c = 0; c < channels; ++c)
+                extendExtremes(segment(c), perRecord, &low[size_t(c)], &high[size_t(c)]);
         }
-        for (int c = 0; c < channels; ++c) {
-            // The writer stores each value as the record did: negated or not.
-            const double lo = m_negated ? -double(high[size_t(c)]) : double(low[size_t(c)]);
-            const double hi = m_negated ? -double(low[size_t(c)]) : double(high[size_t(c)]);
-            Extremes &e = (*extremes)[c];
-            if (lo <= hi && std::isfinite(lo) && std::isfinite(hi)) {
-                e.low = e.any ? std::min(e.low, lo) : lo;
-                e.high = e.any ? std::max(e.high, hi) : hi;
-                e.any = true;
-            }
-        }
+        for (int c = 0; c < channels; ++c)
+            (*extremes)[c].fold(low[size_t(c)], high[size_t(c)], m_negated);
         // The previous chunk first; the writer is this thread's again after it.
         if (written.valid() && !written.get()) {
             *why = writeFailure(m_target, writer);
@@ -451,14 +558,14 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
         const float *data = block.data();
         if (beside) {
             try {
-                written = std::async(std::launch::async, [&write, n, data] { return write(n, data); });
+                written = std::async(std::launch::async, [&writer, n, data] { return writer.writeData(int(n), data); });
                 filling = 1 - filling;
                 continue;
             } catch (const std::system_error &) {
                 beside = false; // no thread to be had: on this one, as on one core
             }
         }
-        if (!write(n, data)) {
+        if (!writer.writeData(int(n), data)) {
             *why = writeFailure(m_target, writer);
             return false;
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class EDFReader;
+class EDFWriter;
 
 // The filtered copy of one record file: planned from the record's open reader
 // on the reader's thread, then written on any thread, since the writing reads
@@ -51,15 +52,18 @@ public:
     // failure the partly written file is removed.
     bool write(const std::function<bool(int)> &progress, QString *why);
 
-    // Keeps the samples of one signal (counted from 0) while the copy is
-    // written, as a read of the finished copy gives them, so that whoever
-    // needs that signal at once (the R-peak detection) has it without reading
-    // it back. -1, the default, keeps none.
-    void keepSignal(int signal) { m_keepSignal = signal; }
-    // After write() succeeded: the kept signal, decoded as reads through
-    // copyReader (the finished copy, open) decode it, bit for bit; the kept
-    // bytes are let go. Empty when none was kept or could be.
-    QList<float> takeKeptSamples(const EDFReader &copyReader);
+    // Filters one signal (counted from 0) alone before the copy is written,
+    // and hands it to ready, on the writing thread, as a read of the finished
+    // copy will give it (same filters, same stored codes, bit for bit): whoever
+    // needs that signal at once (the R-peak detection) works on it while the
+    // copy of all signals is written. -1, the default, keeps none. Nothing is
+    // handed over when the work is stopped first, or when there is no room
+    // for the signal.
+    void keepSignal(int signal, std::function<void(QList<float>)> ready)
+    {
+        m_keepSignal = signal;
+        m_keptReady = std::move(ready);
+    }
 
     // With more than one core, the writing of the copy runs on a thread of its
     // own beside the reading and filtering; tests turn it off to run both on
@@ -76,9 +80,26 @@ private:
         double low = 0;
         double high = 0;
         bool any = false;
+
+        // A chunk's extremes of the filtered samples, in the samples' order
+        // (a value that is not a number falls out of both); the writer
+        // stores each value as the record did: negated or not.
+        void fold(float chunkLow, float chunkHigh, bool negated);
+        // Beyond the range dim describes.
+        bool beyond(const ChannelDim &dim) const;
     };
     // One pass over the record; extremes of the stored values per signal.
     bool writePass(const std::function<bool(int)> &progress, QList<Extremes> *extremes, QString *why);
+    // The kept signal alone, filtered, its range widened where the filters
+    // take it beyond, and handed over; false only when the record cannot be
+    // read or the work is stopped.
+    bool keepFilteredSignal(const std::function<bool(int)> &progress, QString *why);
+    // The kept samples as the copy stores them (range in m_channels), then
+    // as its reader decodes them: in place. False when the copy's coding
+    // cannot be had.
+    bool storeAndReadBack(QList<float> *samples) const;
+    // Another writer's header fields and polarity, on a writer of the copy.
+    bool keepForeignHeader(EDFWriter *writer) const;
 
     QString m_source;
     QString m_target;
@@ -95,11 +116,5 @@ private:
     int m_annotationSignals = 0;
     int m_annotationSignalBytes = 0;
     int m_keepSignal = -1;
-    // The kept signal's first m_keptCount samples as the copy stores them,
-    // packed at the start of the list that will hold them decoded, so that
-    // no more memory is touched than the decoded samples need; m_keptWhole
-    // false once a piece could not be kept.
-    QList<float> m_kept;
-    qint64 m_keptCount = 0;
-    bool m_keptWhole = false;
+    std::function<void(QList<float>)> m_keptReady;
 };

@@ -1176,8 +1176,9 @@ void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads_data()
     QTest::newRow("gain past the range") << "long.edf" << true << 5 << 0.0 << 30.0 << 0.0 << 3.0;
 }
 
-// The channel kept while the copy is written is, bit for bit, what a read of
-// the finished copy gives, over every chunk and through a second pass.
+// The channel filtered alone, handed over while the copy is written, is, bit
+// for bit, what a read of the finished copy gives, over every chunk and
+// through a second pass.
 void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
 {
     QFETCH(QString, name);
@@ -1192,10 +1193,18 @@ void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
     QVERIFY(writeLongRecord(path));
     EDFDataProvider provider(path);
     QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
+    // Taken as soon as it is announced: while the copy is still written.
+    QList<float> kept;
+    bool copyInPlace = true;
+    connect(&provider, &EDFDataProvider::channelFiltered, this, [&](int filtered) {
+        QCOMPARE(filtered, channel);
+        copyInPlace = !applied.isEmpty() || !provider.isApplyingFilters();
+        kept = provider.takeKeptChannel(channel);
+    });
     QVERIFY(provider.applyFiltersInBackground(highPass, lowPass, notch, gain, channel));
     QVERIFY(applied.wait(60000));
     QCOMPARE(applied.at(0).at(0).toBool(), true);
-    const QList<float> kept = provider.takeKeptChannel(channel);
+    QVERIFY2(!copyInPlace, "the channel came only with the finished copy");
     const QList<float> read = provider.getSingleChannelDataSamples(uint(channel), 0, -1);
     QCOMPARE(read.size(), qsizetype(20 * 60 * 500));
     QCOMPARE(kept.size(), read.size());

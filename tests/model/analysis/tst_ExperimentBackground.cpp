@@ -3,6 +3,7 @@
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
+#include "FileSizeLimit.h"
 #include "LanguageContext.h"
 #include "PeakTimesText.h"
 #include "TestSupport.h"
@@ -32,9 +33,12 @@ private slots:
     void filtersTheRecordOffTheWindowThread();
     void filterThatCannotActIsNamed();
     void filteredChannelDetectedAsItIsWritten();
+    void copyFailingAfterItsChannelDetectsUnfiltered();
 
 private:
     QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
+    // Eight channels of the ECG, copied in more than one chunk when filtered.
+    bool writeWideRecord(const QString &path) const;
     QList<double> detectedBlocking(int channel) const;
 
     QList<float> m_ecg;
@@ -315,17 +319,7 @@ void tst_ExperimentBackground::filterThatCannotActIsNamed()
 void tst_ExperimentBackground::filteredChannelDetectedAsItIsWritten()
 {
     const QString path = m_dir->filePath(QStringLiteral("wide.edf"));
-    {
-        QList<QString> labels;
-        QList<QList<float>> data;
-        for (int c = 0; c < 8; ++c) {
-            labels.append(QStringLiteral("ECG%1").arg(c + 1));
-            data.append(c % 2 ? m_later : m_ecg);
-        }
-        EDFWriter writer(path, labels, kRate, {}, QList<double>(8, 5000.0));
-        QVERIFY(writer.writeData(data));
-        QVERIFY(writer.close());
-    }
+    QVERIFY(writeWideRecord(path));
     const QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
                                 "<ChannelIndex>4</ChannelIndex>\n<HPF>0.5</HPF>\n<LPF>40</LPF>\n"
                                 "<BSF>50</BSF>\n</Experiment>\n";
@@ -361,6 +355,56 @@ void tst_ExperimentBackground::filteredChannelDetectedAsItIsWritten()
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("wide.edf.temp*")}, QDir::Files),
              QStringList{QStringLiteral("wide.edf.temp.edf")});
     QVERIFY(sameBits(experiment.peaks, expected));
+}
+
+bool tst_ExperimentBackground::writeWideRecord(const QString &path) const
+{
+    QList<QString> labels;
+    QList<QList<float>> data;
+    for (int c = 0; c < 8; ++c) {
+        labels.append(QStringLiteral("ECG%1").arg(c + 1));
+        data.append(c % 2 ? m_later : m_ecg);
+    }
+    EDFWriter writer(path, labels, kRate, {}, QList<double>(8, 5000.0));
+    return writer.writeData(data) && writer.close();
+}
+
+// The detection starts on the channel filtered ahead of its copy; when the
+// copy then runs out of room (a file size limit, as a full disk), the record
+// is shown unfiltered, the problem is named, and the peaks are those of the
+// unfiltered record, not of a filtered channel nobody sees.
+void tst_ExperimentBackground::copyFailingAfterItsChannelDetectsUnfiltered()
+{
+    const QString path = m_dir->filePath(QStringLiteral("cramped.edf"));
+    QVERIFY(writeWideRecord(path));
+    QList<double> unfiltered;
+    {
+        Experiment blocking(path, false);
+        QVERIFY(blocking.reload());
+        unfiltered = blocking.peaks;
+    }
+    QVERIFY(unfiltered.size() > 1000);
+    QVERIFY(kavtest::writeFileContent(path + ".settings",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                                      "<HPF>0.5</HPF>\n<LPF>40</LPF>\n</Experiment>\n"));
+
+    const kavtest::FileSizeLimit limit(rlim_t(QFileInfo(path).size() / 2));
+    if (!limit.active())
+        QSKIP("no file size limit can be set here");
+    Experiment experiment(path, false);
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    QSignalSpy problem(&experiment, &Experiment::filterProblemFound);
+    bool startedEarly = false;
+    connect(&experiment, &Experiment::detectionProgress, this,
+            [&] { startedEarly = startedEarly || experiment.isFiltering(); });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot write the filtered copy"));
+    experiment.reloadInBackground();
+    QVERIFY(ready.wait(kTimeoutMs));
+    QVERIFY2(startedEarly, "the detection did not start while the copy was written");
+    QVERIFY(!problem.isEmpty());
+    QVERIFY2(problem.last().at(0).toString().contains(QStringLiteral("cramped.edf.temp.edf")),
+             qPrintable(problem.last().at(0).toString()));
+    QVERIFY(sameBits(experiment.peaks, unfiltered));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentBackground)
