@@ -1163,17 +1163,21 @@ void tst_EDFDataProvider::backgroundCopyEndedEarly()
 void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("source"); // empty: the long record, written here
     QTest::addColumn<bool>("writerThread");
     QTest::addColumn<int>("channel");
     QTest::addColumn<double>("highPass");
     QTest::addColumn<double>("lowPass");
     QTest::addColumn<double>("notch");
     QTest::addColumn<double>("gain");
-    QTest::newRow("all filters, writer thread") << "long.edf" << true << 0 << 0.5 << 40.0 << 50.0 << 1.0;
-    QTest::newRow("all filters, one thread, last channel") << "long.edf" << false << 7 << 0.5 << 40.0 << 50.0 << 1.0;
-    QTest::newRow("BDF, three bytes a sample") << "long.bdf" << true << 3 << 0.5 << 40.0 << 0.0 << 1.0;
+    QTest::newRow("all filters, writer thread") << "long.edf" << QString() << true << 0 << 0.5 << 40.0 << 50.0 << 1.0;
+    QTest::newRow("all filters, one thread, last channel") << "long.edf" << QString() << false << 7 << 0.5 << 40.0 << 50.0 << 1.0;
+    QTest::newRow("BDF, three bytes a sample") << "long.bdf" << QString() << true << 3 << 0.5 << 40.0 << 0.0 << 1.0;
     // Beyond the record's range: the copy is written a second time, widened.
-    QTest::newRow("gain past the range") << "long.edf" << true << 5 << 0.0 << 30.0 << 0.0 << 3.0;
+    QTest::newRow("gain past the range") << "long.edf" << QString() << true << 5 << 0.0 << 30.0 << 0.0 << 3.0;
+    // Another writer's record keeps its polarity in the copy.
+    QTest::newRow("record 100, its own polarity") << "foreign.edf" << kavtest::sharedDataPath("ecg/mitdb-100.edf")
+                                                  << true << 0 << 0.5 << 40.0 << 50.0 << 1.0;
 }
 
 // The channel filtered alone, handed over while the copy is written, is, bit
@@ -1182,6 +1186,7 @@ void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads_data()
 void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
 {
     QFETCH(QString, name);
+    QFETCH(QString, source);
     QFETCH(bool, writerThread);
     QFETCH(int, channel);
     QFETCH(double, highPass);
@@ -1190,7 +1195,12 @@ void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
     QFETCH(double, gain);
     FilteredCopy::allowWriterThread(writerThread);
     const QString path = m_dir->filePath(name);
-    QVERIFY(writeLongRecord(path));
+    if (source.isEmpty()) {
+        QVERIFY(writeLongRecord(path));
+    } else {
+        QVERIFY(QFile::copy(source, path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    }
     EDFDataProvider provider(path);
     QSignalSpy applied(&provider, &EDFDataProvider::filtersApplied);
     // Taken as soon as it is announced: while the copy is still written.
@@ -1206,7 +1216,9 @@ void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads()
     QCOMPARE(applied.at(0).at(0).toBool(), true);
     QVERIFY2(!copyInPlace, "the channel came only with the finished copy");
     const QList<float> read = provider.getSingleChannelDataSamples(uint(channel), 0, -1);
-    QCOMPARE(read.size(), qsizetype(20 * 60 * 500));
+    if (source.isEmpty())
+        QCOMPARE(read.size(), qsizetype(20 * 60 * 500));
+    QVERIFY(!read.isEmpty());
     QCOMPARE(kept.size(), read.size());
     QVERIFY(std::memcmp(kept.constData(), read.constData(), sizeof(float) * size_t(read.size())) == 0);
     if (gain > 1) {
