@@ -13,8 +13,9 @@
 //       with "background", the opening the window uses (reloadInBackground:
 //       the filtered copy and the detection on workers), which also reports
 //       the longest time the event loop went unserved and, filtered, when
-//       the copy was in place (the detection takes its channel as the copy
-//       is written, so little more than the analysis follows)
+//       the detection channel was filtered (alone, beside the copy), when
+//       the detection on it took its last step and when the copy was in
+//       place: the opening ends with the later of the last two
 //
 // Target: the filtered background opening of a day of eight channels at
 // 1000 Hz under 10 s on two cores of a quiet machine (taskset -c 0,1), and

@@ -7,11 +7,15 @@
 #include "FilterDesign.h"
 #include "NotchFilter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -21,12 +25,19 @@
 #include <system_error>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr int kFilterOrder = 4;
 constexpr float kNotchBandwidthHz = 1.0f;
 // Records read with one read: a few MB, whatever the record's shape.
 constexpr qint64 kChunkBytes = qint64(4) << 20;
+// How far the copy's threads step back for the kept signal's filtering and
+// the detection on it, which the window waits for first.
+constexpr int kCopyNiceness = 5;
 
 std::atomic<bool> writerThreadAllowed{true};
 
@@ -155,6 +166,18 @@ std::vector<float> decodedValues(const edf_record_layout_struct &layout, double 
             to[v] = float(sign * decoded[size_t(v)] * gain);
     }
     return values;
+}
+
+// Lowers the calling thread's share of the cores, and that of the threads it
+// starts, for as long as it lives; the copy's threads end with the copy.
+void yieldToKeeping()
+{
+#ifdef __linux__
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + kCopyNiceness, 19));
+#endif
 }
 
 // Names the copy and, once a write failed, the system's reason (a full disk).
@@ -293,10 +316,31 @@ bool FilteredCopy::Extremes::beyond(const ChannelDim &dim) const
 bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
 {
     why->clear();
-    bool written = keepFilteredSignal(progress, why);
+    // The kept signal is filtered beside the copy, so that whoever waits for
+    // it can start long before the copy is written.
+    std::atomic<bool> stopKeeping{false};
+    std::future<void> keeping;
+    if (m_keepSignal >= 0 && m_keepSignal < m_layout->signal_count && m_keptReady) {
+        try {
+            keeping = std::async(std::launch::async, [this, channels = m_channels, &stopKeeping] {
+                keepFilteredSignal(channels, stopKeeping);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the signal is read back from the copy.
+        }
+    }
+    // The detection waits on the kept signal, not on the copy: the copy
+    // (this thread and the writer's it starts) yields the cores to them.
+    if (keeping.valid())
+        yieldToKeeping();
+    const auto settle = qScopeGuard([&] {
+        if (keeping.valid()) {
+            stopKeeping.store(true);
+            keeping.wait();
+        }
+    });
     QList<Extremes> extremes;
-    if (written)
-        written = writePass(progress, &extremes, why);
+    bool written = writePass(progress, &extremes, why);
     if (written) {
         // A filter that took the signal beyond its range: once more, with
         // the range widened to what the first pass met.
@@ -313,30 +357,32 @@ bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
         if (widened)
             written = writePass(progress, &extremes, why);
     }
+    // Handed over before the copy is reported in place, or stopped.
+    if (keeping.valid()) {
+        stopKeeping.store(!written);
+        keeping.wait();
+    }
     if (!written)
         QFile::remove(m_target);
     return written;
 }
 
-bool FilteredCopy::keepFilteredSignal(const std::function<bool(int)> &progress, QString *why)
+void FilteredCopy::keepFilteredSignal(QList<ChannelDim> channels, const std::atomic<bool> &stop) const
 {
     const edf_record_layout_struct &layout = *m_layout;
     const int signal = m_keepSignal;
-    if (signal < 0 || signal >= layout.signal_count || !m_keptReady)
-        return true;
     const int perRecord = layout.signal_layout[0].samples_per_record;
     const qint64 records = layout.records;
     QList<float> samples;
     try {
         samples.resize(records * perRecord);
     } catch (const std::bad_alloc &) {
-        return true; // no room: the signal is read back from the copy instead
+        return; // no room: the signal is read back from the copy instead
     }
     QFile source(m_source);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
-        return false;
-    }
+    // A record that cannot be read: the copy says so.
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
     // Each lane of the sections, and each chain, does the same arithmetic
     // whichever channels are beside it: alone, the signal comes out as the
     // copy holds it. Chunks and records as the copy's passes take them, so
@@ -352,12 +398,12 @@ bool FilteredCopy::keepFilteredSignal(const std::function<bool(int)> &progress, 
     std::vector<float> frames(filters.bank ? size_t(perRecord) * size_t(stride) : 0);
     Extremes extremes;
     for (qint64 first = 0; first < records; first += chunkRecords) {
-        // The copy's first percent: it reports nothing, but may be stopped.
-        if (!progress(0))
-            return false;
+        if (stop.load())
+            return;
         const qint64 count = std::min(chunkRecords, records - first);
-        if (!readRecords(source, layout, first, count, &bytes, why))
-            return false;
+        QString why;
+        if (!readRecords(source, layout, first, count, &bytes, &why))
+            return;
         float low = std::numeric_limits<float>::infinity();
         float high = -std::numeric_limits<float>::infinity();
         for (qint64 r = 0; r < count; ++r) {
@@ -378,30 +424,30 @@ bool FilteredCopy::keepFilteredSignal(const std::function<bool(int)> &progress, 
         extremes.fold(low, high, m_negated);
     }
     // The copy widens this signal's range as its first pass finds it must,
-    // by these extremes: widened now, the copy is the same, and its signal
-    // is stored with the range known.
-    if (extremes.beyond(m_channels[signal]))
-        widen(m_channels[signal], extremes.low, extremes.high, EDFWriter::isFilenameBDF(m_target));
-    if (!storeAndReadBack(&samples))
-        return true;
-    if (!progress(0))
-        return false;
+    // by these extremes, whatever the other signals need.
+    if (extremes.beyond(channels[signal]))
+        widen(channels[signal], extremes.low, extremes.high, EDFWriter::isFilenameBDF(m_target));
+    if (stop.load() || !storeAndReadBack(channels, &samples) || stop.load())
+        return;
     m_keptReady(std::move(samples));
-    return true;
 }
 
-bool FilteredCopy::storeAndReadBack(QList<float> *samples) const
+bool FilteredCopy::storeAndReadBack(const QList<ChannelDim> &channels, QList<float> *samples) const
 {
     const int signal = m_keepSignal;
     const int perRecord = m_layout->signal_layout[0].samples_per_record;
     const qint64 total = samples->size();
     const int width = EDFWriter::isFilenameBDF(m_target) ? 3 : 2;
-    // The copy's header, and the coding it fixes, written where the copy
-    // goes: its writing replaces it. A reader of it decodes as a reader of
-    // the copy will.
+    // The copy's header, and the coding it fixes, on a record of one data
+    // record of its own: a reader of it decodes as a reader of the copy will.
+    QTemporaryFile probe(QDir::temp().filePath(QStringLiteral("kavrolinth-XXXXXX.")
+                                               + QFileInfo(m_target).suffix()));
+    if (!probe.open())
+        return false;
+    probe.close();
     {
-        EDFWriter writer(m_target, m_channels, perRecord);
-        const std::vector<float> silence(size_t(perRecord) * size_t(m_channels.size()), 0.0f);
+        EDFWriter writer(probe.fileName(), channels, perRecord);
+        const std::vector<float> silence(size_t(perRecord) * size_t(channels.size()), 0.0f);
         if (!writer.isFileOpen() || !writer.setRecordDuration(m_recordDuration) || !keepForeignHeader(&writer)
             || !writer.writeData(perRecord, silence.data()))
             return false;
@@ -419,7 +465,7 @@ bool FilteredCopy::storeAndReadBack(QList<float> *samples) const
         if (!writer.close(false))
             return false;
     }
-    EDFReader reader(m_target);
+    EDFReader reader(probe.fileName());
     auto layout = std::make_unique<edf_record_layout_struct>();
     if (!reader.open() || !reader.recordLayout(layout.get()) || signal >= layout->signal_count
         || layout->sample_bytes != width)

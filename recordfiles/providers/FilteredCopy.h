@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -90,14 +92,13 @@ private:
     };
     // One pass over the record; extremes of the stored values per signal.
     bool writePass(const std::function<bool(int)> &progress, QList<Extremes> *extremes, QString *why);
-    // The kept signal alone, filtered, its range widened where the filters
-    // take it beyond, and handed over; false only when the record cannot be
-    // read or the work is stopped.
-    bool keepFilteredSignal(const std::function<bool(int)> &progress, QString *why);
-    // The kept samples as the copy stores them (range in m_channels), then
-    // as its reader decodes them: in place. False when the copy's coding
-    // cannot be had.
-    bool storeAndReadBack(QList<float> *samples) const;
+    // The kept signal alone, filtered and handed over, with the signals'
+    // ranges as the copy starts; beside the copy's writing, on a thread of
+    // its own, until stop is set.
+    void keepFilteredSignal(QList<ChannelDim> channels, const std::atomic<bool> &stop) const;
+    // The kept samples as a copy with these signals stores them, then as its
+    // reader decodes them: in place. False when that coding cannot be had.
+    bool storeAndReadBack(const QList<ChannelDim> &channels, QList<float> *samples) const;
     // Another writer's header fields and polarity, on a writer of the copy.
     bool keepForeignHeader(EDFWriter *writer) const;
 
