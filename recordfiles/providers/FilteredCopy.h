@@ -54,11 +54,12 @@ public:
     // failure the partly written file is removed.
     bool write(const std::function<bool(int)> &progress, QString *why);
 
-    // Filters one signal (counted from 0) alone before the copy is written,
-    // and hands it to ready, on the writing thread, as a read of the finished
-    // copy will give it (same filters, same stored codes, bit for bit): whoever
-    // needs that signal at once (the R-peak detection) works on it while the
-    // copy of all signals is written. -1, the default, keeps none. Nothing is
+    // Filters one signal (counted from 0) alone, beside the writing of the
+    // copy, and hands it to ready, on a thread of its own, as a read of the
+    // finished copy will give it (same filters, same stored codes, bit for
+    // bit): whoever needs that signal at once (the R-peak detection) works
+    // on it while the copy of all signals is written, and the copy's threads
+    // yield the cores to both. write() returns only once it was handed over. -1, the default, keeps none. Nothing is
     // handed over when the work is stopped first, or when there is no room
     // for the signal.
     void keepSignal(int signal, std::function<void(QList<float>)> ready)
