@@ -11,32 +11,29 @@ EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObje
 {
     s_pending.append(this);
     QThread *home = thread();
-    // The worker writes m_reader and m_errorText only; the destructor waits
-    // for it, and the way back goes through this object's event queue.
-    m_worker = QThread::create([this, home] {
-        auto *reader = new EDFReader(m_path);
-        if (reader->open()) {
-            reader->moveToThread(home);
-            m_reader = reader;
-        } else {
-            m_errorText = reader->errorText();
-            delete reader;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_done = true;
-                emit opened();
-            },
-            Qt::QueuedConnection);
-    });
-    m_worker->setObjectName(QStringLiteral("Record opening"));
-    m_worker->start();
+    // The worker writes m_reader and m_errorText only, which this thread
+    // reads after waiting for it (takeReader, the destructor).
+    m_worker.start(
+        this, QStringLiteral("Record opening"),
+        [this, home](const BackgroundWork::Control &) {
+            auto *reader = new EDFReader(m_path);
+            if (reader->open()) {
+                reader->moveToThread(home);
+                m_reader = reader;
+            } else {
+                m_errorText = reader->errorText();
+                delete reader;
+            }
+        },
+        [this] {
+            m_done = true;
+            emit opened();
+        });
 }
 
 EDFReaderOpening::~EDFReaderOpening()
 {
-    waitForWorker();
+    m_worker.wait();
     s_pending.removeOne(this);
     if (m_reader) {
         m_reader->close();
@@ -54,20 +51,11 @@ void EDFReaderOpening::abandon()
         connect(this, &EDFReaderOpening::opened, this, &QObject::deleteLater);
 }
 
-void EDFReaderOpening::waitForWorker()
-{
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-}
-
 EDFReader *EDFReaderOpening::takeReader()
 {
     if (m_taken)
         return nullptr;
-    waitForWorker();
+    m_worker.wait();
     m_taken = true;
     s_pending.removeOne(this);
     EDFReader *reader = m_reader;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "BackgroundWork.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class EDFReader;
-class QThread;
 
 // Opens a record's EDFReader on a worker thread of its own: the file layer
 // reads every data record of an EDF+ file for its annotations when opening
@@ -59,15 +60,13 @@ signals:
     void opened();
 
 private:
-    void waitForWorker();
-
     QString m_path;
-    QThread *m_worker = nullptr;
     // Written by the worker before it ends, read here after waiting for it.
     EDFReader *m_reader = nullptr;
     QString m_errorText;
     bool m_taken = false;
     bool m_done = false; // opened() was emitted
+    BackgroundWork m_worker;
 
     static QList<EDFReaderOpening *> s_pending;
 };
