@@ -5,7 +5,6 @@
 #include "PeakTimesText.h"
 
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,11 +26,7 @@ PeakDetectionTask::PeakDetectionTask(EDFDataProvider *provider, int channel, boo
 
 PeakDetectionTask::~PeakDetectionTask()
 {
-    stop();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    m_worker.stop();
 }
 
 float PeakDetectionTask::detectionGain(const EDFDataProvider &provider, int channel)
@@ -58,7 +53,7 @@ void PeakDetectionTask::start()
 void PeakDetectionTask::stop()
 {
     m_stopped = true;
-    m_stopFlag->store(true);
+    m_worker.requestStop();
     m_samples = QList<float>();
 }
 
@@ -119,45 +114,48 @@ void PeakDetectionTask::readNextPiece()
 
 void PeakDetectionTask::startAnalysis(bool scale)
 {
-    const std::shared_ptr<std::atomic<bool>> stopFlag = m_stopFlag;
     QList<float> samples = std::move(m_samples);
     m_samples = QList<float>();
     const float rate = m_rate;
     const bool wavelet = m_wavelet;
     const float timeScale = m_timeScale;
     const float gain = scale ? m_gain : 1.0f;
-    // The worker holds nothing of this object but the way back through its
-    // event queue; the destructor waits for it, so `this` outlives it.
-    m_thread = QThread::create([this, stopFlag, samples = std::move(samples), rate, wavelet,
-                                timeScale, scale, gain]() mutable {
-        if (scale) {
-            for (float &sample : samples)
-                sample *= gain;
-        }
-        ECGProcessor processor;
-        processor.setProgressHandler([this, stopFlag](int percent) {
-            if (stopFlag->load())
-                return false;
-            const int whole = kReadingPercent + percent * (100 - kReadingPercent) / 100;
-            QMetaObject::invokeMethod(this, [this, whole] { report(whole); }, Qt::QueuedConnection);
-            return true;
+    struct Found
+    {
+        QList<double> peaks;
+        QString text;
+    };
+    // The worker sees its copy of the samples only; `this` is reached
+    // through the event queue.
+    m_worker.start(
+        this, QStringLiteral("R-peak detection"),
+        [this, samples = std::move(samples), rate, wavelet, timeScale, scale, gain](
+            const BackgroundWork::Control &control) mutable -> Found {
+            if (scale) {
+                for (float &sample : samples)
+                    sample *= gain;
+            }
+            ECGProcessor processor;
+            processor.setProgressHandler([this, &control](int percent) {
+                if (control.stopped())
+                    return false;
+                const int whole = kReadingPercent + percent * (100 - kReadingPercent) / 100;
+                control.post([this, whole] { report(whole); });
+                return true;
+            });
+            processor.analyze(wavelet, std::move(samples), rate, timeScale, 1.0f);
+            if (control.stopped())
+                return {};
+            Found found;
+            found.peaks = processor.rPeakTimes();
+            // A day's peaks take the window's thread a noticeable while to write out.
+            found.text = PeakTimesText::format(found.peaks);
+            return found;
+        },
+        [this](Found found) {
+            if (!report(100))
+                return;
+            m_done = true;
+            emit finished(found.peaks, found.text);
         });
-        processor.analyze(wavelet, std::move(samples), rate, timeScale, 1.0f);
-        if (stopFlag->load())
-            return;
-        const QList<double> peaks = processor.rPeakTimes();
-        // A day's peaks take the window's thread a noticeable while to write out.
-        const QString text = PeakTimesText::format(peaks);
-        QMetaObject::invokeMethod(
-            this,
-            [this, peaks, text] {
-                if (!report(100))
-                    return;
-                m_done = true;
-                emit finished(peaks, text);
-            },
-            Qt::QueuedConnection);
-    });
-    m_thread->setObjectName(QStringLiteral("R-peak detection"));
-    m_thread->start();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "BackgroundWork.h"
+
 #include <QList>
 #include <QObject>
 
-#include <atomic>
-#include <memory>
-
 class EDFDataProvider;
-class QThread;
 
 // Finds the R peaks of one record channel without blocking the thread the
 // task lives on (the GUI thread). The record layer serves that thread only,
@@ -79,7 +77,6 @@ private:
     bool m_stopped = false;
     bool m_done = false;
     int m_lastPercent = -1;
-    // Shared with the worker, which may outlast a stop by one step.
-    std::shared_ptr<std::atomic<bool>> m_stopFlag = std::make_shared<std::atomic<bool>>(false);
-    QThread *m_thread = nullptr;
+    // May outlast a stop by one step of the analysis.
+    BackgroundWork m_worker;
 };
