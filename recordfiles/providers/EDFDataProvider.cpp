@@ -297,66 +297,63 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     auto copy = std::make_shared<FilteredCopy>();
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    if (keepChannel >= 0) {
-        copy->keepSignal(keepChannel, [this, stop, keepChannel](QList<float> samples) {
-            QMetaObject::invokeMethod(this, [this, stop, keepChannel, samples = std::move(samples)]() mutable {
-                if (stop->load())
-                    return;
-                m_keptChannel = keepChannel;
-                m_keptSamples = std::move(samples);
-                emit channelFiltered(keepChannel);
-            }, Qt::QueuedConnection);
-        });
-    }
     auto result = std::make_shared<WorkerResult>();
-    m_stopWorker = stop;
     m_workerResult = result;
     m_workerTarget = copy->target();
     copiesInProgress().insert(m_workerTarget);
     QThread *home = thread();
-    // The worker holds nothing of this object but the way back through its
-    // event queue; stopWorker waits for it, so `this` outlives it.
-    m_worker = QThread::create([this, copy, stop, result, home, keepChannel] {
-        int last = -1;
+    struct Written
+    {
+        bool written = false;
         QString why;
-        const bool written = copy->write(
-            [this, stop, &last](int percent) {
-                if (stop->load())
-                    return false;
-                if (percent != last) {
-                    last = percent;
-                    QMetaObject::invokeMethod(this, [this, stop, percent] {
-                        if (!stop->load())
-                            emit filteringProgress(percent);
-                    }, Qt::QueuedConnection);
-                }
-                return true;
-            },
-            &why);
-        if (written && !stop->load()) {
-            auto *reader = new EDFReader(copy->target());
-            if (reader->open()) {
-                reader->moveToThread(home);
-                result->opened = reader;
-            } else {
-                delete reader; // opened again there, to say why it fails
+    };
+    // The worker reaches this object only through its event queue.
+    m_worker.start(
+        this, QStringLiteral("Record filtering"),
+        [this, copy, result, home, keepChannel](const BackgroundWork::Control &control) {
+            // The channel filtered ahead of the copy comes back through the
+            // work's own queue, so a stop drops it too; write() returns only
+            // once it was handed over or stopped.
+            if (keepChannel >= 0) {
+                copy->keepSignal(keepChannel, [this, &control, keepChannel](QList<float> samples) {
+                    control.post([this, keepChannel, samples = std::move(samples)]() mutable {
+                        m_keptChannel = keepChannel;
+                        m_keptSamples = std::move(samples);
+                        emit channelFiltered(keepChannel);
+                    });
+                });
             }
-        }
-        if (stop->load())
-            return;
-        QMetaObject::invokeMethod(this, [this, stop, copy, written, why, result] {
-            if (stop->load())
-                return;
+            int last = -1;
+            Written outcome;
+            outcome.written = copy->write(
+                [this, &control, &last](int percent) {
+                    if (control.stopped())
+                        return false;
+                    if (percent != last) {
+                        last = percent;
+                        control.post([this, percent] { emit filteringProgress(percent); });
+                    }
+                    return true;
+                },
+                &outcome.why);
+            if (outcome.written && !control.stopped()) {
+                auto *reader = new EDFReader(copy->target());
+                if (reader->open()) {
+                    reader->moveToThread(home);
+                    result->opened = reader;
+                } else {
+                    delete reader; // opened again there, to say why it fails
+                }
+            }
+            return outcome;
+        },
+        [this, copy, result](Written outcome) {
             EDFReader *opened = result->opened;
             result->opened = nullptr;
             result->handedOver = true;
             stopWorker();
-            emit filtersApplied(adoptCopy(copy->target(), written, why, opened));
-        }, Qt::QueuedConnection);
-    });
-    m_worker->setObjectName(QStringLiteral("Record filtering"));
-    m_worker->start();
+            emit filtersApplied(adoptCopy(copy->target(), outcome.written, outcome.why, opened));
+        });
     return true;
 }
 
@@ -377,13 +374,9 @@ QList<float> EDFDataProvider::takeKeptChannel(int channel)
 
 void EDFDataProvider::stopWorker()
 {
-    if (!m_worker)
+    if (!m_workerResult)
         return;
-    m_stopWorker->store(true);
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-    m_stopWorker.reset();
+    m_worker.stop();
     // A finished worker's copy goes to adoptCopy next; one stopped mid-way
     // removed what it wrote, one stopped at the end leaves it here.
     if (!m_workerResult->handedOver) {
@@ -407,7 +400,7 @@ bool EDFDataProvider::saveChanges(const QString &target)
     if (!m_reader)
         return false;
     m_error.clear();
-    if (m_worker)
+    if (isApplyingFilters())
         return reportFailure(QStringLiteral("the filtered copy of \"%1\" is still being written").arg(m_path));
     if (m_tempPath.isEmpty() || !m_filteredReader || !QFileInfo::exists(m_tempPath))
         return reportFailure(QStringLiteral("no filtered copy of \"%1\" to save").arg(m_path));

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "GeneralDataProvider.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class EDFReader;
 class FilteredCopy;
-class QThread;
 
 // A record data provider over one EDF+ or BDF+ record file, with an offline
 // filter stage: applyFilters writes a filtered copy of the record beside it
@@ -103,7 +102,7 @@ public:
     // not kept. Hands the samples over once and lets go of them whichever
     // channel is asked for, and at the next filter change.
     QList<float> takeKeptChannel(int channel);
-    bool isApplyingFilters() const { return m_worker != nullptr; }
+    bool isApplyingFilters() const { return m_workerResult != nullptr; }
     // Filters in effect (those that act at the record's rate) or being applied.
     bool isFiltered() const;
 
@@ -157,9 +156,9 @@ private:
     double m_notch = 0;
     double m_gain = 1.0;
     QString m_error;
-    // The background copy: its thread and the flag that ends it.
-    QThread *m_worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_stopWorker;
+    // The background copy, from its start until its result is taken or it
+    // is stopped.
+    BackgroundWork m_worker;
     QString m_workerTarget;
     struct WorkerResult;
     std::shared_ptr<WorkerResult> m_workerResult;
