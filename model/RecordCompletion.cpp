@@ -9,11 +9,9 @@
 #include "Segment.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include <optional>
-
-#include <memory>
+#include <utility>
 
 RecordCompletion::RecordCompletion(const QString &edfPath, KavrolinthCommon::ECGProcessingTemplate ecgTemplate,
                                    const QString &patientName, const QString &patientComment, QObject *parent)
@@ -27,10 +25,7 @@ RecordCompletion::~RecordCompletion()
     // Stops a detection still running; what the file holds stays. An
     // opening still running is waited for, and its reader closed; so is a
     // write, which leaves the whole new file or the previous one.
-    if (m_writer) {
-        m_writer->wait();
-        delete m_writer;
-    }
+    m_writer.wait();
     delete m_experiment;
     delete m_opening;
 }
@@ -182,33 +177,30 @@ void RecordCompletion::store()
     // A day's peaks make the file a megabyte, which takes the window's thread
     // a noticeable while to make and write: a worker does it, from a copy of
     // the values, and only over the file read above.
-    auto outcome = std::make_shared<std::pair<StoreOutcome, QString>>();
-    m_writer = QThread::create([path, before, values = current.metaDescriptor()->xmlSnapshot(), outcome] {
-        const QByteArray bytes = AbstractMetaDescriptor::xmlText(values).toUtf8();
-        bool changed = false;
-        QString why;
-        if (FileUtilities::replaceFileIfUnchanged(path, before, bytes, &changed, &why))
-            *outcome = {StoreOutcome::Written, QString()};
-        else
-            *outcome = {changed ? StoreOutcome::Changed : StoreOutcome::Failed, why};
-    });
-    m_writer->setObjectName(QStringLiteral("Record settings"));
-    connect(m_writer, &QThread::finished, this, [this, path, outcome] {
-        m_writer->deleteLater();
-        m_writer = nullptr;
-        if (outcome->first == StoreOutcome::Changed && m_storeAttempts < MaxStoreAttempts) {
-            store();
-            return;
-        }
-        if (outcome->first == StoreOutcome::Failed)
-            reportFailure(path, outcome->second);
-        else if (outcome->first == StoreOutcome::Changed)
-            GlobalConsole::writeItem(QStringLiteral("R peaks of %1 not stored: its settings file kept changing")
-                                         .arg(m_edfPath),
-                                     QStringLiteral("RECORD"));
-        finish();
-    });
-    m_writer->start();
+    using Outcome = std::pair<StoreOutcome, QString>;
+    m_writer.start(
+        this, QStringLiteral("Record settings"),
+        [path, before, values = current.metaDescriptor()->xmlSnapshot()](const BackgroundWork::Control &) {
+            const QByteArray bytes = AbstractMetaDescriptor::xmlText(values).toUtf8();
+            bool changed = false;
+            QString why;
+            if (FileUtilities::replaceFileIfUnchanged(path, before, bytes, &changed, &why))
+                return Outcome{StoreOutcome::Written, QString()};
+            return Outcome{changed ? StoreOutcome::Changed : StoreOutcome::Failed, why};
+        },
+        [this, path](const Outcome &outcome) {
+            if (outcome.first == StoreOutcome::Changed && m_storeAttempts < MaxStoreAttempts) {
+                store();
+                return;
+            }
+            if (outcome.first == StoreOutcome::Failed)
+                reportFailure(path, outcome.second);
+            else if (outcome.first == StoreOutcome::Changed)
+                GlobalConsole::writeItem(QStringLiteral("R peaks of %1 not stored: its settings file kept changing")
+                                             .arg(m_edfPath),
+                                         QStringLiteral("RECORD"));
+            finish();
+        });
 }
 
 void RecordCompletion::reportFailure(const QString &settingsPath, const QString &reason)

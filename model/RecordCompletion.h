@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "KavrolinthCommon.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 
 class EDFReaderOpening;
 class Experiment;
-class QThread;
 
 // Completes one finished recording without holding up the window: the
 // record's analysis takes the application's ECG template and the subject
@@ -74,7 +74,7 @@ private:
     Experiment *m_experiment = nullptr;
     Detected m_detected;
     // Writes the settings file with the peaks.
-    QThread *m_writer = nullptr;
+    BackgroundWork m_writer;
     int m_storeAttempts = 0;
     bool m_failureTold = false;
     bool m_done = false;
