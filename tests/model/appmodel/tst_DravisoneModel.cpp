@@ -645,8 +645,18 @@ void tst_DravisoneModel::recordMovedWhileItIsCompleted()
     emit model.core()->recordStopped({edf}, 600);
     kavtest::deliverQueued();
     QVERIFY(QFileInfo::exists(edf + ".settings")); // the subject, at once
-    if (onceOpen)
-        QTRY_VERIFY(!EDFReaderOpening::pending(edf) && EDFReaderDepo::Instance()->openedFiles().contains(edf));
+    if (onceOpen) {
+        // Caught as the opening ends, before the detection that follows can
+        // end too: polled, a loaded machine may pass over the whole stretch
+        // in which the file is held open.
+        EDFReaderOpening *opening = EDFReaderOpening::pending(edf);
+        if (opening && !opening->isDone()) {
+            QSignalSpy opened(opening, &EDFReaderOpening::opened);
+            QVERIFY(opened.wait(30000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!EDFReaderOpening::pending(edf) && EDFReaderDepo::Instance()->openedFiles().contains(edf),
+                                 30000);
+    }
 
     EDFReaderDepo *depot = EDFReaderDepo::Instance();
     for (const QString &open : depot->openedFiles()) {
