@@ -190,8 +190,11 @@ bool KeyValueFile::saveAs(const QString &path)
     writer.writeEndElement();
     writer.writeEndDocument();
     QString error;
-    if (FileUtilities::replaceFile(path, bytes, &error))
+    if (FileUtilities::replaceFile(path, bytes, &error)) {
+        lastSaveError.clear();
         return true;
+    }
+    lastSaveError = error;
     GlobalConsole::writeItem(QStringLiteral("Cannot save the key-value file \"%1\": %2").arg(path, error),
                              QStringLiteral("KeyValueFile"));
     return false;

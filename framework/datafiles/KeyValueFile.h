@@ -72,13 +72,19 @@ public slots:
     // saveAs() with the file name.
     bool save();
     // Writes the pairs to `path`; the file name and the pairs stay unchanged.
-    // False (and a console entry) when the file cannot be written.
+    // False (and a console entry) when the file cannot be written;
+    // saveError() then says why.
     bool saveAs(const QString &path);
+
+public:
+    // Why the last save failed; empty after one that succeeded.
+    QString saveError() const { return lastSaveError; }
 
 private:
     bool saveIfAutoSave();
 
     QString fileName;
+    QString lastSaveError;
     bool autoSave = true;
     QMap<QString, QString> pairs;
 };

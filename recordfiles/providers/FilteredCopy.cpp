@@ -6,6 +6,7 @@
 #include "EDFWriter.h"
 #include "FilterDesign.h"
 #include "NotchFilter.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,8 +381,8 @@ void FilteredCopy::keepFilteredSignal(QList<ChannelDim> channels, const std::ato
         return; // no room: the signal is read back from the copy instead
     }
     QFile source(m_source);
-    // A record that cannot be read: the copy says so.
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A record that cannot be read (or is no regular file): the copy says so.
+    if (!RegularFile::open(source, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     // Each lane of the sections, and each chain, does the same arithmetic
     // whichever channels are beside it: alone, the signal comes out as the
@@ -508,9 +509,11 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     extremes->fill(Extremes(), channels);
 
     QFile source(m_source);
-    // Whole chunks straight into place, without the file's own buffer.
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, source.errorString());
+    // Whole chunks straight into place, without the file's own buffer; a
+    // record swapped for a FIFO or a device is refused, never waited on.
+    QString unreadable;
+    if (!RegularFile::open(source, QIODevice::ReadOnly | QIODevice::Unbuffered, &unreadable)) {
+        *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, unreadable);
         return false;
     }
     EDFWriter writer(m_target, m_channels, perRecord);

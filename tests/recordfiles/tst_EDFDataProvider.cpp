@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "ButterworthFilter.h"
 #include "CpuFeatures.h"
 #include "EDFDataProvider.h"
@@ -251,6 +253,7 @@ private slots:
     void takeEndedByCloseEvery();
     void replacedCopyReaderIsReleased();
     void copyThatCannotBeWritten();
+    void recordSwappedForAFifo();
     void copyThatRunsOutOfRoom();
     void channelsSideBySideAsEachAlone_data();
     void channelsSideBySideAsEachAlone();
@@ -580,6 +583,21 @@ void tst_EDFDataProvider::copyThatCannotBeWritten()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: no filtered copy"));
     QVERIFY(!provider.saveChanges());
     QVERIFY(QFileInfo(path + ".temp.edf").isDir());
+}
+
+// A record swapped for a FIFO after it was opened: the copy reads it by its
+// path, refuses it with the reason and never waits for a writer.
+void tst_EDFDataProvider::recordSwappedForAFifo()
+{
+    const QString path = freshRecord("swapped.edf");
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QVERIFY(QFile::rename(path, path + ".away"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot write the filtered copy"));
+    QVERIFY(!provider.applyFilters(0.5, 40, 0, 1));
+    QVERIFY2(provider.errorString().contains(QStringLiteral("FIFO")), qPrintable(provider.errorString()));
+    QVERIFY(!QFileInfo::exists(path + ".temp.edf"));
 }
 
 // A copy the file system stops taking half-way (here: a file size limit, as

@@ -209,6 +209,9 @@ private slots:
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
         QVERIFY2(boxes.last().text.contains(path), qPrintable(boxes.last().text));
+        // and the reason the file layer gave.
+        QVERIFY(!file->saveError().isEmpty());
+        QVERIFY2(boxes.last().text.contains(file->saveError()), qPrintable(boxes.last().text));
         QCOMPARE(file->getValue(QStringLiteral("a")), QStringLiteral("xy"));
 
         // Writable again: the next failure warns again.

@@ -261,6 +261,9 @@ void KeyValueWidget::checkSaved(bool saved)
     request.icon = QMessageBox::Warning;
     request.title = tr("Cannot save");
     request.text = tr("The changes could not be written to \"%1\".").arg(fileName);
+    // The reason as the file layer gave it (a full disk, no right to write).
+    if (file && !file->saveError().isEmpty())
+        request.text += QLatin1Char('\n') + file->saveError();
     request.parent = this;
     MessageBoxes::current().exec(request);
 }
