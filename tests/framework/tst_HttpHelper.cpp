@@ -132,15 +132,17 @@ void tst_HttpHelper::unreachableServerGivesEmptyBody()
 
 void tst_HttpHelper::silentServerTimesOut()
 {
-    // Without the time-out these requests would never come back.
+    // Without the time-out these requests would never come back. The time-out
+    // leaves a loaded machine room to connect and send before it runs out, and
+    // the server may read the second request only after the client gave up.
     LoopbackHttpServer server;
     QVERIFY(server.start());
     server.setSilent(true);
-    HttpHelper::setTransferTimeout(200);
+    HttpHelper::setTransferTimeout(1000);
 
     QCOMPARE(HttpHelper::get(server.url("/slow")), QByteArray());
     QCOMPARE(HttpHelper::post(server.url("/slow"), {{"a", 1}}), QByteArray());
-    QCOMPARE(server.requests().size(), 2);
+    QTRY_COMPARE(server.requests().size(), 2);
 }
 
 void tst_HttpHelper::postSendsAnEncodedForm_data()
