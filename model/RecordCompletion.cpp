@@ -122,16 +122,8 @@ void RecordCompletion::finishWhenReady()
         finish();
         return;
     }
-    const Experiment &e = *m_experiment;
-    m_detected = {e.getRRData(),
-                  Segment::listToText(e.segments),
-                  e.getECGTemplate(),
-                  e.getChannelIndex(),
-                  int(e.getRRDetector()),
-                  e.getHPF(),
-                  e.getLPF(),
-                  e.getBSF(),
-                  e.getScale()};
+    m_detected = {m_experiment->getRRData(), Segment::listToText(m_experiment->segments),
+                  m_experiment->detectionSettings()};
     // The record's samples are not needed any more.
     delete m_experiment;
     m_experiment = nullptr;
@@ -158,20 +150,17 @@ void RecordCompletion::store()
     }
     if (!before)
         storeFields(current, m_template, m_patientName, m_patientComment);
-    // Peaks found with another template, channel, detector or filters than
-    // the file now holds are not this record's peaks any more, and peaks
-    // stored meanwhile (found or edited on the records page) are the user's.
-    const Detected &d = m_detected;
-    if (!current.getRRData().isEmpty() || current.getECGTemplate() != d.ecgTemplate
-        || current.getChannelIndex() != d.channel || int(current.getRRDetector()) != d.detector
-        || current.getHPF() != d.hpf || current.getLPF() != d.lpf || current.getBSF() != d.bsf
-        || current.getScale() != d.scale) {
+    // Peaks found with other settings than the file now holds (another
+    // template, channel, detector, filter) are not this record's peaks any
+    // more, and peaks stored meanwhile (found or edited on the records page)
+    // are the user's.
+    if (!current.getRRData().isEmpty() || current.detectionSettings() != m_detected.settings) {
         finish();
         return;
     }
-    current.setRRData(d.peaks);
+    current.setRRData(m_detected.peaks);
     if (current.getSegmentsData().isEmpty())
-        current.setSegmentsData(d.segments);
+        current.setSegmentsData(m_detected.segments);
     ++m_storeAttempts;
 
     // A day's peaks make the file a megabyte, which takes the window's thread

@@ -3,8 +3,10 @@
 #include "BackgroundWork.h"
 #include "KavrolinthCommon.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 class EDFReaderOpening;
 class Experiment;
@@ -47,15 +49,13 @@ signals:
     void failed(const QString &settingsPath, const QString &reason);
 
 private:
-    // What the detection found and the settings it found them with.
+    // What the detection found and the settings it found them with
+    // (Experiment::detectionSettings).
     struct Detected
     {
         QString peaks;
         QString segments;
-        KavrolinthCommon::ECGProcessingTemplate ecgTemplate = KavrolinthCommon::Human;
-        int channel = 0;
-        int detector = 0;
-        float hpf = 0, lpf = 0, bsf = 0, scale = 0;
+        QMap<QString, QVariant> settings;
     };
 
     void analyse();

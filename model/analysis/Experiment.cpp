@@ -383,6 +383,14 @@ double Experiment::peakTimeSeconds(int index) const
     return peaks.at(i) / 1000.0;
 }
 
+QMap<QString, QVariant> Experiment::detectionSettings()
+{
+    QMap<QString, QVariant> settings = getQVariantMap();
+    for (const char *notASetting : {"PatientName", "PatientComment", "RRData", "SegmentsData", "PeaksAsDetected"})
+        settings.remove(QLatin1String(notASetting));
+    return settings;
+}
+
 // --- Derived values -------------------------------------------------------------
 
 void Experiment::recalculate(KavrolinthCommon::DimensionRR unit)

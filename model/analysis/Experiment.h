@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 class EDFDataProvider;
 class PeakDetectionTask;
@@ -166,6 +167,12 @@ public:
     // The time of the peak at index (clamped to the peaks) in seconds; 0
     // without peaks.
     double peakTimeSeconds(int index) const;
+    // The settings peaks are found with, to tell whether peaks found earlier
+    // still belong to the record: every setting of the file but the subject
+    // (name, comment) and what the analysis found (the peaks, the segments,
+    // whether the peaks are as detected). A setting added to the analysis
+    // counts here without being named.
+    QMap<QString, QVariant> detectionSettings();
 
     // --- Derived values ---------------------------------------------------------
     // Everything that derives from the peaks, in `unit`: the RR series, the

@@ -689,6 +689,8 @@ void tst_DravisoneModel::savesDuringACompletionStay_data()
     QTest::newRow("another template") << "template" << false;
     QTest::newRow("another channel") << "channel" << false;
     QTest::newRow("a record filter") << "filter" << false;
+    QTest::newRow("another detector") << "detector" << false;
+    QTest::newRow("another gain") << "scale" << false;
     QTest::newRow("edited peaks") << "peaks" << false;
 }
 
@@ -737,6 +739,10 @@ void tst_DravisoneModel::savesDuringACompletionStay()
             page.setChannelIndex(2);
         else if (change == "filter")
             page.setHPF(0.5f);
+        else if (change == "detector")
+            page.setRRDetector(Experiment::PeakDetector);
+        else if (change == "scale")
+            page.setScale(2.0f);
         else
             page.setRRData(edited);
         QVERIFY(page.errorString().isEmpty());
@@ -753,6 +759,8 @@ void tst_DravisoneModel::savesDuringACompletionStay()
     QCOMPARE(stored.getECGTemplate(), change == "template" ? KavrolinthCommon::Rodent : KavrolinthCommon::Human);
     QCOMPARE(stored.getChannelIndex(), change == "channel" ? 2 : 1);
     QCOMPARE(stored.getHPF(), change == "filter" ? 0.5f : 0.0f);
+    QCOMPARE(stored.getRRDetector(), change == "detector" ? Experiment::PeakDetector : Experiment::ECG);
+    QCOMPARE(stored.getScale(), change == "scale" ? 2.0f : 1.0f);
     const QList<double> peaks = PeakTimesText::parse(stored.getRRData());
     if (peaksStored) {
         QVERIFY2(peaks.size() > 500, qPrintable(QString::number(peaks.size())));
