@@ -159,6 +159,8 @@ void RecordCompletion::store()
         return;
     }
     current.setRRData(m_detected.peaks);
+    // As the detector found them: detecting again loses no pick of the user's.
+    current.setPeaksAsDetected(true);
     if (current.getSegmentsData().isEmpty())
         current.setSegmentsData(m_detected.segments);
     ++m_storeAttempts;

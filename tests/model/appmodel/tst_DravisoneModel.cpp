@@ -589,6 +589,10 @@ void tst_DravisoneModel::finishedRecordIsAnalysed()
     QCOMPARE(stored.getPatientName(), QStringLiteral("Mouse 7"));
     QCOMPARE(stored.getPatientComment(), QStringLiteral("after the injection"));
     QCOMPARE(stored.peaks, wanted == KavrolinthCommon::Rodent ? rodent : human);
+    // Nobody placed a pick: the records page detects again without asking.
+    Experiment file(edf, false, Experiment::SettingsOnly);
+    QVERIFY(file.reload());
+    QCOMPARE(file.getPeaksAsDetected(), !file.getRRData().isEmpty());
 }
 
 // The model goes (the program closes) while a finished record's peaks are
