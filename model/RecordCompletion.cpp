@@ -171,8 +171,11 @@ void RecordCompletion::store()
     using Outcome = std::pair<StoreOutcome, QString>;
     m_writer.start(
         this, QStringLiteral("Record settings"),
-        [path, before, values = current.metaDescriptor()->xmlSnapshot()](const BackgroundWork::Control &) {
+        [path, before, values = current.metaDescriptor()->xmlSnapshot(),
+         hook = beforeWrite](const BackgroundWork::Control &) {
             const QByteArray bytes = AbstractMetaDescriptor::xmlText(values).toUtf8();
+            if (hook)
+                hook(path);
             bool changed = false;
             QString why;
             if (FileUtilities::replaceFileIfUnchanged(path, before, bytes, &changed, &why))

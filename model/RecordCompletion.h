@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class EDFReaderOpening;
 class Experiment;
 
@@ -40,6 +42,12 @@ public:
     void start();
 
     QString recordPath() const { return m_edfPath; }
+
+    // Tests only: called on the writing worker with the settings file's
+    // path just before the file is checked against the copy the write was
+    // made from and replaced, so that a test can change it there as another
+    // writer would. Empty in the program.
+    static inline std::function<void(const QString &settingsPath)> beforeWrite;
 
 signals:
     // The completion is over: the record's analysis is stored beside it,

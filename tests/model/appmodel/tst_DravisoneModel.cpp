@@ -17,6 +17,7 @@
 #include "PeakTimesText.h"
 #include "PulseRangeCalculator.h"
 #include "QuillotarDevice.h"
+#include "RecordCompletion.h"
 #include "RecordLabel.h"
 #include "RecordLabelsModel.h"
 #include "TestSupport.h"
@@ -124,6 +125,8 @@ private slots:
     void savesDuringACompletionStay_data();
     void savesDuringACompletionStay();
     void completionThatCannotWriteIsTold();
+    void fileChangedUnderTheCompletionsWrite_data();
+    void fileChangedUnderTheCompletionsWrite();
     void presetsSurviveARestart();
 
 private:
@@ -154,6 +157,7 @@ void tst_DravisoneModel::cleanup()
 {
     QVERIFY(!DravisoneModel::instance());
     DravisoneModel::discoveryAgentFactory = {};
+    RecordCompletion::beforeWrite = {};
     DravisoneModel::HeartRateIntervalMs = 2000;
     DravisoneModel::FavoriteCountdownIntervalMs = 1000;
     VorbexCore::ALLOWED_DEVICES = m_allowed;
@@ -800,6 +804,75 @@ void tst_DravisoneModel::completionThatCannotWriteIsTold()
     QCOMPARE(failed.at(0).at(0).toString(), edf + ".settings");
     QVERIFY2(failed.at(0).at(1).toString().contains("a folder"), qPrintable(failed.at(0).at(1).toString()));
     QCOMPARE(finished.count(), 1);
+}
+
+// The records page saves the record's settings file after the completion
+// read it and before its write replaces it (the window's thread saves while
+// the worker waits): the completion reads the file again and stores its
+// peaks into what the page saved, or leaves the page's own peaks; a file
+// that changes under every try keeps what was saved last, without peaks.
+void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("everyTry");
+    QTest::newRow("a comment") << "comment" << false;
+    QTest::newRow("edited peaks") << "peaks" << false;
+    QTest::newRow("a comment at every try") << "comment" << true;
+}
+
+void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, everyTry);
+    seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
+    ModelUnderTest model(dataFolder());
+    const QString edf = model.recordsFolder() + "changed.edf";
+    writeTenMinuteEcg(edf);
+    if (QTest::currentTestFailed())
+        return;
+    const QString edited = PeakTimesText::format({1000, 1800, 2600});
+    int writes = 0;
+    RecordCompletion::beforeWrite = [&](const QString &settingsPath) {
+        if (settingsPath != edf + ".settings" || (writes > 0 && !everyTry))
+            return;
+        ++writes;
+        QMetaObject::invokeMethod(
+            &model,
+            [&] {
+                Experiment page(edf, true, Experiment::SettingsOnly);
+                QVERIFY(page.reload());
+                if (change == "peaks")
+                    page.setRRData(edited);
+                else
+                    page.setPatientComment(QStringLiteral("comment %1").arg(writes));
+                QVERIFY(page.errorString().isEmpty());
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    model.setLastPatientName(QStringLiteral("Rat 7"));
+    QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
+    QSignalSpy failed(&model, &DravisoneModel::recordFileFailed);
+    emit model.core()->recordStopped({edf}, 600);
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(everyTry ? writes > 1 : writes == 1);
+
+    Experiment stored(edf, false, Experiment::SettingsOnly);
+    QVERIFY(stored.reload());
+    QCOMPARE(stored.getPatientName(), QStringLiteral("Rat 7"));
+    if (change == "peaks") {
+        QCOMPARE(stored.getRRData(), edited);
+        QVERIFY(!stored.getPeaksAsDetected());
+        return;
+    }
+    QCOMPARE(stored.getPatientComment(), QStringLiteral("comment %1").arg(writes));
+    const QList<double> peaks = PeakTimesText::parse(stored.getRRData());
+    if (everyTry) {
+        QVERIFY2(peaks.isEmpty(), qPrintable(stored.getRRData().left(200)));
+    } else {
+        QVERIFY2(peaks.size() > 500, qPrintable(QString::number(peaks.size())));
+        QVERIFY(stored.getPeaksAsDetected());
+    }
 }
 
 void tst_DravisoneModel::presetsSurviveARestart()
