@@ -41,8 +41,14 @@ public:
 
     // What the samples of a record channel are multiplied by before the
     // detector sees them: the detector's thresholds and templates are in
-    // microvolts, so a channel stored in mV or V is scaled to them, and the
-    // program's record files hold the samples negated.
+    // microvolts, so a channel stored in mV or V is scaled to them. The sign
+    // is turned because the wavelet path of ECGProcessor::analyze turns it
+    // again (it takes its input to be of the sign opposite to the upward R
+    // waves it looks for): turned twice, the annotator sees the channel as
+    // the reader serves it, upright as the record view shows it (a record of
+    // the program negated back, another writer's as stored; RecordPolarity),
+    // and its peaks sit on the R apex. The threshold detector turns nothing
+    // and sees the channel negated.
     static float detectionGain(const EDFDataProvider &provider, int channel);
 
     // The share of reading the record, in percent of the whole.

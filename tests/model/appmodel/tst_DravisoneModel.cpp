@@ -80,8 +80,8 @@ QList<int> countdownValues(const QSignalSpy &spy)
     return values;
 }
 
-// Peaks as a direct detection finds them in the program's own record
-// (which holds the samples negated).
+// Peaks as a direct detection finds them, the samples negated as the record
+// analysis hands them over (PeakDetectionTask::detectionGain).
 QList<double> detectDirectly(const QString &record, float timeScale)
 {
     EDFDataProvider provider(record);
