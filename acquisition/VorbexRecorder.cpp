@@ -443,7 +443,12 @@ bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const
 
 int VorbexRecorder::addAnnotation(const QString &text, int position, int duration)
 {
-    addLogItem(text, kAnnotationKey, NClock::currentDateTime());
+    // The files record nothing during a pause and place a mark made in it
+    // where the pause began; the log says the same, so every reader of the
+    // record finds the mark at one place inside it.
+    const QDateTime at = recording && recordPaused ? QDateTime::fromMSecsSinceEpoch(pauseStartMs)
+                                                   : NClock::currentDateTime();
+    addLogItem(text, kAnnotationKey, at);
     const QString latin = TextHelper::translit(text);
     const int length = std::max(0, duration);
     if (edfWriter) {

@@ -372,6 +372,10 @@ bool EDFWriter::close(bool writeRemainder)
 
 qint64 EDFWriter::recordingPosition() const
 {
+    // Nothing is recorded during a pause: whatever happens in it happens,
+    // as far as the file can tell, where the pause began.
+    if (m_paused)
+        return m_recordedTime;
     return nowMs() - m_startTime + m_recordedTime;
 }
 
@@ -408,12 +412,16 @@ bool EDFWriter::copyAnnotation(const edf_annotation_struct &annotation)
 
 void EDFWriter::pauseRecord()
 {
+    if (m_paused)
+        return;
     m_recordedTime += nowMs() - m_startTime;
+    m_paused = true;
 }
 
 void EDFWriter::continueRecord()
 {
     m_startTime = nowMs();
+    m_paused = false;
 }
 
 void EDFWriter::takeStartTime(qint64 ms)

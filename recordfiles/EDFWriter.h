@@ -71,6 +71,7 @@ public:
     // duration or the lack of one, and text. False when the writer refused it.
     bool copyAnnotation(const edf_annotation_struct &annotation);
 
+    // While paused the recording position stays where the pause began.
     void pauseRecord();
     void continueRecord();
     // ms since the epoch; the recording position counts from it.
@@ -176,6 +177,7 @@ private:
     qint64 m_recordUnits = 10000000; // duration of a record, 100 ns
     qint64 m_startTime = 0;     // ms since the epoch; 0 = none
     qint64 m_recordedTime = 0;  // ms before the last pause
+    bool m_paused = false;
     qint64 m_lastRelative = 0;  // ms
     PatientInfo m_patient;
     // What the program's own files carry (see keepHeaderOf).

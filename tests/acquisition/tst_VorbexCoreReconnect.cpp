@@ -22,17 +22,18 @@ namespace {
 const QString kName = QStringLiteral("ZV-2 (0001)");
 constexpr quint64 kAddress = 0x0011223344AA;
 
-QStringList annotationTexts(const QString &path)
+// "text@onset", the onset in ms.
+QStringList annotationOnsets(const QString &path)
 {
     EDFReader reader(path);
     if (!reader.open())
         return {QStringLiteral("<not opened>")};
     QList<edf_annotation_struct> list;
     reader.getAnnotationList(list);
-    QStringList texts;
+    QStringList marks;
     for (const edf_annotation_struct &a : list)
-        texts << QString::fromUtf8(a.annotation);
-    return texts;
+        marks << QString::fromUtf8(a.annotation) + QLatin1Char('@') + QString::number(a.onset / 10000);
+    return marks;
 }
 
 // The log's lines as "key\tvalue", without their times.
@@ -154,7 +155,10 @@ private slots:
         QVERIFY(!lostGuard || (lostGuard->calls.stop == 1 && lostGuard->calls.close == 1));
         QCOMPARE(b.agent.starts, 2);
 
-        b.clock.advance(3000);
+        b.clock.advance(1500);
+        // A mark made while the device is away lands where the gap began.
+        hub.addAnnotation(QStringLiteral("Stim"), -1, -1);
+        b.clock.advance(1500);
         FakeDevice *back = b.discover();
         QVERIFY(back);
         QCOMPARE(b.running(), back);
@@ -176,9 +180,11 @@ private slots:
         const QStringList lines = logLines(base + QStringLiteral(".log"));
         const qsizetype pause = lines.indexOf(QStringLiteral("RECORD_PAUSE\t"));
         QVERIFY2(pause >= 0, qPrintable(lines.join(QLatin1Char('|'))));
-        QCOMPARE(lines.mid(pause + 1, 2),
-                 QStringList({"Device reconnect\t3.0s", "RECORD_CONTINUE\t"}));
-        QVERIFY(annotationTexts(base + QStringLiteral(".edf")).contains(QStringLiteral("Device reconnect 3.0s")));
+        QCOMPARE(lines.mid(pause + 1, 3),
+                 QStringList({"Annotation\tStim", "Device reconnect\t3.0s", "RECORD_CONTINUE\t"}));
+        // The filters annotated as the device starts again, at the gap too.
+        QCOMPARE(annotationOnsets(base + QStringLiteral(".edf")).mid(0, 3),
+                 QStringList({"Stim@2000", "LP:40.0;HP:2.0;BS:50.0;@2000", "Device reconnect 3.0s@2000"}));
         EDFReader reader(base + QStringLiteral(".edf"));
         QVERIFY(reader.open());
         QCOMPARE(reader.channelAmount(), 2);

@@ -166,6 +166,61 @@ private slots:
         QCOMPARE(QString::fromUtf8(readAll(base + ".log")), log);
     }
 
+    // A mark made while the record is paused belongs where the pause began:
+    // the files hold no time of the pause, and a mark past their data is one
+    // other readers drop. The log says the same, and the live view still
+    // gets its mark.
+    void marksMadeDuringAPauseStayInsideTheRecord()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        QVERIFY(g.started);
+        TestVorbexCore &hub = g.hub;
+        hub.enableRecordRawEDF(true);
+        QSignalSpy annotations(&hub, &VorbexCore::newAnnotation);
+        const QString base = dir.path() + QStringLiteral("/rec");
+        QVERIFY(!hub.startRecord(base, true).isEmpty());
+        for (int s = 0; s < 3; ++s)
+            g.second();
+        QVERIFY(hub.pauseRecord());
+        const qint64 tPause = g.clock.now();
+        g.second();
+        g.clock.advance(3400);
+        hub.addAnnotation(QStringLiteral("Stim"), -1, -1);
+        g.clock.advance(5000);
+        hub.addAnnotation(QStringLiteral("Stim 2"), -1, -1);
+        QVERIFY(hub.continueRecord(QString()));
+        g.second();
+        g.second();
+        hub.addAnnotation(QStringLiteral("After"), -1, -1);
+        hub.stopRecord();
+
+        QStringList live;
+        for (const QList<QVariant> &call : std::as_const(annotations))
+            live << call.at(0).toString() + QLatin1Char('@') + QString::number(call.at(1).toInt());
+        const QStringList marks{"Stim@3000", "Stim 2@3000", "PAUSED 9.4s@3000", "After@5000"};
+        QCOMPARE(live, marks);
+        for (const QString &file : {base + ".edf", base + ".raw.bdf"}) {
+            QCOMPARE(annotationTexts(file).mid(0, 4), marks);
+            qint64 records = 0;
+            QList<double> samples;
+            QString error;
+            QStringList theirs;
+            QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), file, &records, &samples, &error,
+                                                 &theirs),
+                     qPrintable(error));
+            QCOMPARE(theirs.mid(0, 4), marks);
+            for (const QString &mark : std::as_const(theirs))
+                QVERIFY2(mark.section(QLatin1Char('@'), -1).toLongLong() < records * 1000, qPrintable(mark));
+        }
+        QStringList logged;
+        for (const QString &line : QString::fromUtf8(readAll(base + ".log")).split("\r\n", Qt::SkipEmptyParts)) {
+            if (line.contains(QStringLiteral("\tAnnotation\t")))
+                logged << line.section(QLatin1Char('\t'), 2) + QLatin1Char('@') + line.section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(logged.mid(0, 2), QStringList({"Stim@" + QString::number(tPause), "Stim 2@" + QString::number(tPause)}));
+    }
+
     // Without `full` neither the raw BDF nor the band-power table is written,
     // the text file is; without a device nothing opens.
     void partialRecordAndNoDevice()

@@ -580,7 +580,12 @@ void tst_EDFWriter::recordClockLeavesOutPauses()
     clock.advance(10000);
     QCOMPARE(writer.addAnnotation("before pause"), 10000);
     writer.pauseRecord();
-    clock.advance(12345);
+    clock.advance(4400);
+    // Marked during the pause: where the pause began, not past the data.
+    QCOMPARE(writer.addAnnotation("during the pause"), 10000);
+    QCOMPARE(writer.addAnnotationR("during the pause").second, 10000);
+    writer.pauseRecord(); // a second pause adds no time
+    clock.advance(12345 - 4400);
     writer.continueRecord();
     QCOMPARE(writer.addAnnotation("right after"), 10000);
     clock.advance(2000);

@@ -9,7 +9,7 @@
 namespace kavtest {
 
 bool readWithEdfLibrary(const QString &edfcheck, const QString &path, qint64 *records, QList<double> *samples,
-                        QString *error)
+                        QString *error, QStringList *annotations)
 {
     const QString samplesPath = path + QStringLiteral(".samples");
     QProcess process;
@@ -24,6 +24,13 @@ bool readWithEdfLibrary(const QString &edfcheck, const QString &path, qint64 *re
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         if (line.startsWith("records\t"))
             *records = line.mid(8).toLongLong();
+        // onset (100 ns) | duration (100 ns) | duration text | text
+        if (annotations && line.startsWith("annotation\t")) {
+            const QList<QByteArray> fields = line.mid(11).split('|');
+            if (fields.size() >= 4)
+                *annotations << QString::fromUtf8(fields.mid(3).join('|')) + QLatin1Char('@')
+                                    + QString::number(fields.at(0).toLongLong() / 10000);
+        }
     }
     const QByteArray bytes = fileContent(samplesPath);
     samples->resize(bytes.size() / qsizetype(sizeof(double)));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kavtest {
 
@@ -9,8 +10,9 @@ namespace kavtest {
 // program `edfcheck` (tests/recordfiles/edfcheck, whose path a test gets as
 // EDFCHECK_PATH): its data record count and every signal's physical samples,
 // signal after signal. False with the program's words in *error when the
-// library refuses the file.
+// library refuses the file. With `annotations`, the annotations the library
+// reads, each as "text@onset" with the onset in ms.
 bool readWithEdfLibrary(const QString &edfcheck, const QString &path, qint64 *records, QList<double> *samples,
-                        QString *error);
+                        QString *error, QStringList *annotations = nullptr);
 
 } // namespace kavtest
