@@ -89,17 +89,20 @@ bool BaseDravisoneMainWindow::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (key->isAutoRepeat() || !widget || widget->window() != this)
+    if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    // The filter sees a press once for every widget it travels up through;
+    // the same press told again changes nothing.
+    const ModifiersAtPress::Event stamped = ModifiersAtPress::eventOf(*key, key->modifiers());
     if (type == QEvent::KeyPress) {
-        m_modifiersAtPress.pressed(key->key(), key->modifiers());
+        m_modifiersAtPress.pressed(stamped);
     } else if (widget != this && widget == QApplication::focusWidget()) {
         // Spin boxes and other editors keep the releases they are given, so
         // the window's own keys are taken before the focused widget sees
         // them; any other release goes its usual way up to the window.
-        const Qt::KeyboardModifiers held = m_modifiersAtPress.atRelease(key->key(), key->modifiers());
-        if (handleHotKey(key->key(), held.testFlag(Qt::ControlModifier))) {
-            m_modifiersAtPress.forget(key->key());
+        const std::optional<Qt::KeyboardModifiers> held = m_modifiersAtPress.atRelease(stamped);
+        if (held && handleHotKey(key->key(), held->testFlag(Qt::ControlModifier))) {
+            m_modifiersAtPress.take(stamped);
             return true;
         }
     }
@@ -108,13 +111,14 @@ bool BaseDravisoneMainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void BaseDravisoneMainWindow::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat()) {
+    const std::optional<Qt::KeyboardModifiers> held =
+        m_modifiersAtPress.take(ModifiersAtPress::eventOf(*event, event->modifiers()));
+    if (!held) {
         QMainWindow::keyReleaseEvent(event);
         return;
     }
-    const Qt::KeyboardModifiers held = m_modifiersAtPress.take(event->key(), event->modifiers());
-    const bool ctrl = held.testFlag(Qt::ControlModifier);
-    const bool alt = held.testFlag(Qt::AltModifier);
+    const bool ctrl = held->testFlag(Qt::ControlModifier);
+    const bool alt = held->testFlag(Qt::AltModifier);
     bool decline = false;
     if (!handleHotKey(event->key(), ctrl)) {
         handleKey(event);

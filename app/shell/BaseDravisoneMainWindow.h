@@ -21,8 +21,9 @@ class QShowEvent;
 // second device window. Key releases it does not take itself go out through
 // keyPressed, which the live view listens to for its scale keys.
 //
-// Hot keys act on release; auto-repeated releases are ignored, because X11
-// sends a release with every repeat of a held key.
+// Hot keys act on release, once per press however long the key is held:
+// X11 sends a release with every repeat of a held key, and ModifiersAtPress
+// tells those apart.
 //
 // One main window per process; GUI thread only.
 class BaseDravisoneMainWindow : public QMainWindow
@@ -49,7 +50,7 @@ signals:
     void startupShown();
     // The window has agreed to close.
     void closing();
-    // A released key the window did not take (no auto-repeats). Connect
+    // A released key the window did not take, once per press. Connect
     // directly: a receiver that takes the key sets decline to true.
     void keyPressed(Qt::Key key, bool ctrl, bool alt, bool &decline);
 
@@ -82,7 +83,8 @@ private:
     QPointer<GlobalConsoleTotalWidget> m_console;
     QPointer<QWidget> m_deviceWindow;
     bool m_shown = false;
-    // Whoever lets Ctrl go a moment before F1 still pressed Ctrl+F1.
+    // Whoever lets Ctrl go a moment before F1 still pressed Ctrl+F1, and
+    // holding it opens one window.
     ModifiersAtPress m_modifiersAtPress;
     // The normal-state geometry full-screen mode returns to.
     std::optional<QRect> m_normalGeometry;

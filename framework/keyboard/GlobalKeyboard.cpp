@@ -146,33 +146,41 @@ Qt::Key GlobalKeyboard::getQKey(unsigned int virtualKey)
     return index == 0 ? Qt::Key_unknown : Qt::Key(index);
 }
 
-intptr_t GlobalKeyboard::keyboardProcedure(int code, quintptr message, quint32 virtualKey)
+intptr_t GlobalKeyboard::keyboardProcedure(int code, quintptr message, quint32 virtualKey, bool autoRepeat,
+                                           quint64 time)
 {
     if (code != 0 || (message != KeyDownMessage && message != KeyUpMessage))
         return 0;
-    Instance()->handleKey(virtualKey, message == KeyDownMessage);
+    Instance()->handleKey(virtualKey, message == KeyDownMessage, autoRepeat, time);
     return 0;
 }
 
-void GlobalKeyboard::handleKey(quint32 virtualKey, bool pressed)
+void GlobalKeyboard::handleKey(quint32 virtualKey, bool pressed, bool autoRepeat, quint64 time)
 {
     const Qt::Key key = getQKey(virtualKey);
-    switch (key) {
-    case Qt::Key_Control: m_controlHeld = pressed; break;
-    case Qt::Key_Alt: m_altHeld = pressed; break;
-    case Qt::Key_Shift: m_shiftHeld = pressed; break;
-    default: break;
+    // A repeat's release does not let the key go.
+    if (pressed || !autoRepeat) {
+        switch (key) {
+        case Qt::Key_Control: m_controlHeld = pressed; break;
+        case Qt::Key_Alt: m_altHeld = pressed; break;
+        case Qt::Key_Shift: m_shiftHeld = pressed; break;
+        default: break;
+        }
     }
+    const ModifiersAtPress::Event event{int(virtualKey), heldModifiers(), autoRepeat, time};
     if (pressed) {
-        m_modifiersAtPress.pressed(int(virtualKey), heldModifiers());
+        if (!m_modifiersAtPress.pressed(event))
+            return;
         emit keyPressed(key);
         emit keyPressedRaw(virtualKey);
-    } else {
-        const QScopedValueRollback<std::optional<Qt::KeyboardModifiers>> releasing(
-            m_releaseModifiers, m_modifiersAtPress.take(int(virtualKey), heldModifiers()));
-        emit keyReleased(key);
-        emit keyReleasedRaw(virtualKey);
+        return;
     }
+    const std::optional<Qt::KeyboardModifiers> combination = m_modifiersAtPress.take(event);
+    if (!combination)
+        return;
+    const QScopedValueRollback<std::optional<Qt::KeyboardModifiers>> releasing(m_releaseModifiers, *combination);
+    emit keyReleased(key);
+    emit keyReleasedRaw(virtualKey);
 }
 
 Qt::KeyboardModifiers GlobalKeyboard::heldModifiers() const

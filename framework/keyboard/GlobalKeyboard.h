@@ -43,9 +43,13 @@ public:
     static Qt::Key getQKey(unsigned int virtualKey);
 
     // The hook procedure for one key message. Only code 0 with a key-down or
-    // key-up message is reported; system keys (Alt held, F10) are not.
-    // Always returns 0: the event is never swallowed.
-    static intptr_t keyboardProcedure(int code, quintptr message, quint32 virtualKey);
+    // key-up message is reported; system keys (Alt held, F10) are not. A held
+    // key is reported once, pressed and released, however long it repeats
+    // (ModifiersAtPress tells repeats by `autoRepeat` and `time`, the window
+    // system's stamp in ms, 0 for none). Always returns 0: the event is never
+    // swallowed.
+    static intptr_t keyboardProcedure(int code, quintptr message, quint32 virtualKey, bool autoRepeat = false,
+                                      quint64 time = 0);
 
     // Replaces the platform hook (uninstalling the old one); for tests.
     static void setHook(std::unique_ptr<KeyboardHook> hook);
@@ -73,7 +77,7 @@ signals:
 private:
     GlobalKeyboard();
     ~GlobalKeyboard() override;
-    void handleKey(quint32 virtualKey, bool pressed);
+    void handleKey(quint32 virtualKey, bool pressed, bool autoRepeat, quint64 time);
     Qt::KeyboardModifiers heldModifiers() const;
 
     bool m_controlHeld = false;

@@ -114,8 +114,9 @@ public:
             else
                 message = pressed ? GlobalKeyboard::KeyDownMessage : GlobalKeyboard::KeyUpMessage;
             const quint32 virtualKey = virtualKeyFor(keyEvent);
+            const ModifiersAtPress::Event stamp = ModifiersAtPress::eventOf(*keyEvent, {});
             if (virtualKey != 0)
-                GlobalKeyboard::keyboardProcedure(0, message, virtualKey);
+                GlobalKeyboard::keyboardProcedure(0, message, virtualKey, stamp.autoRepeat, stamp.time);
         }
         return false;
     }

@@ -8,6 +8,7 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "GeneratorModelFixture.h"
+#include "HeldKeys.h"
 #include "LanguageContext.h"
 #include "NewVersionButton.h"
 #include "PageAbout.h"
@@ -68,6 +69,8 @@ private slots:
     void hotKeysWhicheverKeyGoesUpFirst_data();
     void hotKeysWhicheverKeyGoesUpFirst();
     void hotKeysWhileAnEditorHasTheFocus();
+    void heldKeysActOnce_data();
+    void heldKeysActOnce();
     void settingsEditorsAreMadeWhenThePageIsFirstOpened();
     void destructionDeletesPagesThenModel();
     void look_data();
@@ -332,6 +335,45 @@ void tst_DravisoneMainWindow::hotKeysWhicheverKeyGoesUpFirst()
         QCOMPARE(bool(window->deviceWindow()), acts);
     else
         QCOMPARE(settings->getCalcBloodPressure(), acts ? !pressureBefore : pressureBefore);
+}
+
+// A held key repeats, as X11 sends it (a release and a press for every
+// repeat, flagged by the toolkit or not): the window's own keys and those it
+// passes on act once per press, whichever key goes up first.
+void tst_DravisoneMainWindow::heldKeysActOnce_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("flags"); // kavtest::HeldKeys::Flags
+    const QList<std::pair<const char *, kavtest::HeldKeys::Flags>> flags{
+        {"repeats flagged", kavtest::HeldKeys::Flags::All},
+        {"repeats unflagged", kavtest::HeldKeys::Flags::None},
+        {"some repeats flagged", kavtest::HeldKeys::Flags::Alternate}};
+    for (const auto &[name, flag] : flags) {
+        QTest::addRow("F12, %s", name) << "F12 down, F12 repeats 9, F12 up" << "FullScreen" << int(flag);
+        QTest::addRow("Ctrl+Alt+B, B up first, %s", name)
+            << "Ctrl down, Alt down, B down, B repeats 9, B up, Alt up, Ctrl up" << "CalcBloodPressure" << int(flag);
+        QTest::addRow("Ctrl+Alt+B, Ctrl and Alt up first, %s", name)
+            << "Ctrl down, Alt down, B down, B repeats 6, Alt up, Ctrl up, B repeats 3, B up" << "CalcBloodPressure"
+            << int(flag);
+    }
+}
+
+void tst_DravisoneMainWindow::heldKeysActOnce()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, setting);
+    QFETCH(int, flags);
+    DravisoneMainWindow *window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QStringList changes;
+    connect(window->model()->settings(), &AbstractSettings::propertyChanged, window,
+            [&changes](const QString &name) { changes << name; });
+
+    kavtest::HeldKeys keys(window->windowHandle(), kavtest::HeldKeys::Flags(flags));
+    QVERIFY(keys.play(steps));
+    QCOMPARE(changes.count(setting), 1);
 }
 
 // A spin box keeps the key releases it is given: the window's own keys act

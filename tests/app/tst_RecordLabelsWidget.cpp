@@ -5,6 +5,7 @@
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorHub.h"
 #include "GlobalKeyboard.h"
+#include "HeldKeys.h"
 #include "RecordLabel.h"
 #include "RecordLabelsModel.h"
 #include "RecordLabelsWidget.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,35 @@ struct RecordingHub
         return generator.start(QStringLiteral("ECG"))
                && !hub.startRecord(dir.filePath(QStringLiteral("rec")), false).isEmpty() && hub.isRecording();
     }
+};
+
+// Stops the recording; how many lines its log holds for the annotation.
+int loggedAnnotations(RecordingHub &recording, const QByteArray &text)
+{
+    const QString log = recording.hub.lastRecordFileName() + QStringLiteral(".log");
+    recording.hub.stopRecord();
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("\tAnnotation\t" + text + "\r\n"));
+}
+
+// Preset 1, "Eyes closed", on Ctrl+1, in a shown window over a recording.
+struct PresetOnScreen
+{
+    bool start()
+    {
+        if (!recording.startRecording())
+            return false;
+        labels.setText(0, QStringLiteral("Eyes closed"));
+        widget = std::make_unique<RecordLabelsWidget>(&labels, &recording.hub);
+        widget->show();
+        return QTest::qWaitForWindowExposed(widget.get()) && widget->windowHandle();
+    }
+
+    RecordingHub recording;
+    RecordLabelsModel labels{nullptr, QString()};
+    std::unique_ptr<RecordLabelsWidget> widget;
 };
 
 } // namespace
@@ -199,17 +231,11 @@ private slots:
     {
         QFETCH(QString, sequence);
         QFETCH(bool, written);
-        RecordingHub recording;
-        QVERIFY(recording.startRecording());
-        RecordLabelsModel labels(nullptr, QString());
-        labels.setText(0, QStringLiteral("Eyes closed"));
-        RecordLabelsWidget widget(&labels, &recording.hub);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QWindow *window = widget.windowHandle();
-        QVERIFY(window);
+        PresetOnScreen presets;
+        QVERIFY(presets.start());
+        QWindow *window = presets.widget->windowHandle();
 
-        QSignalSpy annotations(&recording.hub, &VorbexCore::newAnnotation);
+        QSignalSpy annotations(&presets.recording.hub, &VorbexCore::newAnnotation);
         bool control = false;
         for (const QString &step : sequence.split(QStringLiteral(", "))) {
             const bool isControl = step.startsWith(QLatin1Char('C'));
@@ -224,11 +250,43 @@ private slots:
                 QTest::keyRelease(window, key, held);
         }
         QCOMPARE(annotations.size(), written ? 1 : 0);
-        const QString log = recording.hub.lastRecordFileName() + QStringLiteral(".log");
-        recording.hub.stopRecord();
-        QFile file(log);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(log));
-        QCOMPARE(file.readAll().contains("\tAnnotation\tEyes closed\r\n"), written);
+        QCOMPARE(loggedAnnotations(presets.recording, "Eyes closed"), written ? 1 : 0);
+    }
+
+    // A hot key held down repeats: one press is one annotation however long
+    // it is held and whichever key goes up first, whether or not the toolkit
+    // flags the repeats; a key pressed again is another.
+    void heldHotKeyWritesOneAnnotation_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("flags"); // kavtest::HeldKeys::Flags
+        const QString controlUpFirst = "Ctrl down, 1 down, 1 repeats 12, Ctrl up, 1 repeats 2, 1 up";
+        const QString keyUpFirst = "Ctrl down, 1 down, 1 repeats 20, 1 up, Ctrl up";
+        const QList<std::pair<const char *, kavtest::HeldKeys::Flags>> flags{
+            {"repeats flagged", kavtest::HeldKeys::Flags::All},
+            {"repeats unflagged", kavtest::HeldKeys::Flags::None},
+            {"some repeats flagged", kavtest::HeldKeys::Flags::Alternate}};
+        for (const auto &[name, flag] : flags) {
+            QTest::addRow("Control up first, %s", name) << controlUpFirst << 1 << int(flag);
+            QTest::addRow("key up first, %s", name) << keyUpFirst << 1 << int(flag);
+            QTest::addRow("held twice, %s", name)
+                << "Ctrl down, 1 down, 1 repeats 3, 1 up, 1 down, 1 repeats 3, 1 up, Ctrl up" << 2 << int(flag);
+        }
+        const int unflagged = int(kavtest::HeldKeys::Flags::None);
+        QTest::newRow("pressed twice quickly") << "Ctrl down, 1 down, 1 up, 1 down, 1 up, Ctrl up" << 2 << unflagged;
+        QTest::newRow("held without Control") << "1 down, 1 repeats 5, 1 up" << 0 << unflagged;
+    }
+    void heldHotKeyWritesOneAnnotation()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, written);
+        QFETCH(int, flags);
+        PresetOnScreen presets;
+        QVERIFY(presets.start());
+        kavtest::HeldKeys keys(presets.widget->windowHandle(), kavtest::HeldKeys::Flags(flags));
+        QVERIFY(keys.play(steps));
+        QCOMPARE(loggedAnnotations(presets.recording, "Eyes closed"), written);
     }
 
     void buttonsAddTheirPreset()

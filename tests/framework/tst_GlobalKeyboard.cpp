@@ -174,6 +174,58 @@ private slots:
         QVERIFY(!keyboard->isAltHeld());
     }
 
+    // X11 repeats a held key as a release and a press with one time stamp,
+    // flagged as auto-repeated or not: the key is reported pressed and
+    // released once per press, with Control counted from its press.
+    void heldKeyIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("repeats"); // per repeat: f flagged, u unflagged
+        QTest::addColumn<bool>("newStampAfter"); // the key is pressed once more, later
+        QTest::newRow("flagged") << "ffff" << false;
+        QTest::newRow("unflagged") << "uuuu" << false;
+        QTest::newRow("mixed") << "ufuf" << false;
+        QTest::newRow("pressed again") << "uu" << true;
+    }
+    void heldKeyIsReportedOnce()
+    {
+        QFETCH(QString, repeats);
+        QFETCH(bool, newStampAfter);
+        GlobalKeyboard *keyboard = GlobalKeyboard::Instance();
+        SignalLog signalLog;
+        bool control = false;
+        connect(keyboard, &GlobalKeyboard::keyReleased, &signalLog, [&control, keyboard](Qt::Key) {
+            control = keyboard->combinationModifiers().testFlag(Qt::ControlModifier);
+        });
+        static quint64 time = 1'000'000; // the window system's clock goes on from row to row
+        GlobalKeyboard::keyboardProcedure(0, KeyDown, 162, false, time += 100);
+        GlobalKeyboard::keyboardProcedure(0, KeyDown, 'K', false, time += 100);
+        GlobalKeyboard::keyboardProcedure(0, KeyUp, 162, false, time += 100);
+        for (const QChar repeat : repeats) {
+            const bool flagged = repeat == QLatin1Char('f');
+            time += 40;
+            GlobalKeyboard::keyboardProcedure(0, KeyUp, 'K', flagged, time);
+            GlobalKeyboard::keyboardProcedure(0, KeyDown, 'K', flagged, time);
+        }
+        GlobalKeyboard::keyboardProcedure(0, KeyUp, 'K', false, time += 40);
+        QList<Emission> expected{{QStringLiteral("pressed"), Qt::Key_Control},
+                                 {QStringLiteral("pressedRaw"), 162},
+                                 {QStringLiteral("pressed"), Qt::Key_K},
+                                 {QStringLiteral("pressedRaw"), 'K'},
+                                 {QStringLiteral("released"), Qt::Key_Control},
+                                 {QStringLiteral("releasedRaw"), 162},
+                                 {QStringLiteral("released"), Qt::Key_K},
+                                 {QStringLiteral("releasedRaw"), 'K'}};
+        if (newStampAfter) {
+            GlobalKeyboard::keyboardProcedure(0, KeyDown, 'K', false, time += 150);
+            GlobalKeyboard::keyboardProcedure(0, KeyUp, 'K', false, time += 100);
+            expected << Emission(QStringLiteral("pressed"), Qt::Key_K) << Emission(QStringLiteral("pressedRaw"), 'K')
+                     << Emission(QStringLiteral("released"), Qt::Key_K)
+                     << Emission(QStringLiteral("releasedRaw"), 'K');
+        }
+        QCOMPARE(signalLog.log, expected);
+        QVERIFY(newStampAfter || control);
+    }
+
     void emitHelpersFeedKeysIn()
     {
         QSignalSpy pressed(GlobalKeyboard::Instance(), &GlobalKeyboard::keyPressed);
