@@ -197,6 +197,7 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     EcgAnnotationParams params;
     params.minWaveAmplitude *= kMicrovoltsPerMillivolt;
     EcgAnnotation annotation(&params);
+    annotation.setWideComplexSearch(m_wideComplexSearch);
     annotation.setProgressHandler([this, annotationStart](double done) {
         return reportProgress(annotationStart + int(done * (99 - annotationStart)));
     });

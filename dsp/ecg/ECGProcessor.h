@@ -40,6 +40,9 @@ public:
     // The wavelet path at the full rate whatever the rate: the slow reference
     // the faster path is measured against.
     void setFullRateDetection(bool on) { m_fullRateDetection = on; }
+    // The wavelet path without its search for wide complexes (on unless
+    // turned off): the reference that measures what the search adds.
+    void setWideComplexSearch(bool on) { m_wideComplexSearch = on; }
 
     // R-peak times in ms from the first sample. Double: a float in ms steps by
     // 8 ms late in a day-long record, coarser than the intervals it must give.
@@ -92,4 +95,5 @@ private:
     int m_lastProgress = -1;
     bool m_stopped = false;
     bool m_fullRateDetection = false;
+    bool m_wideComplexSearch = true;
 };

@@ -4,7 +4,7 @@
 #include "ECGAnnotationNames.h"
 #include "EcgDenoise.h"
 #include "FWT.h"
-#include "StatisticsHelper.h"
+#include "WideComplexSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,51 +60,6 @@ constexpr double kComplexReach = 0.05;
 // stands apart from it when a pause at least this long (s) lies between them.
 constexpr double kPauseBesideComplex = 0.04;
 
-// Wide ventricular complexes (120 to 200 ms) carry almost nothing above the
-// filter bank's lowest detail band, so the QRS filtering leaves them at 0
-// whatever their size. They are looked for again at a coarse scale: the
-// difference between the samples this many seconds after and before a
-// sample (the detail of a Haar wavelet of that half-width on the signal's
-// running sum) sees the slopes of a complex 120 to 200 ms wide at more than
-// half its height, and a P or T wave at a small part of theirs.
-constexpr double kCoarseHalfWidth = 0.02;
-// A gap between found complexes holds a wide complex when its coarse detail
-// reaches this share of the median of the complexes around it and this many
-// times the median of the gaps around it (their P and T waves and noise).
-// In record 100 the gaps reach about a tenth of the complexes; a wide
-// complex of half the height of the normal ones reaches a third.
-constexpr double kWideOfComplexes = 0.2;
-constexpr double kWideOverGaps = 2.0;
-// Complexes and gaps on either side that set those medians.
-constexpr int kWideNeighbours = 16;
-// The edges of a gap this close to a found complex are left out: its own
-// slopes reach that far at the coarse scale.
-constexpr double kWideGapMargin = 0.08;
-// The slopes of a wide complex are the samples around its steepest one
-// whose coarse detail is at least this share of it, within the longest
-// complex either side; the complex is marked at most maxQrsDuration less
-// this long.
-constexpr double kWideEdge = 0.35;
-constexpr double kWideSpanSpare = 0.02;
-// The T wave of a wide complex is wide and large too, up to about half its
-// height, but with a fifth of its coarse detail or less (a third for the
-// slow part of record 100's one ventricular complex); within a QT interval
-// of a wide complex a wave needs this share of its detail to count. The T
-// waves of the usual complexes are in every gap and set the gaps' median
-// instead.
-constexpr double kWideShadow = 0.4;
-// A complex the fine scale found casts that shadow when its coarse detail
-// exceeds the usual one this many times: a ventricular complex whose sharp
-// part the fine scale saw.
-constexpr double kUnusualComplex = 1.2;
-
-struct WideSpan
-{
-    int first = 0;
-    int last = 0;
-    double level = 0.0;
-};
-
 // The quiet gap after a QRS window in samples (see detectQrs).
 int quietSamples(const EcgAnnotationParams &params, double rate)
 {
@@ -113,178 +68,6 @@ int quietSamples(const EcgAnnotationParams &params, double rate)
     constexpr double epsilon = 1e-9;
     const double gap = 60.0 / params.maxHeartRate - params.maxQrsDuration;
     return int(gap * rate + epsilon) < 1 ? int(0.1 * rate + epsilon) : int(gap * rate + epsilon);
-}
-
-template <typename T>
-double coarseSlope(const T *x, int n, int i, int h)
-{
-    return double(x[std::min(i + h, n - 1)]) - double(x[std::max(i - h, 0)]);
-}
-
-template <typename T>
-double coarseDetail(const T *x, int n, int i, int h)
-{
-    return std::fabs(coarseSlope(x, n, i, h));
-}
-
-// Marks in mask the wide complexes in the gaps between the complexes it
-// holds already. Those are the stretches (pauses shorter than
-// kPauseBesideComplex closed) longer than minLength and no longer than
-// maxDuration; shorter ones are dropped later anyway, and longer ones are
-// noise or what the fine scale saw of a wide complex, so the gaps run over
-// them. Where a wide complex is marked, it replaces what the fine scale left
-// of it.
-template <typename T>
-void markWideComplexes(const T *x, int n, double rate, double minLength, double maxDuration,
-                       int quiet, double maxQt, std::vector<quint64> &mask,
-                       double *filtered = nullptr)
-{
-    auto active = [&mask](int k) { return ((mask[std::size_t(k) >> 6] >> (k & 63)) & 1) != 0; };
-    const int merge = std::max(1, int(kPauseBesideComplex * rate));
-    const int longest = int(maxDuration * rate);
-    std::vector<std::pair<int, int>> complexes;
-    std::vector<int> noise; // starts of stretches far too long for any complex
-    for (int k = 0; k < n;) {
-        if (!active(k)) {
-            ++k;
-            continue;
-        }
-        int last = k;
-        for (int j = k + 1; j < n && j - last <= merge; ++j) {
-            if (active(j))
-                last = j;
-        }
-        if (last - k + 1 > minLength && last - k < longest)
-            complexes.emplace_back(k, last);
-        else if (last - k >= longest + 2 * quiet)
-            noise.push_back(k);
-        k = last + 1;
-    }
-    const int c = int(complexes.size());
-    if (c < 3)
-        return;
-    const int h = std::max(1, int(kCoarseHalfWidth * rate));
-    const int margin = int(kWideGapMargin * rate);
-    const int shadow = int(maxQt * rate);
-    std::vector<double> complexLevel(std::size_t(c), 0.0);
-    for (int k = 0; k < c; ++k) {
-        const auto [first, last] = complexes[std::size_t(k)];
-        for (int i = std::max(0, first - h); i <= std::min(n - 1, last + h); ++i)
-            complexLevel[std::size_t(k)] = std::max(complexLevel[std::size_t(k)], coarseDetail(x, n, i, h));
-    }
-    // Gap k lies between complexes k and k + 1.
-    std::vector<double> gapLevel(std::size_t(c - 1), 0.0);
-    for (int k = 0; k + 1 < c; ++k) {
-        const int from = complexes[std::size_t(k)].second + margin;
-        const int to = complexes[std::size_t(k + 1)].first - margin;
-        for (int i = from; i <= to; ++i)
-            gapLevel[std::size_t(k)] = std::max(gapLevel[std::size_t(k)], coarseDetail(x, n, i, h));
-    }
-    const int halfSpan = int((maxDuration - kWideSpanSpare) * rate / 2.0);
-    const int least = int(minLength) + 2;
-    std::vector<double> around;
-    std::vector<WideSpan> taken;
-    for (int k = 0; k + 1 < c; ++k) {
-        const int lo = std::max(0, k - kWideNeighbours);
-        const int hi = std::min(c - 2, k + kWideNeighbours);
-        around.assign(gapLevel.begin() + lo, gapLevel.begin() + hi + 1);
-        const double gaps = median(around);
-        around.assign(complexLevel.begin() + lo, complexLevel.begin() + hi + 2);
-        const double usual = median(around);
-        const double bar = std::max(kWideOfComplexes * usual, kWideOverGaps * gaps);
-        if (!(gapLevel[std::size_t(k)] > bar))
-            continue;
-        // A gap with noise in it is left as it is.
-        const auto noiseAfter = std::upper_bound(noise.begin(), noise.end(), complexes[std::size_t(k)].second);
-        if (noiseAfter != noise.end() && *noiseAfter < complexes[std::size_t(k + 1)].first)
-            continue;
-        // Every wide complex of the gap, the steepest first; each keeps the
-        // next a quiet gap away from the slopes it spans, and casts its
-        // shadow over its T wave, as the complex before the gap does.
-        const int from = complexes[std::size_t(k)].second + quiet;
-        const int to = complexes[std::size_t(k + 1)].first - quiet;
-        const double before = complexLevel[std::size_t(k)];
-        taken.assign(1, {complexes[std::size_t(k)].first, complexes[std::size_t(k)].second,
-                         before > kUnusualComplex * usual ? before : 0.0});
-        while (from + least <= to) {
-            int steepest = -1;
-            double level = bar;
-            for (int i = from; i <= to; ++i) {
-                const double d = coarseDetail(x, n, i, h);
-                if (!(d > level))
-                    continue;
-                bool free = true;
-                for (const WideSpan &span : taken) {
-                    free = free && (i < span.first - quiet || i > span.last + quiet)
-                        && (i > span.first + shadow || d > kWideShadow * span.level);
-                }
-                if (free) {
-                    level = d;
-                    steepest = i;
-                }
-            }
-            if (steepest < 0)
-                break;
-            // Its slopes: the samples around the steepest one at the edge
-            // level or above, within the longest complex either side.
-            const double edge = kWideEdge * level;
-            const int lowest = std::max(from, steepest - 2 * halfSpan);
-            const int highest = std::min(to, steepest + 2 * halfSpan);
-            int first = steepest;
-            int last = steepest;
-            for (int i = lowest; i <= highest; ++i) {
-                if (coarseDetail(x, n, i, h) >= edge) {
-                    first = std::min(first, i);
-                    last = std::max(last, i);
-                }
-            }
-            // A wide complex falls quiet on one side at least; slopes that
-            // go on both ways are an oscillation, and the gap is left as
-            // it is.
-            if (first == lowest && last == highest)
-                break;
-            taken.push_back({first, last, level});
-            // Slopes that run on from the complex before (or into the one
-            // after) without falling to the edge level belong to it: the
-            // slow part of a wide complex whose sharp part the fine scale
-            // found.
-            if ((first == from && coarseDetail(x, n, from - 1, h) >= edge)
-                || (last == to && coarseDetail(x, n, to + 1, h) >= edge))
-                continue;
-            // The complex lies between its steepest slope and the steepest
-            // one of the other sign nearby (its other flank); it is marked
-            // centred there and no longer than a complex may be.
-            const double sign = coarseSlope(x, n, steepest, h) > 0.0 ? 1.0 : -1.0;
-            int flank = steepest;
-            for (int i = lowest; i <= highest; ++i) {
-                if (-sign * coarseSlope(x, n, i, h) > -sign * coarseSlope(x, n, flank, h))
-                    flank = i;
-            }
-            const int middle = flank == steepest ? (first + last) / 2 : (steepest + flank) / 2;
-            int markFrom = std::max({first, middle - halfSpan, from});
-            int markTo = std::min({last, middle + halfSpan, to});
-            if (markTo - markFrom + 1 < least) {
-                markFrom = std::max(from, middle - least / 2);
-                markTo = std::min(to, markFrom + least);
-            }
-            const int clearFrom = std::max(complexes[std::size_t(k)].second + 1, first - quiet);
-            const int clearTo = std::min(complexes[std::size_t(k + 1)].first - 1, last + quiet);
-            for (int i = clearFrom; i <= clearTo; ++i) {
-                const quint64 bit = quint64(1) << (i & 63);
-                const bool inside = i >= markFrom && i <= markTo;
-                if (inside)
-                    mask[std::size_t(i) >> 6] |= bit;
-                else
-                    mask[std::size_t(i) >> 6] &= ~bit;
-                if (filtered) {
-                    // The coarse detail stands for the complex; where it
-                    // passes 0 the least value that is not 0 does.
-                    const double d = coarseSlope(x, n, i, h);
-                    filtered[i] = !inside ? 0.0 : d != 0.0 ? d : std::numeric_limits<double>::min();
-                }
-            }
-        }
-    }
 }
 
 // Squaring with the sign kept lifts the steep QRS slopes above the rest.
@@ -587,9 +370,19 @@ bool EcgAnnotation::filterQrs(const double *signal, int n, double rate, const QS
         if (out[std::size_t(k)] != 0.0)
             mask[std::size_t(k) >> 6] |= quint64(1) << (k & 63);
     }
-    markWideComplexes(signal, n, rate, rate * m_params.minQrsDuration, m_params.maxQrsDuration,
-                      quietSamples(m_params, rate), m_params.maxQtInterval, mask, out.data());
+    if (m_wideSearch)
+        WideComplexSearch(wideLimits(rate, quietSamples(m_params, rate))).mark(signal, n, mask, out.data());
     return true;
+}
+
+WideComplexSearch::Limits EcgAnnotation::wideLimits(double rate, int quiet) const
+{
+    return {rate,
+            rate * m_params.minQrsDuration,
+            m_params.maxQrsDuration,
+            quiet,
+            std::max(1, int(kPauseBesideComplex * rate)),
+            m_params.maxQtInterval};
 }
 
 void EcgAnnotation::setSegmentLength(int samples)
@@ -727,9 +520,8 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
     const int window = int(rate * m_params.maxQrsDuration);
     const int tail = int(rate * 0.5);
     const double minLength = rate * m_params.minQrsDuration;
-    if (!folder.isEmpty())
-        markWideComplexes(signal, n, rate, minLength, m_params.maxQrsDuration, quietLength,
-                          m_params.maxQtInterval, mask);
+    if (!folder.isEmpty() && m_wideSearch)
+        WideComplexSearch(wideLimits(rate, quietLength)).mark(signal, n, mask);
     auto quietAt = [&](int j) {
         for (int k = j; k < j + quietLength; ++k) {
             if (active(k))

@@ -3,6 +3,7 @@
 #include "EcgAnnotationParams.h"
 #include "EcgAnnotationRecord.h"
 #include "Signal.h"
+#include "WideComplexSearch.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -84,6 +85,11 @@ public:
     // on it; tests set short pieces to check that.
     void setSegmentLength(int samples);
 
+    // Whether detectQrs and filterSignal look for wide complexes between the
+    // complexes the filtering finds (on unless turned off): off only to
+    // measure what the search adds.
+    void setWideComplexSearch(bool on) { m_wideSearch = on; }
+
     // Called now and then during detectQrs and detectPTWaves with the share of
     // their joint work done (0 to 1). Returning false stops the work: the
     // running call and every later one return null, and stopped() is true.
@@ -107,6 +113,7 @@ private:
     EcgAnnotationRecord *detectPTWavesOf(const T *signal, int n, double rate, const QString &folder,
                                          EcgAnnotationRecord *qrs, int complexes);
 
+    WideComplexSearch::Limits wideLimits(double rate, int quiet) const;
     // Hands done to the progress handler; false once the work is to stop.
     bool reportProgress(double done);
 
@@ -118,4 +125,5 @@ private:
     int m_segmentLength = 0;
     std::function<bool(double)> m_progress;
     bool m_stopped = false;
+    bool m_wideSearch = true;
 };

@@ -1,5 +1,6 @@
 #include "ECGAnnotationNames.h"
 #include "ECGProcessor.h"
+#include "MotionNoise.h"
 #include "NoiseStress.h"
 #include "PulseTrain.h"
 #include "TestSupport.h"
@@ -61,6 +62,8 @@ private slots:
     void waveletAccuracyInNoise();
     void wideComplexesAreBeats_data();
     void wideComplexesAreBeats();
+    void wideSearchTakesNoNoiseForBeats_data();
+    void wideSearchTakesNoNoiseForBeats();
     void rodentTimeScaleGivesRealBeatsPerMinute();
     void fastPathPlacesPeaksAsFullRate_data();
     void fastPathPlacesPeaksAsFullRate();
@@ -423,6 +426,72 @@ void tst_ECGProcessor::wideComplexesAreBeats()
     QVERIFY2(all.sensitivity() >= 99.5, summary.constData());
     QVERIFY2(all.predictivity() >= 99.5, summary.constData());
     QVERIFY2(wide.sensitivity() >= 99.0, summary.constData());
+}
+
+void tst_ECGProcessor::wideSearchTakesNoNoiseForBeats_data()
+{
+    QTest::addColumn<bool>("wide");       // the record with wide complexes put in
+    QTest::addColumn<QString>("noise");   // "motion" or "stress"
+    QTest::addColumn<int>("snr");         // dB
+    QTest::addColumn<double>("wideGoal"); // share of the wide complexes to find, %
+    QTest::addColumn<int>("beatsPerFalse"); // the search may add a false peak per so many beats
+
+    // The moving-electrode artefacts fooled the search for wide complexes:
+    // it added about 200 false peaks to either record at 24 dB and at
+    // 12 dB. Where wide complexes and artefacts meet at 12 dB it still adds
+    // about one per 240 beats.
+    QTest::newRow("record 100, motion, 24 dB") << false << "motion" << 24 << 0.0 << 2000;
+    QTest::newRow("record 100, motion, 12 dB") << false << "motion" << 12 << 0.0 << 2000;
+    QTest::newRow("wide complexes, motion, 24 dB") << true << "motion" << 24 << 99.0 << 2000;
+    QTest::newRow("wide complexes, motion, 12 dB") << true << "motion" << 12 << 95.0 << 200;
+    QTest::newRow("record 100, stress, 12 dB") << false << "stress" << 12 << 0.0 << 2000;
+    QTest::newRow("wide complexes, stress, 12 dB") << true << "stress" << 12 << 85.0 << 2000;
+}
+
+// The search may add few false peaks over the detector without it, and must
+// still find the wide complexes.
+void tst_ECGProcessor::wideSearchTakesNoNoiseForBeats()
+{
+    QFETCH(bool, wide);
+    QFETCH(QString, noise);
+    QFETCH(int, snr);
+    QFETCH(double, wideGoal);
+    QFETCH(int, beatsPerFalse);
+
+    widecomplexes::Set set;
+    if (wide) {
+        set = widecomplexes::make(m_record.record.samples, m_record.record.beats, noisestress::kRate);
+    } else {
+        set.samples = m_record.record.samples;
+        set.beats = m_record.record.beats;
+    }
+    const QList<float> samples = noise == QLatin1String("motion")
+        ? motionnoise::noisy(set.samples, set.beats, noisestress::kRate, snr)
+        : noisestress::noisy(set.samples, set.beats, noisestress::kRate, snr);
+    QList<float> beatTimes;
+    for (int b : std::as_const(set.beats))
+        beatTimes.append(float(b * 1000.0 / noisestress::kRate));
+    QList<float> wideTimes;
+    for (int b : std::as_const(set.wide))
+        wideTimes.append(float(b * 1000.0 / noisestress::kRate));
+
+    noisestress::Score scores[2];
+    int wideFound = 0;
+    for (bool search : {false, true}) {
+        ECGProcessor processor;
+        processor.setWideComplexSearch(search);
+        processor.analyze(true, negated(samples), float(noisestress::kRate), 1.0f, 1.0f);
+        scores[search] = noisestress::score(processor.rPeakTimes(), beatTimes, 150.0);
+        if (search)
+            wideFound = noisestress::score(processor.rPeakTimes(), wideTimes, 150.0).truePositives;
+    }
+    const QByteArray summary = "without: " + summaryOf(scores[0]) + "; with: " + summaryOf(scores[1])
+        + QStringLiteral("; %1 of %2 wide complexes").arg(wideFound).arg(set.wide.size()).toLatin1();
+    qInfo("%s", summary.constData());
+    QVERIFY2(scores[1].falsePositives - scores[0].falsePositives <= set.beats.size() / beatsPerFalse,
+             summary.constData());
+    QVERIFY2(scores[1].truePositives >= scores[0].truePositives, summary.constData());
+    QVERIFY2(100.0 * wideFound >= wideGoal * set.wide.size(), summary.constData());
 }
 
 // A rodent's heart beats about four times as fast as a human's; the wavelet
