@@ -29,15 +29,19 @@ QList<QString> ApplicationStartup::siblingNames()
             QStringLiteral("Cobrux")};
 }
 
-QString ApplicationStartup::waitingText(const QList<QString> &programs)
+QString ApplicationStartup::waitingText(const QList<QString> &programs, const QString &language)
 {
-    return QCoreApplication::translate("ApplicationStartup", "Waiting for %1 to close…")
+    return LanguageContext::translate(QStringLiteral("ApplicationStartup"), QStringLiteral("Waiting for %1 to close…"),
+                                      language)
         .arg(programs.join(QStringLiteral(", ")));
 }
 
 bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
 {
-    const auto waiting = [splash](const QList<QString> &programs) {
+    // The check comes before the language is installed, and after a language
+    // change the line is the first the new language shows.
+    const QString language = savedLanguage(settingsFilePath(dataFolder()), defaultLanguage());
+    const auto waiting = [splash, language](const QList<QString> &programs) {
         if (!splash)
             return;
         if (programs.isEmpty()) {
@@ -51,7 +55,7 @@ bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
             return;
         }
         showSplash(*splash);
-        splash->showMessage(waitingText(programs), Qt::AlignLeft | Qt::AlignBottom, QColor(QStringLiteral("#CCCCCC")));
+        splash->showMessage(waitingText(programs, language), Qt::AlignLeft | Qt::AlignBottom, QColor(QStringLiteral("#CCCCCC")));
         QCoreApplication::processEvents();
     };
     return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds, waiting);
@@ -134,25 +138,27 @@ QString ApplicationStartup::settingsFilePath(const QString &dataFolder)
     return dataFolder + QStringLiteral("Settings.xml");
 }
 
-int ApplicationStartup::installToolkitTranslators()
+int ApplicationStartup::installToolkitTranslators(const QString &language)
 {
+    // Those of an earlier call go: a language installed later replaces them.
+    static QList<QTranslator *> ours;
+    for (QTranslator *translator : std::as_const(ours)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    ours.clear();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    int installed = 0;
-    auto *qt = new QTranslator(QCoreApplication::instance());
-    if (qt->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
-        QCoreApplication::installTranslator(qt);
-        ++installed;
-    } else {
-        delete qt;
+    const QLocale locale(language);
+    for (const QString &name : {QStringLiteral("qt"), QStringLiteral("qtbase")}) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            ours.append(translator);
+        } else {
+            delete translator;
+        }
     }
-    auto *base = new QTranslator(QCoreApplication::instance());
-    if (base->load(QStringLiteral("qtbase_") + QLocale::system().name(), folder)) {
-        QCoreApplication::installTranslator(base);
-        ++installed;
-    } else {
-        delete base;
-    }
-    return installed;
+    return int(ours.size());
 }
 
 QString ApplicationStartup::savedLanguage(const QString &settingsPath, const QString &fallback)
@@ -183,7 +189,11 @@ QString ApplicationStartup::defaultLanguage()
 
 QString ApplicationStartup::applyLanguage(const QString &settingsPath)
 {
-    return LanguageContext::setLanguage(savedLanguage(settingsPath, defaultLanguage()));
+    const QString language = LanguageContext::setLanguage(savedLanguage(settingsPath, defaultLanguage()));
+    // The toolkit's own texts (its dialogs' buttons) in the program's
+    // language, not the system's.
+    installToolkitTranslators(language);
+    return language;
 }
 
 QString ApplicationStartup::prepare(QSplashScreen &splash)
@@ -196,7 +206,6 @@ QString ApplicationStartup::prepare(QSplashScreen &splash)
 
     const QString folder = dataFolder();
     createDataFolder(folder);
-    installToolkitTranslators();
     BaseDravisoneSettings::SettingsFilePath = settingsFilePath(folder);
     applyLanguage(BaseDravisoneSettings::SettingsFilePath);
     // After the language, so the notice is in it; before the settings are

@@ -11,7 +11,7 @@ class QSplashScreen;
 // The steps that prepare the process before the model and the main window
 // exist, in the order main() runs them: the sibling-program check, fonts,
 // theme files, the analysis panels' font, the splash picture, the data
-// folder, the toolkit's translators and the interface language. Each step
+// folder and the interface language with the toolkit's own. Each step
 // stands alone so tests and benchmarks can run it.
 //
 // GUI thread only; a QApplication must exist.
@@ -28,8 +28,9 @@ public:
     // ended); while it lasts, the splash, when given, shows which programs
     // the program waits for, and it is hidden again before the warning.
     static bool siblingsRunning(QSplashScreen *splash = nullptr);
-    // The line the splash shows while the program waits for those programs.
-    static QString waitingText(const QList<QString> &programs);
+    // The line the splash shows while the program waits for those programs,
+    // in `language` (a code as LanguageContext knows it).
+    static QString waitingText(const QList<QString> &programs, const QString &language);
 
     // Registers the six faces of "Roboto Condensed" and makes the family the
     // application font at 16 pixels. Missing faces are passed over.
@@ -57,9 +58,10 @@ public:
     // dataFolder + "Settings.xml".
     static QString settingsFilePath(const QString &dataFolder);
 
-    // The toolkit's own catalogues for the system locale, each installed
-    // only when it loads. Returns how many were installed.
-    static int installToolkitTranslators();
+    // The toolkit's own catalogues for `language` ("ru_RU"), each installed
+    // only when it loads, in place of those an earlier call installed.
+    // Returns how many were installed.
+    static int installToolkitTranslators(const QString &language);
 
     // The language code the settings file at `settingsPath` names in its
     // first <Language> element, when that is a known five-character code
@@ -69,13 +71,14 @@ public:
     // when it is one of the program's languages, else English; the same
     // choice the settings make for their default.
     static QString defaultLanguage();
-    // Installs the language the settings file names (or the default) and
-    // returns the code now current.
+    // Installs the language the settings file names (or the default), with
+    // the toolkit's catalogues of that language, and returns the code now
+    // current.
     static QString applyLanguage(const QString &settingsPath);
 
     // Every step after the sibling check, in order: fonts, themes, the
     // panels' font, the splash (given its picture and shown), the data folder,
-    // the toolkit's translators, the settings file's path, the language and the
+    // the settings file's path, the language (the toolkit's too) and the
     // notice when nothing can be saved in the data folder (UserNotices).
     // Returns the data folder for the model.
     static QString prepare(QSplashScreen &splash);

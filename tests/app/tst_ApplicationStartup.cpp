@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QSplashScreen>
@@ -60,6 +62,7 @@ private slots:
     void siblingNames();
     void siblingCheck_data();
     void siblingCheck();
+    void restartWaitsOnlyForThePreviousRunAndSaysSo_data();
     void restartWaitsOnlyForThePreviousRunAndSaysSo();
     void splashHiddenBeforeTheWarning();
 
@@ -68,6 +71,8 @@ private slots:
     void savedLanguageFollowsTheSettings_data();
     void savedLanguageFollowsTheSettings();
     void freshInstallTakesTheDefaultLanguage();
+    void toolkitTextsFollowTheLanguage_data();
+    void toolkitTextsFollowTheLanguage();
 
     void dataFolderUnderDocuments();
     void fontsAndThemes();
@@ -126,11 +131,34 @@ void tst_ApplicationStartup::siblingCheck()
     QCOMPARE(boxes.last().text, warning);
 }
 
+void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("saved"); // the settings file's <Language>; null: no file
+    QTest::addColumn<QString>("waiting");
+    QTest::newRow("no settings yet") << QByteArray()
+                                     << (expectedDefault() == QLatin1String("ru_RU")
+                                             ? QStringLiteral("Ожидание закрытия kavrolinth…")
+                                             : QStringLiteral("Waiting for kavrolinth to close…"));
+    QTest::newRow("English") << QByteArray("en_US") << QStringLiteral("Waiting for kavrolinth to close…");
+    QTest::newRow("Russian") << QByteArray("ru_RU") << QStringLiteral("Ожидание закрытия kavrolinth…");
+}
+
 // After a language change the new copy starts while the old one is still
 // closing: it goes on as soon as the old one has gone, and meanwhile the
-// splash says what it waits for.
+// splash says what it waits for, in the language just chosen, which is
+// not installed yet.
 void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo()
 {
+    QFETCH(QByteArray, saved);
+    const QString folder = ApplicationStartup::dataFolder();
+    const QString settings = ApplicationStartup::settingsFilePath(folder);
+    QVERIFY(!QFileInfo::exists(folder));
+    const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+    if (!saved.isNull()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(kavtest::writeFileContent(settings, "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n<Language>" + saved
+                                                        + "</Language>\n</DravisoneSettings>\n"));
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     FakeProcessList list({"kavrolinth", "kavrolinth"});
     list.setImageNamesAfterWait(4, {"kavrolinth"});
@@ -147,8 +175,8 @@ void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo()
     QVERIFY(!refused);
     QVERIFY(boxes.shown().isEmpty());
     QCOMPARE(list.waitedMilliseconds(), 400);
-    QCOMPARE(messages, (QList<QString>{ApplicationStartup::waitingText({"kavrolinth"}), QString()}));
-    QVERIFY(messages.first().contains(QStringLiteral("kavrolinth")));
+    QFETCH(QString, waiting);
+    QCOMPARE(messages, (QList<QString>{waiting, QString()}));
     QCOMPARE(visible.first(), true);
     QVERIFY(!splash.pixmap().isNull());
     // The splash stays up for the start-up steps, with its message gone.
@@ -254,6 +282,36 @@ void tst_ApplicationStartup::freshInstallTakesTheDefaultLanguage()
                  expectedDefault());
     }
     BaseDravisoneSettings::SettingsFilePath.clear();
+}
+
+void tst_ApplicationStartup::toolkitTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Russian") << QByteArray("ru_RU") << QStringLiteral("Да") << QStringLiteral("Отмена");
+    QTest::newRow("English") << QByteArray("en_US") << QStringLiteral("Yes") << QStringLiteral("Cancel");
+}
+
+// The toolkit's own dialogs (file dialogs, standard buttons) speak the
+// program's language, whatever the system's.
+void tst_ApplicationStartup::toolkitTextsFollowTheLanguage()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, yes);
+    QFETCH(QString, cancel);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Settings.xml"));
+    QVERIFY(kavtest::writeFileContent(path, "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n<Language>" + saved
+                                                + "</Language>\n</DravisoneSettings>\n"));
+    const auto back = qScopeGuard([] {
+        LanguageContext::setLanguage(QStringLiteral("en_US"));
+        ApplicationStartup::installToolkitTranslators(QStringLiteral("en_US"));
+    });
+    QCOMPARE(ApplicationStartup::applyLanguage(path), QString::fromLatin1(saved));
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), yes);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), cancel);
 }
 
 void tst_ApplicationStartup::dataFolderUnderDocuments()

@@ -87,7 +87,8 @@ private slots:
     }
 
     // Texts the main window and the device page show as soon as the program
-    // starts, many of them written in Russian in the sources.
+    // starts, many of them written in Russian in the sources, and the buttons
+    // of the program's questions.
     void startupTexts_data()
     {
         QTest::addColumn<QString>("context");
@@ -121,6 +122,10 @@ private slots:
             {"Generic", "ECGTemplate", "ECG template", "Шаблон ЭКГ"},
             {"Generic", "PatientName", "Subject", "Испытуемый"},
             {"DimensionRR", "BPM", "BPM", "уд/мин"},
+            {"Generic", "Yes", "Yes", "Да"},
+            {"Generic", "No", "No", "Нет"},
+            {"Generic", "Ok", "OK", "ОК"},
+            {"Generic", "Cancel", "Cancel", "Отмена"},
             {"DataFiltersWidget", "Поканальный монтаж", "Per channel montage", "Поканальный монтаж"},
             {"RecordsTableWidget", "Отрезок", "Segment", "Отрезок"},
             {"PageKavrolinthViewRecord",

@@ -4,6 +4,18 @@
 <context>
     <name>Generic</name>
     <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
         <source>Manual</source>
         <translation>Руководство</translation>
     </message>
