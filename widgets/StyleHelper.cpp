@@ -1,5 +1,7 @@
 #include "StyleHelper.h"
 
+#include "PlaceholderInk.h"
+
 #include "AbstractSettings.h"
 #include "MediaHelper.h"
 #include "NRectangle.h"
@@ -198,6 +200,11 @@ void StyleHelper::selectTheme(QString name)
             // colours from the palette: it follows the theme as well. The
             // sheet comes last, so that it polishes on the theme's palette.
             QApplication::setPalette(themePalette());
+            static PlaceholderInk *placeholders = nullptr;
+            if (!placeholders) {
+                placeholders = new PlaceholderInk(app);
+                app->installEventFilter(placeholders);
+            }
             app->setStyleSheet(sheet);
         }
     }

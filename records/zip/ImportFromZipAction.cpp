@@ -28,7 +28,8 @@ ImportFromZipAction::ImportFromZipAction(QTreeWidgetItem *item, RecordsTableWidg
 
 QString ImportFromZipAction::listArchive(const QString &targetFolder)
 {
-    return import.list(targetFolder);
+    // The kinds greyed, yet readable on the theme's background.
+    return import.list(targetFolder, StyleHelper::ReadableName(QColor(0x99, 0x99, 0x99), 4.5));
 }
 
 void ImportFromZipAction::importFromZip()
@@ -100,6 +101,7 @@ void ImportFromZipAction::importFromZip()
         list->setText(listArchive(target));
         fitList();
     });
+    StyleHelper::Link(list, [this, list, target] { list->setText(listArchive(target)); }, false);
 
     if (RecordsDialogs::current().exec(&dialog) == 1) {
         // An open analysis of a replaced record is saved and closed before:

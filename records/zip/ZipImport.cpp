@@ -225,7 +225,7 @@ bool ZipImport::keyOf(const QString &name, QString *key, QString *suffix)
     return true;
 }
 
-QString ZipImport::list(const QString &targetFolder)
+QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
 {
     m_target = targetFolder;
     importEntries.clear();
@@ -287,7 +287,7 @@ QString ZipImport::list(const QString &targetFolder)
         html += QStringLiteral("<li>");
         if (importOverrides.value(it.key()))
             html += QStringLiteral("<span style=\"color: #C30\">") + tr("Override") + QStringLiteral("</span> ");
-        html += it.key().toHtmlEscaped() + QStringLiteral(" <span style=\"color: #999\">[")
+        html += it.key().toHtmlEscaped() + QStringLiteral(" <span style=\"color: %1\">[").arg(kindsColour)
                 + it.value().join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("]</li>");
     }
     html += QStringLiteral("</ul>");

@@ -75,9 +75,9 @@ public:
     QByteArray codecName() const;
 
     // Re-reads the entries and returns the HTML shown for confirmation: the
-    // records, then the entries that will not be imported, each with its
-    // reason.
-    QString list(const QString &targetFolder);
+    // records, each with its files' kinds in `kindsColour`, then the entries
+    // that will not be imported, each with its reason.
+    QString list(const QString &targetFolder, const QString &kindsColour = QStringLiteral("#999"));
     // The ".edf" paths of the records of the target folder that the import
     // replaces files of (those the last listing marked "Override"): whoever
     // holds one open lets it go before extract().

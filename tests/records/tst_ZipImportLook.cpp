@@ -89,6 +89,7 @@ private slots:
         int lineHeight = 0;
         QSize listShown;
         QSize listWanted;
+        QString listHtml;
         dialogs.onDialog = [&](QDialog *dialog) {
             dialog->show();
             if (!QTest::qWaitForWindowExposed(dialog))
@@ -103,6 +104,7 @@ private slots:
             lineHeight = list->fontMetrics().height();
             listShown = list->visibleRegion().boundingRect().size();
             listWanted = list->sizeHint();
+            listHtml = list->text();
             codecArea = QRect(codec->mapTo(dialog, QPoint()), codec->size());
             return 1;
         };
@@ -129,6 +131,16 @@ private slots:
         // colour reads on it (a light panel behind white text did not).
         QVERIFY(kavtest::sameColour(kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2),
                                     kavtest::pixelAt(image, 2, image.height() / 2), 8));
+        // The files' kinds, greyed, still read as text must (4.5:1).
+        static const QRegularExpression kindsColour(QStringLiteral("color: (#[0-9a-fA-F]{3,6})\">\\["));
+        const QRegularExpressionMatch kinds = kindsColour.match(listHtml);
+        QVERIFY2(kinds.hasMatch(), qPrintable(listHtml));
+        const QColor grey(kinds.captured(1));
+        QVERIFY(!kavtest::colourBounds(image, grey, 6, listArea).isEmpty());
+        const QColor under = kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2);
+        QVERIFY2(StyleHelper::ContrastRatio(grey, under) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3:1").arg(grey.name(), under.name())
+                                .arg(StyleHelper::ContrastRatio(grey, under), 0, 'f', 2)));
         QVERIFY(image.rect().contains(codecArea));
         QVERIFY(kavtest::inkCount(image, codecArea, kavtest::pixelAt(image, codecArea.right() - 2, codecArea.top() + 2)) > 10);
 

@@ -14,6 +14,7 @@
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
+#include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ZipImport.h"
 #include "ZipPathGuard.h"
@@ -35,6 +36,13 @@ using recordstest::writeZip;
 using recordstest::writeRecord;
 
 namespace {
+
+// The grey of the files' kinds in the confirmation: readable on the theme's
+// background.
+QString kindsColour()
+{
+    return StyleHelper::ReadableName(QColor(0x99, 0x99, 0x99), 4.5);
+}
 
 // Every entry of an archive with its content, names read as UTF-8.
 QMap<QString, QByteArray> readZip(const QString &path)
@@ -274,7 +282,8 @@ private slots:
         const QStringList outsideBefore = entries(m_dir->path());
         ImportFromZipAction(table.findItemByPath(root + "/target"), &table).trigger();
 
-        QVERIFY2(listed.startsWith("<ul><li>rec <span style=\"color: #999\">[edf, log]</li></ul><p>Not imported:</p>"),
+        QVERIFY2(listed.startsWith(QStringLiteral("<ul><li>rec <span style=\"color: %1\">[edf, log]</li></ul><p>Not "
+                                                  "imported:</p>").arg(kindsColour())),
                  qPrintable(listed));
         QCOMPARE(entries(root + "/target"), (QStringList{"rec.edf", "rec.log"}));
         QCOMPARE(kavtest::fileContent(root + "/target/rec.edf"), QByteArray("signal"));
@@ -347,7 +356,7 @@ private slots:
         ImportFromZipAction(table.rootItem, &table).trigger();
         QCOMPARE(lists.size(), 2);
         QVERIFY(!lists.at(0).contains("запись"));
-        QCOMPARE(lists.at(1), QString("<ul><li>запись <span style=\"color: #999\">[edf, log]</li></ul>"));
+        QCOMPARE(lists.at(1), QString("<ul><li>запись <span style=\"color: %1\">[edf, log]</li></ul>").arg(kindsColour()));
         QCOMPARE(entries(root), (QStringList{"запись.edf", "запись.log"}));
         QVERIFY(dynamic_cast<BaseItem *>(table.findItemByPath(root + "/запись.edf")) != table.rootItem);
     }

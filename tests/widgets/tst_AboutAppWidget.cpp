@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,6 +58,8 @@ private slots:
     void addressesWithPort();
     void birthdayMarker();
     void looksInBothThemes();
+    void asidesReadable_data();
+    void asidesReadable();
 
 private:
     kavtest::UrlCatcher m_catcher;
@@ -317,6 +320,50 @@ void tst_AboutAppWidget::looksInBothThemes()
                      qPrintable(kavtest::pixelAt(image, corner.x(), corner.y()).name()));
         // Text ink of the change log is on it.
         QVERIFY(kavtest::inkCount(image, QRect(0, 40, about.width(), 200), background) > 100);
+    }
+}
+
+void tst_AboutAppWidget::asidesReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("builtIn");
+    QTest::newRow("light") << "light" << "light";
+    QTest::newRow("dark after a live switch") << "dark" << "light";
+    QTest::newRow("dark, built fresh") << "dark" << "dark";
+    QTest::newRow("light after dark") << "light" << "dark";
+}
+
+// The build date and the kernel, greyed beside the version and the system,
+// still stand out from the page as text must (4.5:1).
+void tst_AboutAppWidget::asidesReadable()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, builtIn);
+    QVERIFY(kavtest::useApplicationFont());
+    StyleHelper *style = StyleHelper::Instance();
+    kavtest::registerApplicationThemes(style);
+    style->selectTheme(builtIn);
+    AboutAppWidget about(QStringLiteral("Company"), {}, QString(), QString(), {}, false, -1);
+    about.resize(640, 420);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    style->selectTheme(theme);
+    QCoreApplication::processEvents();
+    const QImage image = kavtest::grabImage(&about);
+    QVERIFY(kavtest::saveLook(image, QStringLiteral("about-asides-%1-%2").arg(theme, builtIn)));
+    const QColor background = StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white);
+    for (const QString &aside : {QStringLiteral("built on "), QSysInfo::kernelVersion()}) {
+        QLabel *label = labelContaining(&about, aside);
+        QVERIFY2(label, qPrintable(aside));
+        // The aside is the part after the opening bracket.
+        QTextDocument document;
+        document.setHtml(label->text());
+        const QString plain = document.toPlainText();
+        const int start = label->fontMetrics().horizontalAdvance(plain.left(plain.indexOf(QLatin1Char('('))));
+        const QPoint at = label->mapTo(&about, QPoint());
+        const QRect area(at.x() + start + 2, at.y(), label->width() - start - 2, label->height());
+        const double ratio = kavtest::strongestContrast(image, area, background);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(aside).arg(ratio, 0, 'f', 2)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "StyleHelper.h"
+#include "PaintTestSupport.h"
 #include "ThemeTestSupport.h"
 
 #include <QApplication>
@@ -66,6 +67,11 @@ private slots:
         // lightest (dark theme) pixel of the caption is that colour.
         const QColor text = StyleHelper::ThemeColor(QStringLiteral("--n-text"));
         QCOMPARE(extremePixel(image, caption, StyleHelper::Instance()->isDark()), text);
+
+        // An empty field's placeholder reads as text must (4.5:1).
+        const QRect hint(placeholderEdit->mapTo(panel, QPoint()), placeholderEdit->size());
+        const double ratio = kavtest::strongestContrast(image, hint.adjusted(3, 3, -3, -3), field);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 
     void cleanupTestCase()
@@ -97,6 +103,9 @@ private:
 
         lineEdit = new QLineEdit(QStringLiteral("Patient"));
         grid->addWidget(lineEdit, 2, 0);
+        placeholderEdit = new QLineEdit;
+        placeholderEdit->setPlaceholderText(QStringLiteral("Filter..."));
+        grid->addWidget(placeholderEdit, 7, 0, 1, 2);
         auto *combo = new QComboBox;
         combo->addItems({QStringLiteral("Human"), QStringLiteral("Rodent")});
         grid->addWidget(combo, 2, 1);
@@ -127,7 +136,7 @@ private:
         scroll->setValue(30);
         grid->addWidget(scroll, 6, 0, 1, 2);
 
-        panel->resize(320, 300);
+        panel->resize(320, 340);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
     }
@@ -159,6 +168,7 @@ private:
     static inline QPushButton *plainButton = nullptr;
     static inline QPushButton *checkedButton = nullptr;
     static inline QLineEdit *lineEdit = nullptr;
+    static inline QLineEdit *placeholderEdit = nullptr;
     static inline QWidget *tabPage = nullptr;
 };
 

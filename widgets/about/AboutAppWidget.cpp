@@ -61,9 +61,17 @@ QPushButton *linkButton(const QString &url, const QString &text, const QString &
     return button;
 }
 
-QString greySpan(const QString &text)
+// A label with `text`, then `aside` in brackets, greyed yet readable on the
+// theme's background (as text must be, 4.5:1), again after a switch of theme.
+QLabel *labelWithAside(const QString &text, const QString &aside)
 {
-    return QStringLiteral("<span style=\"color: #789\">(") + text + QStringLiteral(")</span>");
+    auto *label = new QLabel;
+    StyleHelper::Link(label, [label, text, aside] {
+        label->setText(text + QStringLiteral(" <span style=\"color: %1\">(").arg(
+                           StyleHelper::ReadableName(QColor(0x77, 0x88, 0x99), 4.5))
+                       + aside + QStringLiteral(")</span>"));
+    });
+    return label;
 }
 
 QString osText()
@@ -75,7 +83,7 @@ QString osText()
         name = QSysInfo::prettyProductName();
     const QString bits = QSysInfo::currentCpuArchitecture().contains(QLatin1String("64")) ? QStringLiteral("64")
                                                                                           : QStringLiteral("32");
-    return name + QLatin1Char(' ') + bits + gen("-bit") + QLatin1Char(' ') + greySpan(QSysInfo::kernelVersion());
+    return name + QLatin1Char(' ') + bits + gen("-bit");
 }
 
 QList<QString> ipv4Addresses()
@@ -186,11 +194,10 @@ AboutAppWidget::AboutAppWidget(QString company, QList<QString> links, QString ma
     versionLayout->setSpacing(0);
     const QString built =
         QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toString(QStringLiteral("yyyy-MM-dd"));
-    versionLayout->addWidget(
-        new QLabel(AppHelper::appVersion(true) + QLatin1Char(' ') + greySpan(gen("built on ") + built)));
+    versionLayout->addWidget(labelWithAside(AppHelper::appVersion(true), gen("built on ") + built));
     addRow(gen("Version"), versionBox);
 
-    addRow(gen("OS"), new QLabel(osText()));
+    addRow(gen("OS"), labelWithAside(osText(), QSysInfo::kernelVersion()));
 
     if (showAddresses) {
         const QList<QString> addresses = ipv4Addresses();
