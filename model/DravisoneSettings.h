@@ -116,6 +116,11 @@ public:
     KAV_SETTING(QString, RecordsPageViews, "")
     Q_CLASSINFO("RecordsPageViewsNotVisible", "true")
 
+    // The width in pixels the user gave the records page's tree; 0 until the
+    // user moves the border between the tree and the analysis.
+    KAV_SETTING_RANGE(int, RecordsPageTree, 0, 0, 20000)
+    Q_CLASSINFO("RecordsPageTreeNotVisible", "true")
+
 public:
     // The file is not read here: the owner calls reload().
     explicit DravisoneSettings(QObject *parent = nullptr);

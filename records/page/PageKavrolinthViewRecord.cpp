@@ -47,6 +47,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,7 +180,7 @@ void PageKavrolinthViewRecord::buildControls()
     m_analysisSplitter->setChildrenCollapsible(false);
     m_analysisSplitter->addWidget(m_ecgView);
     m_analysisSplitter->addWidget(m_intervallogram);
-    m_analysisSplitter->addWidget(m_panelRow);
+    m_analysisSplitter->addWidget(m_panelScroll);
     m_viewsLayout = new AnalysisViewsLayout(m_analysisSplitter, settings, [this] {
         const EDFDataProvider *provider = m_experiment ? m_experiment->dataProvider() : nullptr;
         return provider ? int(provider->getChannelCount()) : 1;
@@ -222,8 +224,12 @@ void PageKavrolinthViewRecord::buildControls()
     // given to it and the analysis side takes every change of the page's.
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
-    connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this] {
+    // The width the user gives the tree outlives the page, as the views'
+    // heights do.
+    m_treeWidthChosen = settings->getRecordsPageTree() > 0;
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this, settings] {
         m_treeWidthChosen = true;
+        settings->setRecordsPageTree(m_mainSplitter->sizes().at(0));
         applyScaleRule();
     });
 
@@ -343,15 +349,22 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
     StyleHelper::Instance()->setStyledBackground(bar, QStringLiteral("--n-idle-bg"), Qt::transparent);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(m_offsetRow);
-    barLayout->addStretch(1);
-    barLayout->addWidget(m_exportStatus);
-    barLayout->addWidget(m_unitControl);
-    barLayout->addWidget(m_recalcButton);
-    barLayout->addWidget(m_exportButton, 0, Qt::AlignRight);
-    barLayout->addSpacing(8);
+    m_barControls = new QWidget;
+    m_barControls->setObjectName(QStringLiteral("bottomBarControls"));
+    auto *controls = new QHBoxLayout(m_barControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addStretch(1);
+    controls->addWidget(m_exportStatus);
+    controls->addWidget(m_unitControl);
+    controls->addWidget(m_recalcButton);
+    controls->addWidget(m_exportButton, 0, Qt::AlignRight);
+    controls->addSpacing(8);
+    m_barLayout = new QGridLayout(bar);
+    m_barLayout->setContentsMargins(0, 0, 0, 0);
+    m_barLayout->setSpacing(0);
+    m_barLayout->setColumnStretch(1, 1);
+    m_barLayout->addWidget(m_offsetRow, 0, 0);
+    m_barLayout->addWidget(m_barControls, 0, 1);
     return bar;
 }
 
@@ -413,12 +426,29 @@ void PageKavrolinthViewRecord::buildPanels()
     m_panelRow = new QSplitter(Qt::Horizontal);
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
+    // Narrow handles: the row's width goes to the panels.
+    m_panelRow->setHandleWidth(3);
     for (QWidget *panel : {static_cast<QWidget *>(m_deviation), static_cast<QWidget *>(m_poincare),
                            static_cast<QWidget *>(m_spectrum), static_cast<QWidget *>(m_pulseRange)})
         m_panelRow->addWidget(panel);
     // The pulse-range panel starts narrower than the charts, yet wide enough
     // for its title and a bar per period.
     m_panelRow->setSizes({2000, 1000, 2000, 800});
+
+    // Where the side is narrower than every panel whole (a small window, a
+    // wide tree), the row scrolls rather than squeezing panels over each
+    // other.
+    m_panelScroll = new QScrollArea;
+    m_panelScroll->setObjectName(QStringLiteral("panelRowScroll"));
+    m_panelScroll->setFrameShape(QFrame::NoFrame);
+    m_panelScroll->setWidgetResizable(true);
+    m_panelScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_panelScroll->setWidget(m_panelRow);
+    m_panelScroll->viewport()->setAutoFillBackground(false);
+    m_panelRow->setAutoFillBackground(false);
+    m_panelScroll->setMinimumHeight(m_panelRow->minimumSizeHint().height()
+                                    + m_panelScroll->horizontalScrollBar()->sizeHint().height());
 }
 
 void PageKavrolinthViewRecord::connectTable()
@@ -448,9 +478,14 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
     // The tree starts at a fifth of the page until the user gives it a
     // width; wider where its columns need it and the analysis side keeps
     // the width of its full scale controls.
+    const int width = m_mainSplitter->width() - m_mainSplitter->handleWidth();
     if (!m_treeWidthChosen) {
-        const int width = m_mainSplitter->width();
         const int tree = std::max(width / 5, std::min(m_recordsTable->preferredWidth(), width - kWideAnalysis));
+        m_mainSplitter->setSizes({tree, width - tree});
+    } else if (width > 0) {
+        // The width the user chose, whatever the page's; the analysis side
+        // takes every change, and keeps at least half.
+        const int tree = std::min(model->settings()->getRecordsPageTree(), width / 2);
         m_mainSplitter->setSizes({tree, width - tree});
     }
     applyScaleRule();
@@ -487,10 +522,31 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     applyScaleRule();
 }
 
+void PageKavrolinthViewRecord::arrangeBottomBar(int width)
+{
+    // The offset row beside the controls where both fit, else on a line of
+    // its own above them: never cut, never over them.
+    const bool oneLine = m_offsetRow->isHidden()
+                         || m_offsetRow->sizeHint().width() + m_barControls->sizeHint().width() <= width;
+    if (oneLine == m_barOnOneLine)
+        return;
+    m_barOnOneLine = oneLine;
+    m_barLayout->removeWidget(m_offsetRow);
+    m_barLayout->removeWidget(m_barControls);
+    if (oneLine) {
+        m_barLayout->addWidget(m_offsetRow, 0, 0);
+        m_barLayout->addWidget(m_barControls, 0, 1);
+    } else {
+        m_barLayout->addWidget(m_offsetRow, 0, 0, 1, 2, Qt::AlignLeft);
+        m_barLayout->addWidget(m_barControls, 1, 0, 1, 2);
+    }
+}
+
 void PageKavrolinthViewRecord::applyScaleRule()
 {
     const QList<int> sizes = m_mainSplitter->sizes();
     const int width = sizes.size() > 1 ? sizes.at(1) : 0;
+    arrangeBottomBar(width);
     const bool analysisShown = m_overallTable->isHidden() && !m_analysisArea->isHidden();
     m_scaleButton->setVisible(analysisShown && width < kWideAnalysis);
     m_scaleWidget->setVisible(analysisShown && width >= kWideAnalysis);

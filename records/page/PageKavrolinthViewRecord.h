@@ -29,6 +29,8 @@ class QTimer;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QGridLayout;
+class QScrollArea;
 class QSplitter;
 class RecordsTableWidget;
 class RhythmogrammWidget;
@@ -137,6 +139,9 @@ private:
     void updateAnalysisNotice();
     QString analysisNoticeText() const;
     void applyScaleRule();
+    // Puts the offset row beside the bar's controls or above them, as the
+    // analysis side's width allows.
+    void arrangeBottomBar(int width);
     // The spin box's range for the open analysis, and its value from the
     // current segment's start; a start the range cuts off is moved to
     // where the spin box shows it.
@@ -199,6 +204,10 @@ private:
     AnalysisViewsLayout *m_viewsLayout = nullptr;
     QWidget *m_analysisArea = nullptr; // the views and the indicator table beside them
     QSplitter *m_panelRow = nullptr;
+    QScrollArea *m_panelScroll = nullptr; // holds the panel row
+    QGridLayout *m_barLayout = nullptr; // the bottom bar: the offset row and the controls
+    QWidget *m_barControls = nullptr;
+    bool m_barOnOneLine = true;
     RecordsTableWidget *m_recordsTable = nullptr;
     ECGGraphicSettingsButton *m_scaleButton = nullptr;
     GraphicScaleSettingsWidget *m_scaleWidget = nullptr;

@@ -138,9 +138,10 @@ void BaseDataSequenceWidget::showEvent(QShowEvent *event)
 {
     FontableWidget::showEvent(event);
     m_titleLabel->setFullText(getTitle());
-    // Never narrower than the header's controls and the title's first
-    // letter: where the row cannot give every panel its whole title (longer
-    // in some languages), titles end in an ellipsis rather than the row
-    // running off the page.
-    setMinimumWidth(std::max(minimumWidth(), m_headerLayout->minimumSize().width()));
+    // Measured in the bold face its style sheet gives it.
+    m_titleLabel->ensurePolished();
+    // Never narrower than the whole title and the header's controls, in any
+    // language: a host too narrow for its panels scrolls them instead.
+    m_headerLayout->invalidate();
+    setMinimumWidth(std::max(minimumWidth(), m_headerLayout->sizeHint().width()));
 }

@@ -2,10 +2,25 @@
 
 #include "Experiment.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
 #include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNarrowest = 200;
+// A cell's room beside its text: the style's margins each side.
+constexpr int kCellPadding = 12;
+// The smallest text the rows take to fit the table's height; below it the
+// table scrolls.
+constexpr int kSmallestPixels = 12;
+
+} // namespace
 
 RRStatTable::RRStatTable(QWidget *parent) : BaseDataSequenceWidget(parent)
 {
@@ -14,7 +29,7 @@ RRStatTable::RRStatTable(QWidget *parent) : BaseDataSequenceWidget(parent)
     m_table->setObjectName(QStringLiteral("transparentTable"));
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFixedWidth(200);
+    setFixedWidth(kNarrowest);
     addBottomWidget(m_table, Qt::AlignLeft);
 }
 
@@ -39,14 +54,6 @@ void RRStatTable::onExperimentChanged()
                                Qt::QueuedConnection);
         connections << connect(experiment, &Experiment::statsUpdated, this, refresh, Qt::QueuedConnection);
 
-        // Rows a text line high and a little more (set here, after the style
-        // has given the header its own): the whole list of indicators reads
-        // at once on a laptop's screen.
-        const int rowHeight = m_table->fontMetrics().height() + 2;
-        QHeaderView *rows = m_table->verticalHeader();
-        rows->setMinimumSectionSize(rowHeight);
-        rows->setDefaultSectionSize(rowHeight);
-        rows->setSectionResizeMode(QHeaderView::Fixed);
         const QList<CalcResult> &results = experiment->calcResults;
         m_table->setRowCount(int(results.size()));
         m_table->setColumnCount(3);
@@ -74,8 +81,45 @@ void RRStatTable::onExperimentChanged()
             if (!result.description.isEmpty())
                 m_table->verticalHeaderItem(row)->setToolTip(result.description);
         }
+        // As wide as the longest name, value and unit need (longer in some
+        // languages), so none is cut; never narrower than before. Measured
+        // in the panel's own font, the largest the rows take.
+        const QFontMetrics metrics = fontMetrics();
+        int needed = 2 * m_table->frameWidth();
+        for (int column = 0; column < 3; ++column) {
+            int widest = 0;
+            for (int row = 0; row < m_table->rowCount(); ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(m_table->item(row, column)->text()));
+            needed += widest + kCellPadding;
+        }
+        setFixedWidth(std::max(kNarrowest, needed));
     }
+    fitRows();
     update();
+}
+
+void RRStatTable::fitRows()
+{
+    // Rows a text line high and a little more (set after the style has given
+    // the header its own), in the panel's font where every indicator fits
+    // the table's height, else in a smaller one down to a still readable
+    // size: the whole list reads at once on a laptop's screen too.
+    const int rows = m_table->rowCount();
+    QFont font = this->font();
+    const int largest = QFontInfo(font).pixelSize();
+    const int room = height() - m_table->y();
+    for (int pixels = largest;; --pixels) {
+        font.setPixelSize(pixels);
+        if (rows == 0 || room <= 0 || pixels <= kSmallestPixels || (QFontMetrics(font).height() + 2) * rows <= room)
+            break;
+    }
+    if (m_table->font() != font)
+        m_table->setFont(font);
+    const int rowHeight = QFontMetrics(font).height() + 2;
+    QHeaderView *header = m_table->verticalHeader();
+    header->setMinimumSectionSize(rowHeight);
+    header->setDefaultSectionSize(rowHeight);
+    header->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 void RRStatTable::resizeEvent(QResizeEvent *event)
@@ -84,6 +128,7 @@ void RRStatTable::resizeEvent(QResizeEvent *event)
     // nothing to do here.
     QWidget::resizeEvent(event);
     m_table->setFixedWidth(width());
+    fitRows();
 }
 
 void RRStatTable::paintReport(QPainter *painter)

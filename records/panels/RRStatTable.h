@@ -22,5 +22,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The rows' height and font for the table's present height.
+    void fitRows();
+
     QTableWidget *m_table = nullptr;
 };

@@ -7,6 +7,12 @@
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "ElidedLabel.h"
+#include "Experiment.h"
+#include "BaseDataSequenceWidget.h"
+#include "RRStatTable.h"
+#include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
 #include "GeneratorModelFixture.h"
 #include "HeldKeys.h"
 #include "LanguageContext.h"
@@ -29,6 +35,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedLayout>
@@ -75,6 +85,9 @@ private slots:
     void destructionDeletesPagesThenModel();
     void look_data();
     void look();
+    void recordsPageAtSmallSizes_data();
+    void recordsPageAtSmallSizes();
+    void recordsTreeBorderMovesAndIsRemembered();
 
 private:
     DravisoneMainWindow *makeWindow();
@@ -495,6 +508,158 @@ void tst_DravisoneMainWindow::look()
     }
     window->model()->settings()->setColorTheme(StyleHelper::Light);
     kavtest::deliverQueued();
+}
+
+// The records page in the whole window (page menu above, bar below) on a
+// laptop's screen and at the window's first-start and smallest sizes, with a
+// record open: every panel whole, beside the next and never over it, every
+// title and control of a panel's header in sight, and at 1280x720 every
+// indicator without scrolling.
+void tst_DravisoneMainWindow::recordsPageAtSmallSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("1280x720") << QSize(1280, 720) << "en_US";
+    QTest::newRow("1280x720, Russian") << QSize(1280, 720) << "ru_RU";
+    QTest::newRow("1000x700") << QSize(1000, 700) << "en_US";
+    QTest::newRow("1000x700, Russian") << QSize(1000, 700) << "ru_RU";
+    QTest::newRow("1000x600, Russian") << QSize(1000, 600) << "ru_RU";
+}
+
+void tst_DravisoneMainWindow::recordsPageAtSmallSizes()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, language);
+    QCOMPARE(LanguageContext::setLanguage(language), language);
+    const auto english = qScopeGuard([] { LanguageContext::setLanguage(QStringLiteral("en_US")); });
+    DravisoneMainWindow *window = makeWindow();
+    const QString record = window->model()->recordsFolder() + QStringLiteral("mitdb-100.edf");
+    QVERIFY(QFile::copy(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.edf")), record));
+    window->showNormal();
+    window->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->menu()->selectPage(window->recordsPage());
+    auto *page = qobject_cast<PageKavrolinthViewRecord *>(window->recordsPage());
+    QVERIFY(page);
+    // Chosen in the tree, as the user does: the bar's offset row shows too.
+    RecordsTableWidget *tree = page->recordsTable();
+    tree->refresh(); // the record came after the window listed the folder
+    tree->tree->expandAll();
+    QTreeWidgetItem *item = tree->findItemByPath(record);
+    QVERIFY(item && item->childCount() == 1);
+    emit tree->tree->itemClicked(item->child(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isOpening() && page->experiment() && page->experiment()->isReady(), 120000);
+    kavtest::deliverQueued();
+    QTest::qWait(50);
+    QCOMPARE(window->size(), size);
+    const QImage image = window->grab().toImage();
+    const QString name = QStringLiteral("look-records-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language);
+    QVERIFY(image.save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png")));
+
+    // The panels side by side, each whole: the row scrolls where the page
+    // is too narrow for all of them.
+    auto *row = page->findChild<QSplitter *>(QStringLiteral("panelRow"));
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("panelRowScroll"));
+    QVERIFY(row && scroll);
+    int previousRight = -1;
+    for (int i = 0; i < row->count(); ++i) {
+        auto *panel = static_cast<BaseDataSequenceWidget *>(row->widget(i));
+        const QString which = QString::fromLatin1(panel->metaObject()->className());
+        QVERIFY2(panel->width() >= panel->minimumWidth(), qPrintable(which));
+        QVERIFY2(panel->geometry().left() > previousRight, qPrintable(which));
+        previousRight = panel->geometry().right();
+        ElidedLabel *title = panel->titleLabel();
+        QVERIFY2(title->text() == title->fullText(), qPrintable(which + QStringLiteral(": ") + title->text()));
+        QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
+                 qPrintable(which + QStringLiteral(": ") + title->text()));
+        // The header's controls inside the panel, none over the title.
+        for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child == title || !child->isVisibleTo(panel) || child->geometry().top() > title->geometry().bottom())
+                continue;
+            QVERIFY2(panel->rect().contains(child->geometry()), qPrintable(which + QLatin1Char(' ') + child->objectName()));
+            QVERIFY2(!child->geometry().intersects(title->geometry()),
+                     qPrintable(which + QLatin1Char(' ') + child->metaObject()->className()));
+        }
+    }
+    QCOMPARE(row->width() > scroll->viewport()->width(), scroll->horizontalScrollBar()->isVisible());
+    // On a laptop's screen the whole row in view, in either language.
+    if (size.width() >= 1280)
+        QVERIFY2(row->width() <= scroll->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 px in %2").arg(row->width()).arg(scroll->viewport()->width())));
+
+    // The offset row's caption whole in the page's bar.
+    auto *offsetRow = page->findChild<QWidget *>(QStringLiteral("offsetRow"));
+    QVERIFY(offsetRow && offsetRow->isVisible());
+    for (QLabel *label : offsetRow->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+        QVERIFY2(offsetRow->rect().contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(label->mapTo(window, QPoint(label->width(), 0)).x() <= window->width(), qPrintable(label->text()));
+    }
+
+    // Every indicator in sight on a laptop's screen.
+    if (size.height() >= 720) {
+        QTableWidget *table = page->findChild<RRStatTable *>()->table();
+        QVERIFY(table->rowCount() >= 26);
+        const int last = table->rowCount() - 1;
+        QVERIFY2(table->visualItemRect(table->item(last, 0)).bottom() < table->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 rows of %2 px in %3 px").arg(table->rowCount())
+                                .arg(table->rowHeight(0)).arg(table->viewport()->height())));
+        // Every indicator's name whole.
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString text = table->item(r, 0)->text();
+            QVERIFY2(table->fontMetrics().horizontalAdvance(text) + 4 <= table->columnWidth(0), qPrintable(text));
+        }
+    }
+}
+
+// The border between the records tree and the analysis follows the user's
+// drag, and the next window gives the tree the width the user chose.
+void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered()
+{
+    DravisoneMainWindow *window = makeWindow();
+    const QString record = window->model()->recordsFolder() + QStringLiteral("mitdb-100.edf");
+    QVERIFY(QFile::copy(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.edf")), record));
+    window->showNormal();
+    window->resize(1280, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->menu()->selectPage(window->recordsPage());
+    auto *page = qobject_cast<PageKavrolinthViewRecord *>(window->recordsPage());
+    page->openFile(record);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isOpening() && page->experiment(), 120000);
+    kavtest::deliverQueued();
+    auto *border = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    QVERIFY(border);
+    const int before = border->sizes().at(0);
+    QSplitterHandle *handle = border->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    for (const int by : {80, -60}) {
+        const int from = border->sizes().at(0);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(by, 0)), handle->mapToGlobal(QPointF(grip + QPoint(by, 0))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(by, 0));
+        QVERIFY2(qAbs(border->sizes().at(0) - (from + by)) <= 2,
+                 qPrintable(QStringLiteral("%1 + %2 gave %3").arg(from).arg(by).arg(border->sizes().at(0))));
+    }
+    const int chosen = border->sizes().at(0);
+    QVERIFY(chosen != before);
+    QCOMPARE(window->model()->settings()->getRecordsPageTree(), chosen);
+    window->model()->settings()->save();
+
+    // A new window, as after a restart.
+    delete m_window.data();
+    kavtest::deliverQueued();
+    window = makeWindow();
+    window->showNormal();
+    window->resize(1280, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->menu()->selectPage(window->recordsPage());
+    kavtest::deliverQueued();
+    border = window->recordsPage()->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    QCOMPARE(border->sizes().at(0), chosen);
 }
 
 QTEST_MAIN(tst_DravisoneMainWindow)

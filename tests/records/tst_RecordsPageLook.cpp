@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QLabel>
@@ -86,6 +87,18 @@ private slots:
     // stays live and says how far it is; later ones read them back.
     void look_data()
     {
+        roomyAnalysis_data();
+        // The window's first-start and smallest sizes.
+        QTest::newRow("light, first-start window") << "light" << "light" << QSize(1000, 700) << "en_US";
+        QTest::newRow("dark, first-start window, Russian") << "dark" << "dark" << QSize(1000, 700) << "ru_RU";
+        QTest::newRow("light, smallest window, Russian") << "light" << "light" << QSize(1000, 600) << "ru_RU";
+    }
+
+    // A six-channel record on a laptop's screen and on a large one: the
+    // signal view gives each channel a row of its own, the indicator table
+    // shows every indicator without scrolling.
+    void roomyAnalysis_data()
+    {
         lookColumns();
         QTest::newRow("light") << "light" << "light" << QSize(1920, 1080) << "en_US";
         QTest::newRow("dark") << "dark" << "light" << QSize(1920, 1080) << "en_US";
@@ -94,8 +107,7 @@ private slots:
         // A laptop's window: the scale controls fold into their button.
         QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
         QTest::newRow("dark, small window") << "dark" << "light" << QSize(1280, 720) << "en_US";
-        // Longer titles: the row still fits the page, titles elided where
-        // they must be.
+        // Longer titles: the row still fits the page, every title whole.
         QTest::newRow("light, small window, Russian") << "light" << "light" << QSize(1280, 720) << "ru_RU";
         QTest::newRow("dark, built fresh, Russian") << "dark" << "dark" << QSize(1920, 1080) << "ru_RU";
     }
@@ -206,30 +218,30 @@ private slots:
         // The ECG and the panels show the record.
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("ecgView"))) > 2000);
         QVERIFY(inkOf(page->findChild<QWidget *>(QStringLiteral("panelRow"))) > 2000);
-        // Every panel of the bottom row lies inside the page, wide enough for
-        // its header, the last one ending at the page's right edge.
+        // Every panel of the bottom row wide enough for its header, its title
+        // whole in every language; the row lies inside the page, scrolling
+        // where the page is too narrow for all of them.
         auto *row = page->findChild<QSplitter *>(QStringLiteral("panelRow"));
+        auto *rowScroll = page->findChild<QScrollArea *>(QStringLiteral("panelRowScroll"));
+        QVERIFY(rowScroll);
+        const QRect rowArea(rowScroll->mapTo(&window, QPoint()), rowScroll->size());
+        QVERIFY(rowArea.left() >= 0 && rowArea.right() < window.width());
         for (int i = 0; i < row->count(); ++i) {
             QWidget *panel = row->widget(i);
-            const QRect area(panel->mapTo(&window, QPoint()), panel->size());
             const QString which = QString::fromLatin1(panel->metaObject()->className());
-            QVERIFY2(area.left() >= 0 && area.right() < window.width(), qPrintable(which));
             QVERIFY2(panel->width() >= panel->layout()->minimumSize().width(), qPrintable(which));
-            // Its title whole, or elided with the whole of it as tool tip.
             auto *title = static_cast<BaseDataSequenceWidget *>(panel)->titleLabel();
             QVERIFY2(!title->fullText().isEmpty(), qPrintable(which));
-            QVERIFY2(title->text() == title->fullText()
-                         || (title->text().endsWith(QChar(0x2026)) && title->toolTip() == title->fullText()),
-                     qPrintable(which + QStringLiteral(": ") + title->text()));
+            QVERIFY2(title->text() == title->fullText(), qPrintable(which + QStringLiteral(": ") + title->text()));
             QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width(),
                      qPrintable(which + QStringLiteral(": ") + title->text()));
         }
         // The indicator table beside the views ends at the page's right edge.
         auto *stats = page->findChild<RRStatTable *>();
         QCOMPARE(stats->mapTo(&window, QPoint(stats->width(), 0)).x(), window.width());
-        QVERIFY(row->widget(row->count() - 1)->mapTo(&window, QPoint(row->widget(row->count() - 1)->width(), 0)).x()
-                <= stats->mapTo(&window, QPoint()).x());
-        QVERIFY(inkOf(row->widget(row->count() - 1)) > 500); // the pulse ranges' bars
+        QVERIFY(rowArea.right() < stats->mapTo(&window, QPoint()).x());
+        if (rowScroll->horizontalScrollBar()->isHidden())
+            QVERIFY(inkOf(row->widget(row->count() - 1)) > 500); // the pulse ranges' bars
 
         // The recalculation menu: the analysis' settings and both buttons.
         auto *recalc = page->findChild<QPushButton *>(QStringLiteral("recalcButton"));
@@ -260,11 +272,6 @@ private slots:
         QVERIFY(inkOf(overall) > 2000);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("exportButton"))->isVisibleTo(page));
     }
-
-    // A six-channel record on a laptop's screen and on a large one: the
-    // signal view gives each channel a row of its own, the indicator table
-    // shows every indicator without scrolling.
-    void roomyAnalysis_data() { look_data(); }
 
     void roomyAnalysis()
     {

@@ -33,7 +33,7 @@ const QStringList ownProperties = {
     "HumanVLF", "HumanLF", "HumanHF", "HumanUHF", "HumanTP", "ErasePatientNameAfterRecord",
     "ExportBehavior", "ExportFormatListName", "CalcBloodPressure", "PulseRangeInterval", "LimitRR300",
     "DimensionRR", "AutoPoincareScale", "PoincareMinBpm", "PoincareMaxBpm", "ExportRRFormat",
-    "AllowNonECGDevices", "LastExportFolder", "RecordLabels", "RecordsPageViews"};
+    "AllowNonECGDevices", "LastExportFolder", "RecordLabels", "RecordsPageViews", "RecordsPageTree"};
 
 const QStringList postProcessingProperties = {"PatientName", "PatientComment", "ECGTemplate",
                                               "ChannelIndex", "HPF", "LPF", "BSF", "Scale"};
@@ -219,6 +219,7 @@ private slots:
         row("LastExportFolder", QString(""), "", "");
         row("RecordLabels", QString(""), "", "");
         row("RecordsPageViews", QString(""), "", "");
+        row("RecordsPageTree", 0, "0", "");
     }
 
     void defaults()
