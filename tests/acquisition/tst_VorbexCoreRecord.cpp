@@ -7,6 +7,7 @@
 #include "GeneratorVirtualDevice.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
+#include "UnprivilegedUser.h"
 #include "VirtualDevicesSettings.h"
 #include "edf/EdfFileLayer.h"
 #include "FakeDevice.h"
@@ -393,11 +394,10 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath("ro");
         QVERIFY(QDir().mkpath(folder));
-        if (readOnlyFolder) {
+        if (readOnlyFolder)
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            if (QFile probe(folder + "/probe"); probe.open(QIODevice::WriteOnly))
-                QSKIP("the folder stays writable (running as root)");
-        }
+        const kavtest::UnprivilegedUser user({dir.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
         TestVorbexCore hub;
         hub.setFilters(0, 0, 0, 0); // no filter is made for rates this low
         QVERIFY(hub.createDevice(channels, rate));

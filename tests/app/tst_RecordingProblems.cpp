@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 #include "TextHelper.h"
 #include "ThemeTestSupport.h"
+#include "UnprivilegedUser.h"
 #include "VorbexCore.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -123,11 +126,6 @@ void tst_RecordingProblems::recordRefused()
     } else {
         QVERIFY(QDir().mkpath(target));
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFile probe(target + "/probe"); probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("the folder stays writable (running as root)");
-        }
     }
     model->currentRecordFolder = target;
     PageUnderTest page(model.get());
@@ -135,8 +133,15 @@ void tst_RecordingProblems::recordRefused()
     QVERIFY(record);
     QSignalSpy started(model->core(), &VorbexCore::recordStarted);
 
-    record->click();
-    kavtest::deliverQueued();
+    {
+        std::optional<kavtest::UnprivilegedUser> user;
+        if (blocker.isEmpty()) {
+            user.emplace(QStringList{target});
+            QVERIFY2(user->isActive(), qPrintable(user->errorString()));
+        }
+        record->click();
+        kavtest::deliverQueued();
+    }
     QCOMPARE(started.size(), 0);
     QVERIFY(!model->core()->isRecording());
     QVERIFY(page.m_notice->isVisibleTo(&page));

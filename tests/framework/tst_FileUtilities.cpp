@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "FileUtilities.h"
 #include "TestSupport.h"
+#include "UnprivilegedUser.h"
 
 namespace {
 
@@ -388,15 +389,16 @@ void tst_FileUtilities::folderWriteProblem()
     QVERIFY(makeFile(dir.path(), "plain.txt"));
     QVERIFY(QDir(dir.path()).mkdir("records"));
     const QString records = dir.filePath("records");
-    if (readOnly) {
+    if (readOnly)
         QVERIFY(QFile::setPermissions(records, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (QFile probe(records + "/probe"); probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QSKIP("the folder stays writable (running as root)");
-        }
-    }
     const QString path = dir.filePath(folder);
-    QCOMPARE(FileUtilities::folderWriteProblem(path), problem);
+    QString found;
+    {
+        const kavtest::UnprivilegedUser user({dir.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        found = FileUtilities::folderWriteProblem(path);
+    }
+    QCOMPARE(found, problem);
     if (problem.isEmpty())
         QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QFile::setPermissions(records, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
