@@ -151,16 +151,16 @@ QString MontageList::saveAsString() const
     return text;
 }
 
-bool MontageList::saveAs(const QString &path) const
+bool MontageList::saveAs(const QString &path, QString *error) const
 {
-    return FileUtilities::replaceFile(path, saveAsString().toUtf8());
+    return FileUtilities::replaceFile(path, saveAsString().toUtf8(), error);
 }
 
-bool MontageList::save(const QString &path)
+bool MontageList::save(const QString &path, QString *error)
 {
     if (!path.isEmpty())
         m_path = path;
-    return saveAs(m_path);
+    return saveAs(m_path, error);
 }
 
 void MontageList::addChannel(const MontageChannel &channel)

@@ -27,10 +27,11 @@ public:
 
     QString saveAsString() const;
     // Writes the file atomically; returns false when it cannot be written
-    // (the old file is then left as it was). path() does not change.
-    bool saveAs(const QString &path) const;
+    // (the old file is then left as it was), with the reason in *error when
+    // given. path() does not change.
+    bool saveAs(const QString &path, QString *error = nullptr) const;
     // A non-empty argument first becomes path(); then saves to path().
-    bool save(const QString &path = QString());
+    bool save(const QString &path = QString(), QString *error = nullptr);
 
     void addChannel(const MontageChannel &channel);
     // An index outside the list does nothing.

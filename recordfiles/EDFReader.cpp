@@ -118,6 +118,8 @@ bool EDFReader::internalOpen()
         // regular file says what it is.
         if (info->file_type == EDF_ERR_READ && info->error_text[0] != 0)
             m_errorText = QString::fromUtf8(info->error_text);
+        else if (info->file_type == EDF_ERR_CANNOT_OPEN && info->error_text[0] != 0)
+            m_errorText = QStringLiteral("can not open file: ") + QString::fromLocal8Bit(info->error_text);
         else
             m_errorText = QString::fromLatin1(openErrorText(info->file_type));
         if ((info->file_type == EDF_ERR_FORMAT || info->file_type == EDF_ERR_NOT_A_FILE)

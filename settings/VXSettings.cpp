@@ -130,8 +130,11 @@ QMap<QString, QVariant> VXSettings::getQVariantMap()
 
 void VXSettings::report(const QString &problem)
 {
+    // An auto-save that fails fails again at every keystroke of an edit:
+    // one entry until something changes.
+    if (problem != lastError)
+        GlobalConsole::writeItem(problem, QStringLiteral("SETTINGS"));
     lastError = problem;
-    GlobalConsole::writeItem(problem, QStringLiteral("SETTINGS"));
 }
 
 bool VXSettings::reload()
@@ -204,6 +207,8 @@ bool VXSettings::finishWrite(const QString &path, const QString &failure)
 {
     if (!failure.isEmpty()) {
         report(QStringLiteral("Settings file %1 not saved: %2").arg(path, failure));
+        if (path == filePath)
+            emit saveFailed(path, failure);
         return false;
     }
     lastError.clear();
@@ -223,6 +228,7 @@ bool VXSettings::setAsideDamagedFile()
     if (copy.isEmpty()) {
         report(QStringLiteral("Settings file %1 not saved: it was not read completely and could not be set aside: %2")
                    .arg(filePath, reason));
+        emit saveFailed(filePath, QStringLiteral("it was not read completely and could not be set aside: %1").arg(reason));
         return false;
     }
     damagedFile = false;

@@ -130,6 +130,11 @@ signals:
     void reloaded();
     // Only after the file was written.
     void saved();
+    // After every save() or fileWritten() of the object's own file that
+    // failed: the file and the system's reason (errorString() has both).
+    // An auto-save reports nothing else, so whoever let the user make the
+    // change has to tell the user.
+    void saveFailed(const QString &path, const QString &reason);
     void filePathChanged();
 
 protected slots:

@@ -226,14 +226,28 @@ bool MontageListEditor::openTitleDialog(const QString &title, bool create, Monta
     const QString newPath = montagePath(dialog.title());
     if (newPath.isEmpty() || !MontageTitleDialog::titleError(dialog.title(), montageTitles()).isEmpty())
         return false;
+    QString error;
+    bool ok = false;
     if (create) {
-        if (source)
-            return source->saveAs(newPath);
         MontageList empty(QString(), false);
-        return empty.save(newPath);
+        ok = source ? source->saveAs(newPath, &error) : empty.save(newPath, &error);
+    } else {
+        const QString oldPath = montagePath(title);
+        if (oldPath.isEmpty())
+            return false;
+        QFile file(oldPath);
+        ok = file.rename(newPath);
+        error = file.errorString();
     }
-    const QString oldPath = montagePath(title);
-    return !oldPath.isEmpty() && QFile::rename(oldPath, newPath);
+    if (!ok)
+        tellFailure(newPath, error);
+    return ok;
+}
+
+void MontageListEditor::tellFailure(const QString &path, const QString &reason)
+{
+    AppHelper::warningMessage(tr("The montage could not be saved") + QStringLiteral(":\n\"")
+                              + QDir::toNativeSeparators(path) + QStringLiteral("\"\n") + reason);
 }
 
 void MontageListEditor::newMontage()
@@ -256,8 +270,13 @@ void MontageListEditor::removeMontage()
     if (m_currentTitle.isEmpty() || m_currentPath.isEmpty() || !QFileInfo(m_currentPath).isFile())
         return;
     const QString text = tr("Remove montage") + QLatin1Char('"') + m_currentTitle + QStringLiteral("\"?");
-    if (AppHelper::confirmDialog(tr("Montage removal"), text, QMessageBox::Information))
-        QFile::remove(m_currentPath);
+    if (!AppHelper::confirmDialog(tr("Montage removal"), text, QMessageBox::Information))
+        return;
+    QFile file(m_currentPath);
+    if (!file.remove())
+        AppHelper::warningMessage(tr("The montage could not be removed") + QStringLiteral(":\n\"")
+                                  + QDir::toNativeSeparators(m_currentPath) + QStringLiteral("\"\n")
+                                  + file.errorString());
 }
 
 MontageList *MontageListEditor::montageFromTable() const
@@ -289,6 +308,8 @@ void MontageListEditor::saveMontage()
     if (m_currentPath.isEmpty())
         return;
     MontageList *montage = montageFromTable();
-    montage->save(m_currentPath);
+    QString error;
+    if (!montage->save(m_currentPath, &error))
+        tellFailure(m_currentPath, error);
     delete montage;
 }

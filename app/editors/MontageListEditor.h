@@ -52,6 +52,8 @@ public:
     // empty montage without one; otherwise renames the current title's file).
     // True when a file was written or moved.
     bool openTitleDialog(const QString &title, bool create, MontageList *source);
+    // A montage file that could not be written, named with the reason.
+    void tellFailure(const QString &path, const QString &reason);
 
     void newMontage();
     void cloneMontage();

@@ -2421,8 +2421,12 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     std::string kind;
     block->file = openRegularFile(path, false, &kind);
     if (!block->file) {
-        if (kind.empty())
+        if (kind.empty()) {
+            // The system's reason: a file the user may not read is no
+            // missing file.
+            std::snprintf(info->error_text, sizeof info->error_text, "%s", std::strerror(errno));
             return fail(EDF_ERR_CANNOT_OPEN);
+        }
         std::snprintf(info->error_text, sizeof info->error_text, "%s", kind.c_str());
         return fail(EDF_ERR_NOT_A_FILE);
     }

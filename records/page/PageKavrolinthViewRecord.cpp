@@ -743,6 +743,13 @@ void PageKavrolinthViewRecord::onRecordOpened()
                                   QString(), QMessageBox::Warning);
         return;
     }
+    // Kept while the analysis goes: its destructor writes the peaks and
+    // segments back, and a failure then is told too (queued, so no box opens
+    // while the analysis is being deleted).
+    connect(m_experiment, &VXSettings::saveFailed, this, &PageKavrolinthViewRecord::tellSaveFailure,
+            Qt::QueuedConnection);
+    connect(m_experiment, &VXSettings::saved, this,
+            [this, experiment = m_experiment] { m_toldSaveFailures.remove(experiment->getFilepath()); });
     m_experiment->reloadInBackground();
     if (segment >= 0)
         m_experiment->currentSegment = segment;
@@ -816,6 +823,18 @@ void PageKavrolinthViewRecord::onFiltersApplied()
 void PageKavrolinthViewRecord::showFilterProblem(const QString &text)
 {
     AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
+}
+
+void PageKavrolinthViewRecord::tellSaveFailure(const QString &path, const QString &reason)
+{
+    if (m_toldSaveFailures.contains(path))
+        return;
+    m_toldSaveFailures.insert(path);
+    AppHelper::warningMessage(tr("The changes to this record are not saved: its analysis file cannot be written")
+                                  + quotedPath(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+                                  + tr("Reason: %1").arg(reason) + QLatin1Char('\n')
+                                  + tr("What is shown now is lost when the record is closed."),
+                              QString(), QMessageBox::Warning);
 }
 
 void PageKavrolinthViewRecord::completeOpening()

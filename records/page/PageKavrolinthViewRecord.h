@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,9 @@ private:
     // detection) at percent; hidden when none runs.
     void showProgress(int percent);
     void showFilterProblem(const QString &text);
+    // A write of the open analysis' settings file failed: the user is told
+    // once per file, not at every keystroke, until a write of it succeeds.
+    void tellSaveFailure(const QString &path, const QString &reason);
     // The record file is open (or not): the analysis is made.
     void onRecordOpened();
     // The part of opening that needs the peaks.
@@ -216,4 +220,5 @@ private:
     QAction *m_exportTdfAction = nullptr;
     QAction *m_rrExportAction = nullptr;
     ConnectionHelper m_experimentConnections{QString()};
+    QSet<QString> m_toldSaveFailures;
 };

@@ -5,6 +5,7 @@
 #include "MontageTitleDialog.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestSupport.h"
+#include "UnprivilegedUser.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -152,6 +153,58 @@ private slots:
         QVERIFY(!QFileInfo::exists(file));
         editor.removeButton()->click(); // nothing left to remove: no question
         QCOMPARE(boxes.shown().size(), 2);
+    }
+
+    // A montages folder the user cannot write: saving, cloning and removing
+    // each say which file and why, and nothing changes.
+    void failuresAreTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << "save";
+        QTest::newRow("clone") << "clone";
+        QTest::newRow("remove") << "remove";
+    }
+
+    void failuresAreTold()
+    {
+        QFETCH(QString, action);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Montages"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString existing = folder + QStringLiteral("/Automontage.xml");
+        touch(existing);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner));
+        MontageList device(QString(), false);
+        device.setTitle(QStringLiteral("Automontage"));
+        device.addChannel(MontageChannel(QStringLiteral("ECG"), 0, -1, 40, 0.5, 50, 1, 1, 0));
+        ScriptedMessageBoxes boxes;
+        ScriptedListEditor editor;
+        editor.setMontagesFolder(folder + QLatin1Char('/'));
+        editor.setDevice(QStringLiteral("Belt"), {250}, {&device});
+        editor.answer = [](MontageTitleDialog *) { return QDialog::Accepted; };
+        if (action == "remove")
+            editor.saveButton()->click(); // with the rights still whole: the file to remove is the current one
+        const QByteArray content = kavtest::fileContent(existing);
+        {
+            const kavtest::UnprivilegedUser user({folder});
+            QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+            if (action == "save") {
+                editor.saveButton()->click();
+            } else if (action == "clone") {
+                editor.cloneButton()->click();
+            } else {
+                boxes.pressButton(0);
+                editor.removeButton()->click();
+            }
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!boxes.shown().isEmpty());
+        const QString told = boxes.last().text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(folder + QLatin1Char('/'))) && told.contains("could not be"),
+                 qPrintable(told));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Automontage.xml")});
+        QCOMPARE(kavtest::fileContent(existing), content);
     }
 
     // A device montage whose title is no file name is not written anywhere.

@@ -29,6 +29,7 @@
 #include "SegmentItem.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
+#include "UnprivilegedUser.h"
 
 #include <QDir>
 #include <QLabel>
@@ -38,7 +39,10 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -198,6 +202,8 @@ private slots:
     void redetectionAsksOnlyAfterPicksByHand();
     void viewHeightsAreRemembered();
     void releasingTheRecordWritesItsAnalysis();
+    void editsThatCannotBeSavedAreToldOnce_data();
+    void editsThatCannotBeSavedAreToldOnce();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
     void openDialogDeclinedCopyOpensInPlace();
@@ -443,6 +449,9 @@ void tst_RecordsPage::openFileWarnings_data()
     QTest::newRow("cut in the first data record") << "first.edf" << QByteArray("header+:50")
                                                   << "File could not be open"
                                                   << "the file holds no complete data record" << false;
+    // A whole record the user may not read: the system's reason, not "missing".
+    QTest::newRow("not readable by the user") << "locked.edf" << QByteArray("header+:100000") << "File could not be open"
+                                              << QString::fromLocal8Bit(std::strerror(EACCES)) << false;
 }
 
 void tst_RecordsPage::openFileWarnings()
@@ -468,11 +477,17 @@ void tst_RecordsPage::openFileWarnings()
         const qint64 header = bytesOf(path).mid(184, 8).trimmed().toLongLong();
         QVERIFY(header >= 512);
         const qint64 keep = content.split(':').last().toLongLong() + (content.startsWith("header+") ? header : 0);
-        QVERIFY(QFile::resize(path, keep));
+        QVERIFY(QFile::resize(path, std::min(keep, QFileInfo(path).size())));
     } else if (!content.isNull()) {
         QFile broken(path);
         QVERIFY(broken.open(QIODevice::WriteOnly));
         QCOMPARE(broken.write(content), content.size());
+    }
+    std::optional<kavtest::UnprivilegedUser> user;
+    if (fileName == "locked.edf") {
+        QVERIFY(QFile::setPermissions(path, {}));
+        user.emplace(QStringList{f.dir.path()});
+        QVERIFY2(user->isActive(), qPrintable(user->errorString()));
     }
     QVERIFY(f.show());
     f.open(a);
@@ -913,6 +928,80 @@ void tst_RecordsPage::releasingTheRecordWritesItsAnalysis()
     Experiment stored(a, false);
     QVERIFY(stored.reload());
     QVERIFY(stored.getSegmentsData().contains("Added:7"));
+}
+
+void tst_RecordsPage::editsThatCannotBeSavedAreToldOnce_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("lockedFolder");
+    const QStringList edits{"subject", "comment", "template", "channel", "filter", "scale", "peaks", "segments"};
+    for (const bool folder : {false, true})
+        for (const QString &edit : edits)
+            QTest::addRow("%s, %s", qPrintable(edit), folder ? "read-only folder" : "read-only file")
+                << edit << folder;
+}
+
+// Each edit is made twice, as keystrokes and clicks come; whatever the
+// edit, the user hears of the file once, the closing included, and the
+// file keeps what it held.
+void tst_RecordsPage::editsThatCannotBeSavedAreToldOnce()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, lockedFolder);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Subject"));
+    const QString settings = a + ".settings";
+    const QByteArray stored = bytesOf(settings);
+    if (lockedFolder)
+        QVERIFY(QFile::setPermissions(f.records, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    else
+        QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    {
+        const kavtest::UnprivilegedUser user({f.dir.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        QVERIFY(f.show());
+        f.select({f.segmentRow(a, 0)});
+        Experiment *experiment = f.page->experiment();
+        QVERIFY(experiment);
+        QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+        GlobalConsole::ClearText();
+        for (int step = 1; step <= 2; ++step) {
+            if (edit == "subject")
+                experiment->setPatientName(QStringLiteral("Subject %1").arg(step));
+            else if (edit == "comment")
+                experiment->setPatientComment(QStringLiteral("Comment %1").arg(step));
+            else if (edit == "template")
+                experiment->setECGTemplate(step == 1 ? KavrolinthCommon::Rodent : KavrolinthCommon::Human);
+            else if (edit == "channel")
+                experiment->setChannelIndex(step + 1);
+            else if (edit == "filter")
+                experiment->setLPF(float(20 + step));
+            else if (edit == "scale")
+                experiment->setScale(float(1 + step));
+            else if (edit == "peaks")
+                experiment->setPeaks({500, 1300, 2100 + double(step)});
+            else if (edit == "segments")
+                experiment->segments.append({QStringLiteral("Added %1").arg(step), step});
+            kavtest::deliverQueued();
+        }
+        emit f.page->recordsTable()->releaseFiles({a});
+        QVERIFY(!f.page->experiment());
+        kavtest::deliverQueued();
+        f.page.reset();
+    }
+    QStringList told;
+    for (const MessageBoxRequest &box : f.boxes.shown())
+        if (box.text.contains(QDir::toNativeSeparators(settings)))
+            told << box.text;
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains("not saved") && told.first().contains("Reason: ")
+                 && !told.first().endsWith("Reason: "),
+             qPrintable(told.first()));
+    QCOMPARE(bytesOf(settings), stored);
+    // The console keeps one entry too, not one per keystroke.
+    QCOMPARE(GlobalConsole::currentText().count(QStringLiteral("Settings file %1 not saved").arg(settings)), 1);
+    QFile::setPermissions(f.records, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // An archive whose record replaces the open one: the open analysis is saved
