@@ -6,6 +6,7 @@
 #include "CustomBCIAlgorithm.h"
 #include "EDFWriter.h"
 #include "FileUtilities.h"
+#include "FilesInUse.h"
 #include "FilterDesign.h"
 #include "GlobalConsole.h"
 #include "NClock.h"
@@ -264,6 +265,16 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     }
 
     setIsRecording(true);
+    // Until the stop, no file action of the records page replaces, moves or
+    // removes what the writers write into.
+    QStringList held{edfWriter->path(), base + QStringLiteral(".log")};
+    if (rawBdfWriter)
+        held << rawBdfWriter->path();
+    if (zvdWriter)
+        held << base + QStringLiteral(".zvd");
+    if (!recordTdfPath.isEmpty())
+        held << recordTdfPath;
+    FilesInUse::hold(held);
     const qint64 startMs = NClock::currentMSecsSinceEpoch();
     const QDateTime now = NClock::currentDateTime();
     if (hub.runningDevice)
@@ -368,6 +379,7 @@ QStringList VorbexRecorder::stopRecord()
     if (!tdfPath.isEmpty())
         paths << tdfPath;
 
+    FilesInUse::release(paths);
     QStringList existing;
     for (const QString &path : std::as_const(paths)) {
         if (QFileInfo(path).isFile())

@@ -6,6 +6,7 @@
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -72,26 +73,49 @@ bool UndecodableFileNames::decodable(const QByteArray &name)
     return QFile::encodeName(QFile::decodeName(name)) == name;
 }
 
-QStringList UndecodableFileNames::inFolder(const QString &folder, const QByteArray &ending)
+namespace {
+
+enum class Kind { Files, Folders };
+
+QStringList undecodableIn(const QString &folder, Kind kind, const QByteArray &ending)
 {
     QList<QByteArray> names;
 #ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(folder);
     // Read by bytes: Qt's listing gives these names already decoded.
-    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+    if (DIR *dir = ::opendir(path.constData())) {
         while (const dirent *entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
-            if (name.endsWith(ending) && !decodable(name))
+            if (name == "." || name == ".." || UndecodableFileNames::decodable(name)
+                || !name.toLower().endsWith(ending.toLower()))
+                continue;
+            struct stat status {};
+            const bool isFolder = ::stat((path + '/' + name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+            if (isFolder == (kind == Kind::Folders))
                 names.append(name);
         }
         ::closedir(dir);
     }
 #else
     Q_UNUSED(folder)
+    Q_UNUSED(kind)
     Q_UNUSED(ending)
 #endif
     std::sort(names.begin(), names.end());
     QStringList result;
     for (const QByteArray &name : std::as_const(names))
-        result.append(shown(name));
+        result.append(UndecodableFileNames::shown(name));
     return result;
+}
+
+} // namespace
+
+QStringList UndecodableFileNames::inFolder(const QString &folder, const QByteArray &ending)
+{
+    return undecodableIn(folder, Kind::Files, ending);
+}
+
+QStringList UndecodableFileNames::foldersIn(const QString &folder)
+{
+    return undecodableIn(folder, Kind::Folders, QByteArray());
 }

@@ -16,9 +16,13 @@ class UndecodableFileNames
 public:
     UndecodableFileNames() = delete;
 
-    // The names of the entries of `folder` whose bytes end with `ending`
-    // (".edf") and are not valid UTF-8, each as shown(), in byte order.
+    // The names of the entries of `folder` that are no folders, whose bytes
+    // end with `ending` (".edf", ASCII case ignored, as folder listings
+    // match) and are not valid UTF-8, each as shown(), in byte order.
     static QStringList inFolder(const QString &folder, const QByteArray &ending);
+    // The same for the folders in `folder` (links to folders included):
+    // everything below them is left out of Qt's listings too.
+    static QStringList foldersIn(const QString &folder);
     // The name as the system gives it: valid UTF-8 as text, every other byte
     // as \xNN ("\xFF\xFE.edf").
     static QString shown(const QByteArray &name);

@@ -1,5 +1,6 @@
 #include "RecordGroup.h"
 
+#include "FilesInUse.h"
 #include "Trash.h"
 
 #include <QDir>
@@ -90,6 +91,12 @@ bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QSt
         return false;
     }
     const QDir source(m_folder);
+    if (kind == Transfer::Move) {
+        for (const QString &file : files) {
+            if (!notBeingRecorded(source.absoluteFilePath(file), error))
+                return false;
+        }
+    }
     const QDir target(targetFolder);
     QStringList targets;
     for (const QString &file : files) {
@@ -150,6 +157,10 @@ bool RecordGroup::moveToTrash(QString *error) const
         return false;
     }
     const QDir source(m_folder);
+    for (const QString &name : files) {
+        if (!notBeingRecorded(source.absoluteFilePath(name), error))
+            return false;
+    }
     QStringList trashed;
     for (const QString &name : files) {
         QString place;
@@ -179,10 +190,21 @@ bool RecordGroup::moveFolder(const QString &folder, const QString &targetFolder,
         *error = tr("\"%1\" already exists.").arg(QDir::toNativeSeparators(to));
         return false;
     }
+    if (!notBeingRecorded(from, error))
+        return false;
     if (!QDir().rename(from, to)) {
         *error = tr("Cannot move the folder \"%1\" to \"%2\".")
                      .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(into));
         return false;
     }
     return true;
+}
+
+bool RecordGroup::notBeingRecorded(const QString &path, QString *error)
+{
+    const QString held = FilesInUse::heldAt(path);
+    if (held.isEmpty())
+        return true;
+    *error = tr("\"%1\" is being recorded; stop the recording first.").arg(QDir::toNativeSeparators(held));
+    return false;
 }

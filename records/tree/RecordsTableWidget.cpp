@@ -320,23 +320,37 @@ void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &f
 
 void RecordsTableWidget::tellUnlisted(const QString &folderPath)
 {
-    for (const QString &name : UndecodableFileNames::inFolder(folderPath, QByteArrayLiteral(".edf"))) {
+    const auto note = [this, &folderPath](const QString &name, QStringList &list) {
         const QString path = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + name);
         if (m_toldUnlisted.contains(path))
-            continue;
+            return;
         m_toldUnlisted.insert(path);
         // One warning for the whole tree, once it is built and shown.
-        if (m_unlisted.isEmpty()) {
-            QTimer::singleShot(0, this, [this] {
-                const QString text = tr("These records are not listed: their file names are not valid UTF-8, "
-                                        "so the program cannot open them. Rename them to see them here.")
-                                     + QLatin1Char('\n') + m_unlisted.join(QLatin1Char('\n'));
-                m_unlisted.clear();
-                AppHelper::warningMessage(text);
-            });
-        }
-        m_unlisted.append(path);
-    }
+        if (m_unlisted.isEmpty() && m_unlistedFolders.isEmpty())
+            QTimer::singleShot(0, this, &RecordsTableWidget::warnUnlisted);
+        list.append(path);
+    };
+    for (const QString &name : UndecodableFileNames::inFolder(folderPath, QByteArrayLiteral(".edf")))
+        note(name, m_unlisted);
+    for (const QString &name : UndecodableFileNames::foldersIn(folderPath))
+        note(name, m_unlistedFolders);
+}
+
+void RecordsTableWidget::warnUnlisted()
+{
+    QStringList parts;
+    if (!m_unlisted.isEmpty())
+        parts << tr("These records are not listed: their file names are not valid UTF-8, "
+                    "so the program cannot open them. Rename them to see them here.")
+                     + QLatin1Char('\n') + m_unlisted.join(QLatin1Char('\n'));
+    if (!m_unlistedFolders.isEmpty())
+        parts << tr("These folders are not listed, nor any record in them: their names are not valid UTF-8. "
+                    "Rename them to see their records here.")
+                     + QLatin1Char('\n') + m_unlistedFolders.join(QLatin1Char('\n'));
+    m_unlisted.clear();
+    m_unlistedFolders.clear();
+    if (!parts.isEmpty())
+        AppHelper::warningMessage(parts.join(QStringLiteral("\n\n")));
 }
 
 void RecordsTableWidget::resetTree(QTreeWidget *tree)
@@ -700,7 +714,8 @@ void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
         bool ok = false;
         if (dynamic_cast<FolderItem *>(rows.at(i))) {
             QString place;
-            ok = Trash::moveToTrash(paths.at(i), &place, &error);
+            ok = RecordGroup::notBeingRecorded(paths.at(i), &error)
+                 && Trash::moveToTrash(paths.at(i), &place, &error);
         } else {
             ok = RecordGroup(paths.at(i)).moveToTrash(&error);
         }

@@ -157,9 +157,11 @@ private:
     void onItemClicked(QTreeWidgetItem *item, int column);
     void showContextMenu(const QPoint &position);
     void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk, int depth);
-    // Names the records of the folder whose file names cannot be opened
-    // (UndecodableFileNames) in a warning, each once while the tree lives.
+    // Names the records and folders of the folder whose names cannot be
+    // opened (UndecodableFileNames) in a warning, each once while the tree
+    // lives.
     void tellUnlisted(const QString &folderPath);
+    void warnUnlisted();
     int nameColumnWidth() const;
     void keepCheckBoxesInView();
     // The captions shortened with an ellipsis to their sections' widths.
@@ -173,6 +175,7 @@ private:
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;
     QStringList m_unlisted;       // to be named in the next warning
+    QStringList m_unlistedFolders; // the same for folders
     QSet<QString> m_toldUnlisted; // named already
     bool m_captionsSized = false; // the subject and comment columns got their captions' widths
     QList<int> m_widthsBeforeNarrowing; // the subject's and comment's, while the panel is too narrow

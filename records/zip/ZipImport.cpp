@@ -1,5 +1,6 @@
 #include "ZipImport.h"
 
+#include "FilesInUse.h"
 #include "RecordFileExtensions.h"
 #include "RegularFile.h"
 #include "ZipPathGuard.h"
@@ -70,6 +71,11 @@ QString placeNow(const QString &target, const Pending &file, QString *reason)
         return QString();
     if (path != file.path) {
         *reason = ZipImport::tr("its folder was changed since the listing");
+        return QString();
+    }
+    // A recording may have started since the listing.
+    if (const QString held = FilesInUse::heldAt(path); !held.isEmpty()) {
+        *reason = ZipImport::beingRecorded(held);
         return QString();
     }
     return path;
@@ -282,6 +288,8 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
         m_entries.append(entry);
     }
 
+    refuseRecordsBeingRecorded();
+
     QString html = QStringLiteral("<ul>");
     for (auto it = importSuffixes.cbegin(); it != importSuffixes.cend(); ++it) {
         html += QStringLiteral("<li>");
@@ -302,15 +310,51 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
     return html;
 }
 
+QString ZipImport::beingRecorded(const QString &heldFile)
+{
+    return tr("its record is being recorded (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
+}
+
+// The entry's place less what its name adds to the record key.
+QString ZipImport::recordPathOf(const Entry &entry)
+{
+    return entry.path.left(entry.path.size() - (entry.name.size() - entry.key.size())) + QStringLiteral(".edf");
+}
+
+// Replaced under its writer, a record being recorded would go on into a
+// file no folder lists, and be lost with its marks: none of its files is
+// imported, so no half of it is replaced either.
+void ZipImport::refuseRecordsBeingRecorded()
+{
+    QMap<QString, QString> heldKeys; // record key -> a held file of it
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.key.isEmpty() || heldKeys.contains(entry.key))
+            continue;
+        QString held = FilesInUse::heldAt(entry.path);
+        if (held.isEmpty())
+            held = FilesInUse::heldAt(recordPathOf(entry));
+        if (!held.isEmpty())
+            heldKeys.insert(entry.key, held);
+    }
+    for (Entry &entry : m_entries) {
+        if (entry.key.isEmpty() || !heldKeys.contains(entry.key))
+            continue;
+        entry.refusal = beingRecorded(heldKeys.value(entry.key));
+        importSuffixes.remove(entry.key);
+        importOverrides.remove(entry.key);
+        entry.key.clear();
+        entry.suffix.clear();
+        entry.path.clear();
+    }
+}
+
 QStringList ZipImport::replacedRecords() const
 {
     QStringList records;
     for (const Entry &entry : m_entries) {
         if (entry.key.isEmpty() || !importOverrides.value(entry.key))
             continue;
-        // The entry's place less what its name adds to the record key.
-        const QString record = entry.path.left(entry.path.size() - (entry.name.size() - entry.key.size()))
-                               + QStringLiteral(".edf");
+        const QString record = recordPathOf(entry);
         if (!records.contains(record))
             records.append(record);
     }

@@ -31,7 +31,8 @@ class QuaZip;
 // when the last listing marked it "Override". An entry that inflates beyond
 // the size its header declares, or does not match its checksum, is refused;
 // an import whose files would not fit the free space is refused before
-// anything is written.
+// anything is written. A record a running recording writes (FilesInUse) is
+// refused whole, at the listing and again as its files are put in place.
 class ZipImport
 {
     Q_DECLARE_TR_FUNCTIONS(ZipImport)
@@ -98,9 +99,14 @@ public:
     // extension ("a/rec.raw.bdf" -> "a/rec", "bdf"; the pulse-range files
     // "a/rec-bp.csv" -> "a/rec", "bp.csv"); false for other names.
     static bool keyOf(const QString &name, QString *key, QString *suffix);
+    // Why an entry whose record a running recording writes is not imported,
+    // naming the file held.
+    static QString beingRecorded(const QString &heldFile);
 
 private:
     bool openZip(QIODevice *device, QString *error);
+    static QString recordPathOf(const Entry &entry);
+    void refuseRecordsBeingRecorded();
 
     std::unique_ptr<QFile> m_file; // the archive opened by name
     std::unique_ptr<QuaZip> m_zip;

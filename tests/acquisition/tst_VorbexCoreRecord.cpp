@@ -3,6 +3,7 @@
 #include "EDFReader.h"
 #include "EdfLibraryReading.h"
 #include "FileSizeLimit.h"
+#include "FilesInUse.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
 #include "TestSupport.h"
@@ -243,6 +244,28 @@ private slots:
         QVERIFY(g.hub.startRecord(base + "2", true).isEmpty());
         QVERIFY(!g.hub.isRecording());
         QCOMPARE(started.count(), 0);
+    }
+
+    // The files the writers hold open are known as in use until the stop,
+    // so the file actions leave them where the writers write.
+    void recordFilesAreInUseWhileRecorded()
+    {
+        QTemporaryDir dir;
+        GeneratorHub g;
+        QVERIFY(g.started);
+        g.hub.enableRecordRawEDF(true);
+        g.hub.enableRecordTDF(true);
+        const QString base = dir.path() + QStringLiteral("/r");
+        const QStringList files{base + ".edf", base + ".raw.bdf", base + ".log", base + ".tdf"};
+        QCOMPARE(g.hub.startRecord(base, true), base + ".edf");
+        g.second();
+        for (const QString &file : files)
+            QVERIFY2(!FilesInUse::heldAt(file).isEmpty(), qPrintable(file));
+        QCOMPARE(FilesInUse::heldAt(dir.path()).isEmpty(), false);
+        g.hub.stopRecord();
+        for (const QString &file : files)
+            QVERIFY2(FilesInUse::heldAt(file).isEmpty(), qPrintable(file));
+        QVERIFY(FilesInUse::heldAt(dir.path()).isEmpty());
     }
 
     // At 125 Hz a low-pass of 100 Hz and a band-stop of 70 Hz pass the

@@ -4,6 +4,7 @@
 #include "CreateFolderAction.h"
 #include "CutAction.h"
 #include "FileItem.h"
+#include "FilesInUse.h"
 #include "FilenameDialog.h"
 #include "FolderItem.h"
 #include "PasteAction.h"
@@ -142,6 +143,50 @@ private slots:
         RenameAction(row, &table).trigger();
         QCOMPARE(entries(root), QStringList{"new/"});
         QCOMPARE(table.findItemByPath(root + "/new/r.edf")->text(0), QString("r"));
+    }
+
+    // A record a running recording writes stays where its writer writes:
+    // every action that would move, rename or remove it, or the folder it
+    // is in, is refused with the file named, and nothing changes on disk.
+    void recordBeingRecordedStaysInPlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("row");
+        for (const QString &action : {"rename", "cut and paste", "remove"})
+            for (const QString &row : {"f/r.edf", "f"})
+                QTest::addRow("%s %s", qPrintable(action), qPrintable(row)) << action << row;
+    }
+
+    void recordBeingRecordedStaysInPlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, row);
+        QVERIFY(writeRecord(root + "/f", "r", {".log"}));
+        QVERIFY(QDir(root).mkdir("target"));
+        const QString edf = root + "/f/r.edf";
+        FilesInUse::hold({edf, root + "/f/r.log"});
+        const auto release = qScopeGuard([&] { FilesInUse::release({edf, root + "/f/r.log"}); });
+        const QStringList before = entries(root + "/f");
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QTreeWidgetItem *item = table.findItemByPath(root + "/" + row);
+        QVERIFY(item);
+        if (action == "rename") {
+            m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("x");
+            RenameAction(item, &table).trigger();
+        } else if (action == "cut and paste") {
+            CutAction({item}, &table).trigger();
+            PasteAction(table.findItemByPath(root + "/target"), &table).trigger();
+        } else {
+            m_boxes->pressButton(0);
+            table.removeSelected({item});
+        }
+        QCOMPARE(entries(root + "/f"), before);
+        QCOMPARE(entries(root + "/target"), QStringList());
+        QVERIFY(!m_boxes->shown().isEmpty());
+        const QString told = m_boxes->last().text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(root + "/f/r.")) && told.contains("is being recorded"), qPrintable(told));
+        QVERIFY(table.findItemByPath(edf));
     }
 
     // The name dialog refuses, warns and stays open; nothing is renamed.

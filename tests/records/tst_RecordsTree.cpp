@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using recordstest::numberedSegments;
@@ -433,6 +434,42 @@ private slots:
         table.refresh();
         kavtest::deliverQueued();
         QCOMPARE(boxes.shown().size(), 1);
+    }
+
+    // A folder whose name is not valid UTF-8 hides every record in it, and a
+    // record named in upper case (".EDF", which the tree takes) hides as
+    // well: both are named, each in its own words.
+    void foldersAndUpperCaseNamesThatCannotBeDecodedAreNamed()
+    {
+        QTemporaryDir dir;
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArray folder = root + "/\xFEold";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        QVERIFY(::mkdir((root + "/\xFDnotes.edf").constData(), 0700) == 0); // a folder, not a record
+        const QList<QByteArray> files{folder + "/in.edf", root + "/UP\xFF.EDF"};
+        for (const QByteArray &file : files) {
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const auto removeThem = qScopeGuard([&] {
+            for (const QByteArray &file : files)
+                ::unlink(file.constData());
+            ::rmdir(folder.constData());
+            ::rmdir((root + "/\xFDnotes.edf").constData());
+        });
+        ScriptedMessageBoxes boxes;
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(childTexts(table.rootItem), QStringList());
+        kavtest::deliverQueued();
+        QCOMPARE(boxes.shown().size(), 1);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith("These records are not listed: their file names are not valid UTF-8")
+                     && text.contains("\n" + dir.path() + "/UP\\xFF.EDF\n\n")
+                     && text.contains("These folders are not listed, nor any record in them")
+                     && text.endsWith("\n" + dir.path() + "/\\xFDnotes.edf\n" + dir.path() + "/\\xFEold"),
+                 qPrintable(text));
     }
 
     // After an unclean exit the first refresh mends a record a killed writer

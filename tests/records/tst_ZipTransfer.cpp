@@ -6,6 +6,7 @@
 #include "ExportToZipAction.h"
 #include "FileItem.h"
 #include "FileSizeLimit.h"
+#include "FilesInUse.h"
 #include "ImportFromZipAction.h"
 #include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
@@ -382,6 +383,49 @@ private slots:
         QCOMPARE(report.refused.size(), 1);
         QVERIFY(report.refused.at(0).startsWith("other.edf: "));
         QCOMPARE(entries(root), (QStringList{"other.edf", "rec.edf", "rec.log"}));
+    }
+
+    // A record a running recording writes is never replaced, whether the
+    // recording started before the listing or while the user was asked; the
+    // refusal names the file, and the archive's other records come in.
+    void recordBeingRecordedIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("withSignal");
+        QTest::addColumn<bool>("heldAtListing");
+        QTest::newRow("record, recording before the listing") << true << true;
+        QTest::newRow("record, recording started while asked") << true << false;
+        QTest::newRow("its analysis alone") << false << true;
+    }
+
+    void recordBeingRecordedIsNotReplaced()
+    {
+        QFETCH(bool, withSignal);
+        QFETCH(bool, heldAtListing);
+        QList<recordstest::ZipEntry> archived{{"rec.edf.settings", "new analysis"}, {"other.edf", "other"}};
+        if (withSignal)
+            archived.insert(1, {"rec.edf", "new signal"});
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, archived));
+        const QString edf = root + "/rec.edf";
+        QVERIFY(kavtest::writeFileContent(edf, "recording"));
+        const auto release = qScopeGuard([&] { FilesInUse::release({edf}); });
+        if (heldAtListing)
+            FilesInUse::hold({edf});
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        const QString listed = import.list(root + "/");
+        QCOMPARE(listed.contains("Override"), !heldAtListing);
+        QVERIFY(import.replacedRecords().contains(edf) != heldAtListing);
+        if (!heldAtListing)
+            import.beforePlacing = [&] { FilesInUse::hold({edf}); };
+        ZipImport::Report report;
+        import.extract(&report);
+        QCOMPARE(kavtest::fileContent(edf), QByteArray("recording"));
+        QCOMPARE(entries(root), (QStringList{"other.edf", "rec.edf"}));
+        QCOMPARE(report.extracted, QStringList{"other.edf"});
+        QVERIFY2(report.text().contains("being recorded") && report.text().contains(QDir::toNativeSeparators(edf)),
+                 qPrintable(report.text()));
     }
 
     // An entry that holds more than its header declares is cut off and
