@@ -3,6 +3,7 @@
 #include "AppHelper.h"
 #include "GlobalConsole.h"
 #include "RegularFile.h"
+#include "UserNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,13 @@
 
 UncleanExitCheck::UncleanExitCheck(const QString &dataFolder) : m_marker(markerPath(dataFolder))
 {
-    m_previousRunUnclean = QFileInfo::exists(m_marker);
+    const QFileInfo found(m_marker);
+    m_previousRunUnclean = found.exists() || found.isSymLink();
+    // A link in the marker's place is none of this program's: written
+    // through, it would make or cut the file it points to, and leave it. One
+    // to a regular file or to nothing is replaced by the marker.
+    if (found.isSymLink() && RegularFile::specialKind(m_marker).isEmpty())
+        QFile::remove(m_marker);
     // Something else in the marker's place (a FIFO would hold the start in
     // open() for ever) is left alone and never removed. It says nothing about
     // the last run, so the records are checked as after a crash: the check
@@ -24,10 +31,20 @@ UncleanExitCheck::UncleanExitCheck(const QString &dataFolder) : m_marker(markerP
                                                 "noticed at the next start")
                                      .arg(QDir::toNativeSeparators(m_marker), reason),
                                  QStringLiteral("FILES"));
+        UserNotices::instance()->add(markerText(m_marker, reason));
         return;
     }
     m_written = true;
     marker.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+}
+
+QString UncleanExitCheck::markerText(const QString &marker, const QString &reason)
+{
+    return QCoreApplication::translate("UncleanExitCheck",
+                                       "The file %1 cannot be written (%2). Should the program end unexpectedly "
+                                       "during this run, its records are not checked and repaired at the next "
+                                       "start.")
+        .arg(QDir::toNativeSeparators(marker), reason);
 }
 
 UncleanExitCheck::~UncleanExitCheck()

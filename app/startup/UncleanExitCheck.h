@@ -20,9 +20,11 @@ class UncleanExitCheck
 {
 public:
     // Notes whether the marker is there, then writes it. A marker that cannot
-    // be written costs only the repair after a crash of this run; one that is
-    // no regular file (a FIFO, a folder) is not opened, counts as found and
-    // is named on the console.
+    // be written costs the repair after a crash of this run, which a start-up
+    // notice (UserNotices) says; one that is no regular file (a FIFO, a
+    // folder) is not opened and counts as found. A link in its place counts
+    // as found too and is replaced, never written through, unless it leads
+    // to such a special file.
     explicit UncleanExitCheck(const QString &dataFolder);
     // Removes the marker this run wrote.
     ~UncleanExitCheck();
@@ -30,6 +32,8 @@ public:
 
     // dataFolder + ".running".
     static QString markerPath(const QString &dataFolder);
+    // The start-up notice about a marker that cannot be written.
+    static QString markerText(const QString &marker, const QString &reason);
 
     bool previousRunUnclean() const { return m_previousRunUnclean; }
 

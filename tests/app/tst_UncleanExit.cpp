@@ -18,6 +18,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestSupport.h"
 #include "UncleanExitCheck.h"
+#include "UnprivilegedUser.h"
+#include "UserNotices.h"
 #include "VorbexCore.h"
 
 #include <QDir>
@@ -28,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -81,6 +85,10 @@ private slots:
     void unrepairableRecordIsNamed();
     void markerThatIsNoRegularFile_data();
     void markerThatIsNoRegularFile();
+    void markerThatCannotBeWrittenIsANotice_data();
+    void markerThatCannotBeWrittenIsANotice();
+    void linkInTheMarkersPlaceIsReplaced_data();
+    void linkInTheMarkersPlaceIsReplaced();
     void recordsInLinkedFoldersAreRepaired();
     void subjectIsOnDiskFromTheStart_data();
     void subjectIsOnDiskFromTheStart();
@@ -329,6 +337,76 @@ void tst_UncleanExit::markerThatIsNoRegularFile()
     QCOMPARE(after.isSymLink(), made != marker);
     QVERIFY(after.exists());
     QCOMPARE(after.isDir(), kind.endsWith(QStringLiteral("folder")));
+}
+
+void tst_UncleanExit::markerThatCannotBeWrittenIsANotice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << "fifo" << "a FIFO";
+    QTest::newRow("a data folder the user cannot write") << "read-only folder"
+                                                         << QString::fromLocal8Bit(std::strerror(EACCES));
+}
+
+// A run whose crash would not be repaired says so where the start's other
+// findings about the program's files are told, with the file and the reason.
+void tst_UncleanExit::markerThatCannotBeWrittenIsANotice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir data;
+    const QString marker = UncleanExitCheck::markerPath(data.path());
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(marker).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    UserNotices::instance()->clear();
+    {
+        const kavtest::UnprivilegedUser user({data.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        kavtest::Deadline deadline(10000, "starting beside a marker that cannot be written");
+        UncleanExitCheck check(data.path());
+    }
+    QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QList<QString> notices = UserNotices::instance()->notices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QDir::toNativeSeparators(marker)) && notices.first().contains(reason)
+                 && notices.first().contains("not checked and repaired"),
+             qPrintable(notices.first()));
+    QCOMPARE(QFileInfo::exists(marker), kind == "fifo");
+}
+
+void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to nothing") << false;
+    QTest::newRow("a link to a file") << true;
+}
+
+// The link is none of the program's: the marker takes its place, and what
+// it pointed to is neither made nor cut, during the run or after it.
+void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir data;
+    const QString marker = UncleanExitCheck::markerPath(data.path());
+    const QString target = data.filePath(QStringLiteral("someone's file"));
+    if (targetExists)
+        QVERIFY(kavtest::writeFileContent(target, "keep me"));
+    QVERIFY(QFile::link(target, marker));
+    UserNotices::instance()->clear();
+    {
+        UncleanExitCheck check(data.path());
+        QVERIFY(check.previousRunUnclean());
+        const QFileInfo running(marker);
+        QVERIFY(!running.isSymLink());
+        QVERIFY(running.isFile());
+    }
+    QVERIFY(!QFileInfo::exists(marker) && !QFileInfo(marker).isSymLink());
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(kavtest::fileContent(target), QByteArray("keep me"));
+    QVERIFY(UserNotices::instance()->notices().isEmpty());
 }
 
 // The records tree lists linked folders (each real folder once): a record
