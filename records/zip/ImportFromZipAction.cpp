@@ -4,10 +4,10 @@
 #include "ConfirmDialog.h"
 #include "DravisoneSettings.h"
 #include "FileUtilities.h"
-#include "NScrollViewer.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
 #include "StyleHelper.h"
+#include "ZipImportList.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -15,8 +15,15 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
+
+namespace {
+
+constexpr int MaximumListHeight = 400;
+constexpr int MaximumListWidth = 900;
+
+} // namespace
 
 ImportFromZipAction::ImportFromZipAction(QTreeWidgetItem *item, RecordsTableWidget *table)
     : QAction(table), m_item(item), m_table(table)
@@ -30,6 +37,50 @@ QString ImportFromZipAction::listArchive(const QString &targetFolder)
 {
     // The kinds greyed, yet readable on the theme's background.
     return import.list(targetFolder, StyleHelper::ReadableName(QColor(0x99, 0x99, 0x99), 4.5));
+}
+
+std::unique_ptr<ConfirmDialog> ImportFromZipAction::confirmation(const QString &target)
+{
+    auto dialog = std::make_unique<ConfirmDialog>(nullptr, QCoreApplication::translate("Generic", "Import"));
+    dialog->setAcceptEnabled(true);
+    auto *question = new QLabel(tr("Do you confirm import of files to the directory") + QStringLiteral("?<br><b>")
+                                + target.toHtmlEscaped() + QStringLiteral("</b>:"));
+    dialog->addWidget(question);
+    // Drawn line by line as it scrolls: laid out whole as rich text, an
+    // archive of tens of thousands of entries held the window for minutes.
+    auto *list = new ZipImportList;
+    list->setObjectName(QStringLiteral("importList"));
+    list->setListing(import);
+    dialog->addWidget(list, 100);
+    auto *codecRow = new QWidget;
+    auto *row = new QHBoxLayout(codecRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(tr("Codec")));
+    auto *codecs = new QComboBox;
+    codecs->setObjectName(QStringLiteral("importCodec"));
+    codecs->addItems({QStringLiteral("UTF-8"), QStringLiteral("IBM866")});
+    row->addWidget(codecs, 100, Qt::AlignLeft);
+    dialog->addWidget(codecRow);
+    // The list shows whole up to 400 pixels high and 900 wide, refused
+    // entries and long record names included; beyond that it scrolls.
+    const auto fitList = [list] {
+        QSize wanted = list->sizeHint();
+        if (wanted.height() > MaximumListHeight)
+            wanted.rwidth() += list->verticalScrollBar()->sizeHint().width();
+        if (wanted.width() > MaximumListWidth)
+            wanted.rheight() += list->horizontalScrollBar()->sizeHint().height();
+        list->setMinimumSize(qMin(wanted.width(), MaximumListWidth), qMin(wanted.height(), MaximumListHeight));
+        list->setMaximumHeight(qMax(list->minimumHeight(), MaximumListHeight));
+    };
+    fitList();
+    connect(codecs, &QComboBox::currentTextChanged, dialog.get(), [this, list, target, fitList](const QString &name) {
+        import.setCodec(name.toLatin1());
+        qDebug() << "SEL CODEC" << import.codecName();
+        import.listEntries(target);
+        list->setListing(import);
+        fitList();
+    });
+    return dialog;
 }
 
 void ImportFromZipAction::importFromZip()
@@ -53,7 +104,7 @@ void ImportFromZipAction::importFromZip()
         return;
     }
     qDebug() << "Current codec" << import.codecName();
-    const QString html = listArchive(target);
+    import.listEntries(target);
     if (import.importSuffixes.isEmpty()) {
         ZipImport::Report report;
         report.refused = import.refusals();
@@ -65,45 +116,8 @@ void ImportFromZipAction::importFromZip()
         return;
     }
 
-    ConfirmDialog dialog(nullptr, QCoreApplication::translate("Generic", "Import"));
-    dialog.setAcceptEnabled(true);
-    auto *question = new QLabel(tr("Do you confirm import of files to the directory") + QStringLiteral("?<br><b>")
-                                + target.toHtmlEscaped() + QStringLiteral("</b>:"));
-    dialog.addWidget(question);
-    auto *scroll = new NScrollViewer(Qt::Vertical);
-    scroll->setTransparentBackground(); // the dialog's own colours, in both themes
-    scroll->setMaximumHeight(400);
-    auto *list = new QLabel(html);
-    list->setObjectName(QStringLiteral("importList"));
-    list->setTextFormat(Qt::RichText);
-    scroll->add(list);
-    dialog.addWidget(scroll, 100);
-    auto *codecRow = new QWidget;
-    auto *row = new QHBoxLayout(codecRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(tr("Codec")));
-    auto *codecs = new QComboBox;
-    codecs->setObjectName(QStringLiteral("importCodec"));
-    codecs->addItems({QStringLiteral("UTF-8"), QStringLiteral("IBM866")});
-    row->addWidget(codecs, 100, Qt::AlignLeft);
-    dialog.addWidget(codecRow);
-    // The list shows whole up to 400 pixels high and a screen's width,
-    // refused entries and long record names included; beyond that it
-    // scrolls.
-    const auto fitList = [scroll, list] {
-        const QSize wanted = list->sizeHint() + QSize(24, 8);
-        scroll->setMinimumSize(qMin(wanted.width(), 900), qMin(wanted.height(), 400));
-    };
-    fitList();
-    connect(codecs, &QComboBox::currentTextChanged, &dialog, [this, list, target, fitList](const QString &name) {
-        import.setCodec(name.toLatin1());
-        qDebug() << "SEL CODEC" << import.codecName();
-        list->setText(listArchive(target));
-        fitList();
-    });
-    StyleHelper::Link(list, [this, list, target] { list->setText(listArchive(target)); }, false);
-
-    if (RecordsDialogs::current().exec(&dialog) == 1) {
+    const std::unique_ptr<ConfirmDialog> dialog = confirmation(target);
+    if (RecordsDialogs::current().exec(dialog.get()) == 1) {
         // An open analysis of a replaced record is saved and closed before:
         // written back later, it would pair the new signal with the old
         // analysis.

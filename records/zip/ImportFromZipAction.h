@@ -4,6 +4,9 @@
 
 #include <QAction>
 
+#include <memory>
+
+class ConfirmDialog;
 class QTreeWidgetItem;
 class RecordsTableWidget;
 
@@ -20,8 +23,13 @@ public:
     ImportFromZipAction(QTreeWidgetItem *item, RecordsTableWidget *table);
 
     void importFromZip();
-    // Re-reads the open archive's entries; the HTML list for the confirmation.
+    // Re-reads the open archive's entries; the listing as HTML.
     QString listArchive(const QString &targetFolder);
+
+    // The confirmation of the import the last listing describes, into
+    // `target`: the question, the list and the code page, which lists the
+    // archive again when it changes. Not yet shown.
+    std::unique_ptr<ConfirmDialog> confirmation(const QString &target);
 
     // The state of the import that runs; empty between imports.
     ZipImport import;

@@ -142,7 +142,7 @@ QString ZipImport::Report::text() const
     if (!error.isEmpty())
         lines.append(error);
     if (!refused.isEmpty())
-        lines.append(ZipImport::tr("Not imported:") + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
+        lines.append(ZipImport::notImportedText() + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
     return lines.join(QStringLiteral("\n\n"));
 }
 
@@ -231,7 +231,23 @@ bool ZipImport::keyOf(const QString &name, QString *key, QString *suffix)
     return true;
 }
 
+QString ZipImport::overrideText()
+{
+    return tr("Override");
+}
+
+QString ZipImport::notImportedText()
+{
+    return tr("Not imported:");
+}
+
 QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
+{
+    listEntries(targetFolder);
+    return html(kindsColour);
+}
+
+void ZipImport::listEntries(const QString &targetFolder)
 {
     m_target = targetFolder;
     importEntries.clear();
@@ -239,7 +255,7 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
     importOverrides.clear();
     m_entries.clear();
     if (!m_zip)
-        return QStringLiteral("<ul></ul>");
+        return;
 
     QSet<QString> seen;
     const QList<QuaZipFileInfo64> infos = m_zip->getFileInfoList64();
@@ -287,14 +303,16 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
         importOverrides[key] = importOverrides.value(key) || QFileInfo::exists(entry.path);
         m_entries.append(entry);
     }
-
     refuseRecordsBeingRecorded();
+}
 
+QString ZipImport::html(const QString &kindsColour) const
+{
     QString html = QStringLiteral("<ul>");
     for (auto it = importSuffixes.cbegin(); it != importSuffixes.cend(); ++it) {
         html += QStringLiteral("<li>");
         if (importOverrides.value(it.key()))
-            html += QStringLiteral("<span style=\"color: #C30\">") + tr("Override") + QStringLiteral("</span> ");
+            html += QStringLiteral("<span style=\"color: #C30\">") + overrideText() + QStringLiteral("</span> ");
         html += it.key().toHtmlEscaped() + QStringLiteral(" <span style=\"color: %1\">[").arg(kindsColour)
                 + it.value().join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("]</li>");
     }
@@ -306,7 +324,7 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
                        + entry.refusal.toHtmlEscaped() + QStringLiteral("</span></li>");
     }
     if (!refused.isEmpty())
-        html += QStringLiteral("<p>") + tr("Not imported:") + QStringLiteral("</p><ul>") + refused + QStringLiteral("</ul>");
+        html += QStringLiteral("<p>") + notImportedText() + QStringLiteral("</p><ul>") + refused + QStringLiteral("</ul>");
     return html;
 }
 

@@ -75,10 +75,19 @@ public:
     void setCodec(const QByteArray &name);
     QByteArray codecName() const;
 
-    // Re-reads the entries and returns the HTML shown for confirmation: the
-    // records, each with its files' kinds in `kindsColour`, then the entries
-    // that will not be imported, each with its reason.
+    // Re-reads the entries for an import into the folder: importEntries,
+    // importSuffixes, importOverrides and entries().
+    void listEntries(const QString &targetFolder);
+    // The last listing as HTML: the records ("Override" before those that
+    // replace files, their files' kinds after them in `kindsColour`), then
+    // the entries that will not be imported, each with its reason.
+    QString html(const QString &kindsColour = QStringLiteral("#999")) const;
+    // listEntries() and html() in one.
     QString list(const QString &targetFolder, const QString &kindsColour = QStringLiteral("#999"));
+    // The words the listing puts before a record that replaces files, and
+    // over the entries it will not import.
+    static QString overrideText();
+    static QString notImportedText();
     // The ".edf" paths of the records of the target folder that the import
     // replaces files of (those the last listing marked "Override"): whoever
     // holds one open lets it go before extract().

@@ -9,11 +9,14 @@
 #include "ScriptedRecordsDialogs.h"
 #include "StyleHelper.h"
 #include "WidgetMessageBoxes.h"
+#include "ZipImportList.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -89,7 +92,7 @@ private slots:
         int lineHeight = 0;
         QSize listShown;
         QSize listWanted;
-        QString listHtml;
+        bool scrollBars = true;
         dialogs.onDialog = [&](QDialog *dialog) {
             dialog->show();
             if (!QTest::qWaitForWindowExposed(dialog))
@@ -98,13 +101,13 @@ private slots:
                 manager()->selectTheme(theme);
             QCoreApplication::processEvents();
             image = kavtest::grabImage(dialog);
-            auto *list = dialog->findChild<QLabel *>("importList");
+            auto *list = dialog->findChild<ZipImportList *>("importList");
             auto *codec = dialog->findChild<QComboBox *>("importCodec");
             listArea = QRect(list->mapTo(dialog, QPoint()), list->size());
             lineHeight = list->fontMetrics().height();
-            listShown = list->visibleRegion().boundingRect().size();
-            listWanted = list->sizeHint();
-            listHtml = list->text();
+            listShown = list->viewport()->size();
+            listWanted = list->contentSize();
+            scrollBars = list->verticalScrollBar()->isVisible() || list->horizontalScrollBar()->isVisible();
             codecArea = QRect(codec->mapTo(dialog, QPoint()), codec->size());
             return 1;
         };
@@ -115,6 +118,7 @@ private slots:
         // The whole list shows, without scrolling, "Override" and the
         // reasons in their colour.
         QVERIFY(image.rect().contains(listArea));
+        QVERIFY(!scrollBars);
         QVERIFY2(listShown.width() >= listWanted.width() && listShown.height() >= listWanted.height(),
                  qPrintable(QString("%1x%2 of %3x%4").arg(listShown.width()).arg(listShown.height())
                                 .arg(listWanted.width()).arg(listWanted.height())));
@@ -129,18 +133,19 @@ private slots:
         QVERIFY2(ink.height() > 4 * lineHeight, qPrintable(QString::number(ink.height())));
         // The list stands on the dialog's background, so the theme's text
         // colour reads on it (a light panel behind white text did not).
-        QVERIFY(kavtest::sameColour(kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2),
-                                    kavtest::pixelAt(image, 2, image.height() / 2), 8));
-        // The files' kinds, greyed, still read as text must (4.5:1).
-        static const QRegularExpression kindsColour(QStringLiteral("color: (#[0-9a-fA-F]{3,6})\">\\["));
-        const QRegularExpressionMatch kinds = kindsColour.match(listHtml);
-        QVERIFY2(kinds.hasMatch(), qPrintable(listHtml));
-        const QColor grey(kinds.captured(1));
-        QVERIFY(!kavtest::colourBounds(image, grey, 6, listArea).isEmpty());
-        const QColor under = kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2);
-        QVERIFY2(StyleHelper::ContrastRatio(grey, under) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2: %3:1").arg(grey.name(), under.name())
-                                .arg(StyleHelper::ContrastRatio(grey, under), 0, 'f', 2)));
+        const QColor background = kavtest::pixelAt(image, 2, image.height() / 2);
+        QVERIFY(kavtest::sameColour(kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2), background, 8));
+        // The suffixes after each record read at 4.5:1 at least: the end of
+        // the first record's line is drawn in their colour.
+        const QColor suffix = ZipImportList::suffixColour();
+        const double wanted = StyleHelper::ContrastRatio(suffix, background);
+        QVERIFY2(wanted >= 4.5, qPrintable(QString::number(wanted)));
+        const QRect firstLine(listArea.left(), ink.top(), listArea.width(), lineHeight);
+        const QRect suffixes = kavtest::colourBounds(image, suffix, 8, firstLine);
+        QVERIFY(!suffixes.isEmpty());
+        const QRect lineEnd(suffixes.right() - 2 * lineHeight, firstLine.top(), 2 * lineHeight + 1, lineHeight);
+        const double drawn = kavtest::strongestContrast(image, lineEnd, background);
+        QVERIFY2(drawn >= 4.5 && drawn <= wanted + 0.5, qPrintable(QString("%1 of %2").arg(drawn).arg(wanted)));
         QVERIFY(image.rect().contains(codecArea));
         QVERIFY(kavtest::inkCount(image, codecArea, kavtest::pixelAt(image, codecArea.right() - 2, codecArea.top() + 2)) > 10);
 
@@ -163,6 +168,66 @@ private slots:
         QVERIFY(label->sizeHint().width() <= label->width());
         QVERIFY(kavtest::inkCount(reportImage, textArea, kavtest::pixelAt(reportImage, textArea.left() + 1, textArea.top() + 1))
                 > 100);
+    }
+
+    // An archive of hundreds of records: the list keeps to 400 pixels and
+    // scrolls, drawing the lines it scrolls to, the entries left out at its
+    // end; to zip-import-long.png and zip-import-long-end.png.
+    void longList()
+    {
+        manager()->selectTheme(QStringLiteral("light"));
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/Records";
+        QVERIFY(QDir().mkpath(root));
+        QList<recordstest::ZipEntry> entries;
+        for (int i = 0; i < 400; ++i)
+            entries.append({QStringLiteral("2024.03.05-14.%1.09.123.edf").arg(i, 4, 10, QLatin1Char('0')), "x"});
+        for (int i = 0; i < 20; ++i)
+            entries.append({QStringLiteral("notes-%1.txt").arg(i), "x"});
+        const QString archive = dir.path() + "/records.zip";
+        QVERIFY(recordstest::writeZip(archive, entries));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        ScriptedRecordsDialogs dialogs;
+        dialogs.fileAnswer = archive;
+        QImage top;
+        QImage end;
+        QRect listArea;
+        int listHeight = 0;
+        bool scrolls = false;
+        QStringList lastLines;
+        dialogs.onDialog = [&](QDialog *dialog) {
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return 0;
+            auto *list = dialog->findChild<ZipImportList *>("importList");
+            listArea = QRect(list->viewport()->mapTo(dialog, QPoint()), list->viewport()->size());
+            listHeight = list->height();
+            scrolls = list->verticalScrollBar()->isVisible();
+            top = kavtest::grabImage(dialog);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            end = kavtest::grabImage(dialog);
+            lastLines = list->lines().mid(list->lineCount() - 2);
+            return 0;
+        };
+        ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(!top.isNull() && !end.isNull());
+        QVERIFY(kavtest::saveLook(top, QStringLiteral("zip-import-long")));
+        QVERIFY(kavtest::saveLook(end, QStringLiteral("zip-import-long-end")));
+        QVERIFY2(listHeight <= 400, qPrintable(QString::number(listHeight)));
+        QVERIFY(scrolls);
+        QCOMPARE(lastLines, (QStringList{"notes-18.txt: not a record file", "notes-19.txt: not a record file"}));
+        const QColor background = kavtest::pixelAt(top, 2, top.height() / 2);
+        const QColor warning = ZipImportList::warningColour();
+        // At the top only records, every line drawn down to the list's end;
+        // at the end the reasons in their colour.
+        QVERIFY(kavtest::colourBounds(top, warning, 60, listArea).isEmpty());
+        const QRect lowest(listArea.left(), listArea.bottom() - listArea.height() / 4, listArea.width(), listArea.height() / 4);
+        QVERIFY(kavtest::inkCount(top, lowest, background) > 50);
+        const QRect reasons = kavtest::colourBounds(end, warning, 60, listArea);
+        QVERIFY(!reasons.isEmpty());
+        QVERIFY2(reasons.bottom() > listArea.bottom() - listArea.height() / 4, qPrintable(QString::number(reasons.bottom())));
     }
 };
 

@@ -18,10 +18,10 @@
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ZipImport.h"
+#include "ZipImportList.h"
 #include "ZipPathGuard.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <quazip.h>
@@ -37,13 +37,6 @@ using recordstest::writeZip;
 using recordstest::writeRecord;
 
 namespace {
-
-// The grey of the files' kinds in the confirmation: readable on the theme's
-// background.
-QString kindsColour()
-{
-    return StyleHelper::ReadableName(QColor(0x99, 0x99, 0x99), 4.5);
-}
 
 // Every entry of an archive with its content, names read as UTF-8.
 QMap<QString, QByteArray> readZip(const QString &path)
@@ -214,25 +207,33 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("html");
+        // The confirmation's list, line by line.
+        QTest::addColumn<QStringList>("lines");
         const QStringList record{"rec.edf", "rec.edf.settings", "rec.raw.bdf", "rec.log"};
         QTest::newRow("one record") << record << QStringList()
-                                    << "<ul><li>rec <span style=\"color: #999\">[edf, settings, bdf, log]</li></ul>";
+                                    << "<ul><li>rec <span style=\"color: #999\">[edf, settings, bdf, log]</li></ul>"
+                                    << QStringList{"rec [edf, settings, bdf, log]"};
         QTest::newRow("override") << record << QStringList{"rec.log"}
                                   << "<ul><li><span style=\"color: #C30\">Override</span> rec <span "
-                                     "style=\"color: #999\">[edf, settings, bdf, log]</li></ul>";
+                                     "style=\"color: #999\">[edf, settings, bdf, log]</li></ul>"
+                                  << QStringList{"Override rec [edf, settings, bdf, log]"};
         QTest::newRow("sub-folder keys, sorted")
             << QStringList{"z.edf", "sub/a.edf", "sub/a.raw.bdf.settings", "A.xlsx"} << QStringList()
             << "<ul><li>A <span style=\"color: #999\">[xlsx]</li><li>sub/a <span style=\"color: #999\">[edf, "
-               "bdf.settings]</li><li>z <span style=\"color: #999\">[edf]</li></ul>";
+               "bdf.settings]</li><li>z <span style=\"color: #999\">[edf]</li></ul>"
+            << QStringList{"A [xlsx]", "sub/a [edf, bdf.settings]", "z [edf]"};
         QTest::newRow("nothing of a record")
             << QStringList{"rec.tdf", "notes.txt", "folder/"} << QStringList()
             << "<ul></ul><p>Not imported:</p><ul><li>rec.tdf: <span style=\"color: #C30\">not a record "
-               "file</span></li><li>notes.txt: <span style=\"color: #C30\">not a record file</span></li></ul>";
+               "file</span></li><li>notes.txt: <span style=\"color: #C30\">not a record file</span></li></ul>"
+            << QStringList{"Not imported:", "rec.tdf: not a record file", "notes.txt: not a record file"};
         QTest::newRow("pulse-range files with their record")
             << QStringList{"rec.edf", "rec-bp.csv", "rec-bp.csv.settings", "rec.edf.settings"} << QStringList()
-            << "<ul><li>rec <span style=\"color: #999\">[edf, bp.csv, bp.csv.settings, settings]</li></ul>";
+            << "<ul><li>rec <span style=\"color: #999\">[edf, bp.csv, bp.csv.settings, settings]</li></ul>"
+            << QStringList{"rec [edf, bp.csv, bp.csv.settings, settings]"};
         QTest::newRow("names are text") << QStringList{"<b>x</b>.edf"} << QStringList()
-                                        << "<ul><li>&lt;b&gt;x&lt;/b&gt; <span style=\"color: #999\">[edf]</li></ul>";
+                                        << "<ul><li>&lt;b&gt;x&lt;/b&gt; <span style=\"color: #999\">[edf]</li></ul>"
+                                        << QStringList{"<b>x</b> [edf]"};
     }
 
     void listing()
@@ -240,6 +241,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, existing);
         QFETCH(QString, html);
+        QFETCH(QStringList, lines);
         QList<recordstest::ZipEntry> list;
         for (const QString &name : names)
             list.append({name, "x"});
@@ -252,6 +254,9 @@ private slots:
         QVERIFY2(import.open(archive, &error), qPrintable(error));
         QCOMPARE(import.list(root + "/"), html);
         QCOMPARE(import.importEntries, names);
+        ZipImportList shown;
+        shown.setListing(import);
+        QCOMPARE(shown.lines(), lines);
     }
 
     // Hostile names never leave the target folder, links are not followed,
@@ -275,17 +280,15 @@ private slots:
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
-        QString listed;
+        QStringList listed;
         m_dialogs->onDialog = [&listed](QDialog *dialog) {
-            listed = dialog->findChild<QLabel *>("importList")->text();
+            listed = dialog->findChild<ZipImportList *>("importList")->lines();
             return 1;
         };
         const QStringList outsideBefore = entries(m_dir->path());
         ImportFromZipAction(table.findItemByPath(root + "/target"), &table).trigger();
 
-        QVERIFY2(listed.startsWith(QStringLiteral("<ul><li>rec <span style=\"color: %1\">[edf, log]</li></ul><p>Not "
-                                                  "imported:</p>").arg(kindsColour())),
-                 qPrintable(listed));
+        QVERIFY2(listed.mid(0, 2) == (QStringList{"rec [edf, log]", "Not imported:"}), qPrintable(listed.join('\n')));
         QCOMPARE(entries(root + "/target"), (QStringList{"rec.edf", "rec.log"}));
         QCOMPARE(kavtest::fileContent(root + "/target/rec.edf"), QByteArray("signal"));
         QCOMPARE(entries(m_dir->path()), outsideBefore);
@@ -305,7 +308,7 @@ private slots:
                                                      {"../elsewhere/", "leads out of the target folder"}};
         for (const auto &[name, reason] : refused) {
             QVERIFY2(report.contains(name + ": " + reason), qPrintable(name + "\n" + report));
-            QVERIFY2(listed.contains(name.toHtmlEscaped() + ": <span style=\"color: #C30\">" + reason), qPrintable(name));
+            QVERIFY2(listed.contains(name + ": " + reason), qPrintable(name));
         }
         QVERIFY(report.startsWith("Not imported:\n"));
         QVERIFY(table.findItemByPath(root + "/target/rec.edf") != table.findItemByPath(root + "/target"));
@@ -346,18 +349,18 @@ private slots:
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
-        QStringList lists;
+        QList<QStringList> lists;
         m_dialogs->onDialog = [&lists](QDialog *dialog) {
-            auto *list = dialog->findChild<QLabel *>("importList");
-            lists.append(list->text());
+            auto *list = dialog->findChild<ZipImportList *>("importList");
+            lists.append(list->lines());
             dialog->findChild<QComboBox *>("importCodec")->setCurrentText("IBM866");
-            lists.append(list->text());
+            lists.append(list->lines());
             return 1;
         };
         ImportFromZipAction(table.rootItem, &table).trigger();
         QCOMPARE(lists.size(), 2);
-        QVERIFY(!lists.at(0).contains("запись"));
-        QCOMPARE(lists.at(1), QString("<ul><li>запись <span style=\"color: %1\">[edf, log]</li></ul>").arg(kindsColour()));
+        QVERIFY(!lists.at(0).join('\n').contains("запись"));
+        QCOMPARE(lists.at(1), QStringList{"запись [edf, log]"});
         QCOMPARE(entries(root), (QStringList{"запись.edf", "запись.log"}));
         QVERIFY(dynamic_cast<BaseItem *>(table.findItemByPath(root + "/запись.edf")) != table.rootItem);
     }
