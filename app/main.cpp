@@ -4,6 +4,7 @@
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "KavrolinthVersion.h"
+#include "MainWindowLoop.h"
 #include "UncleanExitCheck.h"
 
 #include <QApplication>
@@ -16,8 +17,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     QApplication::setApplicationVersion(QStringLiteral(KAVROLINTH_VERSION));
 
-    // Shown while the program waits for its previous run to end; closes
-    // itself once the main window is shown.
+    // Shown while the program waits for its previous run to end, and
+    // through the start until the main window is painted.
     QSplashScreen splash;
     if (ApplicationStartup::siblingsRunning(&splash))
         return 0;
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     auto *model = new DravisoneModel(dataFolder);
     uncleanExit.repairRecords(model->recordsFolder());
     DravisoneMainWindow window(model, nullptr);
-    splash.finish(&window);
-    return QApplication::exec();
+    // Ends when the window closes, also when it closes as it appears; the
+    // splash goes once the window is painted.
+    MainWindowLoop loop(&window);
+    return loop.exec(&splash);
 }

@@ -3,10 +3,13 @@
 # test runner gives a temporary one), waits for its main window, checks that
 # it stays up and made its data folder, then closes the window as a user
 # would and expects the program to end by itself with exit code 0.
+# With a second argument, runs that script of this folder on the display
+# instead (closed-as-it-appears.sh).
 #
-#   run-under-xvfb.sh <program>
+#   run-under-xvfb.sh <program> [script on the display]
 set -u
 program="$1"
+script="${2:-on-display.sh}"
 here="$(cd "$(dirname "$0")" && pwd)"
 if ! command -v xvfb-run >/dev/null; then
     echo "xvfb-run is missing (Debian package xvfb)" >&2
@@ -45,4 +48,4 @@ fi
 
 # The program's own platform (xcb), not the tests' offscreen one.
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$here/on-display.sh" "$program" "$here"
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$here/$script" "$program" "$here"

@@ -26,8 +26,8 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
+def x11_library():
+    """libX11 with the signatures this script calls."""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -37,10 +37,11 @@ def main():
                                ctypes.POINTER(XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
 
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("xclose.py: no X display")
+
+def request_close(x11, display, window):
+    """Sends the window WM_DELETE_WINDOW; False when it was not sent."""
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.send_event = 1
@@ -50,9 +51,19 @@ def main():
     event.xclient.format = 32
     event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.xclient.data[1] = 0  # CurrentTime
-    if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-        sys.exit("xclose.py: the event was not sent")
+    sent = bool(x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)))
     x11.XFlush(display)
+    return sent
+
+
+def main():
+    window = int(sys.argv[1], 0)
+    x11 = x11_library()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        sys.exit("xclose.py: no X display")
+    if not request_close(x11, display, window):
+        sys.exit("xclose.py: the event was not sent")
     x11.XCloseDisplay(display)
 
 
