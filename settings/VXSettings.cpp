@@ -163,10 +163,26 @@ bool VXSettings::reload()
 
 bool VXSettings::save()
 {
+    // Its outcome is of older values than this write's: it is dropped.
+    m_backgroundSave.stop();
     if (filePath.isEmpty())
         return true;
     const FileWriter write = fileWriter();
     return write && fileWritten(write());
+}
+
+void VXSettings::saveInBackground()
+{
+    m_backgroundSave.stop();
+    if (filePath.isEmpty())
+        return;
+    FileWriter write = fileWriter();
+    if (!write)
+        return;
+    m_backgroundSave.start(
+        this, QStringLiteral("Settings file"),
+        [write = std::move(write)](const BackgroundWork::Control &) { return write(); },
+        [this](const QString &failure) { fileWritten(failure); });
 }
 
 VXSettings::FileWriter VXSettings::fileWriter()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractSettings.h"
+#include "BackgroundWork.h"
 #include "MetaDescription.h"
 #include "SettingProperty.h"
 
@@ -79,6 +80,11 @@ public:
     using FileWriter = std::function<QString()>;
     FileWriter fileWriter();
     bool fileWritten(const QString &failure);
+    // save() with the text made and written on a worker (fileWriter), the
+    // outcome taken back from the event loop (fileWritten). A save() or a
+    // further saveInBackground() meanwhile waits for that write first, so
+    // the file ends with the later values.
+    void saveInBackground();
     // Why the last save, saveAs or reload failed; empty after a success.
     QString errorString() const;
 
@@ -165,6 +171,7 @@ private:
     // could not be (the write must not happen then).
     bool setAsideDamagedFile();
     bool damagedFile = false;
+    BackgroundWork m_backgroundSave;
     const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

@@ -350,8 +350,16 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
     m_detection = nullptr;
     peaks = times;
     m_peaksDetectedHere = true;
+    const bool many = peaks.size() >= kManyPeaks;
+    const bool saving = autoSave;
+    if (many)
+        autoSave = false;
     setRRData(text);
     setPeaksAsDetected(true);
+    if (many && saving) {
+        autoSave = true;
+        saveInBackground();
+    }
     markReady();
 }
 

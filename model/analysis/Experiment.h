@@ -61,6 +61,10 @@ public:
     enum RhythmogrammMode { Original = 0, Filtered = 1, Smoothened = 2 };
     Q_ENUM(RhythmogrammMode)
     using CalcType = HrvIndicators::CalcType;
+    // From this many peaks on (some hours of a record) what is made of them
+    // for the settings file and the views is made on workers, not on the
+    // thread of the window, which a day's peaks would hold up noticeably.
+    static constexpr int kManyPeaks = 10000;
 
     KAV_SETTING_RANGE(int, ChannelIndex, 1, 1, 100)
     Q_CLASSINFO("ChannelIndexStep", "1")

@@ -9,6 +9,7 @@
 #include "KavrolinthCommon.h"
 #include "OverallTable.h"
 #include "RRExport.h"
+#include "RecordAnalysisOpening.h"
 #include "RecordExportNames.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
@@ -19,13 +20,18 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 
 namespace {
+
+// Work shorter than this passes without a progress window.
+constexpr int kQuietMs = 300;
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -56,9 +62,11 @@ int segmentIndexIn(const Experiment &analysis, const RecordsRRExport::Item &item
 
 // The analyses of the records being exported: the page's open one for its
 // record, else one read here (auto-save off, so nothing is written) and kept
-// for the record's further segments. A record without stored peaks is
-// analysed on a worker while the window goes on; the page may close its
-// record meanwhile, which is then read here like any other.
+// for the record's further segments. The record is opened and, when its
+// peaks are not stored, analysed on workers while the window goes on; the
+// page may close its record meanwhile, which is then read here like any
+// other. A record that could not be opened gives the analysis of its
+// settings file alone, with the reason.
 class Analyses
 {
 public:
@@ -73,12 +81,33 @@ public:
         const QString key = QFileInfo(recordPath).absoluteFilePath();
         auto found = m_read.find(key);
         if (found == m_read.end()) {
-            auto analysis = std::make_unique<Experiment>(recordPath, false);
-            analysis->reloadInBackground();
-            waitUntilReady(analysis.get());
-            found = m_read.emplace(key, std::move(analysis)).first;
+            RecordAnalysisOpening opening(recordPath);
+            if (!opening.isFinished()) {
+                // A day-long record takes a second or more to open, and
+                // seconds more when its peaks are to be found.
+                QProgressDialog progress(RecordsRRExport::tr("Reading %1").arg(QFileInfo(recordPath).fileName()),
+                                         QString(), 0, 0);
+                progress.setWindowModality(Qt::ApplicationModal);
+                progress.setMinimumDuration(kQuietMs);
+                QObject::connect(&opening, &RecordAnalysisOpening::detectionProgress, &progress, [&](int percent) {
+                    progress.setRange(0, 100);
+                    progress.setValue(percent);
+                });
+                QEventLoop loop;
+                QObject::connect(&opening, &RecordAnalysisOpening::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            m_reasons.insert(key, opening.errorText());
+            found = m_read.emplace(key, opening.takeAnalysis()).first;
         }
         return found->second.get();
+    }
+
+    // Why the record could not be opened here; empty when it was, or when
+    // it is the page's.
+    QString reasonOf(const QString &recordPath) const
+    {
+        return m_reasons.value(QFileInfo(recordPath).absoluteFilePath());
     }
 
 private:
@@ -97,6 +126,7 @@ private:
 
     QPointer<Experiment> m_open;
     std::map<QString, std::unique_ptr<Experiment>> m_read;
+    QHash<QString, QString> m_reasons;
 };
 
 } // namespace
@@ -284,7 +314,10 @@ void RecordsRRExport::exportRRIntervals(const QList<Item> &givenItems, const Con
                 RRExport::writeBandRangesXlsx(&doc, bands, 32, 4);
             }
         } else {
-            AppHelper::warningMessage(tr("Something wrong with") + quotedPath(item.recordPath));
+            const QString reason = analyses.reasonOf(item.recordPath);
+            AppHelper::warningMessage(tr("Something wrong with") + quotedPath(item.recordPath)
+                                      + (reason.isEmpty() ? QString()
+                                                          : QLatin1Char('\n') + tr("Reason: %1").arg(reason)));
         }
         // The page shows its open record at the segment ticked there.
         if (isOpen && analysis->currentSegment != previousSegment) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -104,11 +105,29 @@ void ECGGraphic::setExperiment(Experiment *experiment)
 
 void ECGGraphic::updateMarkers()
 {
-    m_graph->clearMarkers();
-    if (m_experiment)
-        for (double peak : std::as_const(m_experiment->peaks))
-            m_graph->addMarker(int(peak), QStringLiteral("R"), false);
-    m_graph->update();
+    if (m_experiment && m_provider)
+        m_graph->setMarkers(peakMarkers(m_experiment->peaks, m_provider->getSamplingRate()));
+    else
+        m_graph->setMarkers({});
+}
+
+void ECGGraphic::setMarkers(QMap<int, QString> markers)
+{
+    m_graph->setMarkers(m_provider ? std::move(markers) : QMap<int, QString>());
+}
+
+QMap<int, QString> ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
+{
+    // Built as a standard map, each peak placed at the end with a hint: the
+    // peaks come in ascending order, and a day holds a hundred thousand.
+    std::map<int, QString> markers;
+    const QString label = QStringLiteral("R");
+    for (double peak : peaks) {
+        const int sample = int(std::lround(rate * float(int(peak)) / 1000.0f));
+        // A later peak on the same sample takes its place, as an insert does.
+        markers.insert_or_assign(markers.end(), sample, label);
+    }
+    return QMap<int, QString>(std::move(markers));
 }
 
 void ECGGraphic::clearMarkers()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
+#include <QString>
 #include <QWidget>
 
 class Experiment;
@@ -27,6 +30,12 @@ public:
 
     // The markers become the peaks, labelled "R".
     void updateMarkers();
+    // The same with markers made beforehand (peakMarkers), for instance on a
+    // worker: the view only swaps them in.
+    void setMarkers(QMap<int, QString> markers);
+    // The markers of peaks (ms) in a record sampled at rate: the sample of
+    // each peak's whole millisecond, labelled "R". Any thread.
+    static QMap<int, QString> peakMarkers(const QList<double> &peaks, float rate);
     void clearMarkers();
     void setChannel(int channel);
     void setHorizontalScale(float mmPerSecond);

@@ -182,6 +182,12 @@ void GeneralDataGraphic::clearMarkers()
     m_markers.clear();
 }
 
+void GeneralDataGraphic::setMarkers(QMap<int, QString> markers)
+{
+    m_markers = std::move(markers);
+    update();
+}
+
 void GeneralDataGraphic::setSelectedMarker(int index)
 {
     if (index == m_selectedMarker)

@@ -78,6 +78,8 @@ public:
     void addMarkerAtSample(int sample, const QString &label, bool update = true);
     // Keeps the selection index.
     void clearMarkers();
+    // All markers at once (sample -> label), in place of those before.
+    void setMarkers(QMap<int, QString> markers);
     const QMap<int, QString> &markers() const { return m_markers; }
     int selectedMarker() const { return m_selectedMarker; }
     void setSelectedMarker(int index);

@@ -27,6 +27,7 @@
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
+#include "RhythmogrammLayout.h"
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
@@ -200,6 +201,16 @@ void PageKavrolinthViewRecord::buildControls()
     m_overallTable = new OverallTable([](QTreeWidgetItem *item) { return RecordsTableWidget::itemPath(item); });
     m_overallTable->setObjectName(QStringLiteral("overallTable"));
     m_overallTable->hide();
+    connect(m_overallTable, &OverallTable::filled, this, [this] {
+        // The rows of records that could not be opened stay empty: the user
+        // learns which and why.
+        QStringList texts;
+        for (const OverallTable::Problem &problem : m_overallTable->problems())
+            texts << tr("File could not be open") + quotedPath(problem.recordPath) + QLatin1Char('\n')
+                         + tr("Reason: %1").arg(problem.reason);
+        if (!texts.isEmpty())
+            AppHelper::warningMessage(texts.join(QStringLiteral("\n\n")), QString(), QMessageBox::Warning);
+    });
 
     auto *analysisSide = new QWidget;
     analysisSide->setObjectName(QStringLiteral("analysisSide"));
@@ -839,6 +850,8 @@ void PageKavrolinthViewRecord::tellSaveFailure(const QString &path, const QStrin
 
 void PageKavrolinthViewRecord::completeOpening()
 {
+    if (prepareViewsInBackground())
+        return;
     m_completing = false;
     // Stored peaks come before the filtered copy.
     showProgress(m_detectionProgress->value());
@@ -854,11 +867,16 @@ void PageKavrolinthViewRecord::onDetectionReady()
 {
     if (!m_experiment)
         return;
+    const bool detected = std::exchange(m_detectionRan, false);
     if (m_completing) {
         completeOpening();
         return;
     }
     showProgress(m_detectionProgress->value());
+    // Peaks edited by hand are shown at once, in step with the selection
+    // the view moves to; those of a detection may wait for a worker.
+    if (detected && prepareViewsInBackground())
+        return;
     refreshAnalysis();
 }
 
@@ -885,6 +903,7 @@ void PageKavrolinthViewRecord::onFilteringProgress(int percent)
 
 void PageKavrolinthViewRecord::onDetectionProgress(int percent)
 {
+    m_detectionRan = true;
     setProgressText(tr("R-peak detection: %p%"));
     m_detectionProgress->setValue(percent);
     m_detectionProgress->setVisible(m_mode == SingleRecord || m_completing);
@@ -910,6 +929,9 @@ void PageKavrolinthViewRecord::releaseExperiment()
     if (!m_experiment)
         return;
     m_completing = false;
+    m_viewsPreparation.stop();
+    m_preparingViews = false;
+    m_detectionRan = false;
     if (m_ecgView)
         m_ecgView->setExperiment(nullptr);
     for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
@@ -955,16 +977,79 @@ void PageKavrolinthViewRecord::onOffsetChanged(int value)
 
 void PageKavrolinthViewRecord::refreshAnalysis()
 {
+    if (m_preparingViews) {
+        // Made again from what the analysis holds now.
+        if (prepareViewsInBackground())
+            return;
+        m_viewsPreparation.stop();
+        m_preparingViews = false;
+        if (m_completing) {
+            completeOpening();
+            return;
+        }
+    }
     m_ecgView->clearMarkers();
     if (m_experiment && !m_completing && m_experiment->dataProvider()->getChannelCount() > 0) {
         m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
         m_ecgView->updateMarkers();
         syncOffset(false);
     }
+    attachPanels();
+}
+
+void PageKavrolinthViewRecord::attachPanels()
+{
     Experiment *shown = m_completing ? nullptr : m_experiment;
     for (BaseDataSequenceWidget *panel : std::as_const(m_panels))
         panel->setExperiment(shown);
     updateAnalysisNotice();
+}
+
+struct PageKavrolinthViewRecord::PreparedViews
+{
+    QMap<int, QString> markers;
+    RhythmogrammLayout::Series intervals;
+    int intervalsMode = 0;
+};
+
+bool PageKavrolinthViewRecord::prepareViewsInBackground()
+{
+    Experiment *experiment = m_experiment;
+    if (!experiment || experiment->peaks.size() < Experiment::kManyPeaks
+        || experiment->dataProvider()->getChannelCount() < 1)
+        return false;
+    experiment->recalculate(DravisoneModel::CurrentDimensionRR);
+    m_preparingViews = true;
+    // Copies: the analysis may change or go while the worker runs.
+    m_viewsPreparation.start(
+        this, QStringLiteral("Analysis views"),
+        [peaks = experiment->peaks, rate = experiment->dataProvider()->getSamplingRate(),
+         intervals = experiment->rrMarkedInUnit, mode = m_intervallogram->mode()](const BackgroundWork::Control &) {
+            return PreparedViews{ECGGraphic::peakMarkers(peaks, rate), RhythmogrammLayout::build(intervals, mode),
+                                 mode};
+        },
+        [this](PreparedViews views) { showPreparedViews(std::move(views)); });
+    return true;
+}
+
+void PageKavrolinthViewRecord::showPreparedViews(PreparedViews views)
+{
+    m_preparingViews = false;
+    if (!m_experiment)
+        return;
+    const bool opening = std::exchange(m_completing, false);
+    if (opening) {
+        showProgress(m_detectionProgress->value());
+        m_ecgView->setExperiment(m_experiment);
+    }
+    m_ecgView->setMarkers(std::move(views.markers));
+    m_intervallogram->usePrepared(std::move(views.intervals), views.intervalsMode);
+    syncOffset(false);
+    attachPanels();
+    if (opening) {
+        syncOffset(true);
+        setControlsMode(SingleRecord);
+    }
 }
 
 void PageKavrolinthViewRecord::redetectPeaks()
@@ -991,6 +1076,9 @@ void PageKavrolinthViewRecord::redetectPeaks()
 void PageKavrolinthViewRecord::applyDimension()
 {
     const auto unit = model->settings()->getDimensionRR();
+    // The intervallogram being made is in the unit before.
+    if (m_preparingViews)
+        prepareViewsInBackground();
     if (m_experiment && !m_completing)
         m_experiment->recalculate(unit);
     for (BaseDataSequenceWidget *panel : std::as_const(m_panels)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "ConnectionHelper.h"
 #include "Page.h"
 #include "Segment.h"
@@ -70,6 +71,10 @@ public:
     // The record file of currentFile() is being opened: no analysis is open
     // yet, and the page says so.
     bool isOpening() const { return !m_openingPath.isEmpty(); }
+    // The open analysis's peaks are in place and shown in every view (the
+    // markers and the intervallogram of a long record are made on a worker
+    // after the peaks come in).
+    bool isAnalysisShown() const { return m_experiment && !m_completing && !m_preparingViews; }
     QString currentFile() const { return m_currentFile; }
     RecordsTableWidget *recordsTable() const { return m_recordsTable; }
 
@@ -134,6 +139,15 @@ private:
     // Stops waiting for an opening still running.
     void abandonOpening();
     void refreshAnalysis();
+    // refreshAnalysis for many peaks: the recalculation here, the ECG view's
+    // markers and the intervallogram's series on a worker, then swapped in
+    // (showPreparedViews), ending the opening when it waits for them. False,
+    // with nothing started, for an analysis with fewer peaks.
+    bool prepareViewsInBackground();
+    struct PreparedViews;
+    void showPreparedViews(PreparedViews views);
+    // The panels take the open analysis (none while it is completing).
+    void attachPanels();
     void applyDimension();
     void updateRecordInfo();
     void updatePatientInfo();
@@ -173,6 +187,11 @@ private:
     int m_openingSegment = -1;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
+    // The views' share of a long analysis being made on a worker.
+    BackgroundWork m_viewsPreparation;
+    bool m_preparingViews = false;
+    // A background detection reported progress since the last peaks came in.
+    bool m_detectionRan = false;
     SelectionMode m_mode = NoSelection;
     QString m_currentFile;
     QList<BaseItem *> m_selectedItems;

@@ -2,6 +2,7 @@
 
 #include "Experiment.h"
 #include "KavrolinthCommon.h"
+#include "RecordAnalysisOpening.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -59,7 +60,8 @@ void OverallTable::fill(QList<OverallStatistics::Segment> segments)
     m_statistics = OverallStatistics();
     m_subjects = QList<Subject>(m_segments.size());
     m_next = 0;
-    m_experiment.reset();
+    m_opening.reset();
+    m_problems.clear();
     const int generation = ++m_generation;
     m_clock.start();
     m_progress->setRange(0, int(m_segments.size()) * 100);
@@ -79,33 +81,26 @@ void OverallTable::step()
         finish();
         return;
     }
-    m_experiment = std::make_unique<Experiment>(m_segments.at(m_next).recordPath, false);
-    Experiment *experiment = m_experiment.get();
-    experiment->reloadInBackground();
-    // Peaks not stored are found after the record's filtered copy, if any.
-    if (!experiment->isReady() && (experiment->isDetecting() || experiment->isFiltering())) {
-        const int generation = m_generation;
-        connect(experiment, &Experiment::ready, this, [this, generation] {
-            if (generation == m_generation)
-                takeRecord();
-        });
-        connect(experiment, &Experiment::detectionProgress, this, [this](int percent) {
-            // The record's share of the bar fills as its detection goes on.
-            m_progress->setValue(m_next * 100 + percent);
-            showProgress();
-        });
-        return;
-    }
-    takeRecord();
+    m_opening = std::make_unique<RecordAnalysisOpening>(m_segments.at(m_next).recordPath);
+    connect(m_opening.get(), &RecordAnalysisOpening::finished, this, &OverallTable::takeRecord);
+    connect(m_opening.get(), &RecordAnalysisOpening::detectionProgress, this, [this](int percent) {
+        // The record's share of the bar fills as its detection goes on.
+        m_progress->setValue(m_next * 100 + percent);
+        showProgress();
+    });
+    if (m_clock.elapsed() > kQuietMs)
+        showProgress();
 }
 
 void OverallTable::takeRecord()
 {
-    // Leaves the analysis to the event loop: this may run inside its own
-    // ready() signal.
-    Experiment *experiment = m_experiment.release();
-    experiment->deleteLater();
-    const QString path = experiment->recordPath();
+    // Deleted later: this runs inside its finished() signal.
+    RecordAnalysisOpening *opening = m_opening.release();
+    opening->deleteLater();
+    const std::unique_ptr<Experiment> experiment = opening->takeAnalysis();
+    if (!opening->errorText().isEmpty())
+        m_problems.append({opening->recordPath(), opening->errorText()});
+    const QString path = opening->recordPath();
     const auto unit = KavrolinthCommon::CurrentDimensionRR;
     // The segments of one record sit side by side after sorting.
     while (m_next < m_segments.size() && m_segments.at(m_next).recordPath == path) {
@@ -139,7 +134,7 @@ void OverallTable::showProgress()
 void OverallTable::finish()
 {
     m_next = -1;
-    m_experiment.reset();
+    m_opening.reset();
     m_progress->hide();
     const QList<OverallStatistics::Column> &columns = m_statistics.columns();
     const int n = int(m_segments.size());

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-class Experiment;
 class QProgressBar;
+class RecordAnalysisOpening;
 class QTreeWidgetItem;
 
 // Compares the ticked segments: a row per segment, a column per HRV
@@ -18,11 +18,12 @@ class QTreeWidgetItem;
 //
 // Each segment's indicators come from a short-lived analysis of its record
 // (auto-save off, nothing is written), opened once for all its segments. The
-// records are taken one per turn of the event loop, and peaks that are not
-// stored are detected in the background, so the window stays live over many
-// or long records; a progress bar shows when the work takes longer than a
-// moment, and `filled` tells when the table is complete. A new fill drops
-// the one under way.
+// records are opened on a worker one after the other (RecordAnalysisOpening),
+// and peaks that are not stored are detected in the background, so the
+// window stays live over many or long records; a progress bar shows when the
+// work takes longer than a moment, and `filled` tells when the table is
+// complete. A record that could not be opened keeps an empty row and is
+// named with the reason in problems(). A new fill drops the one under way.
 class OverallTable : public QTableWidget
 {
     Q_OBJECT
@@ -40,6 +41,15 @@ public:
     void fill(QList<OverallStatistics::Segment> segments);
     bool isFilling() const { return m_next >= 0; }
     QProgressBar *progressBar() const { return m_progress; }
+
+    // A record of the last fill that could not be opened, and why.
+    struct Problem
+    {
+        QString recordPath;
+        QString reason;
+    };
+    // Complete once filled() is emitted.
+    const QList<Problem> &problems() const { return m_problems; }
 
 signals:
     void filled();
@@ -68,7 +78,8 @@ private:
     QList<Subject> m_subjects;
     QList<int> m_widths;
     int m_next = -1; // the next segment to analyse; -1 when idle
-    std::unique_ptr<Experiment> m_experiment; // of the record being taken
+    std::unique_ptr<RecordAnalysisOpening> m_opening; // of the record being taken
+    QList<Problem> m_problems;
     int m_generation = 0;
     QElapsedTimer m_clock;
     QProgressBar *m_progress = nullptr;

@@ -91,10 +91,20 @@ void RhythmogrammWidget::onExperimentChanged()
     rebuild();
 }
 
+void RhythmogrammWidget::usePrepared(RhythmogrammLayout::Series series, int mode)
+{
+    m_prepared = std::move(series);
+    m_preparedMode = mode;
+}
+
 void RhythmogrammWidget::rebuild()
 {
-    m_series = m_experiment ? RhythmogrammLayout::build(m_experiment->rrMarkedInUnit, m_mode)
-                            : RhythmogrammLayout::Series();
+    if (m_experiment && m_prepared && m_preparedMode == m_mode)
+        m_series = std::move(*m_prepared);
+    else
+        m_series = m_experiment ? RhythmogrammLayout::build(m_experiment->rrMarkedInUnit, m_mode)
+                                : RhythmogrammLayout::Series();
+    m_prepared.reset();
     update();
 }
 

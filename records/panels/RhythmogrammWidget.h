@@ -3,6 +3,8 @@
 #include "BaseDataSequenceWidget.h"
 #include "RhythmogrammLayout.h"
 
+#include <optional>
+
 class QMenu;
 class QScrollBar;
 
@@ -31,6 +33,11 @@ public:
     bool fromMinimum() const { return m_fromMinimum; }
 
     const RhythmogrammLayout::Series &series() const { return m_series; }
+    // The series the next rebuild for an analysis takes instead of building
+    // it, made beforehand (RhythmogrammLayout::build of the analysis's
+    // rrMarkedInUnit in mode), for instance on a worker. Ignored when the
+    // mode changed meanwhile.
+    void usePrepared(RhythmogrammLayout::Series series, int mode);
     int scrollOffset() const { return m_scrollOffset; }
     int visibleCount() const { return m_visibleCount; }
     float barWidth() const { return m_barWidth; }
@@ -70,6 +77,8 @@ private:
     void showContextMenu(const QPoint &pos);
 
     RhythmogrammLayout::Series m_series;
+    std::optional<RhythmogrammLayout::Series> m_prepared;
+    int m_preparedMode = 0;
     int m_mode = 0;
     float m_plotLeft = 0;
     float m_barWidth = 0;

@@ -33,6 +33,8 @@ private slots:
     void init();
     void cleanup();
 
+    void markersMadeAheadAreThoseAddedOneByOne_data();
+    void markersMadeAheadAreThoseAddedOneByOne();
     void moves_data();
     void moves();
     void menuMovesAndRemoves();
@@ -129,6 +131,35 @@ void tst_ECGGraphic::cleanup()
     m_view.reset();
     m_experiment.reset();
     m_dir.reset();
+}
+
+// The markers made in one go (on a worker, for a day's peaks) are the ones
+// the graph places peak by peak: the same samples, in the same float
+// arithmetic, merged where two peaks fall on one sample.
+void tst_ECGGraphic::markersMadeAheadAreThoseAddedOneByOne_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QList<double>>("peaks");
+    const QList<double> edgy{0, 0.4, 999.9, 1000.5, 1004, 1005, 1006, 86399999.7, 172799998};
+    for (const int rate : {100, 128, 250, 360, 1000})
+        QTest::addRow("%d Hz", rate) << rate << edgy;
+    QTest::newRow("none") << 250 << QList<double>();
+}
+
+void tst_ECGGraphic::markersMadeAheadAreThoseAddedOneByOne()
+{
+    QFETCH(int, rate);
+    QFETCH(QList<double>, peaks);
+    open(float(rate), peaks, 2);
+    m_view->updateMarkers();
+    GeneralDataGraphic byOne;
+    byOne.setDataProvider(m_view->dataProvider());
+    byOne.clearMarkers(); // the record's own annotations
+    QCOMPARE(this->peaks().size(), peaks.size());
+    for (double peak : this->peaks())
+        byOne.addMarker(int(peak), QStringLiteral("R"), false);
+    QCOMPARE(m_view->graph()->markers(), byOne.markers());
+    QCOMPARE(ECGGraphic::peakMarkers(this->peaks(), float(rate)), byOne.markers());
 }
 
 void tst_ECGGraphic::open(float rate, const QList<double> &peaks, int seconds)

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "EDFReaderDepo.h"
+#include "EDFReaderOpening.h"
 #include "OverallTable.h"
 #include "TestSupport.h"
 #include "support/AnalysedRecord.h"
@@ -158,15 +160,90 @@ private slots:
         QCOMPARE(cell(table, 4, 0), QStringLiteral("-"));
     }
 
+    // A record that cannot be opened keeps an empty row and is named with
+    // the reason the file layer gives; its settings file still names the
+    // subject, and nothing is written beside it.
+    void recordThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "no such file";
+        QTest::newRow("not an EDF file") << QByteArray("just text, no header\n") << "";
+        QTest::newRow("header cut short") << QByteArray("0       patient") << "";
+    }
+
     void recordThatCannotBeOpened()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString broken = m_dir.filePath(QStringLiteral("broken-%1.edf").arg(QTest::currentDataTag()));
+        if (!content.isNull()) {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
         OverallTable table(nullptr);
         QSignalSpy filled(&table, &OverallTable::filled);
-        table.fill(QList<Ticked>{{"Z", "S", m_dir.filePath("missing.edf"), 0}, {"Y", "S", path("Y"), 0}});
+        table.fill(QList<Ticked>{{"Z", "S", broken, 0}, {"Y", "S", path("Y"), 0}});
         QVERIFY(filled.wait(10000));
         QCOMPARE(rowLabels(table).mid(0, 2), (QStringList{"Y", "Z"}));
         QCOMPARE(cell(table, 1, 0), QString());
         QCOMPARE(cell(table, 3, 0), cell(table, 0, 0));
+        QCOMPARE(table.problems().size(), 1);
+        QCOMPARE(table.problems().first().recordPath, broken);
+        QVERIFY(!table.problems().first().reason.isEmpty());
+        QVERIFY2(table.problems().first().reason.contains(reason), qPrintable(table.problems().first().reason));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+
+        // The next fill starts with no problem of its own.
+        table.fill(QList<Ticked>{{"Y", "S", path("Y"), 0}});
+        QVERIFY(filled.wait(10000));
+        QVERIFY(table.problems().isEmpty());
+    }
+
+    // A record moved away by the records tree while the table opens it (the
+    // tree lets go of every reader of the file first), and a table closed
+    // while it opens a record: the fill ends or goes quietly, no file stays
+    // held, and nothing is written at the record's old place.
+    void recordMovedOrTableClosedWhileOpening_data()
+    {
+        QTest::addColumn<bool>("closeTable");
+        QTest::newRow("record moved") << false;
+        QTest::newRow("table closed") << true;
+    }
+
+    void recordMovedOrTableClosedWhileOpening()
+    {
+        QFETCH(bool, closeTable);
+        const QString moving = path(QStringLiteral("M-%1").arg(int(closeTable)));
+        QVERIFY(kavtest::writeAnalysedRecord(moving, {kavtest::peaksOf(40, {800}), {{"S", 0}}, KavrolinthCommon::Human,
+                                                      "Moved", ""}));
+        auto table = std::make_unique<OverallTable>(nullptr);
+        QSignalSpy filled(table.get(), &OverallTable::filled);
+        table->fill(QList<Ticked>{{"M", "S", moving, 0}, {"Y", "S", path("Y"), 0}});
+        // The first record's opening starts with the table's first queued step.
+        QCoreApplication::sendPostedEvents(table.get(), QEvent::MetaCall);
+        QVERIFY(EDFReaderOpening::pending(moving));
+        const QString moved = moving + QStringLiteral(".moved");
+        if (closeTable) {
+            table.reset();
+        } else {
+            EDFReaderDepo::Instance()->closeEvery(moving);
+            QVERIFY(QFile::rename(moving, moved));
+            QVERIFY(QFile::rename(moving + ".settings", moved + ".settings"));
+            QVERIFY(filled.wait(10000));
+            QCOMPARE(cell(*table, 0, 0), QString()); // the moved record
+            QCOMPARE(table->problems().size(), 1);
+            QCOMPARE(table->problems().first().recordPath, moving);
+            QVERIFY(!cell(*table, 1, 0).isEmpty());
+        }
+        QTRY_VERIFY(EDFReaderOpening::pendingPaths().isEmpty());
+        QTRY_VERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty());
+        QVERIFY(!QFile::exists(moving + ".settings") || closeTable);
+        table.reset();
+        QFile::remove(moved);
+        QFile::remove(moved + ".settings");
     }
 
     void recordWithoutStoredPeaksIsDetectedInTheBackground()

@@ -11,19 +11,23 @@
 #include "EDFReaderOpening.h"
 #include "EDFWriter.h"
 #include "FakeDiscoveryAgent.h"
+#include "GeneralDataGraphic.h"
 #include "GlobalConsole.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "ImportFromZipAction.h"
 #include "LanguageContext.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
+#include "PeakTimesText.h"
 #include "RecordingDesktopServices.h"
-#include "RRStatTable.h"
 #include "RecordsFixture.h"
 #include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
+#include "RhythmogrammLayout.h"
+#include "RhythmogrammWidget.h"
 #include "RootItem.h"
+#include "RRStatTable.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
@@ -71,6 +75,24 @@ bool writeFlatRecord(const QString &path)
 {
     EDFWriter writer(path, {QStringLiteral("ECG")}, 100, {}, {5000.0});
     return writer.isFileOpen() && writer.writeData(QList<QList<float>>{QList<float>(3000, 0.0f)}) && writer.close();
+}
+
+// Three hours of the shared ECG record (its half hour six times over),
+// without an analysis: more than ten thousand R peaks to detect.
+bool writeThreeHourEcg(const QString &path)
+{
+    QFile raw(kavtest::sharedDataPath("ecg/mitdb-100.i16"));
+    if (!raw.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = raw.readAll();
+    QList<float> samples;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        samples.append(-float(qint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    QList<float> all;
+    for (int copy = 0; copy < 6; ++copy)
+        all.append(samples);
+    EDFWriter writer(path, {QStringLiteral("ECG")}, 360, {}, {5000.0});
+    return writer.isFileOpen() && writer.writeData(QList<QList<float>>{all}) && writer.close();
 }
 
 QList<Segment> numbered(int count, int start = 0)
@@ -186,6 +208,8 @@ private slots:
     void openFileWarnings_data();
     void openFileWarnings();
     void theWindowStaysLiveWhileARecordOpens();
+    void manyPeaksAreHandedOverFromAWorker();
+    void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
     void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data();
     void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld();
@@ -550,6 +574,92 @@ void tst_RecordsPage::theWindowStaysLiveWhileARecordOpens()
     for (const char *shown : {"recalcButton", "exportButton", "analysisSplitter", "patientLabel"})
         QVERIFY2(f.shown(shown), shown);
     QVERIFY(f.boxes.shown().isEmpty());
+}
+
+// A long record's peaks reach the views and the settings file through
+// workers: the ECG view's markers, the intervallogram and the stored peaks
+// are what the window's thread makes of them; another record chosen while
+// they are being made takes the page, and nothing of the one before arrives.
+void tst_RecordsPage::manyPeaksAreHandedOverFromAWorker()
+{
+    PageFixture f;
+    const QString a = f.records + "long.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeThreeHourEcg(a));
+    QVERIFY(writeRecord(b, 400));
+    QVERIFY(f.show());
+    f.open(a);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->isAnalysisShown(), 60000);
+    QVERIFY(experiment->peaks.size() >= Experiment::kManyPeaks);
+    QVERIFY(!f.shown("detectionProgress"));
+
+    auto *ecg = f.page->findChild<ECGGraphic *>();
+    const QMap<int, QString> markers = ecg->graph()->markers();
+    QVERIFY(markers.size() > 10000);
+    ecg->updateMarkers();
+    QCOMPARE(markers, ecg->graph()->markers());
+    auto *intervals = f.page->findChild<RhythmogrammWidget *>();
+    QCOMPARE(intervals->experiment(), experiment);
+    const RhythmogrammLayout::Series shown = intervals->series();
+    const RhythmogrammLayout::Series made = RhythmogrammLayout::build(experiment->rrMarkedInUnit, intervals->mode());
+    QCOMPARE(shown.values, made.values);
+    QCOMPARE(shown.sourcePositions, made.sourcePositions);
+    QCOMPARE(f.page->findChild<RRStatTable *>()->experiment(), experiment);
+    // The peaks are in the settings file once its worker wrote it.
+    const QString stored = PeakTimesText::format(experiment->peaks);
+    const auto storedPeaks = [&] {
+        Experiment file(a, false, Experiment::SettingsOnly);
+        file.reload();
+        return file.getRRData();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(storedPeaks(), stored, 10000);
+
+    // A detection again; as its peaks come in, another record is chosen.
+    bool chosen = false;
+    connect(experiment, &Experiment::ready, f.page.get(), [&] {
+        chosen = true;
+        f.page->openFile(b);
+    }, Qt::QueuedConnection);
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(chosen, 60000);
+    QVERIFY(f.settle());
+    QTRY_VERIFY(f.page->isAnalysisShown());
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    kavtest::deliverQueued();
+    QCOMPARE(ecg->graph()->markers().size(), 401);
+    QCOMPARE(intervals->series().values.size(), 400);
+    QVERIFY(f.boxes.shown().isEmpty());
+}
+
+// Ticked segments of a record that cannot be opened leave its row empty in
+// the overall table, and a warning names the file and the reason.
+void tst_RecordsPage::theOverallTableNamesARecordItCannotOpen()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString broken = f.records + "broken.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(broken, 400));
+    {
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("not a record at all") > 0);
+    }
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0), f.segmentRow(broken, 0)});
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::MultipleRecords);
+    QTRY_COMPARE(f.boxes.shown().size(), 1);
+    const QString text = f.boxes.last().text;
+    QVERIFY2(text.startsWith("File could not be open:\n\"" + broken + "\"\nReason: "), qPrintable(text));
+    QVERIFY(text.size() > text.indexOf("Reason: ") + 10);
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
+    auto *table = f.child<OverallTable>("overallTable");
+    QVERIFY(!table->isFilling());
+    QCOMPARE(table->rowCount(), 2 + 4);
+    QVERIFY(!table->item(0, 0)->text().isEmpty());
+    QVERIFY(table->item(1, 0)->text().isEmpty());
 }
 
 void tst_RecordsPage::aSegmentChosenWhileItsRecordOpensIsShown()

@@ -457,6 +457,37 @@ private slots:
         QVERIFY(!QFile::exists(record + QStringLiteral(".settings")));
     }
 
+    // Every record is opened on a worker while the window goes on (a timer
+    // set before the export fires during it), also one whose peaks are
+    // stored; one that cannot be opened is named with the reason, the
+    // others are written.
+    void recordsAreOpenedOffTheWindowsThread()
+    {
+        const QString broken = m_dir.filePath(QStringLiteral("broken.edf"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("not a record at all") > 0);
+        }
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("with-broken.csv"));
+        bool served = false;
+        QTimer::singleShot(0, [&served] { served = true; });
+        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QVERIFY(served);
+        QCOMPARE(boxes.shown().size(), 0);
+
+        RecordsRRExport::exportRRIntervals(QList<Item>{{broken, 0, "A"}, {recordPath(), 0, "A"}}, context());
+        QCOMPARE(boxes.shown().size(), 1);
+        const QString named = QStringLiteral("Something wrong with:\n\"%1\"\nReason: ").arg(QDir::toNativeSeparators(broken));
+        QVERIFY2(boxes.last().text.startsWith(named), qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.size() > named.size());
+        QVERIFY(QString::fromUtf8(readAll(dialogs.fileAnswer)).contains(QStringLiteral("\r\nX О1\r\n")));
+        QVERIFY(!QFile::exists(broken + QStringLiteral(".settings")));
+    }
+
     void unwritableFileIsReported_data()
     {
         QTest::addColumn<QString>("name");

@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "SettingsFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -485,6 +486,64 @@ private slots:
         QVERIFY(worker->wait(30000));
         QCOMPARE(failure, QString());
         QCOMPARE(readAll(file), expected);
+    }
+
+    // A save on a worker: its outcome comes from the event loop as save()'s
+    // would (saved(), or the reason beside the file); a save() or another
+    // background save meanwhile waits for it, so the file always ends with
+    // the later values; an object gone before the outcome still leaves the
+    // file whole.
+    void backgroundSave_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("outcome") << "outcome";
+        QTest::newRow("save() at once") << "save";
+        QTest::newRow("background save at once") << "background";
+        QTest::newRow("object gone") << "gone";
+        QTest::newRow("target is a folder") << "folder";
+    }
+
+    void backgroundSave()
+    {
+        QFETCH(QString, then);
+        const QString file = path(QStringLiteral("background-%1.xml").arg(QTest::currentDataTag()));
+        if (then == "folder")
+            QVERIFY(QDir().mkpath(file));
+        auto settings = std::make_unique<SettingsFixture>(file, false);
+        QString peaks;
+        for (int i = 0; i < 100000; ++i)
+            peaks += QString::number(i * 812.5, 'f', 1) + QLatin1Char('\n');
+        settings->setChannels(peaks);
+        settings->setRate(70);
+        QSignalSpy saved(settings.get(), &VXSettings::saved);
+        settings->saveInBackground();
+        if (then == "save") {
+            settings->setRate(80);
+            QVERIFY(settings->save());
+        } else if (then == "background") {
+            settings->setRate(80);
+            settings->saveInBackground();
+        } else if (then == "gone") {
+            settings.reset();
+            QVERIFY(readAll(file).contains("<Rate>70</Rate>"));
+            QVERIFY(readAll(file).contains(peaks.right(20).toUtf8()));
+            return;
+        }
+        if (then == "folder") {
+            QTRY_VERIFY(!settings->errorString().isEmpty());
+            QVERIFY(settings->errorString().contains(file));
+            kavtest::deliverQueued();
+            QCOMPARE(saved.count(), 0);
+            QVERIFY(QFileInfo(file).isDir());
+            return;
+        }
+        QTRY_COMPARE(saved.count(), 1);
+        kavtest::deliverQueued();
+        QCOMPARE(saved.count(), 1); // the outcome of the values before is dropped
+        const QByteArray written = readAll(file);
+        QVERIFY(written.contains(then == "outcome" ? "<Rate>70</Rate>" : "<Rate>80</Rate>"));
+        QCOMPARE(written, settings->saveToString().toUtf8());
+        QVERIFY(settings->errorString().isEmpty());
     }
 
     void emptyPathKeepsValuesInMemory()
