@@ -1,7 +1,10 @@
 // How long the window's event loop waits while the records page opens a
 // day-long record, from the moment the record is chosen (the page's opening,
 // the analysis, the filtered copy when the record's settings set filters,
-// and the R-peak detection), and how long each step takes. The record is one
+// and the R-peak detection) until every view shows the analysis, and how
+// long each step takes. The longest wait from the moment the peaks are in
+// place on is given apart: the hand-over of the peaks to the views and to
+// the record's settings file. The record is one
 // written beforehand, for example a day of eight channels at 1000 Hz:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
@@ -80,6 +83,8 @@ int main(int argc, char **argv)
     // record is chosen until its peaks are there.
     qint64 longestWait = 0;
     qint64 longestWhileOpening = 0;
+    qint64 longestHandOver = 0;
+    bool peaksIn = false;
     qint64 longestEndedAt = 0;
     QElapsedTimer total;
     QElapsedTimer sinceTurn;
@@ -94,6 +99,8 @@ int main(int argc, char **argv)
         }
         if (page.isOpening())
             longestWhileOpening = std::max(longestWhileOpening, wait);
+        if (peaksIn)
+            longestHandOver = std::max(longestHandOver, wait);
     });
     total.start();
     sinceTurn.start();
@@ -104,13 +111,25 @@ int main(int argc, char **argv)
 
     qint64 opened = -1;
     QEventLoop loop;
+    // The detection's last progress comes just before its peaks do.
+    QTimer peaksWatch;
+    peaksWatch.setInterval(0);
+    QObject::connect(&peaksWatch, &QTimer::timeout, [&] {
+        if (Experiment *experiment = page.experiment(); experiment && !peaksIn) {
+            QObject::connect(experiment, &Experiment::ready, [&] { peaksIn = true; });
+            peaksIn = experiment->isReady();
+            peaksWatch.stop();
+        }
+    });
+    peaksWatch.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (opened < 0 && !page.isOpening())
             opened = total.elapsed();
         Experiment *experiment = page.experiment();
-        if (!page.isOpening() && (!experiment || (experiment->isReady() && !experiment->isFiltering())))
+        if (!page.isOpening()
+            && (!experiment || (page.isAnalysisShown() && experiment->isReady() && !experiment->isFiltering())))
             loop.quit();
     });
     poll.start();
@@ -127,11 +146,12 @@ int main(int argc, char **argv)
                 "  file open after %.2f s, peaks after %.2f s\n"
                 "  longest wait of the event loop %lld ms, ending %.2f s after the choice (%lld ms while "
                 "the file opened)\n"
+                "  longest wait from the peaks in place until every view shows them %lld ms\n"
                 "  peak resident %ld MiB (%ld MiB before opening)\n",
                 argv[1], filtered ? ", filtered" : "", cold ? ", not in memory" : "",
                 static_cast<long long>(experiment->peaks.size()), opened / 1000.0, all / 1000.0,
                 static_cast<long long>(longestWait), longestEndedAt / 1000.0,
-                static_cast<long long>(longestWhileOpening),
+                static_cast<long long>(longestWhileOpening), static_cast<long long>(longestHandOver),
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
     return experiment->peaks.isEmpty() ? 2 : 0;
 }
