@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 void BackgroundWork::Control::post(std::function<void()> fn) const
 {
     if (stopped())
@@ -29,10 +31,23 @@ void BackgroundWork::launch(const QString &name, std::function<void()> body)
     m_thread->start();
 }
 
+void BackgroundWork::join()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
 void BackgroundWork::stop()
 {
     requestStop();
-    wait();
+    join();
+    // The queued hand-over may still hold the run: its result goes now.
+    if (m_run)
+        m_run->discard();
+    m_run.reset();
 }
 
 void BackgroundWork::requestStop()
@@ -43,11 +58,19 @@ void BackgroundWork::requestStop()
 
 void BackgroundWork::wait()
 {
-    if (!m_thread)
-        return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    join();
+    if (m_run && m_flag->load(std::memory_order_relaxed))
+        m_run->discard();
+    m_run.reset();
+}
+
+void BackgroundWork::finish()
+{
+    join();
+    // Held here: done may start this anew.
+    const std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
+    if (run && !m_flag->load(std::memory_order_relaxed))
+        run->deliver();
 }
 
 bool BackgroundWork::isRunning() const

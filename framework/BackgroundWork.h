@@ -24,6 +24,13 @@ class QThread;
 // work: the usual owner is the context itself, holding this as a member, so
 // that its destructor waits for the thread before the context is gone.
 //
+// The return value of the work is the one way back: whatever the work makes
+// for the context travels in it, never through members the worker writes.
+// The work and done, with everything they capture, and the result are
+// destroyed on the context's thread, never on the worker's: a result done
+// does not take, or a stop drops, may own a reader or a file that must be let
+// go there.
+//
 // Made, started, stopped and destroyed on the context's thread.
 class BackgroundWork
 {
@@ -52,24 +59,107 @@ public:
 
     // Stops a run still going, then runs work(control) on a new thread named
     // name; its return value reaches done on the context's thread (done() for
-    // work that returns nothing). A result dropped by a stop is destroyed.
+    // work that returns nothing).
     template <typename Work, typename Done>
     void start(QObject *context, const QString &name, Work work, Done done);
 
-    // Asks the work to end and waits for it.
+    // Asks the work to end and waits for it; a result not handed to done yet
+    // is destroyed before this returns.
     void stop();
     // Asks the work to end and returns at once; nothing it posts or returns
-    // arrives after this. The destructor still waits for it.
+    // arrives after this. Its result is destroyed by the next stop, wait or
+    // start, or the destructor, which still waits for the work.
     void requestStop();
-    // Waits for the work to end by itself; its result still comes.
+    // Waits for the work to end by itself; its result still comes through the
+    // event queue.
     void wait();
+    // Waits for the work to end by itself and hands its result to done now,
+    // on this thread, for a caller that cannot wait for the event queue; the
+    // queued hand-over then finds nothing left to do. Calls that it posted
+    // before its end still come from the queue.
+    void finish();
     bool isRunning() const;
 
 private:
+    // What one start() runs and hands back, kept by this object and by the
+    // queued hand-over, so that the last of them to let go, on the context's
+    // thread, destroys it.
+    struct Run
+    {
+        virtual ~Run() = default;
+        // Once, on the context's thread, when the work has returned.
+        void deliver()
+        {
+            if (!std::exchange(m_pending, false))
+                return;
+            handOver();
+        }
+        void discard()
+        {
+            m_pending = false;
+            dropResult();
+        }
+        bool m_pending = true;
+
+    protected:
+        virtual void handOver() = 0;
+        virtual void dropResult() = 0;
+    };
+    template <typename Work, typename Done>
+    struct TypedRun;
+
     void launch(const QString &name, std::function<void()> body);
+    // Joins the thread; the run stays.
+    void join();
 
     QThread *m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_flag;
+    std::shared_ptr<Run> m_run;
+};
+
+template <typename Work, typename Done>
+struct BackgroundWork::TypedRun final : Run
+{
+    using Result = std::invoke_result_t<Work &, const Control &>;
+
+    TypedRun(Work w, Done d) : work(std::move(w)), done(std::move(d)) {}
+
+    // On the worker's thread.
+    void perform(const Control &control)
+    {
+        if constexpr (std::is_void_v<Result>) {
+            work(control);
+            result = true;
+        } else {
+            result.emplace(work(control));
+        }
+    }
+
+    void handOver() override
+    {
+        if constexpr (std::is_void_v<Result>) {
+            if (std::exchange(result, false))
+                done();
+        } else if (result) {
+            Result value = std::move(*result);
+            result.reset();
+            done(std::move(value));
+        }
+    }
+
+    void dropResult() override
+    {
+        if constexpr (std::is_void_v<Result>)
+            result = false;
+        else
+            result.reset();
+    }
+
+    Work work;
+    Done done;
+    // Written by the worker before it ends, read here once it has; for work
+    // that returns nothing, whether it returned.
+    std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
 };
 
 template <typename Work, typename Done>
@@ -77,18 +167,14 @@ void BackgroundWork::start(QObject *context, const QString &name, Work work, Don
 {
     stop();
     auto flag = std::make_shared<std::atomic<bool>>(false);
+    auto run = std::make_shared<TypedRun<Work, Done>>(std::move(work), std::move(done));
     m_flag = flag;
-    launch(name, [context, flag, work = std::move(work), done = std::move(done)]() mutable {
+    m_run = run;
+    // The worker shares the run but is never its last holder: this object
+    // keeps it until the thread is joined.
+    launch(name, [context, flag, run] {
         const Control control(context, flag);
-        using Result = decltype(work(control));
-        if constexpr (std::is_void_v<Result>) {
-            work(control);
-            control.post([done = std::move(done)]() mutable { done(); });
-        } else {
-            // Shared, so that the queued call can be copied and a result a
-            // stop drops is still destroyed.
-            auto result = std::make_shared<std::optional<Result>>(work(control));
-            control.post([done = std::move(done), result]() mutable { done(std::move(**result)); });
-        }
+        run->perform(control);
+        control.post([run] { run->deliver(); });
     });
 }

@@ -5,35 +5,64 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <memory>
+#include <utility>
+
 QList<EDFReaderOpening *> EDFReaderOpening::s_pending;
+
+struct EDFReaderOpening::Outcome
+{
+    std::unique_ptr<EDFReader> reader;
+    QString errorText;
+};
 
 EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObject(parent), m_path(path)
 {
     s_pending.append(this);
     QThread *home = thread();
-    // The worker writes m_reader and m_errorText only, which this thread
-    // reads after waiting for it (takeReader, the destructor).
     m_worker.start(
         this, QStringLiteral("Record opening"),
-        [this, home](const BackgroundWork::Control &) {
-            auto *reader = new EDFReader(m_path);
+        [path, home](const BackgroundWork::Control &) {
+            Outcome outcome;
+            auto reader = std::make_unique<EDFReader>(path);
             if (reader->open()) {
                 reader->moveToThread(home);
-                m_reader = reader;
+                outcome.reader = std::move(reader);
             } else {
-                m_errorText = reader->errorText();
-                delete reader;
+                outcome.errorText = reader->errorText();
             }
+            return outcome;
         },
-        [this] {
-            m_done = true;
-            emit opened();
-        });
+        [this](Outcome outcome) { receive(std::move(outcome)); });
+}
+
+void EDFReaderOpening::receive(Outcome outcome)
+{
+    m_errorText = outcome.errorText;
+    if (!m_letGo)
+        m_reader = outcome.reader.release();
+    else if (outcome.reader)
+        outcome.reader->close();
+    // A take that could not wait for the event queue got the outcome early;
+    // the receivers of opened() still hear from the queue, never from
+    // inside another's take.
+    if (m_taken)
+        QMetaObject::invokeMethod(this, &EDFReaderOpening::announce, Qt::QueuedConnection);
+    else
+        announce();
+}
+
+void EDFReaderOpening::announce()
+{
+    m_done = true;
+    emit opened();
 }
 
 EDFReaderOpening::~EDFReaderOpening()
 {
-    m_worker.wait();
+    // The worker reads on to its end; a reader it opened nobody received is
+    // destroyed by the stop.
+    m_worker.stop();
     s_pending.removeOne(this);
     if (m_reader) {
         m_reader->close();
@@ -51,13 +80,23 @@ void EDFReaderOpening::abandon()
         connect(this, &EDFReaderOpening::opened, this, &QObject::deleteLater);
 }
 
+void EDFReaderOpening::letGo()
+{
+    m_letGo = true;
+    s_pending.removeOne(this);
+    if (m_reader) {
+        m_reader->close();
+        delete std::exchange(m_reader, nullptr);
+    }
+}
+
 EDFReader *EDFReaderOpening::takeReader()
 {
-    if (m_taken)
+    if (m_taken || m_letGo)
         return nullptr;
-    m_worker.wait();
     m_taken = true;
     s_pending.removeOne(this);
+    m_worker.finish();
     EDFReader *reader = m_reader;
     m_reader = nullptr;
     return reader;

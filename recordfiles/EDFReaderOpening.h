@@ -20,7 +20,8 @@ class EDFReader;
 // opened() says the worker is done, whether the file opened or not; when it
 // did not, errorText() says why (a take opens it again on its own thread).
 // An asker that stops waiting abandons the opening rather than deleting it,
-// which would wait for the worker. GUI thread only.
+// which would wait for the worker; a file about to be moved or removed is
+// let go of the same way (letGo). GUI thread only.
 class EDFReaderOpening : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,11 @@ public:
     // is done (with the application at the latest), closing the reader
     // unless someone took it meanwhile. Returns at once.
     void abandon();
+    // For a file about to be moved or removed: the reader is never handed
+    // over, and is closed as soon as the worker is done, and the path is no
+    // longer pending. opened() still comes. Returns at once; the file stays
+    // open on the worker until then.
+    void letGo();
 
     // The opening of path whose reader was not taken yet; null when none.
     static EDFReaderOpening *pending(const QString &path);
@@ -60,11 +66,17 @@ signals:
     void opened();
 
 private:
+    // What the worker hands back: the open reader (moved to this thread), or
+    // why the file did not open.
+    struct Outcome;
+    void receive(Outcome outcome);
+    void announce();
+
     QString m_path;
-    // Written by the worker before it ends, read here after waiting for it.
     EDFReader *m_reader = nullptr;
     QString m_errorText;
     bool m_taken = false;
+    bool m_letGo = false;
     bool m_done = false; // opened() was emitted
     BackgroundWork m_worker;
 

@@ -49,6 +49,16 @@ QSet<QString> &copiesInProgress()
     return paths;
 }
 
+// What the worker of a background copy hands back: whether the copy was
+// written (why not), and its reader, opened there (opening a day-long copy
+// reads every record's annotations) and moved to the provider's thread.
+struct CopyOutcome
+{
+    bool written = false;
+    QString why;
+    std::unique_ptr<EDFReader> opened;
+};
+
 } // namespace
 
 EDFDataProvider::EDFDataProvider(const QString &path, QObject *parent) : GeneralDataProvider(parent)
@@ -247,14 +257,6 @@ bool EDFDataProvider::prepareCopy(double highPass, double lowPass, double notch,
     return true;
 }
 
-// What the worker leaves for this thread: the copy's reader, opened there
-// (opening a day-long copy reads every record's annotations) and moved here.
-struct EDFDataProvider::WorkerResult
-{
-    EDFReader *opened = nullptr;
-    bool handedOver = false;
-};
-
 bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QString &why, EDFReader *opened)
 {
     if (written && opened) {
@@ -297,20 +299,13 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     auto copy = std::make_shared<FilteredCopy>();
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
-    auto result = std::make_shared<WorkerResult>();
-    m_workerResult = result;
     m_workerTarget = copy->target();
     copiesInProgress().insert(m_workerTarget);
     QThread *home = thread();
-    struct Written
-    {
-        bool written = false;
-        QString why;
-    };
     // The worker reaches this object only through its event queue.
     m_worker.start(
         this, QStringLiteral("Record filtering"),
-        [this, copy, result, home, keepChannel](const BackgroundWork::Control &control) {
+        [this, copy, home, keepChannel](const BackgroundWork::Control &control) {
             // The channel filtered ahead of the copy comes back through the
             // work's own queue, so a stop drops it too; write() returns only
             // once it was handed over or stopped.
@@ -324,7 +319,7 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
                 });
             }
             int last = -1;
-            Written outcome;
+            CopyOutcome outcome;
             outcome.written = copy->write(
                 [this, &control, &last](int percent) {
                     if (control.stopped())
@@ -337,22 +332,19 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
                 },
                 &outcome.why);
             if (outcome.written && !control.stopped()) {
-                auto *reader = new EDFReader(copy->target());
+                auto reader = std::make_unique<EDFReader>(copy->target());
                 if (reader->open()) {
                     reader->moveToThread(home);
-                    result->opened = reader;
-                } else {
-                    delete reader; // opened again there, to say why it fails
-                }
+                    outcome.opened = std::move(reader);
+                } // else opened again here, to say why it fails
             }
             return outcome;
         },
-        [this, copy, result](Written outcome) {
-            EDFReader *opened = result->opened;
-            result->opened = nullptr;
-            result->handedOver = true;
-            stopWorker();
-            emit filtersApplied(adoptCopy(copy->target(), outcome.written, outcome.why, opened));
+        [this, copy](CopyOutcome outcome) {
+            // The copy is adopted or removed there: no longer the worker's.
+            copiesInProgress().remove(m_workerTarget);
+            m_workerTarget.clear();
+            emit filtersApplied(adoptCopy(copy->target(), outcome.written, outcome.why, outcome.opened.release()));
         });
     return true;
 }
@@ -374,17 +366,12 @@ QList<float> EDFDataProvider::takeKeptChannel(int channel)
 
 void EDFDataProvider::stopWorker()
 {
-    if (!m_workerResult)
+    if (m_workerTarget.isEmpty())
         return;
+    // A reader of the copy the worker opened goes with its dropped outcome;
+    // what it wrote, whole or not, is removed here.
     m_worker.stop();
-    // A finished worker's copy goes to adoptCopy next; one stopped mid-way
-    // removed what it wrote, one stopped at the end leaves it here.
-    if (!m_workerResult->handedOver) {
-        delete m_workerResult->opened;
-        m_workerResult->opened = nullptr;
-        QFile::remove(m_workerTarget);
-    }
-    m_workerResult.reset();
+    QFile::remove(m_workerTarget);
     copiesInProgress().remove(m_workerTarget);
     m_workerTarget.clear();
 }

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
 
 class EDFReader;
 class FilteredCopy;
@@ -102,7 +101,7 @@ public:
     // not kept. Hands the samples over once and lets go of them whichever
     // channel is asked for, and at the next filter change.
     QList<float> takeKeptChannel(int channel);
-    bool isApplyingFilters() const { return m_workerResult != nullptr; }
+    bool isApplyingFilters() const { return !m_workerTarget.isEmpty(); }
     // Filters in effect (those that act at the record's rate) or being applied.
     bool isFiltered() const;
 
@@ -156,12 +155,10 @@ private:
     double m_notch = 0;
     double m_gain = 1.0;
     QString m_error;
-    // The background copy, from its start until its result is taken or it
-    // is stopped.
     BackgroundWork m_worker;
+    // The copy the worker writes, from its start until its outcome is taken
+    // or it is stopped.
     QString m_workerTarget;
-    struct WorkerResult;
-    std::shared_ptr<WorkerResult> m_workerResult;
     // The channel the copy in place kept (takeKeptChannel).
     int m_keptChannel = -1;
     QList<float> m_keptSamples;

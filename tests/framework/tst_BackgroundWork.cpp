@@ -20,6 +20,21 @@ struct Counted
     static inline std::atomic<int> alive{0};
 };
 
+// Notes the thread it is destroyed on, as a result, or in what the work or
+// done captured, that owns a reader or a file would have to be let go there.
+struct DestroyedOn
+{
+    explicit DestroyedOn(std::shared_ptr<std::atomic<QThread *>> on) : thread(std::move(on)) {}
+    DestroyedOn(const DestroyedOn &) = default;
+    DestroyedOn(DestroyedOn &&other) noexcept : thread(std::move(other.thread)) {}
+    ~DestroyedOn()
+    {
+        if (thread)
+            thread->store(QThread::currentThread());
+    }
+    std::shared_ptr<std::atomic<QThread *>> thread;
+};
+
 } // namespace
 
 class tst_BackgroundWork : public QObject
@@ -31,6 +46,9 @@ private slots:
     void stopDropsWhatIsQueuedAndEndsTheWork_data();
     void stopDropsWhatIsQueuedAndEndsTheWork();
     void aNewStartStopsTheRunBefore();
+    void finishHandsTheResultOverAtOnce();
+    void everythingOfARunEndsOnTheContextThread_data();
+    void everythingOfARunEndsOnTheContextThread();
 };
 
 // Progress arrives in order, then the result, on the thread of the context;
@@ -155,6 +173,85 @@ void tst_BackgroundWork::aNewStartStopsTheRunBefore()
                [&results](QString text) { results.append(text); });
     QVERIFY(firstStopped);
     QTRY_COMPARE(results, QStringList{QStringLiteral("second")});
+}
+
+// For a taker that cannot wait for the event queue: done runs inside
+// finish(), once; the queued hand-over comes to nothing.
+void tst_BackgroundWork::finishHandsTheResultOverAtOnce()
+{
+    QObject context;
+    BackgroundWork work;
+    QList<int> results;
+    work.start(&context, QStringLiteral("Finished"), [](const BackgroundWork::Control &) { return 42; },
+               [&results](int value) { results.append(value); });
+    work.finish();
+    QCOMPARE(results, QList<int>{42});
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(results, QList<int>{42});
+
+    // Once handed over through the queue, a finish has nothing more to give.
+    work.start(&context, QStringLiteral("Finished"), [](const BackgroundWork::Control &) { return 7; },
+               [&results](int value) { results.append(value); });
+    QTRY_COMPARE(results, (QList<int>{42, 7}));
+    work.finish();
+    QCOMPARE(results, (QList<int>{42, 7}));
+}
+
+// The result (taken by done, or dropped by a stop), and what the work and
+// done captured, are destroyed on the context's thread, however the run ends.
+void tst_BackgroundWork::everythingOfARunEndsOnTheContextThread_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("handed over") << QStringLiteral("queue");
+    QTest::newRow("finished") << QStringLiteral("finish");
+    QTest::newRow("stopped while running") << QStringLiteral("stop");
+    QTest::newRow("stop asked, then destroyed") << QStringLiteral("request");
+    QTest::newRow("stopped once its result is queued") << QStringLiteral("stop queued");
+}
+
+void tst_BackgroundWork::everythingOfARunEndsOnTheContextThread()
+{
+    QFETCH(QString, ending);
+    const auto fresh = [] { return std::make_shared<std::atomic<QThread *>>(nullptr); };
+    const auto result = fresh();
+    const auto workCapture = fresh();
+    const auto doneCapture = fresh();
+    QObject context;
+    bool delivered = false;
+    {
+        BackgroundWork work;
+        std::binary_semaphore started(0);
+        work.start(
+            &context, QStringLiteral("Ends"),
+            [&started, result, kept = DestroyedOn(workCapture), ending](const BackgroundWork::Control &control) {
+                started.release();
+                while ((ending == "stop" || ending == "request") && !control.stopped())
+                    QThread::yieldCurrentThread();
+                return DestroyedOn(result);
+            },
+            [&delivered, kept = DestroyedOn(doneCapture)](DestroyedOn) { delivered = true; });
+        started.acquire();
+        if (ending == "queue") {
+            QTRY_VERIFY(delivered);
+        } else if (ending == "finish") {
+            work.finish();
+            QVERIFY(delivered);
+        } else if (ending == "stop") {
+            work.stop();
+        } else if (ending == "request") {
+            work.requestStop();
+        } else {
+            while (work.isRunning())
+                QThread::yieldCurrentThread();
+            work.stop();
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(delivered, ending == "queue" || ending == "finish");
+    QThread *const home = QThread::currentThread();
+    QCOMPARE(result->load(), home);
+    QCOMPARE(workCapture->load(), home);
+    QCOMPARE(doneCapture->load(), home);
 }
 
 QTEST_GUILESS_MAIN(tst_BackgroundWork)

@@ -234,7 +234,13 @@ private slots:
     {
         CpuFeatures::allowOptional(true);
         FilteredCopy::allowWriterThread(true);
-        QVERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty());
+        // A failed test leaves its readers behind; the next starts without
+        // them, so that only the first failure is reported.
+        const QList<QString> held = EDFReaderDepo::Instance()->openedFiles();
+        for (const QString &path : held)
+            EDFReaderDepo::Instance()->closeEvery(path);
+        if (!QTest::currentTestFailed())
+            QVERIFY2(held.isEmpty(), qPrintable(held.join(QLatin1String(", "))));
     }
 
     void describesTheRecord();
