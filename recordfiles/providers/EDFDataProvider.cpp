@@ -2,6 +2,7 @@
 
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
+#include "FileDisposal.h"
 #include "FileReplace.h"
 #include "FilteredCopy.h"
 #include "GlobalConsole.h"
@@ -9,7 +10,6 @@
 #include "PhysicalUnit.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -79,9 +79,11 @@ EDFDataProvider::~EDFDataProvider()
         depot()->close(m_path, kOwner);
     if (m_filteredReader)
         depot()->close(m_tempPath, kOwner);
-    // With the record file gone the copy may be all that is left of it.
+    // With the record file gone the copy may be all that is left of it. A
+    // day's copy takes a quarter of a second to free: its name goes here,
+    // its data off this thread.
     if (!m_tempPath.isEmpty() && !FileReplace::samePath(m_tempPath, m_path) && QFileInfo::exists(m_path))
-        QFile::remove(m_tempPath);
+        FileDisposal::remove(m_tempPath);
 }
 
 bool EDFDataProvider::isDropped() const
@@ -217,7 +219,7 @@ void EDFDataProvider::dropCopy()
         m_filteredReader = nullptr;
     }
     if (!m_tempPath.isEmpty() && !FileReplace::samePath(m_tempPath, m_path))
-        QFile::remove(m_tempPath);
+        FileDisposal::remove(m_tempPath);
     // Forgotten too: once deleted, the name may go to another provider's copy.
     m_tempPath.clear();
     m_keptChannel = -1;
@@ -274,7 +276,7 @@ bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QSt
             return true;
         m_tempPath.clear();
     }
-    QFile::remove(copyPath);
+    FileDisposal::remove(copyPath);
     return reportFailure(QStringLiteral("cannot write the filtered copy \"%1\"%2; the record is shown unfiltered")
                              .arg(copyPath, why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')'));
 }
@@ -371,7 +373,7 @@ void EDFDataProvider::stopWorker()
     // A reader of the copy the worker opened goes with its dropped outcome;
     // what it wrote, whole or not, is removed here.
     m_worker.stop();
-    QFile::remove(m_workerTarget);
+    FileDisposal::remove(m_workerTarget);
     copiesInProgress().remove(m_workerTarget);
     m_workerTarget.clear();
 }

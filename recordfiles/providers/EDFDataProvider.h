@@ -36,7 +36,8 @@ public:
     // debug line) and every getter gives 0 or nothing.
     explicit EDFDataProvider(const QString &path, QObject *parent = nullptr);
     // Hands the readers back and deletes an unsaved copy (never while the
-    // record file is gone, when the copy may be all that is left).
+    // record file is gone, when the copy may be all that is left): its name
+    // at once, its data off this thread (FileDisposal).
     ~EDFDataProvider() override;
 
     bool isValid() const override { return m_valid; }

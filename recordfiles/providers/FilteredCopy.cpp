@@ -4,6 +4,7 @@
 #include "ChannelSections.h"
 #include "EDFReader.h"
 #include "EDFWriter.h"
+#include "FileDisposal.h"
 #include "FilterDesign.h"
 #include "NotchFilter.h"
 #include "RegularFile.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -39,6 +41,8 @@ constexpr qint64 kChunkBytes = qint64(4) << 20;
 // How far the copy's threads step back for the kept signal's filtering and
 // the detection on it, which the window waits for first.
 constexpr int kCopyNiceness = 5;
+// How often a copy written ahead of its kept signal asks whether to stop.
+constexpr std::chrono::milliseconds kStopPoll{10};
 
 std::atomic<bool> writerThreadAllowed{true};
 
@@ -358,13 +362,21 @@ bool FilteredCopy::write(const std::function<bool(int)> &progress, QString *why)
         if (widened)
             written = writePass(progress, &extremes, why);
     }
-    // Handed over before the copy is reported in place, or stopped.
+    // Handed over before the copy is reported in place, or stopped: a stop
+    // asked meanwhile ends the keeping wherever it is, its last coding pass
+    // included.
     if (keeping.valid()) {
         stopKeeping.store(!written);
+        while (written && keeping.wait_for(kStopPoll) != std::future_status::ready) {
+            if (!progress(100)) {
+                stopKeeping.store(true);
+                written = false;
+            }
+        }
         keeping.wait();
     }
     if (!written)
-        QFile::remove(m_target);
+        FileDisposal::remove(m_target);
     return written;
 }
 
@@ -428,12 +440,13 @@ void FilteredCopy::keepFilteredSignal(QList<ChannelDim> channels, const std::ato
     // by these extremes, whatever the other signals need.
     if (extremes.beyond(channels[signal]))
         widen(channels[signal], extremes.low, extremes.high, EDFWriter::isFilenameBDF(m_target));
-    if (stop.load() || !storeAndReadBack(channels, &samples) || stop.load())
+    if (!storeAndReadBack(channels, stop, &samples) || stop.load())
         return;
     m_keptReady(std::move(samples));
 }
 
-bool FilteredCopy::storeAndReadBack(const QList<ChannelDim> &channels, QList<float> *samples) const
+bool FilteredCopy::storeAndReadBack(const QList<ChannelDim> &channels, const std::atomic<bool> &stop,
+                                    QList<float> *samples) const
 {
     const int signal = m_keepSignal;
     const int perRecord = m_layout->signal_layout[0].samples_per_record;
@@ -458,6 +471,8 @@ bool FilteredCopy::storeAndReadBack(const QList<ChannelDim> &channels, QList<flo
         std::vector<unsigned char> codes(static_cast<size_t>(kPiece) * 3);
         auto *bytes = reinterpret_cast<unsigned char *>(samples->data());
         for (qint64 first = 0; first < total; first += kPiece) {
+            if (stop.load())
+                return false;
             const int count = int(std::min<qint64>(kPiece, total - first));
             if (!writer.encodeSamples(signal, count, samples->constData() + first, codes.data()))
                 return false;
@@ -482,6 +497,8 @@ bool FilteredCopy::storeAndReadBack(const QList<ChannelDim> &channels, QList<flo
     std::vector<double> decoded(static_cast<size_t>(kPiece));
     const auto *bytes = reinterpret_cast<const unsigned char *>(samples->constData());
     for (qint64 end = total; end > 0;) {
+        if (stop.load())
+            return false;
         const int count = int(std::min<qint64>(kPiece, end));
         const qint64 first = end - count;
         std::memcpy(codes.data(), bytes + first * width, size_t(count) * size_t(width));

@@ -50,7 +50,8 @@ public:
     // the reason in why, when no copy can be made of it.
     bool plan(const EDFReader &reader, const QString &target, const Filters &filters, QString *why);
     // Writes the planned copy. progress gets 0 to 100 and ends the work by
-    // returning false (the result is then false with an empty why). On
+    // returning false (the result is then false with an empty why); it is
+    // asked again with 100 while the copy waits for its kept signal. On
     // failure the partly written file is removed.
     bool write(const std::function<bool(int)> &progress, QString *why);
 
@@ -98,8 +99,10 @@ private:
     // its own, until stop is set.
     void keepFilteredSignal(QList<ChannelDim> channels, const std::atomic<bool> &stop) const;
     // The kept samples as a copy with these signals stores them, then as its
-    // reader decodes them: in place. False when that coding cannot be had.
-    bool storeAndReadBack(const QList<ChannelDim> &channels, QList<float> *samples) const;
+    // reader decodes them: in place. False when that coding cannot be had,
+    // or once stop is set.
+    bool storeAndReadBack(const QList<ChannelDim> &channels, const std::atomic<bool> &stop,
+                          QList<float> *samples) const;
     // Another writer's header fields and polarity, on a writer of the copy.
     bool keepForeignHeader(EDFWriter *writer) const;
 

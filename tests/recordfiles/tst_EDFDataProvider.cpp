@@ -7,6 +7,7 @@
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
+#include "FileDisposal.h"
 #include "EDFWriter.h"
 #include "EdfTestFiles.h"
 #include "FilteredCopy.h"
@@ -525,6 +526,19 @@ void tst_EDFDataProvider::filteredCopyLifecycle()
     QVERIFY(!QFile::exists(copy));
     QVERIFY(QFile::exists(path));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QList<QString>{"a.edf"});
+
+    // A new copy under the same name at once: the old one's data, let go
+    // off the thread, takes nothing of it, and nothing holds the old any more.
+    {
+        EDFDataProvider provider(path);
+        QVERIFY(provider.applyFilters(0, 0, 0, 0.5));
+        FileDisposal::settle();
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 0.5f));
+    }
+    FileDisposal::settle();
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(kavtest::descriptorsOn(copy), 0);
 }
 
 void tst_EDFDataProvider::twoProvidersFilterOneRecord()

@@ -23,6 +23,10 @@ QByteArray fileContent(const QString &path);
 // Replaces the file's content; false when it cannot be written.
 bool writeFileContent(const QString &path, const QByteArray &content);
 
+// How many descriptors of this process lead to the file at path, including
+// those that still hold it after its name was removed ("PATH (deleted)").
+int descriptorsOn(const QString &path);
+
 // Lets queued connections run: events posted so far, then those their
 // handlers post in turn, `rounds` passes deep.
 void deliverQueued(int rounds = 2);
