@@ -63,12 +63,10 @@ void EDFReaderDepo::close(const QString &path, const QString &owner)
 
 void EDFReaderDepo::closeEvery(const QString &path)
 {
-    // Nor may a worker's opening keep the file.
-    if (EDFReaderOpening *opening = EDFReaderOpening::pending(path)) {
-        EDFReader *opened = opening->takeReader();
-        close(opened);
-        delete opened;
-    }
+    // Nor may a worker's opening keep the file: its reader is closed as the
+    // worker ends, without waiting for it here.
+    if (EDFReaderOpening *opening = EDFReaderOpening::pending(path))
+        opening->letGo();
     if (!m_readers.contains(path) || !m_owners.contains(path))
         return;
     const QStringList owners = m_owners.value(path);

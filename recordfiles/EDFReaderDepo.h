@@ -38,7 +38,8 @@ public:
     // reader. Unknown paths and owners are ignored.
     void close(const QString &path, const QString &owner);
     // Ends every take of the path and destroys its reader (before the file is
-    // moved or deleted), and one a worker opened for it.
+    // moved or deleted); a worker still opening it is not waited for, and
+    // the reader it opens is closed as it ends (EDFReaderOpening::letGo).
     void closeEvery(const QString &path);
     // Closes every reader but keeps readers, paths and owners registered.
     void closeAll();

@@ -691,6 +691,8 @@ void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data()
     QTest::newRow("no segment selected") << "select none";
     QTest::newRow("two segments selected") << "select two";
     QTest::newRow("the page closed") << "close";
+    // The tree lets the record go without waiting for its opening.
+    QTest::newRow("the record moved") << "move a";
 }
 
 void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld()
@@ -701,11 +703,20 @@ void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld()
     const QString b = f.records + "b.edf";
     QVERIFY(writeRecord(a, 400));
     QVERIFY(writeRecord(b, 300));
+    QVERIFY(QDir().mkpath(f.records + "sub"));
     QVERIFY(f.show());
     f.page->openFile(a);
     QVERIFY(f.page->isOpening());
     QString open; // the record open at the end
-    if (then == "open b") {
+    QString moved = a; // where a.edf is at the end
+    if (then == "move a") {
+        RecordsTableWidget *table = f.page->recordsTable();
+        QVERIFY(table->moveRows({table->findItemByPath(a)}, table->findItemByPath(f.records + "sub")));
+        moved = f.records + "sub/a.edf";
+        QVERIFY(QFileInfo::exists(moved) && !QFileInfo::exists(a));
+        QVERIFY(!f.page->isOpening());
+        QVERIFY(!EDFReaderOpening::pending(a));
+    } else if (then == "open b") {
         f.page->openFile(b);
         open = b;
     } else if (then == "open a") {
@@ -733,9 +744,11 @@ void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld()
     const QList<QString> held = EDFReaderDepo::Instance()->openedFiles();
     QCOMPARE(held, open.isEmpty() ? QList<QString>() : QList<QString>{open});
     // Nothing holds a file the page let go: it opens anew.
-    for (const QString &path : {a, b}) {
+    for (const QString &path : {moved, b}) {
         if (path == open)
             continue;
+        // An opening let go closes what it opened as its worker ends.
+        QTRY_COMPARE(kavtest::descriptorsOn(path), 0);
         EDFReader reader(path);
         QVERIFY2(reader.open(), qPrintable(reader.errorText()));
         reader.close();
