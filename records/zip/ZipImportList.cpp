@@ -180,7 +180,9 @@ QColor ZipImportList::suffixColour()
 
 QColor ZipImportList::warningColour()
 {
-    return QColor(0xCC, 0x33, 0x00);
+    // The warning red reads on white but not on the dark theme's background.
+    return StyleHelper::ReadableOn(QColor(0xCC, 0x33, 0x00), StyleHelper::ThemeColor(QStringLiteral("--n-bg"), Qt::white),
+                                   4.5);
 }
 
 void ZipImportList::updateScrollBars()

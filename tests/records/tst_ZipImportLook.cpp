@@ -122,7 +122,8 @@ private slots:
         QVERIFY2(listShown.width() >= listWanted.width() && listShown.height() >= listWanted.height(),
                  qPrintable(QString("%1x%2 of %3x%4").arg(listShown.width()).arg(listShown.height())
                                 .arg(listWanted.width()).arg(listWanted.height())));
-        const QRect marks = kavtest::colourBounds(image, QColor("#CC3300"), 60, listArea);
+        const QColor warning = ZipImportList::warningColour();
+        const QRect marks = kavtest::colourBounds(image, warning, 60, listArea);
         QVERIFY(!marks.isEmpty());
         // The reasons stand on their own lines below the records.
         QVERIFY2(marks.height() > 3 * lineHeight, qPrintable(QString::number(marks.height())));
@@ -135,6 +136,9 @@ private slots:
         // colour reads on it (a light panel behind white text did not).
         const QColor background = kavtest::pixelAt(image, 2, image.height() / 2);
         QVERIFY(kavtest::sameColour(kavtest::pixelAt(image, listArea.right() - 2, listArea.bottom() - 2), background, 8));
+        // "Override" and the reasons read at 4.5:1 in either theme.
+        const double warningContrast = StyleHelper::ContrastRatio(warning, background);
+        QVERIFY2(warningContrast >= 4.5, qPrintable(QString::number(warningContrast)));
         // The suffixes after each record read at 4.5:1 at least: the end of
         // the first record's line is drawn in their colour.
         const QColor suffix = ZipImportList::suffixColour();
