@@ -739,10 +739,11 @@ void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld()
     }
     // The worker of an opening given up ends in its own time; then no
     // reader holds the record but the open analysis's.
+    // The overall table of two selected segments opens its records on
+    // workers of its own and lets them go once it is filled.
     QTRY_VERIFY(EDFReaderOpening::pendingPaths().isEmpty());
     kavtest::deliverQueued();
-    const QList<QString> held = EDFReaderDepo::Instance()->openedFiles();
-    QCOMPARE(held, open.isEmpty() ? QList<QString>() : QList<QString>{open});
+    QTRY_COMPARE(EDFReaderDepo::Instance()->openedFiles(), open.isEmpty() ? QList<QString>() : QList<QString>{open});
     // Nothing holds a file the page let go: it opens anew.
     for (const QString &path : {moved, b}) {
         if (path == open)
