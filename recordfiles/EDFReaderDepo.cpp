@@ -23,6 +23,8 @@ EDFReader *EDFReaderDepo::reader(const QString &path, const QString &owner)
         if (EDFReader *opened = opening->takeReader())
             return adopt(path, owner, opened);
     }
+    if (!m_readers.value(path))
+        EDFReaderOpening::finishLetGo(path);
     EDFReader *&reader = m_readers[path];
     if (!reader)
         reader = new EDFReader(path, nullptr);

@@ -9,6 +9,7 @@
 #include <utility>
 
 QList<EDFReaderOpening *> EDFReaderOpening::s_pending;
+QList<EDFReaderOpening *> EDFReaderOpening::s_lettingGo;
 
 struct EDFReaderOpening::Outcome
 {
@@ -18,6 +19,7 @@ struct EDFReaderOpening::Outcome
 
 EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObject(parent), m_path(path)
 {
+    finishLetGo(path);
     s_pending.append(this);
     QThread *home = thread();
     m_worker.start(
@@ -39,14 +41,16 @@ EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObje
 void EDFReaderOpening::receive(Outcome outcome)
 {
     m_errorText = outcome.errorText;
+    m_received = true;
+    s_lettingGo.removeOne(this);
     if (!m_letGo)
         m_reader = outcome.reader.release();
     else if (outcome.reader)
         outcome.reader->close();
-    // A take that could not wait for the event queue got the outcome early;
-    // the receivers of opened() still hear from the queue, never from
-    // inside another's take.
-    if (m_taken)
+    // A take that could not wait for the event queue, or a new opening of a
+    // path let go, got the outcome early; the receivers of opened() still
+    // hear from the queue, never from inside another's take.
+    if (m_taken || m_letGo)
         QMetaObject::invokeMethod(this, &EDFReaderOpening::announce, Qt::QueuedConnection);
     else
         announce();
@@ -64,6 +68,7 @@ EDFReaderOpening::~EDFReaderOpening()
     // destroyed by the stop.
     m_worker.stop();
     s_pending.removeOne(this);
+    s_lettingGo.removeOne(this);
     if (m_reader) {
         m_reader->close();
         delete m_reader;
@@ -84,6 +89,8 @@ void EDFReaderOpening::letGo()
 {
     m_letGo = true;
     s_pending.removeOne(this);
+    if (!m_received && !s_lettingGo.contains(this))
+        s_lettingGo.append(this);
     if (m_reader) {
         m_reader->close();
         delete std::exchange(m_reader, nullptr);
@@ -100,6 +107,15 @@ EDFReader *EDFReaderOpening::takeReader()
     EDFReader *reader = m_reader;
     m_reader = nullptr;
     return reader;
+}
+
+void EDFReaderOpening::finishLetGo(const QString &path)
+{
+    const QList<EDFReaderOpening *> lettingGo = s_lettingGo;
+    for (EDFReaderOpening *opening : lettingGo) {
+        if (opening->m_path == path && s_lettingGo.contains(opening))
+            opening->m_worker.finish();
+    }
 }
 
 QList<QString> EDFReaderOpening::pendingPaths()

@@ -60,6 +60,11 @@ public:
     static EDFReaderOpening *pending(const QString &path);
     // The paths of those openings.
     static QList<QString> pendingPaths();
+    // Waits for the workers of openings of path that were let go and still
+    // hold the file: the file layer refuses a second handle on it, so a new
+    // opening of the same path (a record moved away and straight back) would
+    // fail until they end.
+    static void finishLetGo(const QString &path);
 
 signals:
     // From the event loop once the worker is done.
@@ -77,8 +82,11 @@ private:
     QString m_errorText;
     bool m_taken = false;
     bool m_letGo = false;
+    bool m_received = false; // the worker's outcome arrived
     bool m_done = false; // opened() was emitted
     BackgroundWork m_worker;
 
     static QList<EDFReaderOpening *> s_pending;
+    // Let go, the worker not yet done.
+    static QList<EDFReaderOpening *> s_lettingGo;
 };

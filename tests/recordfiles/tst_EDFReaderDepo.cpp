@@ -12,11 +12,13 @@ class tst_EDFReaderDepo : public QObject
 {
     Q_OBJECT
 
-    QString record(const QString &name)
+    // seconds: a long record keeps an opening's worker reading its
+    // annotations for a while.
+    QString record(const QString &name, int seconds = 2)
     {
         const QString file = m_dir.filePath(name);
         EDFWriter writer(file, QList<QString>{"A"}, 10, {}, {});
-        writer.writeData(QList<float>(20, 1.0f));
+        writer.writeData(QList<float>(10 * seconds, 1.0f));
         writer.close(false);
         return file;
     }
@@ -32,6 +34,7 @@ private slots:
     void closeAllKeepsPaths();
     void readerOpenedOnAWorker_data();
     void readerOpenedOnAWorker();
+    void closeEveryEndsAnOpening_data();
     void closeEveryEndsAnOpening();
 
 private:
@@ -193,24 +196,47 @@ void tst_EDFReaderDepo::readerOpenedOnAWorker()
     QVERIFY(plain.open());
 }
 
+void tst_EDFReaderDepo::closeEveryEndsAnOpening_data()
+{
+    // How the path is opened again straight after: a record moved away and
+    // back while its worker still reads it.
+    QTest::addColumn<QString>("again");
+    QTest::newRow("by the depot") << "depot";
+    QTest::newRow("by a new opening") << "opening";
+    QTest::newRow("once the first is done") << "done";
+}
+
 void tst_EDFReaderDepo::closeEveryEndsAnOpening()
 {
-    const QString file = record("worker-moved.edf");
+    QFETCH(QString, again);
+    const QString file = record(QStringLiteral("worker-moved-%1.edf").arg(again), 20000);
     EDFReaderOpening opening(file);
+    QSignalSpy opened(&opening, &EDFReaderOpening::opened);
     depo()->closeEvery(file);
     QVERIFY(!EDFReaderOpening::pending(file));
     QVERIFY(!depo()->openedFiles().contains(file));
+
+    if (again == QLatin1String("depot")) {
+        QPointer<EDFReader> reader = depo()->reader(file, "prov");
+        QVERIFY(!reader->isFileOpened());
+        QVERIFY2(reader->open(), qPrintable(reader->errorText()));
+        depo()->closeEvery(file);
+    } else if (again == QLatin1String("opening")) {
+        EDFReaderOpening second(file);
+        QSignalSpy secondOpened(&second, &EDFReaderOpening::opened);
+        QVERIFY(secondOpened.wait(10000));
+        QVERIFY2(second.errorText().isEmpty(), qPrintable(second.errorText()));
+        QPointer<EDFReader> reader = depo()->reader(file, "prov");
+        QVERIFY(reader->isFileOpened());
+        depo()->closeEvery(file);
+    }
+
+    // The opening's owner, told it is done, finds the record as it is now.
+    QVERIFY(opened.count() == 1 || opened.wait(10000));
+    QVERIFY(!opening.takeReader());
     EDFReader plain(file);
     QVERIFY(plain.open());
     plain.close();
-    // The opening's owner, told it is done, finds the record as it is now.
-    QSignalSpy opened(&opening, &EDFReaderOpening::opened);
-    QVERIFY(opened.wait(10000));
-    QVERIFY(!opening.takeReader());
-    QPointer<EDFReader> reader = depo()->reader(file, "prov");
-    QVERIFY(!reader->isFileOpened());
-    QVERIFY(reader->open());
-    depo()->closeEvery(file);
 }
 
 QTEST_GUILESS_MAIN(tst_EDFReaderDepo)
