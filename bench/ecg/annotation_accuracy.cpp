@@ -10,7 +10,9 @@
 // without it side by side, the false peaks the search adds per 2000 beats
 // (the larger of the two ways), the RR intervals shorter than 300 ms (each
 // a false peak's sign), the wide complexes found, and the row's targets.
-// Run by hand: bench_ecg_annotation_accuracy [tolerance ms]
+// Run by hand: bench_ecg_annotation_accuracy [tolerance ms] [motion seed]
+// (the motion noise's base seed, to see that the figures hold for other
+// draws of the same kinds of artefact; MotionNoise.h's own by default).
 
 #include "ECGProcessor.h"
 #include "MotionNoise.h"
@@ -46,6 +48,7 @@ struct Run
 int main(int argc, char **argv)
 {
     const double toleranceMs = argc > 1 ? std::atof(argv[1]) : 150.0;
+    const std::uint64_t motionSeed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : motionnoise::kSeed;
     noisestress::Record record;
     if (!noisestress::loadRecord(QStringLiteral(KAV_SHARED_DATA_DIR "/ecg"), &record)) {
         std::fprintf(stderr, "cannot open the shared ECG data\n");
@@ -76,7 +79,7 @@ int main(int argc, char **argv)
             const bool clean = std::isinf(level.snr);
             const QList<float> x = clean ? samples
                 : level.noise[0] == 's' ? noisestress::noisy(samples, beats, rate, level.snr)
-                                        : motionnoise::noisy(samples, beats, rate, level.snr);
+                                        : motionnoise::noisy(samples, beats, rate, level.snr, motionSeed);
             if (clean)
                 std::printf("| clean |");
             else
@@ -155,6 +158,8 @@ int main(int argc, char **argv)
            {"motion", 24, 0, 0},
            {"motion", 12, 99, 99.5},
            {"motion", 6, 0, 0}});
+    if (motionSeed != motionnoise::kSeed)
+        std::printf("\nmotion noise from seed %llu\n", static_cast<unsigned long long>(motionSeed));
     std::printf("\nevery target %s\n", allMet ? "met" : "NOT met");
     return 0;
 }

@@ -37,6 +37,23 @@ constexpr double kWideGapMargin = 0.08;
 // this long.
 constexpr double kWideEdge = 0.35;
 constexpr double kWideSpanSpare = 0.02;
+// A ventricular complex is wide: its slopes, at the coarse scale, span this
+// long at least. The coarse scale spreads any deflection over twice its
+// half-width (40 ms), so a narrow one (an electrode spike, or the sharp R
+// wave of a normal complex that noise hid from the fine scale) spans 40 to
+// 55 ms; the slopes of a complex 120 ms wide or more span 75 ms and more,
+// even in noise.
+constexpr double kNarrowestSpan = 0.06;
+// A narrower complex is a beat only as one of the usual, conducted ones
+// that noise hid from the fine scale, and then it has their shape: the
+// signal within this many seconds of it correlates by this much at least
+// with the mean of the complexes found around it (this many either side),
+// at the best of the shifts within kTemplateShift. Such lost beats reach
+// 0.8 and more in noise; spikes and slopes of noise bursts stay below.
+constexpr double kTemplateHalfWidth = 0.1;
+constexpr double kTemplateShift = 0.05;
+constexpr int kTemplateComplexes = 8;
+constexpr double kUsualShape = 0.8;
 // The T wave of a wide complex is wide and large too, up to about half its
 // height, but with a fifth of its coarse detail or less (a third for the
 // slow part of record 100's one ventricular complex); within a QT interval
@@ -221,6 +238,53 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
         }
         return true;
     };
+    const int narrowest = int(kNarrowestSpan * rate);
+    const int halfWindow = int(kTemplateHalfWidth * rate);
+    const int shift = int(kTemplateShift * rate);
+    std::vector<double> usualShape;
+    // Whether a narrow complex centred at beat has the shape of the usual
+    // complexes around gap k (Pearson correlation over the window).
+    auto looksUsual = [&](int beat, int k) {
+        usualShape.assign(std::size_t(2 * halfWindow + 1), 0.0);
+        int count = 0;
+        for (int j = std::max(0, k - kTemplateComplexes + 1); j <= std::min(c - 1, k + kTemplateComplexes); ++j) {
+            const int at = centre(j);
+            if (at - halfWindow < 0 || at + halfWindow >= n)
+                continue;
+            for (int t = -halfWindow; t <= halfWindow; ++t)
+                usualShape[std::size_t(t + halfWindow)] += double(x[at + t]);
+            ++count;
+        }
+        if (count == 0)
+            return false;
+        const double length = double(usualShape.size());
+        double mean = 0.0;
+        for (double v : usualShape)
+            mean += v / length;
+        double spread = 0.0;
+        for (double &v : usualShape) {
+            v -= mean;
+            spread += v * v;
+        }
+        for (int s = -shift; s <= shift; ++s) {
+            const int at = beat + s;
+            if (at - halfWindow < 0 || at + halfWindow >= n)
+                continue;
+            double own = 0.0;
+            for (int t = -halfWindow; t <= halfWindow; ++t)
+                own += double(x[at + t]) / length;
+            double product = 0.0;
+            double ownSpread = 0.0;
+            for (int t = -halfWindow; t <= halfWindow; ++t) {
+                const double v = double(x[at + t]) - own;
+                product += usualShape[std::size_t(t + halfWindow)] * v;
+                ownSpread += v * v;
+            }
+            if (product >= kUsualShape * std::sqrt(spread * ownSpread) && product > 0.0)
+                return true;
+        }
+        return false;
+    };
     for (int k = 0; k + 1 < c; ++k) {
         const int lo = std::max(0, k - kWideNeighbours);
         const int hi = std::min(c - 2, k + kWideNeighbours);
@@ -317,7 +381,8 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
                 rhythm = localRhythm(k);
                 beats = {centre(k), centre(k + 1)};
             }
-            candidate.accepted = canBeBeat(middle, beats, rhythm) && standsOut(candidate);
+            candidate.accepted = canBeBeat(middle, beats, rhythm) && standsOut(candidate)
+                && (last - first >= narrowest || looksUsual(middle, k));
             if (candidate.accepted)
                 beats.insert(std::upper_bound(beats.begin(), beats.end(), middle), middle);
             candidates.push_back(candidate);

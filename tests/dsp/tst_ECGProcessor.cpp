@@ -438,12 +438,14 @@ void tst_ECGProcessor::wideSearchTakesNoNoiseForBeats_data()
 
     // The moving-electrode artefacts fooled the search for wide complexes:
     // it added about 200 false peaks to either record at 24 dB and at
-    // 12 dB. Where wide complexes and artefacts meet at 12 dB it still adds
-    // about one per 240 beats.
+    // 12 dB. Where wide complexes and artefacts meet it still adds about
+    // one per 350 beats at 12 dB and one per 170 at 6 dB; the spikes it
+    // took for complexes there made that one per 240 and one per 100.
     QTest::newRow("record 100, motion, 24 dB") << false << "motion" << 24 << 0.0 << 2000;
     QTest::newRow("record 100, motion, 12 dB") << false << "motion" << 12 << 0.0 << 2000;
     QTest::newRow("wide complexes, motion, 24 dB") << true << "motion" << 24 << 99.0 << 2000;
-    QTest::newRow("wide complexes, motion, 12 dB") << true << "motion" << 12 << 95.0 << 200;
+    QTest::newRow("wide complexes, motion, 12 dB") << true << "motion" << 12 << 95.0 << 300;
+    QTest::newRow("wide complexes, motion, 6 dB") << true << "motion" << 6 << 85.0 << 150;
     QTest::newRow("record 100, stress, 12 dB") << false << "stress" << 12 << 0.0 << 2000;
     QTest::newRow("wide complexes, stress, 12 dB") << true << "stress" << 12 << 85.0 << 2000;
 }

@@ -16,8 +16,10 @@ enum class Added { Artefact, WideComplex };
 
 // The artefacts a moving electrode makes and wide complexes at places where
 // a beat can and cannot be, each put into the interval after beat 5 of a
-// steady rhythm.
-enum class Insert { Step, Swing, Burst, Spike, WideBump };
+// steady rhythm. A spike after a burst has a burst of band noise 1.3 s
+// before it: the noise raises the fine scale's threshold over the spike
+// too, so the fine scale leaves the spike to the search.
+enum class Insert { Step, Swing, Burst, Spike, SpikeAfterBurst, WideBump };
 
 void raisedCosineLobe(std::vector<double> &x, double rate, double from, double width, double height)
 {
@@ -25,6 +27,18 @@ void raisedCosineLobe(std::vector<double> &x, double rate, double from, double w
         const double u = (double(i) / rate - from) / width;
         if (u > 0.0 && u < 1.0)
             x[i] += height * 0.5 * (1.0 - std::cos(2.0 * M_PI * u));
+    }
+}
+
+// 0.6 s of band noise starting at from (s), under a raised cosine.
+void addBurst(std::vector<double> &x, double rate, double from, double size)
+{
+    noisestress::Gaussian g(7);
+    const std::vector<double> band = noisestress::bandNoise(x.size(), 1.0, 20.0, rate, g);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double u = (double(i) / rate - from) / 0.6;
+        if (u > 0.0 && u < 1.0)
+            x[i] += size * band[i] * 0.5 * (1.0 - std::cos(2.0 * M_PI * u));
     }
 }
 
@@ -74,6 +88,10 @@ void tst_WideComplexSearch::onlyWhereABeatCanBe_data()
         QTest::addRow("baseline step, %s", hz.constData()) << rate << int(Insert::Step) << 0.45 << 0.8 << 0.8 << false;
         QTest::addRow("baseline swing, %s", hz.constData()) << rate << int(Insert::Swing) << 0.35 << 0.8 << 0.8 << false;
         QTest::addRow("spike, %s", hz.constData()) << rate << int(Insert::Spike) << 0.45 << 0.8 << 0.5 << false;
+        // A spike is no complex, even where a premature beat could be and
+        // its surroundings are quiet.
+        QTest::addRow("spike after a burst, where a beat can be, %s", hz.constData())
+            << rate << int(Insert::SpikeAfterBurst) << 0.7 << 1.6 << 0.6 << false;
         // Wide complexes where no beat can be: inside an interval of the
         // usual length, and too early after the beat before.
         QTest::addRow("wide, inside a usual interval, %s", hz.constData())
@@ -120,16 +138,14 @@ void tst_WideComplexSearch::onlyWhereABeatCanBe()
                 x[i] += size * std::sin(2.0 * M_PI * 2.5 * s) * 0.5 * (1.0 - std::cos(2.0 * M_PI * s / 0.4));
         }
         break;
-    case Insert::Burst: {
-        noisestress::Gaussian g(7);
-        const std::vector<double> band = noisestress::bandNoise(std::size_t(n), 1.0, 20.0, rate, g);
-        for (int i = 0; i < n; ++i) {
-            const double u = (i / rate - t) / 0.6;
-            if (u > 0.0 && u < 1.0)
-                x[i] += size * band[std::size_t(i)] * 0.5 * (1.0 - std::cos(2.0 * M_PI * u));
-        }
+    case Insert::Burst:
+        addBurst(x, rate, t, size);
         break;
-    }
+    case Insert::SpikeAfterBurst:
+        addBurst(x, rate, t - 1.3, 0.5);
+        raisedCosineLobe(x, rate, t, 0.008, size);
+        raisedCosineLobe(x, rate, t + 0.008, 0.008, -size);
+        break;
     case Insert::Spike:
         raisedCosineLobe(x, rate, t, 0.012, size);
         raisedCosineLobe(x, rate, t + 0.012, 0.012, -size);
