@@ -136,4 +136,46 @@
         <translation>2000 Hz</translation>
     </message>
 </context>
+<context>
+    <name>ExG_Accelerometer</name>
+    <message>
+        <source>ExG_Accelerometer_pm2</source>
+        <translation>±2 g</translation>
+    </message>
+    <message>
+        <source>ExG_Accelerometer_pm4</source>
+        <translation>±4 g</translation>
+    </message>
+    <message>
+        <source>ExG_Accelerometer_pm8</source>
+        <translation>±8 g</translation>
+    </message>
+    <message>
+        <source>ExG_Accelerometer_pm16</source>
+        <translation>±16 g</translation>
+    </message>
+</context>
+<context>
+    <name>ExG_Gyro</name>
+    <message>
+        <source>ExG_Gyro_pm125</source>
+        <translation>±125 °/s</translation>
+    </message>
+    <message>
+        <source>ExG_Gyro_pm250</source>
+        <translation>±250 °/s</translation>
+    </message>
+    <message>
+        <source>ExG_Gyro_pm500</source>
+        <translation>±500 °/s</translation>
+    </message>
+    <message>
+        <source>ExG_Gyro_pm1000</source>
+        <translation>±1000 °/s</translation>
+    </message>
+    <message>
+        <source>ExG_Gyro_pm2000</source>
+        <translation>±2000 °/s</translation>
+    </message>
+</context>
 </TS>

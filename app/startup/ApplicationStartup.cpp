@@ -40,20 +40,28 @@ bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
 {
     // The check comes before the language is installed, and after a language
     // change the line is the first the new language shows.
-    const QString language = savedLanguage(settingsFilePath(dataFolder()), defaultLanguage());
-    const auto waiting = [splash, language](const QList<QString> &programs) {
-        if (!splash)
-            return;
+    const QString settingsPath = settingsFilePath(dataFolder());
+    const QString language = savedLanguage(settingsPath, defaultLanguage());
+    const auto waiting = [splash, language, settingsPath](const QList<QString> &programs) {
         if (programs.isEmpty()) {
+            // The warning that refuses the start comes next: in the user's
+            // language, as the program would have spoken.
+            const bool refused = !AppHelper::findRunningApps(siblingNames()).isEmpty();
+            if (refused)
+                applyLanguage(settingsPath);
+            if (!splash)
+                return;
             splash->clearMessage();
             // When the way is clear the splash stays up through the start-up
             // steps until the main window shows (hidden here, the screen
             // stood bare between the previous run's window and this one's);
             // before the warning that refuses the start it goes.
-            if (!AppHelper::findRunningApps(siblingNames()).isEmpty())
+            if (refused)
                 splash->hide();
             return;
         }
+        if (!splash)
+            return;
         showSplash(*splash);
         splash->showMessage(waitingText(programs, language), Qt::AlignLeft | Qt::AlignBottom, QColor(QStringLiteral("#CCCCCC")));
         QCoreApplication::processEvents();

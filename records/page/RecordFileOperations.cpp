@@ -13,11 +13,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PageKavrolinthViewRecord", text);
-}
-
 // Splits "rec.edf" into "rec" and ".edf"; a name without a record suffix
 // keeps all of itself as its base and numbers go before ".edf".
 void splitRecordName(const QString &fileName, QString *base, QString *suffix)

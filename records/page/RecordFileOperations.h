@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class Experiment;
@@ -12,6 +13,9 @@ class QWidget;
 // GUI thread only.
 class RecordFileOperations
 {
+    // Its texts are the records page's.
+    Q_DECLARE_TR_FUNCTIONS(PageKavrolinthViewRecord)
+
 public:
     enum class Outcome { Done, Declined, Failed };
 

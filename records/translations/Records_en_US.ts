@@ -78,6 +78,10 @@
         <source>Архив</source>
         <translation>Archive</translation>
     </message>
+    <message>
+        <source>The archive &quot;%1&quot; was written without these files:</source>
+        <translation>The archive &quot;%1&quot; was written without these files:</translation>
+    </message>
 </context>
 <context>
     <name>FilenameDialog</name>
@@ -294,6 +298,10 @@
         <source>Cannot move the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Cannot move the folder &quot;%1&quot; to &quot;%2&quot;.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is being recorded; stop the recording first.</source>
+        <translation>&quot;%1&quot; is being recorded; stop the recording first.</translation>
+    </message>
 </context>
 <context>
     <name>RecordExportNames</name>
@@ -378,6 +386,14 @@
         <source>Cannot save file</source>
         <translation>Cannot save file</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Reading %1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsTableWidget</name>
@@ -420,6 +436,14 @@
     <message>
         <source>Remove records</source>
         <translation>Remove records</translation>
+    </message>
+    <message>
+        <source>These records are not listed: their file names are not valid UTF-8, so the program cannot open them. Rename them to see them here.</source>
+        <translation>These records are not listed: their file names are not valid UTF-8, so the program cannot open them. Rename them to see them here.</translation>
+    </message>
+    <message>
+        <source>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</source>
+        <translation>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</translation>
     </message>
 </context>
 <context>
@@ -477,6 +501,14 @@
     <message>
         <source>Cannot replace &quot;%1&quot;.</source>
         <translation>Cannot replace &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</source>
+        <translation>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</translation>
+    </message>
+    <message>
+        <source>a link to a file that does not exist</source>
+        <translation>a link to a file that does not exist</translation>
     </message>
 </context>
 <context>
@@ -569,6 +601,14 @@
         <source>not a record file</source>
         <translation>not a record file</translation>
     </message>
+    <message>
+        <source>its record is being recorded (&quot;%1&quot;)</source>
+        <translation>its record is being recorded (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive</source>
+        <translation>not a readable zip archive</translation>
+    </message>
 </context>
 <context>
     <name>ZipPathGuard</name>
@@ -591,6 +631,22 @@
     <message>
         <source>would write through a symbolic link</source>
         <translation>would write through a symbolic link</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>&quot;%1&quot; is not a folder</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>cannot create the folder &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;: %2</source>
+        <translation>cannot create the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>cannot open the folder &quot;%1&quot;: %2</translation>
     </message>
 </context>
 <context>
@@ -639,6 +695,10 @@
     <message>
         <source>Recalc</source>
         <translation>Recalc</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>Cannot write %1</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,10 @@
         <source>Архив</source>
         <translation>Архив</translation>
     </message>
+    <message>
+        <source>The archive &quot;%1&quot; was written without these files:</source>
+        <translation>Архив «%1» записан без этих файлов:</translation>
+    </message>
 </context>
 <context>
     <name>FilenameDialog</name>
@@ -294,6 +298,10 @@
         <source>Cannot move the folder &quot;%1&quot; to &quot;%2&quot;.</source>
         <translation>Не удалось переместить папку «%1» в «%2».</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is being recorded; stop the recording first.</source>
+        <translation>«%1» ещё записывается; сначала остановите запись.</translation>
+    </message>
 </context>
 <context>
     <name>RecordExportNames</name>
@@ -378,6 +386,14 @@
         <source>Cannot save file</source>
         <translation>Не удаётся сохранить файл</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Чтение %1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsTableWidget</name>
@@ -420,6 +436,14 @@
     <message>
         <source>Remove records</source>
         <translation>Удалить записи</translation>
+    </message>
+    <message>
+        <source>These records are not listed: their file names are not valid UTF-8, so the program cannot open them. Rename them to see them here.</source>
+        <translation>Эти записи не показаны в списке: имена их файлов не в кодировке UTF-8, и программа не может их открыть. Переименуйте их, чтобы они появились здесь.</translation>
+    </message>
+    <message>
+        <source>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</source>
+        <translation>Эти папки и записи в них не показаны в списке: их имена не в кодировке UTF-8. Переименуйте их, чтобы их записи появились здесь.</translation>
     </message>
 </context>
 <context>
@@ -477,6 +501,14 @@
     <message>
         <source>Cannot replace &quot;%1&quot;.</source>
         <translation>Не удалось заменить «%1».</translation>
+    </message>
+    <message>
+        <source>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</source>
+        <translation>В «%1» ничего не записано: ни один из файлов не является обычным файлом.</translation>
+    </message>
+    <message>
+        <source>a link to a file that does not exist</source>
+        <translation>ссылка на несуществующий файл</translation>
     </message>
 </context>
 <context>
@@ -569,6 +601,14 @@
         <source>not a record file</source>
         <translation>не файл записи</translation>
     </message>
+    <message>
+        <source>its record is being recorded (&quot;%1&quot;)</source>
+        <translation>эта запись ещё идёт («%1»)</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive</source>
+        <translation>не читается как zip-архив</translation>
+    </message>
 </context>
 <context>
     <name>ZipPathGuard</name>
@@ -591,6 +631,22 @@
     <message>
         <source>would write through a symbolic link</source>
         <translation>запись шла бы через символическую ссылку</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>«%1» не является папкой</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;</source>
+        <translation>не удалось создать папку «%1»</translation>
+    </message>
+    <message>
+        <source>cannot create the folder &quot;%1&quot;: %2</source>
+        <translation>не удалось создать папку «%1»: %2</translation>
+    </message>
+    <message>
+        <source>cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>не удалось открыть папку «%1»: %2</translation>
     </message>
 </context>
 <context>
@@ -639,6 +695,10 @@
     <message>
         <source>Recalc</source>
         <translation>Пересчитать</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>Не удалось записать %1</translation>
     </message>
 </context>
 <context>

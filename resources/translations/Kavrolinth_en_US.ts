@@ -347,6 +347,14 @@ Restart now?</translation>
         <source>Remove montage</source>
         <translation>Remove montage</translation>
     </message>
+    <message>
+        <source>The montage could not be saved</source>
+        <translation>The montage could not be saved</translation>
+    </message>
+    <message>
+        <source>The montage could not be removed</source>
+        <translation>The montage could not be removed</translation>
+    </message>
 </context>
 <context>
     <name>PageAbout</name>
@@ -625,6 +633,14 @@ Click 'Save As' to select a new file name</translation>
         <source>Exported to %1, which no program opened</source>
         <translation>Exported to %1, which no program opened</translation>
     </message>
+    <message>
+        <source>The changes to this record are not saved: its analysis file cannot be written</source>
+        <translation>The changes to this record are not saved: its analysis file cannot be written</translation>
+    </message>
+    <message>
+        <source>What is shown now is lost when the record is closed.</source>
+        <translation>What is shown now is lost when the record is closed.</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>
@@ -698,6 +714,10 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>The program did not close normally last time. These records could not be repaired and may not open:</source>
         <translation>The program did not close normally last time. These records could not be repaired and may not open:</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
+        <translation>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</translation>
     </message>
 </context>
 </TS>

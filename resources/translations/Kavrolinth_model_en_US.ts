@@ -404,4 +404,11 @@
         <translation>Intervalogram</translation>
     </message>
 </context>
+<context>
+    <name>RecordAnalysisOpening</name>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+</context>
 </TS>

@@ -404,4 +404,11 @@
         <translation>Интервалограмма</translation>
     </message>
 </context>
+<context>
+    <name>RecordAnalysisOpening</name>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не читается</translation>
+    </message>
+</context>
 </TS>

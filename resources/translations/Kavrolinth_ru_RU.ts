@@ -347,6 +347,14 @@ Restart now?</source>
         <source>Remove montage</source>
         <translation>Удалить монтаж</translation>
     </message>
+    <message>
+        <source>The montage could not be saved</source>
+        <translation>Не удалось сохранить монтаж</translation>
+    </message>
+    <message>
+        <source>The montage could not be removed</source>
+        <translation>Не удалось удалить монтаж</translation>
+    </message>
 </context>
 <context>
     <name>PageAbout</name>
@@ -626,6 +634,14 @@ Restart now?</source>
         <source>Exported to %1, which no program opened</source>
         <translation>Экспортировано в %1; ни одна программа его не открыла</translation>
     </message>
+    <message>
+        <source>The changes to this record are not saved: its analysis file cannot be written</source>
+        <translation>Изменения этой записи не сохранены: не удаётся записать файл её анализа</translation>
+    </message>
+    <message>
+        <source>What is shown now is lost when the record is closed.</source>
+        <translation>Показанное сейчас будет потеряно, когда запись закроется.</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>
@@ -699,6 +715,10 @@ Restart now?</source>
     <message>
         <source>The program did not close normally last time. These records could not be repaired and may not open:</source>
         <translation>В прошлый раз программа завершилась аварийно. Эти записи не удалось восстановить, они могут не открываться:</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
+        <translation>Не удаётся записать файл %1 (%2). Если программа в этот раз завершится аварийно, при следующем запуске её записи не будут проверены и восстановлены.</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,19 @@ QString expectedDefault()
                                                                       : QStringLiteral("en_US");
 }
 
+// The refusal of a second copy as a start without settings gives it: in the
+// machine's default language.
+QString refusalInTheDefaultLanguage(QString english)
+{
+    if (expectedDefault() == QLatin1String("ru_RU")) {
+        english.replace(QStringLiteral("Cannot start because this app is already running"),
+                        QStringLiteral("Невозможно запустить программу, так как уже запущена программа"));
+        english.replace(QStringLiteral("Cannot start because these apps are already running"),
+                        QStringLiteral("Невозможно запустить программу, так как уже запущены программы"));
+    }
+    return english;
+}
+
 // Notes whether the splash was out of the way when the warning came.
 class WatchingBoxes : public ScriptedMessageBoxes
 {
@@ -65,6 +78,8 @@ private slots:
     void restartWaitsOnlyForThePreviousRunAndSaysSo_data();
     void restartWaitsOnlyForThePreviousRunAndSaysSo();
     void splashHiddenBeforeTheWarning();
+    void refusalSpeaksTheSavedLanguage_data();
+    void refusalSpeaksTheSavedLanguage();
 
     void savedLanguage_data();
     void savedLanguage();
@@ -128,7 +143,7 @@ void tst_ApplicationStartup::siblingCheck()
     }
     QCOMPARE(list.waitedMilliseconds(), ApplicationStartup::SiblingRounds * 1000);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().text, warning);
+    QCOMPARE(boxes.last().text, refusalInTheDefaultLanguage(warning));
 }
 
 void tst_ApplicationStartup::restartWaitsOnlyForThePreviousRunAndSaysSo_data()
@@ -201,8 +216,43 @@ void tst_ApplicationStartup::splashHiddenBeforeTheWarning()
     QVERIFY(splashShown);
     QVERIFY(boxes.splashHiddenAtWarning);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.last().text,
-             QStringLiteral("Cannot start because these apps are already running:\nHarvenst.exe\nkavrolinth"));
+    QCOMPARE(boxes.last().text, refusalInTheDefaultLanguage(QStringLiteral(
+                                    "Cannot start because these apps are already running:\nHarvenst.exe\nkavrolinth")));
+}
+
+void tst_ApplicationStartup::refusalSpeaksTheSavedLanguage_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("English") << QByteArray("en_US") << "Cannot start because this app is already running:\nkavrolinth";
+    QTest::newRow("Russian") << QByteArray("ru_RU")
+                             << "Невозможно запустить программу, так как уже запущена программа:\nkavrolinth";
+}
+
+// The warning that refuses a second copy comes before the start-up installs
+// the language: it is told in the language the settings keep.
+void tst_ApplicationStartup::refusalSpeaksTheSavedLanguage()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, warning);
+    const QString folder = ApplicationStartup::dataFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const auto restore = qScopeGuard([folder] {
+        QDir(folder).removeRecursively();
+        LanguageContext::setLanguage(QStringLiteral("en_US"));
+        ApplicationStartup::installToolkitTranslators(QStringLiteral("en_US"));
+    });
+    QVERIFY(kavtest::writeFileContent(ApplicationStartup::settingsFilePath(folder),
+                                      "<?xml version=\"1.0\"?>\n<DravisoneSettings>\n<Language>" + saved
+                                          + "</Language>\n</DravisoneSettings>\n"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrolinth"));
+    FakeProcessList list({"kavrolinth", "kavrolinth"});
+    ScriptedMessageBoxes boxes;
+    const bool refused = ApplicationStartup::siblingsRunning();
+    QCoreApplication::setApplicationName(m_appName);
+    QVERIFY(refused);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.last().text, warning);
 }
 
 void tst_ApplicationStartup::savedLanguage_data()

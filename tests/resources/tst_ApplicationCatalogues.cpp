@@ -4,7 +4,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -19,6 +21,26 @@ struct Message
     QString source;
 };
 
+// The texts of one translation source file, with their contexts.
+QList<Message> messagesIn(const QString &path)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages.append({context, xml.readElementText()});
+    }
+    return messages;
+}
+
 // The texts of every catalogue source file of the program (the application's
 // and its libraries'), read from the translation sources.
 QList<Message> catalogueMessages()
@@ -32,19 +54,7 @@ QList<Message> catalogueMessages()
         const QString relative = root.relativeFilePath(path);
         if (relative.startsWith(QLatin1String("tests/")) || relative.startsWith(QLatin1String("build")))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&file);
-        QString context;
-        while (!xml.atEnd()) {
-            if (!xml.readNextStartElement())
-                continue;
-            if (xml.name() == QLatin1String("name"))
-                context = xml.readElementText();
-            else if (xml.name() == QLatin1String("source"))
-                messages.append({context, xml.readElementText()});
-        }
+        messages += messagesIn(path);
     }
     return messages;
 }
@@ -58,6 +68,28 @@ bool hasCyrillic(const QString &text)
 QString translated(const QString &context, const QString &source)
 {
     return QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData());
+}
+
+// The texts the program's sources mark for translation (tr(),
+// QT_TRANSLATE_NOOP, QCoreApplication::translate with a literal), as the
+// toolkit's extractor finds them.
+QList<Message> markedMessages(QString *error)
+{
+    QTemporaryDir dir;
+    const QString found = dir.filePath(QStringLiteral("found.ts"));
+    QStringList arguments{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                          QStringLiteral("none"), QStringLiteral("-recursive")};
+    for (const char *folder : {"app", "framework", "settings", "dsp", "recordfiles", "acquisition", "widgets", "model",
+                               "records"})
+        arguments << QStringLiteral(KAV_SOURCE_ROOT "/") + QLatin1String(folder);
+    arguments << QStringLiteral("-ts") << found;
+    QProcess extractor;
+    extractor.start(QStringLiteral(KAV_LUPDATE), arguments);
+    if (!extractor.waitForFinished(120000) || extractor.exitCode() != 0) {
+        *error = extractor.errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(extractor.readAllStandardError());
+        return {};
+    }
+    return messagesIn(found);
 }
 
 } // namespace
@@ -230,6 +262,50 @@ private slots:
         }
         cyrillic.removeDuplicates();
         QVERIFY2(cyrillic.isEmpty(), qPrintable(cyrillic.join(QLatin1Char('\n'))));
+    }
+
+    // Every text the sources mark for translation has its Russian entry in
+    // the catalogues the start-up installs: without one a Russian user reads
+    // it in English (or an English user in Russian, for Russian source texts).
+    // Texts the program never shows are left out by their context.
+    void everyMarkedTextTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en_US");
+        QTest::newRow("Russian") << QStringLiteral("ru_RU");
+    }
+
+    void everyMarkedTextTranslated()
+    {
+        QFETCH(QString, language);
+        QString error;
+        const QList<Message> messages = markedMessages(&error);
+        QVERIFY2(messages.size() > 100, qPrintable(error));
+        QList<std::shared_ptr<QTranslator>> translators;
+        for (const QString &file : LanguageContext::catalogues(language)) {
+            auto translator = std::make_shared<QTranslator>();
+            QVERIFY2(translator->load(file), qPrintable(file));
+            translators.append(translator);
+        }
+        // A record's summary and file sizes as text, used by no view; the
+        // family program's language setting, which this program's settings
+        // do not use.
+        const QStringList neverShown{QStringLiteral("EDFReader"), QStringLiteral("Filesize"),
+                                     QStringLiteral("SettingsWithLanguage")};
+        QStringList missing;
+        for (const Message &message : messages) {
+            if (neverShown.contains(message.context))
+                continue;
+            const QByteArray context = message.context.toUtf8();
+            const QByteArray source = message.source.toUtf8();
+            const bool found = std::any_of(translators.cbegin(), translators.cend(), [&](const auto &translator) {
+                return !translator->translate(context.constData(), source.constData()).isEmpty();
+            });
+            // An English source text reads the same without an English entry.
+            if (!found && (language == QLatin1String("ru_RU") || hasCyrillic(message.source)))
+                missing.append(message.context + QLatin1String(": ") + message.source);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     // Microvolts are written one way in every language: the micro sign, never

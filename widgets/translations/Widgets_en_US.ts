@@ -127,6 +127,18 @@
         <source>Video</source>
         <translation>Video</translation>
     </message>
+    <message>
+        <source>Cannot start because</source>
+        <translation>Cannot start because</translation>
+    </message>
+    <message>
+        <source>this app is already running</source>
+        <translation>this app is already running</translation>
+    </message>
+    <message>
+        <source>these apps are already running</source>
+        <translation>these apps are already running</translation>
+    </message>
 </context>
 <context>
     <name>AboutAppWidget</name>

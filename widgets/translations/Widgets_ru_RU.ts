@@ -127,6 +127,18 @@
         <source>Video</source>
         <translation>Видео</translation>
     </message>
+    <message>
+        <source>Cannot start because</source>
+        <translation>Невозможно запустить программу, так как</translation>
+    </message>
+    <message>
+        <source>this app is already running</source>
+        <translation>уже запущена программа</translation>
+    </message>
+    <message>
+        <source>these apps are already running</source>
+        <translation>уже запущены программы</translation>
+    </message>
 </context>
 <context>
     <name>AboutAppWidget</name>
