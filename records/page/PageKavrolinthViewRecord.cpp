@@ -1326,8 +1326,17 @@ void PageKavrolinthViewRecord::saveChanges()
     }
     QString error;
     if (!RecordFileOperations::saveFiltered(m_experiment, target, &error)) {
+        // The new record was saved without its settings file: this warning
+        // tells that file's failure, the analysis's own notice would tell it
+        // again.
+        const bool recordSaved = m_experiment->getFilepath() != RecordFileOperations::settingsPathOf(m_currentFile);
+        if (recordSaved)
+            m_toldSaveFailures.insert(m_experiment->getFilepath());
         AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
                                   QString(), QMessageBox::Warning);
+        // The analysis let its record go: the new one is shown as saved.
+        if (recordSaved && m_experiment)
+            openFile(m_experiment->dataProvider()->path());
         return;
     }
     const QString saved = m_experiment->dataProvider()->path();

@@ -158,9 +158,16 @@ bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &t
     }
     if (!inPlace) {
         // Peaks, segments and patient fields travel with the new record.
-        if (!experiment->save()) {
+        QString reason;
+        const QMetaObject::Connection heard = QObject::connect(
+            experiment, &VXSettings::saveFailed, [&reason](const QString &, const QString &why) { reason = why; });
+        const bool saved = experiment->save();
+        QObject::disconnect(heard);
+        if (!saved) {
             if (error)
-                *error = tr("The analysis could not be written beside the new record");
+                *error = tr("The analysis could not be written beside the new record") + QStringLiteral(":\n\"")
+                         + QDir::toNativeSeparators(experiment->getFilepath()) + QStringLiteral("\"\n")
+                         + tr("Reason: %1").arg(reason.isEmpty() ? experiment->errorString() : reason);
             return false;
         }
     }

@@ -42,9 +42,12 @@ public:
     // Makes the analysis's filtered signal permanent: in place for an empty
     // target (the record is replaced only once the copy is complete, so a
     // failure leaves it as it was), else as a new record at target whose
-    // settings file goes with it. False when nothing was saved; *error says
-    // why. The analysis's filters are reset after success, since the saved
-    // signal holds them. The provider is spent after success: reopen the record.
+    // settings file goes with it. False when nothing was saved, or when the
+    // new record was saved but its settings file could not be written (the
+    // analysis then names that file); *error says why, naming the file. The
+    // analysis's filters are reset once the record is saved, since the saved
+    // signal holds them. The provider is spent then: reopen the record at its
+    // path.
     static bool saveFiltered(Experiment *experiment, const QString &target, QString *error = nullptr);
 
     // The settings file that belongs to a record file.

@@ -235,6 +235,7 @@ private slots:
     void openDialogStopsWhenConversionIsDeclined();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
+    void saveAsWhoseAnalysisCannotBeWrittenIsToldOnce();
     void savedFiltersAreNotAppliedAgain_data();
     void savedFiltersAreNotAppliedAgain();
     void tdfExportNeverWritesOverTheRecord();
@@ -1304,6 +1305,40 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     f.page->saveChanges();
     QVERIFY(f.settle());
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
+}
+
+// The new record is written but its settings file cannot be (a folder stands
+// in its place): one warning names that file and the reason, and the page
+// shows the record that was saved.
+void tst_RecordsPage::saveAsWhoseAnalysisCannotBeWrittenIsToldOnce()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Ann"));
+    QVERIFY(f.show());
+    f.open(a);
+    f.page->experiment()->setHPF(1.0f);
+    QTRY_VERIFY(!f.page->experiment()->isFiltering());
+    const QString target = f.records + "new.edf";
+    QVERIFY(QDir().mkpath(target + ".settings/in-the-way"));
+    f.dialogs.fileAnswer = target;
+    f.boxes.pressButton(1); // Save as
+    f.page->saveChanges();
+    QVERIFY(f.settle());
+    QTRY_VERIFY(!f.page->isOpening());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 2);
+    const QString text = f.boxes.last().text;
+    QVERIFY2(text.startsWith("Save error"), qPrintable(text));
+    QVERIFY2(text.contains("\"" + QDir::toNativeSeparators(target + ".settings") + "\""), qPrintable(text));
+    QVERIFY2(text.contains("Reason: "), qPrintable(text));
+    QVERIFY(EDFDataProvider(target).isValid());
+    QCOMPARE(f.page->currentFile(), target);
+    QVERIFY(f.page->experiment());
+    // Leaving it writes its analysis again, which fails again: told already.
+    f.open(a);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.boxes.shown().size(), 2);
 }
 
 void tst_RecordsPage::savedFiltersAreNotAppliedAgain_data()
