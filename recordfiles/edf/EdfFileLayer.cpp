@@ -2545,8 +2545,12 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
     }
     std::string kind;
     block->file = openRegularFile(path, true, &kind);
-    if (!block->file)
-        return kind.empty() ? EDF_ERR_CANNOT_OPEN : fail(EDF_ERR_NOT_A_FILE, kind);
+    if (!block->file) {
+        // The system's reason: a read-only file or folder is no missing one.
+        if (kind.empty())
+            return fail(EDF_ERR_CANNOT_OPEN, std::string("the file cannot be opened for writing: ") + std::strerror(errno));
+        return fail(EDF_ERR_NOT_A_FILE, kind);
+    }
     ParsedHeader parsed;
     const int parsedResult = edf_parse_header(*block, info.get(), &parsed);
     if (parsedResult != 0)

@@ -83,6 +83,7 @@ private slots:
     void repairOnlyAfterAnUncleanExit();
     void recordBeingWrittenIsNeverTouched();
     void unrepairableRecordIsNamed();
+    void readOnlyRecordIsNamedWithTheSystemsReason();
     void markerThatIsNoRegularFile_data();
     void markerThatIsNoRegularFile();
     void markerThatCannotBeWrittenIsANotice_data();
@@ -288,6 +289,36 @@ void tst_UncleanExit::unrepairableRecordIsNamed()
     QVERIFY2(text.contains(QDir::toNativeSeparators(broken)) && text.contains(unrepaired.first().reason),
              qPrintable(text));
     QVERIFY(QFile::exists(broken));
+}
+
+// A cut-off record the user may not write (copied from read-only media,
+// another user's) is named with the system's reason, not only "cannot be
+// opened", and stays as it was.
+void tst_UncleanExit::readOnlyRecordIsNamedWithTheSystemsReason()
+{
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    QVERIFY(QDir().mkpath(records));
+    const QString cutOff = records + QStringLiteral("read-only.edf");
+    QVERIFY(writeCutOffRecord(cutOff, 3));
+    const QByteArray before = kavtest::fileContent(cutOff);
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+    QVERIFY(QFile::setPermissions(cutOff, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ScriptedMessageBoxes boxes;
+    QList<EdfRecordRepair::Result> unrepaired;
+    {
+        const kavtest::UnprivilegedUser user({data.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        UncleanExitCheck check(data.path());
+        unrepaired = check.repairRecords(records);
+    }
+    QCOMPARE(unrepaired.size(), 1);
+    kavtest::deliverQueued();
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString text = boxes.last().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(cutOff)), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(text));
+    QCOMPARE(kavtest::fileContent(cutOff), before);
 }
 
 void tst_UncleanExit::markerThatIsNoRegularFile_data()
