@@ -49,6 +49,13 @@ void FilesInUse::release(const QStringList &paths)
 
 QString FilesInUse::heldAt(const QString &path)
 {
+    // Asked for every record of a listing, mostly while nothing records:
+    // the links of the path are followed only when there is a file to meet.
+    {
+        const QMutexLocker locker(&lock());
+        if (held().isEmpty())
+            return QString();
+    }
     const QString place = resolved(path);
     const QString inside = place + QLatin1Char('/');
     const QMutexLocker locker(&lock());

@@ -1,13 +1,17 @@
 // How long a zip import takes to put its confirmation on the screen for an
-// archive of many entries: from the archive listed (its entries read and
-// checked) to the confirmation shown and painted, with the opening and
-// listing before it, and the whole way from the archive chosen. Each archive holds records of two files each (".edf" and
-// ".edf.settings") and one entry in fifty that is no record file, so the
-// list has both parts. The application's fonts and style sheets are used.
+// archive of many entries, and how long the window's event loop waits on
+// the way: from the archive chosen to the confirmation shown and painted,
+// with the longest time between two turns of the event loop, and apart from
+// that the opening and listing alone (ZipImport, on the calling thread) and
+// the confirmation alone, from the archive listed to it painted. Each archive
+// holds records of two files each (".edf" and ".edf.settings") and one entry
+// in fifty that is no record file, so the list has both parts. The
+// application's fonts and style sheets are used.
 //
-//   QT_QPA_PLATFORM=offscreen bench_zip_confirmation [entries...]
+//   QT_QPA_PLATFORM=offscreen bench_zip_confirmation [runs=N] [entries...]
 //
-// Without arguments: 2000, 10000, 30000 and 100000 entries.
+// Without entries: 2000, 10000, 30000 and 100000; each size is imported N
+// times (1 unless given), each run on a line of its own.
 #include "ConfirmDialog.h"
 #include "ImportFromZipAction.h"
 #include "RecordsFixture.h"
@@ -24,7 +28,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +40,8 @@
 
 namespace {
 
+// Stored, not deflated: a hundred thousand compressor set-ups would take
+// longer than everything measured.
 bool writeArchive(const QString &path, int entries)
 {
     QuaZip zip(path);
@@ -50,12 +58,83 @@ bool writeArchive(const QString &path, int entries)
                        .arg(i / 2, 6, 10, QLatin1Char('0'))
                        .arg(i % 2 ? QStringLiteral(".settings") : QString());
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write("x", 1) != 1)
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0) || file.write("x", 1) != 1)
             return false;
         file.close();
     }
     zip.close();
     return zip.getZipError() == 0;
+}
+
+QByteArray loadNow()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray("?");
+}
+
+struct Figures
+{
+    double listing = -1;       // open and list on this thread
+    double listedToShown = -1; // the confirmation alone
+    double chosenToShown = -1; // the whole way
+    qint64 longestWait = -1;   // of the event loop, the whole way
+};
+
+Figures measure(const QString &archive, const QString &root)
+{
+    Figures figures;
+    RecordsTableWidget table;
+    table.setRecordsFolder(root);
+    const QString target = root + QLatin1Char('/');
+
+    QElapsedTimer clock;
+    {
+        ImportFromZipAction action(table.rootItem, &table);
+        QString error;
+        clock.start();
+        if (!action.import.open(archive, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return figures;
+        }
+        action.import.listEntries(target);
+        figures.listing = clock.nsecsElapsed() / 1e6;
+        clock.start();
+        const std::unique_ptr<ConfirmDialog> dialog = action.confirmation(target);
+        dialog->show();
+        if (QTest::qWaitForWindowExposed(dialog.get())) {
+            // Painted, as the user sees it, not only laid out.
+            dialog->grab();
+            figures.listedToShown = clock.nsecsElapsed() / 1e6;
+        }
+        action.import.close();
+    }
+
+    // The whole way, from the archive chosen, with a turn of the event loop
+    // every millisecond it is free for one.
+    QElapsedTimer sinceTurn;
+    qint64 longestWait = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+    ScriptedRecordsDialogs dialogs;
+    dialogs.fileAnswer = archive;
+    dialogs.onDialog = [&](QDialog *dialog) {
+        dialog->show();
+        if (QTest::qWaitForWindowExposed(dialog)) {
+            dialog->grab();
+            figures.chosenToShown = clock.nsecsElapsed() / 1e6;
+            figures.longestWait = std::max(longestWait, sinceTurn.elapsed());
+        }
+        return 0;
+    };
+    ImportFromZipAction action(table.rootItem, &table);
+    QApplication::processEvents();
+    turns.start();
+    sinceTurn.start();
+    clock.start();
+    action.trigger();
+    turns.stop();
+    return figures;
 }
 
 } // namespace
@@ -69,19 +148,25 @@ int main(int argc, char **argv)
     }
     StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
     QList<int> sizes;
+    int runs = 1;
     for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
         bool ok = false;
-        const int size = QByteArray(argv[i]).toInt(&ok);
+        if (argument.startsWith("runs=")) {
+            runs = std::max(1, argument.mid(5).toInt());
+            continue;
+        }
+        const int size = argument.toInt(&ok);
         if (ok && size > 0)
             sizes.append(size);
     }
     if (sizes.isEmpty())
         sizes = {2000, 10000, 30000, 100000};
 
-    QFile load(QStringLiteral("/proc/loadavg"));
-    std::printf("load before: %s", load.open(QIODevice::ReadOnly) ? load.readAll().constData() : "?\n");
-    std::printf("%10s %20s %22s %20s\n", "entries", "open+listing (ms)", "listed to shown (ms)",
-                "chosen to shown (ms)");
+    std::printf("load before: %s\n", loadNow().constData());
+    std::printf("%8s %14s %14s %16s %18s  %s\n", "entries", "chosen to", "longest wait", "open+listing",
+                "listed to shown", "load");
+    std::printf("%8s %14s %14s %16s %18s\n", "", "shown (ms)", "(ms)", "alone (ms)", "(ms)");
     for (const int size : std::as_const(sizes)) {
         QTemporaryDir dir;
         const QString root = dir.path() + QStringLiteral("/Records");
@@ -90,56 +175,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write an archive of %d entries in %s\n", size, qPrintable(dir.path()));
             return 1;
         }
-        RecordsTableWidget table;
-        table.setRecordsFolder(root);
-        const QString target = root + QLatin1Char('/');
-
-        // The confirmation alone, after the action has opened and listed
-        // the archive as an import does.
-        QElapsedTimer clock;
-        ImportFromZipAction action(table.rootItem, &table);
-        QString error;
-        clock.start();
-        if (!action.import.open(archive, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-        action.import.listEntries(target);
-        const double listing = clock.nsecsElapsed() / 1e6;
-        clock.start();
-        double listedToShown = -1;
-        {
-            const std::unique_ptr<ConfirmDialog> dialog = action.confirmation(target);
-            dialog->show();
-            if (QTest::qWaitForWindowExposed(dialog.get())) {
-                // Painted, as the user sees it, not only laid out.
-                dialog->grab();
-                listedToShown = clock.nsecsElapsed() / 1e6;
+        for (int run = 0; run < runs; ++run) {
+            const Figures figures = measure(archive, root);
+            if (figures.chosenToShown < 0 || figures.listedToShown < 0) {
+                std::printf("%8d the confirmation did not show\n", size);
+                continue;
             }
+            std::printf("%8d %14.1f %14lld %16.1f %18.1f  %s\n", size, figures.chosenToShown,
+                        static_cast<long long>(figures.longestWait), figures.listing, figures.listedToShown,
+                        loadNow().constData());
+            std::fflush(stdout);
         }
-        action.import.close();
-
-        // The whole way, from the archive chosen.
-        ScriptedRecordsDialogs dialogs;
-        dialogs.fileAnswer = archive;
-        double shown = -1;
-        dialogs.onDialog = [&](QDialog *dialog) {
-            dialog->show();
-            if (QTest::qWaitForWindowExposed(dialog)) {
-                dialog->grab();
-                shown = clock.nsecsElapsed() / 1e6;
-            }
-            return 0;
-        };
-        clock.start();
-        ImportFromZipAction(table.rootItem, &table).trigger();
-        if (shown < 0 || listedToShown < 0) {
-            std::printf("%10d the confirmation did not show\n", size);
-            continue;
-        }
-        std::printf("%10d %20.1f %22.1f %20.1f\n", size, listing, listedToShown, shown);
     }
-    load.seek(0);
-    std::printf("load after: %s", load.readAll().constData());
+    std::printf("load after: %s\n", loadNow().constData());
     return 0;
 }

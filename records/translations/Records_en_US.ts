@@ -253,6 +253,10 @@
         <source>Override</source>
         <translation>Override</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Reading %1</translation>
+    </message>
 </context>
 <context>
     <name>PasteAction</name>
@@ -608,6 +612,14 @@
     <message>
         <source>not a readable zip archive</source>
         <translation>not a readable zip archive</translation>
+    </message>
+    <message>
+        <source>its list of files is damaged after %1 of its %2 entries</source>
+        <translation>its list of files is damaged after %1 of its %2 entries</translation>
+    </message>
+    <message>
+        <source>the listing was stopped</source>
+        <translation>the listing was stopped</translation>
     </message>
 </context>
 <context>

@@ -253,6 +253,10 @@
         <source>Override</source>
         <translation>С перезаписью</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Чтение %1</translation>
+    </message>
 </context>
 <context>
     <name>PasteAction</name>
@@ -608,6 +612,14 @@
     <message>
         <source>not a readable zip archive</source>
         <translation>не читается как zip-архив</translation>
+    </message>
+    <message>
+        <source>its list of files is damaged after %1 of its %2 entries</source>
+        <translation>его список файлов повреждён после %1 из %2 записей</translation>
+    </message>
+    <message>
+        <source>the listing was stopped</source>
+        <translation>чтение списка прервано</translation>
     </message>
 </context>
 <context>

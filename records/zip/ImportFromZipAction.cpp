@@ -1,6 +1,7 @@
 #include "ImportFromZipAction.h"
 
 #include "AppHelper.h"
+#include "BackgroundWork.h"
 #include "ConfirmDialog.h"
 #include "DravisoneSettings.h"
 #include "FileUtilities.h"
@@ -12,16 +13,32 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <limits>
+#include <optional>
 
 namespace {
 
 constexpr int MaximumListHeight = 400;
 constexpr int MaximumListWidth = 900;
+// A listing shorter than this passes without a progress window.
+constexpr int kQuietMs = 300;
+
+// What a listing on the worker hands back: the import, its archive open and
+// listed, or why it is not.
+struct Listed
+{
+    std::unique_ptr<ZipImport> import;
+    QString error;
+};
 
 } // namespace
 
@@ -73,14 +90,90 @@ std::unique_ptr<ConfirmDialog> ImportFromZipAction::confirmation(const QString &
         list->setMaximumHeight(qMax(list->minimumHeight(), MaximumListHeight));
     };
     fitList();
-    connect(codecs, &QComboBox::currentTextChanged, dialog.get(), [this, list, target, fitList](const QString &name) {
-        import.setCodec(name.toLatin1());
-        qDebug() << "SEL CODEC" << import.codecName();
-        import.listEntries(target);
-        list->setListing(import);
-        fitList();
-    });
+    connect(codecs, &QComboBox::currentTextChanged, dialog.get(),
+            [this, list, codecs, target, fitList, dialog = dialog.get()](const QString &name) {
+                // The list is read again away from the window; meanwhile
+                // there is nothing to confirm or switch.
+                codecs->setEnabled(false);
+                dialog->setAcceptEnabled(false);
+                const QByteArray codec = name.toLatin1();
+                QString error;
+                const bool listed = listAway(target, &error, [codec](ZipImport &import) {
+                    import.setCodec(codec);
+                    qDebug() << "SEL CODEC" << import.codecName();
+                });
+                codecs->setEnabled(true);
+                if (!listed) {
+                    if (!error.isEmpty())
+                        warnCannotRead(error);
+                    dialog->reject();
+                    return;
+                }
+                dialog->setAcceptEnabled(true);
+                list->setListing(import);
+                fitList();
+            });
     return dialog;
+}
+
+void ImportFromZipAction::warnCannotRead(const QString &reason)
+{
+    AppHelper::warningMessage(tr("Cannot open") + QStringLiteral(":\r\n") + m_archive + QStringLiteral("\r\n") + reason,
+                              QCoreApplication::translate("Generic", "File error"), QMessageBox::Warning);
+}
+
+bool ImportFromZipAction::listAway(const QString &target, QString *error, const std::function<void(ZipImport &)> &prepare)
+{
+    // The import travels to the worker and back whole; an archive not yet
+    // open is opened there, since even that reads the end of the file.
+    auto travelling = std::make_unique<ZipImport>(std::move(import));
+    QThread *home = QThread::currentThread();
+    QProgressDialog progress(tr("Reading %1").arg(QFileInfo(m_archive).fileName()), QString(), 0, 0);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(kQuietMs);
+    std::optional<Listed> result;
+    QEventLoop loop;
+    BackgroundWork worker;
+    worker.start(
+        this, QStringLiteral("zip listing"),
+        [travelling = std::move(travelling), archive = m_archive, target, prepare, home,
+         shown = &progress](const BackgroundWork::Control &control) mutable {
+            Listed listed;
+            listed.import = std::move(travelling);
+            ZipImport &import = *listed.import;
+            if (!import.isOpen() && !import.open(archive, &listed.error))
+                return listed;
+            if (prepare)
+                prepare(import);
+            import.listEntries(target, &listed.error, [&control, shown](qint64 read, qint64 total) {
+                control.post([shown, read, total] {
+                    if (total > 0 && total <= std::numeric_limits<int>::max()) {
+                        shown->setMaximum(int(total));
+                        shown->setValue(int(qMin(read, total - 1)));
+                    }
+                });
+                return !control.stopped();
+            });
+            // Let go of, or used from now on, by the thread that asked.
+            import.moveToThread(home);
+            return listed;
+        },
+        [&result, &loop](Listed listed) {
+            result = std::move(listed);
+            loop.quit();
+        });
+    loop.exec();
+    if (!result) {
+        // The application is ending: the listing goes with it.
+        worker.stop();
+        return false;
+    }
+    if (!result->error.isEmpty()) {
+        *error = result->error;
+        return false;
+    }
+    import = std::move(*result->import);
+    return true;
 }
 
 void ImportFromZipAction::importFromZip()
@@ -95,16 +188,16 @@ void ImportFromZipAction::importFromZip()
         return;
     if (settings)
         settings->setLastExportFolder(QFileInfo(archive).absolutePath());
-
     const QString target = FileUtilities::FolderSlash(RecordsTableWidget::itemPath(m_item));
+    m_archive = archive;
+    import.close();
     QString error;
-    if (!import.open(archive, &error)) {
-        AppHelper::warningMessage(tr("Cannot open") + QStringLiteral(":\r\n") + archive + QStringLiteral("\r\n") + error,
-                                  QCoreApplication::translate("Generic", "File error"), QMessageBox::Warning);
+    if (!listAway(target, &error)) {
+        if (!error.isEmpty())
+            warnCannotRead(error);
         return;
     }
     qDebug() << "Current codec" << import.codecName();
-    import.listEntries(target);
     if (import.importSuffixes.isEmpty()) {
         ZipImport::Report report;
         report.refused = import.refusals();

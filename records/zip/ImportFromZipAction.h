@@ -4,6 +4,7 @@
 
 #include <QAction>
 
+#include <functional>
 #include <memory>
 
 class ConfirmDialog;
@@ -35,6 +36,16 @@ public:
     ZipImport import;
 
 private:
+    // Opens the chosen archive unless `import` has it open, runs `prepare`
+    // on it and lists it for `target` on a worker, while the window goes on
+    // (a progress window shows when it takes long). False with *error when
+    // the archive cannot be opened or its list of files read, and with no
+    // error when the application ended meanwhile; `import` is then closed.
+    bool listAway(const QString &target, QString *error, const std::function<void(ZipImport &)> &prepare = {});
+    // "Cannot open", the chosen archive and the reason, in a warning.
+    void warnCannotRead(const QString &reason);
+
+    QString m_archive; // chosen by the user
     QTreeWidgetItem *m_item = nullptr;
     RecordsTableWidget *m_table = nullptr;
 };

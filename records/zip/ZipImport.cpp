@@ -1,5 +1,6 @@
 #include "ZipImport.h"
 
+#include "BlockReadFile.h"
 #include "FilesInUse.h"
 #include "RecordFileExtensions.h"
 #include "RegularFile.h"
@@ -148,6 +149,36 @@ QString ZipImport::Report::text() const
 
 ZipImport::ZipImport() = default;
 
+ZipImport::ZipImport(ZipImport &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+ZipImport &ZipImport::operator=(ZipImport &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // The archive library lets go of the file before the file goes.
+    close();
+    m_file = std::move(other.m_file);
+    m_zip = std::move(other.m_zip);
+    m_target = std::move(other.m_target);
+    m_entries = std::move(other.m_entries);
+    importEntries = std::move(other.importEntries);
+    importSuffixes = std::move(other.importSuffixes);
+    importOverrides = std::move(other.importOverrides);
+    beforePlacing = std::move(other.beforePlacing);
+    whileListing = std::move(other.whileListing);
+    other.close();
+    return *this;
+}
+
+void ZipImport::moveToThread(QThread *thread)
+{
+    if (m_file)
+        m_file->moveToThread(thread);
+}
+
 ZipImport::~ZipImport()
 {
     close();
@@ -158,8 +189,8 @@ bool ZipImport::open(const QString &archivePath, QString *error)
     close();
     // Opened here, and only as a regular file: the archive library would
     // open a FIFO itself and wait in open() for a writer.
-    auto file = std::make_unique<QFile>(archivePath);
-    if (!RegularFile::open(*file, QIODevice::ReadOnly, error))
+    auto file = std::make_unique<BlockReadFile>(archivePath);
+    if (!file->open(error))
         return false;
     m_file = std::move(file);
     return openZip(m_file.get(), error);
@@ -247,7 +278,19 @@ QString ZipImport::list(const QString &targetFolder, const QString &kindsColour)
     return html(kindsColour);
 }
 
-void ZipImport::listEntries(const QString &targetFolder)
+bool ZipImport::listEntries(const QString &targetFolder, QString *error, const Progress &progress)
+{
+    if (readEntries(targetFolder, error, progress))
+        return true;
+    // Half a listing would offer half an archive.
+    importEntries.clear();
+    importSuffixes.clear();
+    importOverrides.clear();
+    m_entries.clear();
+    return false;
+}
+
+bool ZipImport::readEntries(const QString &targetFolder, QString *error, const Progress &progress)
 {
     m_target = targetFolder;
     importEntries.clear();
@@ -255,55 +298,107 @@ void ZipImport::listEntries(const QString &targetFolder)
     importOverrides.clear();
     m_entries.clear();
     if (!m_zip)
-        return;
+        return true;
+    if (whileListing)
+        whileListing();
 
+    // The central directory read entry by entry, each header once: the
+    // library's list of file infos reads each twice more, and converts
+    // times and extra fields nobody here looks at.
+    unzFile unz = m_zip->getUnzFile();
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(unz, &global) != UNZ_OK) {
+        if (error)
+            *error = tr("not a readable zip archive");
+        return false;
+    }
+    const qint64 total = qint64(qMin<quint64>(global.number_entry, quint64(std::numeric_limits<qint64>::max())));
+    QTextCodec *codec = m_zip->getFileNameCodec();
+    ZipPathGuard guard(targetFolder);
     QSet<QString> seen;
-    const QList<QuaZipFileInfo64> infos = m_zip->getFileInfoList64();
-    for (const QuaZipFileInfo64 &info : infos) {
-        Entry entry;
-        entry.name = info.name;
-        entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
-        entry.directory = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
-        importEntries.append(info.name);
-        // Every entry's place is checked, also of those that are no record
-        // files: an archive that tries to write elsewhere is named as such.
-        QString reason;
-        QString path;
-        if (entry.directory) {
-            QString name = info.name;
-            name.chop(1);
-            if (!name.isEmpty() && !ZipPathGuard::resolve(targetFolder, name, &path, &reason))
-                entry.refusal = reason;
-            m_entries.append(entry);
-            continue;
+    // The longest name a header can hold, and its end.
+    QByteArray name(0x10000 + 1, Qt::Uninitialized);
+    // A count in a damaged or hostile end record reserves no more than this.
+    const qsizetype expected = qsizetype(qMin<qint64>(total, 1 << 20));
+    m_entries.reserve(expected);
+    importEntries.reserve(expected);
+    qint64 read = 0;
+    for (bool more = total > 0 && m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
+        unz_file_info64 header{};
+        if (unzGetCurrentFileInfo64(unz, &header, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        QuaZipFileInfo64 info{};
+        const int length = int(qMin<uLong>(header.size_filename, uLong(name.size())));
+        info.name = (header.flag & UNZ_ENCODING_UTF8) ? QString::fromUtf8(name.constData(), length)
+                                                      : codec->toUnicode(name.constData(), length);
+        info.versionCreated = quint16(header.version);
+        info.flags = quint16(header.flag);
+        info.uncompressedSize = header.uncompressed_size;
+        info.externalAttr = quint32(header.external_fa);
+        listEntry(info, guard, seen);
+        ++read;
+        if (progress && read % 1024 == 0 && !progress(read, total)) {
+            if (error)
+                *error = tr("the listing was stopped");
+            return false;
         }
-        QString key;
-        QString suffix;
-        const bool record = keyOf(info.name, &key, &suffix);
-        if (!ZipPathGuard::resolve(targetFolder, info.name, &path, &reason))
-            entry.refusal = reason;
-        else if (info.isSymbolicLink())
-            entry.refusal = tr("symbolic link");
-        else if (!record && (info.getPermissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
-            entry.refusal = tr("a program, not a record file");
-        else if (!record)
-            entry.refusal = tr("not a record file");
-        else if (seen.contains(path))
-            entry.refusal = tr("appears twice in the archive");
-        if (!entry.refusal.isEmpty()) {
-            qDebug() << "SKIP" << info.name;
-            m_entries.append(entry);
-            continue;
-        }
-        entry.path = path;
-        seen.insert(entry.path);
-        entry.key = key;
-        entry.suffix = suffix;
-        importSuffixes[key].append(suffix);
-        importOverrides[key] = importOverrides.value(key) || QFileInfo::exists(entry.path);
-        m_entries.append(entry);
+    }
+    // Archives of 65535 entries or more without the 64-bit end record
+    // count 65535 and end where the next header is not one.
+    if (read < total) {
+        if (error)
+            *error = tr("its list of files is damaged after %1 of its %2 entries").arg(read).arg(total);
+        return false;
     }
     refuseRecordsBeingRecorded();
+    return true;
+}
+
+void ZipImport::listEntry(const QuaZipFileInfo64 &info, ZipPathGuard &guard, QSet<QString> &seen)
+{
+    Entry entry;
+    entry.name = info.name;
+    entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(std::numeric_limits<qint64>::max())));
+    entry.directory = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+    importEntries.append(info.name);
+    // Every entry's place is checked, also of those that are no record
+    // files: an archive that tries to write elsewhere is named as such.
+    QString reason;
+    QString path;
+    if (entry.directory) {
+        QString name = info.name;
+        name.chop(1);
+        if (!name.isEmpty() && !guard.place(name, &path, &reason))
+            entry.refusal = reason;
+        m_entries.append(entry);
+        return;
+    }
+    QString key;
+    QString suffix;
+    bool exists = false;
+    const bool record = keyOf(info.name, &key, &suffix);
+    if (!guard.place(info.name, &path, &reason, &exists))
+        entry.refusal = reason;
+    else if (info.isSymbolicLink())
+        entry.refusal = tr("symbolic link");
+    else if (!record && (info.getPermissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
+        entry.refusal = tr("a program, not a record file");
+    else if (!record)
+        entry.refusal = tr("not a record file");
+    else if (seen.contains(path))
+        entry.refusal = tr("appears twice in the archive");
+    if (!entry.refusal.isEmpty()) {
+        qDebug() << "SKIP" << info.name;
+        m_entries.append(entry);
+        return;
+    }
+    entry.path = path;
+    seen.insert(entry.path);
+    entry.key = key;
+    entry.suffix = suffix;
+    importSuffixes[key].append(suffix);
+    importOverrides[key] = importOverrides.value(key) || exists;
+    m_entries.append(entry);
 }
 
 QString ZipImport::html(const QString &kindsColour) const

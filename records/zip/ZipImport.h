@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class QFile;
+class BlockReadFile;
 class QIODevice;
+class QThread;
 class QuaZip;
+class ZipPathGuard;
+struct QuaZipFileInfo64;
 
 // The import of a zip archive of records into a folder, without the user
 // interface: open the archive, list its records (by record key and suffix,
@@ -62,6 +66,12 @@ public:
     ~ZipImport();
     ZipImport(const ZipImport &) = delete;
     ZipImport &operator=(const ZipImport &) = delete;
+    // An import listed on a worker is handed over whole, its archive open.
+    ZipImport(ZipImport &&other) noexcept;
+    ZipImport &operator=(ZipImport &&other) noexcept;
+    // Gives the archive file it opened by name to `thread`, which uses the
+    // import from now on.
+    void moveToThread(QThread *thread);
 
     // Opens the archive for reading with UTF-8 entry names. False with
     // *error when it is no regular file or cannot be read as a zip archive.
@@ -69,15 +79,21 @@ public:
     // The same over a device (not owned; open or not).
     bool open(QIODevice *device, QString *error);
     void close();
+    bool isOpen() const { return m_zip != nullptr; }
 
     // The code page of entry names ("UTF-8", "IBM866"); takes effect at the
     // next listing.
     void setCodec(const QByteArray &name);
     QByteArray codecName() const;
 
+    // Told every 1024 entries the entries read and the archive's count of
+    // them; false stops the listing.
+    using Progress = std::function<bool(qint64 read, qint64 total)>;
     // Re-reads the entries for an import into the folder: importEntries,
-    // importSuffixes, importOverrides and entries().
-    void listEntries(const QString &targetFolder);
+    // importSuffixes, importOverrides and entries(). False with *error, and
+    // nothing listed, when the archive's list of files cannot be read to its
+    // end or `progress` stopped it. Any thread, one at a time.
+    bool listEntries(const QString &targetFolder, QString *error = nullptr, const Progress &progress = {});
     // The last listing as HTML: the records ("Override" before those that
     // replace files, their files' kinds after them in `kindsColour`), then
     // the entries that will not be imported, each with its reason.
@@ -96,6 +112,8 @@ public:
     bool extract(Report *report);
     // For tests: runs once every file was read, before any is put in place.
     std::function<void()> beforePlacing;
+    // For tests: runs on the listing's thread before the entries are read.
+    std::function<void()> whileListing;
 
     QStringList importEntries;                  // every entry name, in archive order
     QMap<QString, QStringList> importSuffixes;  // record key -> suffixes, in archive order
@@ -114,10 +132,12 @@ public:
 
 private:
     bool openZip(QIODevice *device, QString *error);
+    bool readEntries(const QString &targetFolder, QString *error, const Progress &progress);
+    void listEntry(const QuaZipFileInfo64 &info, ZipPathGuard &guard, QSet<QString> &seen);
     static QString recordPathOf(const Entry &entry);
     void refuseRecordsBeingRecorded();
 
-    std::unique_ptr<QFile> m_file; // the archive opened by name
+    std::unique_ptr<BlockReadFile> m_file; // the archive opened by name
     std::unique_ptr<QuaZip> m_zip;
     QString m_target;
     QList<Entry> m_entries;

@@ -28,7 +28,34 @@ QString canonicalTarget(const QString &targetFolder)
 
 } // namespace
 
+ZipPathGuard::ZipPathGuard(const QString &targetFolder) : m_target(canonicalTarget(targetFolder)) {}
+
 bool ZipPathGuard::resolve(const QString &targetFolder, const QString &entryName, QString *path, QString *reason)
+{
+    return ZipPathGuard(targetFolder).place(entryName, path, reason);
+}
+
+// Folders below the target that already exist may be links elsewhere: the
+// deepest existing one on the way to `path` must lie inside the target.
+const ZipPathGuard::Folder &ZipPathGuard::folder(const QString &path)
+{
+    if (const auto found = m_folders.constFind(path); found != m_folders.cend())
+        return *found;
+    Folder verdict;
+    for (QString folder = path; inside(folder, m_target) || folder == m_target; folder = QFileInfo(folder).path()) {
+        const QFileInfo info(folder);
+        if (!info.exists())
+            continue;
+        verdict.exists = folder == path;
+        const QString canonical = info.canonicalFilePath();
+        if (canonical != m_target && !inside(canonical, m_target))
+            verdict.refusal = tr("leads out of the target folder");
+        break;
+    }
+    return *m_folders.insert(path, verdict);
+}
+
+bool ZipPathGuard::place(const QString &entryName, QString *path, QString *reason, bool *exists)
 {
     QString name = entryName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -56,29 +83,28 @@ bool ZipPathGuard::resolve(const QString &targetFolder, const QString &entryName
         }
     }
 
-    const QString target = canonicalTarget(targetFolder);
-    const QString joined = QDir::cleanPath(target + QLatin1Char('/') + parts.join(QLatin1Char('/')));
-    if (!inside(joined, target)) {
+    const QString joined = QDir::cleanPath(m_target + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    if (!inside(joined, m_target)) {
         *reason = tr("leads out of the target folder");
         return false;
     }
-    // Folders below the target that already exist may be links elsewhere.
-    for (QString folder = QFileInfo(joined).path(); inside(folder, target) || folder == target;
-         folder = QFileInfo(folder).path()) {
-        const QFileInfo info(folder);
-        if (!info.exists())
-            continue;
-        const QString canonical = info.canonicalFilePath();
-        if (canonical != target && !inside(canonical, target)) {
-            *reason = tr("leads out of the target folder");
-            return false;
-        }
-        break;
-    }
-    if (QFileInfo(joined).isSymLink()) {
-        *reason = tr("would write through a symbolic link");
+    const Folder &in = folder(joined.left(joined.lastIndexOf(QLatin1Char('/'))));
+    if (!in.refusal.isEmpty()) {
+        *reason = in.refusal;
         return false;
     }
+    // Nothing can be in a folder that is not there.
+    bool there = false;
+    if (in.exists) {
+        const QFileInfo info(joined);
+        if (info.isSymLink()) {
+            *reason = tr("would write through a symbolic link");
+            return false;
+        }
+        there = info.exists();
+    }
+    if (exists)
+        *exists = there;
     *path = joined;
     return true;
 }

@@ -22,6 +22,9 @@
 #include "ZipPathGuard.h"
 
 #include <QComboBox>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <quazip.h>
@@ -338,6 +341,78 @@ private slots:
         ImportFromZipAction(table.rootItem, &table).trigger();
         QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\nnot a readable zip archive");
         QCOMPARE(m_boxes->last().title, QString("File error"));
+    }
+
+    // An archive whose list of files breaks off is named with the reason,
+    // not taken for one without records, and nothing of it is imported.
+    void damagedListOfFiles_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("second header broken") << "header" << "its list of files is damaged after 1 of its 3 entries";
+        QTest::newRow("more entries counted than listed") << "count" << "its list of files is damaged after 3 of its 5 entries";
+    }
+
+    void damagedListOfFiles()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        const QString archive = m_dir->path() + "/damaged.zip";
+        QVERIFY(writeZip(archive, {{"a.edf", "a"}, {"b.edf", "b"}, {"c.edf", "c"}}));
+        QByteArray bytes = kavtest::fileContent(archive);
+        if (damage == "header") {
+            const int second = bytes.indexOf(QByteArray("PK\x01\x02", 4), bytes.indexOf(QByteArray("PK\x01\x02", 4)) + 4);
+            QVERIFY(second > 0);
+            bytes[second + 3] = 'X';
+        } else {
+            const int end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+            QVERIFY(end > 0);
+            qToLittleEndian(quint16(5), bytes.data() + end + 8);
+            qToLittleEndian(quint16(5), bytes.data() + end + 10);
+        }
+        QVERIFY(kavtest::writeFileContent(archive, bytes));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        ImportFromZipAction(table.rootItem, &table).trigger();
+        QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\n" + reason);
+        QCOMPARE(m_boxes->last().title, QString("File error"));
+        QCOMPARE(m_dialogs->dialogCount, 0);
+        QCOMPARE(entries(root), QStringList());
+    }
+
+    // The archive is listed on a worker while the window's event loop goes
+    // on, and the listing reaches the confirmation.
+    void listedAwayFromTheWindow()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"rec.edf", "signal"}, {"rec.log", "log"}}));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        QStringList listed;
+        m_dialogs->onDialog = [&listed](QDialog *dialog) {
+            listed = dialog->findChild<ZipImportList *>("importList")->lines();
+            return 0;
+        };
+        ImportFromZipAction action(table.rootItem, &table);
+        QThread *listedOn = nullptr;
+        QSemaphore windowTurned;
+        // Holds the listing until the window's loop has turned.
+        action.import.whileListing = [&] {
+            listedOn = QThread::currentThread();
+            windowTurned.tryAcquire(1, 20000);
+        };
+        bool turnedWhileListing = false;
+        QTimer::singleShot(0, &table, [&] {
+            turnedWhileListing = m_dialogs->dialogCount == 0;
+            windowTurned.release();
+        });
+        action.trigger();
+        QVERIFY(listedOn && listedOn != QThread::currentThread());
+        QVERIFY(turnedWhileListing);
+        QCOMPARE(m_dialogs->dialogCount, 1);
+        QCOMPARE(listed, QStringList{"rec [edf, log]"});
     }
 
     // Names written with the DOS code page read wrongly as UTF-8; switching
