@@ -75,15 +75,16 @@ bool ZipPathGuard::place(const QString &entryName, QString *path, QString *reaso
         *reason = tr("not a file name");
         return false;
     }
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
+    // Looked at in place: an archive of many entries makes no list of
+    // parts for each.
+    for (const QStringView part : QStringView(name).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("..")) {
             *reason = tr("leads out of the target folder");
             return false;
         }
     }
 
-    const QString joined = QDir::cleanPath(m_target + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    const QString joined = QDir::cleanPath(m_target + QLatin1Char('/') + name);
     if (!inside(joined, m_target)) {
         *reason = tr("leads out of the target folder");
         return false;
