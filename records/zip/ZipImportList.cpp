@@ -38,9 +38,18 @@ ZipImportList::~ZipImportList() = default;
 void ZipImportList::setListing(const ZipImport &import)
 {
     m_lines.clear();
-    m_lines.reserve(import.importSuffixes.size() + 1);
-    for (auto it = import.importSuffixes.cbegin(); it != import.importSuffixes.cend(); ++it)
-        m_lines.append({Line::Record, it.key(), it.value().join(QStringLiteral(", ")), import.importOverrides.value(it.key())});
+    const auto refused = std::count_if(import.entries().cbegin(), import.entries().cend(),
+                                       [](const ZipImport::Entry &entry) { return !entry.refusal.isEmpty(); });
+    m_lines.reserve(import.importSuffixes.size() + 1 + qsizetype(refused));
+    // Both maps hold the same records, so they are walked side by side
+    // rather than searched once per record.
+    auto overrides = import.importOverrides.cbegin();
+    for (auto it = import.importSuffixes.cbegin(); it != import.importSuffixes.cend(); ++it) {
+        while (overrides != import.importOverrides.cend() && overrides.key() < it.key())
+            ++overrides;
+        const bool override = overrides != import.importOverrides.cend() && overrides.key() == it.key() && *overrides;
+        m_lines.append({Line::Record, it.key(), it.value().join(QStringLiteral(", ")), override});
+    }
     m_records = int(m_lines.size());
     bool heading = false;
     for (const ZipImport::Entry &entry : import.entries()) {
