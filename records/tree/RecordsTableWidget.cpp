@@ -43,6 +43,9 @@ QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
     return button;
 }
 
+// The names' column never narrows below this for the check boxes.
+constexpr int kNarrowestNames = 120;
+
 // Records are files: a folder whose name ends in ".edf" is only a folder.
 QStringList recordFiles(const QString &folder)
 {
@@ -159,6 +162,7 @@ void RecordsTableWidget::refresh()
     rootItem->setExpanded(true);
     tree->setSortingEnabled(true);
     tree->header()->resizeSection(0, nameColumnWidth());
+    m_nameWidthBeforeNarrowing = 0;
     keepCheckBoxesInView();
     elideCaptions();
 }
@@ -189,10 +193,28 @@ void RecordsTableWidget::keepCheckBoxesInView()
     // and checking rows would need a sideways scroll. Those two columns give
     // up width first (never below a readable minimum), and get it back as
     // the panel widens again; beyond that they are never widened here, so
-    // widths the user chose while there is room stay.
+    // widths the user chose while there is room stay. Where even their
+    // narrowest leaves the boxes outside (long names deep in folders in the
+    // narrowest panel), the names give up the rest, and get it back first.
     // Before the panel is shown its width means nothing yet.
     if (!tree->isVisible())
         return;
+    QHeaderView *header = tree->header();
+    if (m_nameWidthBeforeNarrowing > 0) {
+        header->resizeSection(0, m_nameWidthBeforeNarrowing);
+        m_nameWidthBeforeNarrowing = 0;
+    }
+    shareCaptionColumns();
+    const int over = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3)
+                     - tree->viewport()->width();
+    if (over > 0) {
+        m_nameWidthBeforeNarrowing = header->sectionSize(0);
+        header->resizeSection(0, std::max(kNarrowestNames, header->sectionSize(0) - over));
+    }
+}
+
+void RecordsTableWidget::shareCaptionColumns()
+{
     QHeaderView *header = tree->header();
     const int room = tree->viewport()->width() - header->sectionSize(0) - header->sectionSize(3);
     const auto share = [header](int subject, int comment) {

@@ -164,6 +164,7 @@ private:
     void warnUnlisted();
     int nameColumnWidth() const;
     void keepCheckBoxesInView();
+    void shareCaptionColumns();
     // The captions shortened with an ellipsis to their sections' widths.
     void elideCaptions();
     // The width a caption gets in a header section of that width, as the
@@ -179,4 +180,5 @@ private:
     QSet<QString> m_toldUnlisted; // named already
     bool m_captionsSized = false; // the subject and comment columns got their captions' widths
     QList<int> m_widthsBeforeNarrowing; // the subject's and comment's, while the panel is too narrow
+    int m_nameWidthBeforeNarrowing = 0; // the names', while even the narrowest subject and comment leave no room
 };

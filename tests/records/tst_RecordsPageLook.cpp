@@ -319,7 +319,8 @@ private slots:
 
     // Before a record is opened the tree has the page to itself: on a large
     // screen its columns show their whole captions; on a small one the check
-    // boxes stay in view.
+    // boxes stay in view, also beside record names as the program gives them
+    // in a folder in the smallest window.
     void treeColumns_data()
     {
         lookColumns();
@@ -328,12 +329,18 @@ private slots:
         QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080) << "en_US";
         QTest::newRow("light, Russian") << "light" << "light" << QSize(1920, 1080) << "ru_RU";
         QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
+        QTest::newRow("light, first-start window, Russian") << "light" << "light" << QSize(1000, 700) << "ru_RU";
     }
 
     void treeColumns()
     {
         const LookRow row = lookRow();
         QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
+        // A record in a folder, named as the program names its records.
+        const QString group = m_model->recordsFolder() + QStringLiteral("Group A");
+        const auto removeGroup = qScopeGuard([group] { QDir(group).removeRecursively(); });
+        QVERIFY(recordstest::writeRecord(group, QStringLiteral("2024.03.05-14.07.09.123"), {}, QStringLiteral("Ivanov I."),
+                                         QStringLiteral("rest, sitting")));
         StyleHelper::Instance()->selectTheme(row.builtIn);
         QWidget window;
         auto *page = showPage(window, row.size);
@@ -350,7 +357,7 @@ private slots:
         QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= tree->viewport()->width());
         if (row.size.width() < 1920)
             return;
-        for (int column : {1, 2}) {
+        for (int column : {0, 1, 2}) {
             const QString full = captions->data(column, Qt::UserRole).toString();
             QCOMPARE(captions->text(column), full);
             const QRect section(header->mapTo(&window, QPoint(header->sectionViewportPosition(column), 0)),
