@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -31,25 +32,37 @@ class QThread;
 // does not take, or a stop drops, may own a reader or a file that must be let
 // go there.
 //
+// abandon() is the stop that does not wait: the work, told to end, ends on
+// its own and leaves nothing behind (its own files and state are its to let
+// go), while the context may go at once. What it then returns is destroyed
+// on the application's main thread, the thread of every context that
+// abandons; the program's end (QCoreApplication's teardown) waits for every
+// such work first.
+//
 // Made, started, stopped and destroyed on the context's thread.
 class BackgroundWork
 {
+    struct Flag
+    {
+        std::atomic<bool> stopped{false};
+        // Held while a post reaches the context, and by a stop: a context
+        // left after abandon() is never reached again.
+        std::mutex posting;
+    };
+
 public:
     class Control
     {
     public:
-        bool stopped() const { return m_flag->load(std::memory_order_relaxed); }
+        bool stopped() const { return m_flag->stopped.load(std::memory_order_relaxed); }
         // Calls fn on the context's thread, unless a stop comes first.
         void post(std::function<void()> fn) const;
 
     private:
         friend class BackgroundWork;
-        Control(QObject *context, std::shared_ptr<std::atomic<bool>> flag)
-            : m_context(context), m_flag(std::move(flag))
-        {
-        }
+        Control(QObject *context, std::shared_ptr<Flag> flag) : m_context(context), m_flag(std::move(flag)) {}
         QObject *m_context;
-        std::shared_ptr<std::atomic<bool>> m_flag;
+        std::shared_ptr<Flag> m_flag;
     };
 
     BackgroundWork() = default;
@@ -70,6 +83,13 @@ public:
     // arrives after this. Its result is destroyed by the next stop, wait or
     // start, or the destructor, which still waits for the work.
     void requestStop();
+    // Asks the work to end and lets it go: nothing waits for it, here or in
+    // the destructor, and nothing it posts or returns reaches the context,
+    // which may go right after. Work that is to be let go this way checks
+    // stopped() often and tidies up after itself; its result, if it still
+    // returns one, is destroyed on the main thread once it has ended. Off
+    // the main thread, or with no application object, this is stop().
+    void abandon();
     // Waits for the work to end by itself; its result still comes through the
     // event queue.
     void wait();
@@ -107,13 +127,14 @@ private:
     };
     template <typename Work, typename Done>
     struct TypedRun;
+    struct Abandoned;
 
     void launch(const QString &name, std::function<void()> body);
     // Joins the thread; the run stays.
     void join();
 
     QThread *m_thread = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_flag;
+    std::shared_ptr<Flag> m_flag;
     std::shared_ptr<Run> m_run;
 };
 
@@ -166,7 +187,7 @@ template <typename Work, typename Done>
 void BackgroundWork::start(QObject *context, const QString &name, Work work, Done done)
 {
     stop();
-    auto flag = std::make_shared<std::atomic<bool>>(false);
+    auto flag = std::make_shared<Flag>();
     auto run = std::make_shared<TypedRun<Work, Done>>(std::move(work), std::move(done));
     m_flag = flag;
     m_run = run;

@@ -10,6 +10,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -54,6 +55,9 @@ public:
 private:
     void run()
     {
+        // Not the name of the thread that first removed a file, which a new
+        // thread takes over.
+        pthread_setname_np(pthread_self(), "File disposal");
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_queued.wait(lock, [this] { return !m_fds.empty() || m_ending; });

@@ -100,9 +100,16 @@ void ECGProcessor::setProgressHandler(std::function<bool(int percent)> handler)
     m_progress = std::move(handler);
 }
 
+void ECGProcessor::setStopCheck(std::function<bool()> stopped)
+{
+    m_stopCheck = std::move(stopped);
+}
+
 bool ECGProcessor::reportProgress(int percent)
 {
     percent = std::clamp(percent, 0, 100);
+    if (!m_stopped && m_stopCheck && m_stopCheck())
+        m_stopped = true;
     if (m_stopped || !m_progress || percent <= m_lastProgress)
         return !m_stopped;
     m_lastProgress = percent;

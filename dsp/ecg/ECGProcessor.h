@@ -37,6 +37,9 @@ public:
     // 100, never falling). Returning false stops the analysis: analyze then
     // returns -1 with every result empty.
     void setProgressHandler(std::function<bool(int percent)> handler);
+    // Asked at every step of the analysis, far more often than the percent
+    // moves: true stops it as the progress handler's false does.
+    void setStopCheck(std::function<bool()> stopped);
     // The wavelet path at the full rate whatever the rate: the slow reference
     // the faster path is measured against.
     void setFullRateDetection(bool on) { m_fullRateDetection = on; }
@@ -92,6 +95,7 @@ private:
     float m_minRR = 0.0f;
     float m_maxRR = 0.0f;
     std::function<bool(int)> m_progress;
+    std::function<bool()> m_stopCheck;
     int m_lastProgress = -1;
     bool m_stopped = false;
     bool m_fullRateDetection = false;

@@ -26,7 +26,9 @@ PeakDetectionTask::PeakDetectionTask(EDFDataProvider *provider, int channel, boo
 
 PeakDetectionTask::~PeakDetectionTask()
 {
-    m_worker.stop();
+    // Not waited for: the analysis looks at the stop between its steps, and
+    // the window waits with this. The worker holds its own samples only.
+    m_worker.abandon();
 }
 
 float PeakDetectionTask::detectionGain(const EDFDataProvider &provider, int channel)
@@ -136,6 +138,7 @@ void PeakDetectionTask::startAnalysis(bool scale)
                     sample *= gain;
             }
             ECGProcessor processor;
+            processor.setStopCheck([&control] { return control.stopped(); });
             processor.setProgressHandler([this, &control](int percent) {
                 if (control.stopped())
                     return false;

@@ -14,10 +14,10 @@ class EDFDataProvider;
 // its copy of the samples. Progress and the result come back as signals on
 // the task's thread.
 //
-// stop() or deleting the task ends the work: no signal follows, and the
-// destructor waits for the worker, which stops within one step of the
-// analysis. A receiver of progress may do either. The provider must outlive
-// the task, or the task be stopped first.
+// stop() or deleting the task ends the work: no signal follows, and neither
+// waits for the worker, which stops within one step of the analysis on its
+// own. A receiver of progress may do either. The provider must outlive the
+// task, or the task be stopped first.
 class PeakDetectionTask : public QObject
 {
     Q_OBJECT
@@ -83,6 +83,6 @@ private:
     bool m_stopped = false;
     bool m_done = false;
     int m_lastPercent = -1;
-    // May outlast a stop by one step of the analysis.
+    // May outlast a stop, and the task, by one step of the analysis.
     BackgroundWork m_worker;
 };

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -42,18 +43,65 @@ EDFReader *takeOpenReader(const QString &path)
 }
 
 // Copies being written by a worker, so that no other provider on the same
-// record picks the same name meanwhile (GUI thread only).
-QSet<QString> &copiesInProgress()
+// record picks the same name meanwhile: a name stays taken until its worker
+// let go of the file, also a worker that ends after its provider.
+struct CopiesInProgress
 {
-    static QSet<QString> paths;
-    return paths;
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+CopiesInProgress &copiesInProgress()
+{
+    static CopiesInProgress copies;
+    return copies;
 }
+
+bool copyInProgress(const QString &path)
+{
+    const std::lock_guard lock(copiesInProgress().mutex);
+    return copiesInProgress().paths.contains(path);
+}
+
+// The file a worker writes, from its start until the provider takes it in:
+// whoever lets go of it without taking it in (the worker told to stop, or a
+// result dropped) removes it, then frees the name for the next copy.
+class PendingCopy
+{
+public:
+    explicit PendingCopy(QString path) : m_path(std::move(path))
+    {
+        const std::lock_guard lock(copiesInProgress().mutex);
+        copiesInProgress().paths.insert(m_path);
+    }
+    ~PendingCopy() { letGo(true); }
+    PendingCopy(const PendingCopy &) = delete;
+    PendingCopy &operator=(const PendingCopy &) = delete;
+
+    // Once only, on whichever thread holds it last or takes it in.
+    void letGo(bool remove)
+    {
+        if (std::exchange(m_done, true))
+            return;
+        if (remove)
+            FileDisposal::remove(m_path);
+        const std::lock_guard lock(copiesInProgress().mutex);
+        copiesInProgress().paths.remove(m_path);
+    }
+
+private:
+    QString m_path;
+    bool m_done = false;
+};
 
 // What the worker of a background copy hands back: whether the copy was
 // written (why not), and its reader, opened there (opening a day-long copy
-// reads every record's annotations) and moved to the provider's thread.
+// reads every record's annotations) and moved to the provider's thread. The
+// reader goes before the file's name (members end in reverse order), so that
+// the file's data is freed off the thread that drops it (FileDisposal).
 struct CopyOutcome
 {
+    std::shared_ptr<PendingCopy> file;
     bool written = false;
     QString why;
     std::unique_ptr<EDFReader> opened;
@@ -232,7 +280,7 @@ QString EDFDataProvider::copyPathFor(const QString &recordPath) const
     QString path = recordPath + QStringLiteral(".temp.") + suffix;
     // Another provider on the same record reads its copy from there.
     const QList<QString> inUse = depot()->openedFiles();
-    for (int n = 2; inUse.contains(path) || copiesInProgress().contains(path); ++n)
+    for (int n = 2; inUse.contains(path) || copyInProgress(path); ++n)
         path = recordPath + QStringLiteral(".temp%1.").arg(n) + suffix;
     return path;
 }
@@ -302,12 +350,14 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
     if (!prepareCopy(highPass, lowPass, notch, gain, copy.get()))
         return false;
     m_workerTarget = copy->target();
-    copiesInProgress().insert(m_workerTarget);
+    auto file = std::make_shared<PendingCopy>(m_workerTarget);
     QThread *home = thread();
-    // The worker reaches this object only through its event queue.
+    // The worker reaches this object only through its event queue, and not
+    // at all once told to stop: it may then outlive the provider, and lets
+    // go of the copy itself.
     m_worker.start(
         this, QStringLiteral("Record filtering"),
-        [this, copy, home, keepChannel](const BackgroundWork::Control &control) {
+        [this, copy, file, home, keepChannel](const BackgroundWork::Control &control) {
             // The channel filtered ahead of the copy comes back through the
             // work's own queue, so a stop drops it too; write() returns only
             // once it was handed over or stopped.
@@ -333,18 +383,29 @@ bool EDFDataProvider::applyFiltersInBackground(double highPass, double lowPass, 
                     return true;
                 },
                 &outcome.why);
+            std::unique_ptr<EDFReader> reader;
             if (outcome.written && !control.stopped()) {
-                auto reader = std::make_unique<EDFReader>(copy->target());
-                if (reader->open()) {
-                    reader->moveToThread(home);
-                    outcome.opened = std::move(reader);
-                } // else opened again here, to say why it fails
+                reader = std::make_unique<EDFReader>(copy->target());
+                if (!reader->open())
+                    reader.reset(); // opened again there, to say why it fails
             }
+            if (control.stopped()) {
+                // Still this thread's, so it goes here, before the file.
+                reader.reset();
+                file->letGo(true);
+                return outcome;
+            }
+            if (reader) {
+                reader->moveToThread(home);
+                outcome.opened = std::move(reader);
+            }
+            outcome.file = file;
             return outcome;
         },
         [this, copy](CopyOutcome outcome) {
             // The copy is adopted or removed there: no longer the worker's.
-            copiesInProgress().remove(m_workerTarget);
+            if (outcome.file)
+                outcome.file->letGo(false);
             m_workerTarget.clear();
             emit filtersApplied(adoptCopy(copy->target(), outcome.written, outcome.why, outcome.opened.release()));
         });
@@ -370,11 +431,11 @@ void EDFDataProvider::stopWorker()
 {
     if (m_workerTarget.isEmpty())
         return;
-    // A reader of the copy the worker opened goes with its dropped outcome;
-    // what it wrote, whole or not, is removed here.
-    m_worker.stop();
-    FileDisposal::remove(m_workerTarget);
-    copiesInProgress().remove(m_workerTarget);
+    // Not waited for: a day-long copy may be a second from its next look at
+    // the stop, and the window waits with this. The worker removes what it
+    // wrote; an outcome it still hands back goes, with its reader and the
+    // copy, once it has ended.
+    m_worker.abandon();
     m_workerTarget.clear();
 }
 

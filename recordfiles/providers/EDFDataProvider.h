@@ -91,7 +91,9 @@ public:
     // worker started: filteringProgress follows, then filtersApplied on this
     // thread. False when it ended at once (nothing to filter, or no copy can
     // be made: errorString() says why). A later applyFilters, or deleting the
-    // provider, ends a worker still running and removes its copy.
+    // provider, tells a worker still running to end and returns without
+    // waiting for it: the worker removes its copy itself, and the copy's name
+    // stays taken (a new copy of the record is named apart) until it has.
     // keepChannel (counted from 0; -1 none) is filtered first, on its own,
     // and announced by channelFiltered while the copy is written.
     bool applyFiltersInBackground(double highPass, double lowPass, double notch, double gain,

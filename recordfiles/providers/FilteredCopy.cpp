@@ -24,6 +24,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -45,6 +46,29 @@ constexpr int kCopyNiceness = 5;
 constexpr std::chrono::milliseconds kStopPoll{10};
 
 std::atomic<bool> writerThreadAllowed{true};
+
+struct ChunkHook
+{
+    std::mutex mutex;
+    std::function<void()> hook;
+};
+
+ChunkHook &chunkHook()
+{
+    static ChunkHook instance;
+    return instance;
+}
+
+void runChunkHook()
+{
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(chunkHook().mutex);
+        hook = chunkHook().hook;
+    }
+    if (hook)
+        hook();
+}
 
 using Chain = std::vector<std::unique_ptr<AbstractFilter>>;
 
@@ -222,6 +246,12 @@ void widen(ChannelDim &dim, double low, double high, bool bdf)
 void FilteredCopy::allowWriterThread(bool allowed)
 {
     writerThreadAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void FilteredCopy::setChunkHook(std::function<void()> hook)
+{
+    const std::lock_guard lock(chunkHook().mutex);
+    chunkHook().hook = std::move(hook);
 }
 
 FilteredCopy::Filters FilteredCopy::Filters::actingAt(double rate) const
@@ -574,14 +604,12 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
         if (written.valid())
             written.wait();
     });
-    int lastPercent = -1;
     for (qint64 first = 0; first < records; first += chunkRecords) {
-        const int percent = int(100 * first / records);
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            if (!progress(percent))
-                return false;
-        }
+        // Asked at every chunk, not only as the percent moves: a stopped
+        // copy of two days ends within a few megabytes, not within 28.
+        runChunkHook();
+        if (!progress(int(100 * first / records)))
+            return false;
         const qint64 count = std::min(chunkRecords, records - first);
         if (!readRecords(source, layout, first, count, &bytes, why))
             return false;

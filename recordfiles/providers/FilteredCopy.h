@@ -49,7 +49,8 @@ public:
     // Plans the copy of the record `reader` has open into target. False, with
     // the reason in why, when no copy can be made of it.
     bool plan(const EDFReader &reader, const QString &target, const Filters &filters, QString *why);
-    // Writes the planned copy. progress gets 0 to 100 and ends the work by
+    // Writes the planned copy. progress gets 0 to 100, rising, asked again
+    // with the same percent every few megabytes, and ends the work by
     // returning false (the result is then false with an empty why); it is
     // asked again with 100 while the copy waits for its kept signal. On
     // failure the partly written file is removed.
@@ -73,6 +74,9 @@ public:
     // own beside the reading and filtering; tests turn it off to run both on
     // one thread. The copy is the same either way.
     static void allowWriterThread(bool allowed);
+    // Called on the copy's thread as each few megabytes of a pass begin;
+    // tests hold a copy there, part written. Null: nothing.
+    static void setChunkHook(std::function<void()> hook);
 
     QString target() const { return m_target; }
     // The signals as the copy's header describes them, once written.

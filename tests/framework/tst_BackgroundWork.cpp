@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "BackgroundWork.h"
+#include "Latch.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <semaphore>
 
@@ -49,6 +51,7 @@ private slots:
     void finishHandsTheResultOverAtOnce();
     void everythingOfARunEndsOnTheContextThread_data();
     void everythingOfARunEndsOnTheContextThread();
+    void abandonedWorkEndsOnItsOwn();
 };
 
 // Progress arrives in order, then the result, on the thread of the context;
@@ -252,6 +255,43 @@ void tst_BackgroundWork::everythingOfARunEndsOnTheContextThread()
     QCOMPARE(result->load(), home);
     QCOMPARE(workCapture->load(), home);
     QCOMPARE(doneCapture->load(), home);
+}
+
+// A stop that does not wait: it returns while the work is held, and the
+// context and the work's owner may go at once. The work, let on, sees the
+// stop and ends; nothing it posts or returns arrives, and what it returned
+// and captured is destroyed on the main thread once it has ended.
+void tst_BackgroundWork::abandonedWorkEndsOnItsOwn()
+{
+    const auto result = std::make_shared<std::atomic<QThread *>>(nullptr);
+    const auto workCapture = std::make_shared<std::atomic<QThread *>>(nullptr);
+    kavtest::Latch latch;
+    int delivered = 0;
+    std::atomic<bool> sawStop{false};
+    {
+        auto context = std::make_unique<QObject>();
+        BackgroundWork work;
+        work.start(
+            context.get(), QStringLiteral("Abandoned"),
+            [&, result, kept = DestroyedOn(workCapture)](const BackgroundWork::Control &control) {
+                latch.hold(std::chrono::seconds(5));
+                sawStop = control.stopped();
+                control.post([&delivered] { ++delivered; });
+                return DestroyedOn(result);
+            },
+            [&delivered](DestroyedOn) { ++delivered; });
+        QVERIFY(latch.reached());
+        work.abandon();
+        QVERIFY2(latch.holding(), "abandon() waited for the work");
+        context.reset();
+    }
+    QVERIFY2(latch.holding(), "the owner's end waited for the work");
+    latch.open();
+    QTRY_COMPARE(result->load(), QThread::currentThread());
+    QCOMPARE(workCapture->load(), QThread::currentThread());
+    QVERIFY(sawStop);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(delivered, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BackgroundWork)

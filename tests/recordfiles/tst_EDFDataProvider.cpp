@@ -11,14 +11,18 @@
 #include "EDFWriter.h"
 #include "EdfTestFiles.h"
 #include "FilteredCopy.h"
+#include "Latch.h"
 #include "NotchFilter.h"
 #include "TestSupport.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -271,6 +275,9 @@ private slots:
     void filterThatCannotActIsNotApplied();
     void copyInTheBackground();
     void backgroundCopyEndedEarly();
+    void stoppedCopyIsLeftToItsWorker_data();
+    void stoppedCopyIsLeftToItsWorker();
+    void programEndsOnlyOnceAStoppedCopyIsGone();
     void keptChannelIsWhatTheCopyReads_data();
     void keptChannelIsWhatTheCopyReads();
     void keptChannelOnlyOnceAndForTheCopyInPlace();
@@ -1186,16 +1193,99 @@ void tst_EDFDataProvider::backgroundCopyEndedEarly()
         kavtest::deliverQueued(20);
         QCOMPARE(applied.size(), 0);
         QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
-        QVERIFY(!fileContent(path + ".temp.edf").left(256 * 3).contains("LP2"));
+        // The stopped worker's copy goes once it has seen the stop; the one
+        // copy left is the one in place.
+        QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
+        const QStringList copies = QDir(m_dir->path()).entryList({QStringLiteral("ended.edf.temp*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(!fileContent(m_dir->filePath(copies.first())).left(256 * 3).contains("LP2"));
     }
+    // The stopped worker removes its copy itself, once it has seen the stop.
     QVERIFY(!QFile::exists(path + ".temp.edf"));
     {
         EDFDataProvider provider(path);
         QVERIFY(provider.applyFiltersInBackground(0.5, 40, 0, 1));
     }
+    QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
     kavtest::deliverQueued(20);
     QVERIFY(!QFile::exists(path + ".temp.edf"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"ended.edf"});
+}
+
+void tst_EDFDataProvider::stoppedCopyIsLeftToItsWorker_data()
+{
+    QTest::addColumn<bool>("providerDeleted"); // else its filters change
+    QTest::newRow("provider deleted") << true;
+    QTest::newRow("filters changed") << false;
+}
+
+// A copy stopped while its worker is held in the middle of writing it: the
+// stop returns without waiting, and the worker, let on, removes what it
+// wrote by itself. Copies of the same record made meanwhile are named apart
+// and left whole; once the worker has ended, a new copy takes the name again
+// and keeps it.
+void tst_EDFDataProvider::stoppedCopyIsLeftToItsWorker()
+{
+    QFETCH(bool, providerDeleted);
+    const QString path = freshRecord("held.edf");
+    const QString copy = path + ".temp.edf";
+    const QString copyThread = QStringLiteral("Record filtering");
+    kavtest::Latch latch;
+    QThread *const main = QThread::currentThread();
+    FilteredCopy::setChunkHook([&latch, main] {
+        if (QThread::currentThread() != main)
+            latch.hold(std::chrono::seconds(5));
+    });
+    const auto hookOff = qScopeGuard([&latch] {
+        latch.open();
+        FilteredCopy::setChunkHook(nullptr);
+    });
+
+    auto provider = std::make_unique<EDFDataProvider>(path);
+    QSignalSpy applied(provider.get(), &EDFDataProvider::filtersApplied);
+    QVERIFY(provider->applyFiltersInBackground(0.5, 40, 0, 1));
+    QVERIFY(latch.reached());
+    QVERIFY(QFile::exists(copy));
+    if (providerDeleted)
+        provider.reset();
+    else
+        QVERIFY(provider->applyFilters(0, 0, 0, 2));
+    QVERIFY2(latch.holding(), "the stop waited for the copy's worker");
+    EDFDataProvider meanwhile(path);
+    QVERIFY(meanwhile.applyFilters(0, 0, 0, 0.5));
+    QVERIFY(QFile::exists(copy)); // still the held worker's
+
+    latch.open();
+    QTRY_COMPARE(kavtest::threadsNamed(copyThread), 0);
+    kavtest::deliverQueued(20);
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(kavtest::descriptorsOn(copy), 0);
+    QVERIFY(nearRamp(meanwhile.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 0.5f));
+    if (!providerDeleted) {
+        QCOMPARE(applied.size(), 0);
+        QVERIFY(nearRamp(provider->getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
+    }
+    {
+        EDFDataProvider after(path);
+        QVERIFY(after.applyFilters(0, 0, 0, 3));
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(nearRamp(after.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 3));
+    }
+    provider.reset();
+}
+
+// A program that returns while a copy it let go is still being written ends
+// with the worker ended and the copy removed.
+void tst_EDFDataProvider::programEndsOnlyOnceAStoppedCopyIsGone()
+{
+    const QString path = freshRecord("exit.edf");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(COPYEXIT_PATH), {path});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFile::exists(path + ".temp.edf"));
 }
 
 void tst_EDFDataProvider::keptChannelIsWhatTheCopyReads_data()

@@ -71,4 +71,17 @@ int descriptorsOn(const QString &path)
     return count;
 }
 
+int threadsNamed(const QString &name)
+{
+    const QByteArray wanted = name.toUtf8().left(15);
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == wanted)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace kavtest

@@ -27,6 +27,10 @@ bool writeFileContent(const QString &path, const QByteArray &content);
 // those that still hold it after its name was removed ("PATH (deleted)").
 int descriptorsOn(const QString &path);
 
+// How many threads of this process bear the name (as the system keeps it:
+// its first 15 bytes), a QThread's object name among them.
+int threadsNamed(const QString &name);
+
 // Lets queued connections run: events posted so far, then those their
 // handlers post in turn, `rounds` passes deep.
 void deliverQueued(int rounds = 2);

@@ -345,12 +345,14 @@ void tst_ExperimentBackground::filteredChannelDetectedAsItIsWritten()
     QVERIFY(!detecting.isEmpty());
     QVERIFY2(percents(detecting).first() >= 10, "the channel was read back after the copy");
 
-    // Closed while its copy is written: the worker ends and leaves nothing behind.
+    // Closed while its copy is written: the worker ends on its own and
+    // leaves nothing behind.
     {
         Experiment closing(path, false);
         closing.reloadInBackground();
         QVERIFY(closing.isFiltering());
     }
+    QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
     kavtest::deliverQueued(20);
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("wide.edf.temp*")}, QDir::Files),
              QStringList{QStringLiteral("wide.edf.temp.edf")});
