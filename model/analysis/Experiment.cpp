@@ -255,8 +255,12 @@ void Experiment::saveAnalysisData()
 {
     if (!autoSave || !m_analysisRead)
         return;
+    // One write with both: each is synced to the disk, which may take a
+    // while behind a day-long copy's data.
+    autoSave = false;
     setRRData(PeakTimesText::format(peaks));
     setSegmentsData(Segment::listToText(segments));
+    autoSave = true;
     save();
 }
 
