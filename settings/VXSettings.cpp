@@ -185,6 +185,11 @@ void VXSettings::saveInBackground()
         [this](const QString &failure) { fileWritten(failure); });
 }
 
+void VXSettings::finishBackgroundSave()
+{
+    m_backgroundSave.finish();
+}
+
 VXSettings::FileWriter VXSettings::fileWriter()
 {
     return writerFor(filePath);

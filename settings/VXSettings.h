@@ -85,6 +85,9 @@ public:
     // further saveInBackground() meanwhile waits for that write first, so
     // the file ends with the later values.
     void saveInBackground();
+    // Waits for a saveInBackground() still writing and takes its outcome, so
+    // errorString() says how it went.
+    void finishBackgroundSave();
     // Why the last save, saveAs or reload failed; empty after a success.
     QString errorString() const;
 

@@ -255,11 +255,20 @@ void Experiment::saveAnalysisData()
 {
     if (!autoSave || !m_analysisRead)
         return;
-    // One write with both: each is synced to the disk, which may take a
-    // while behind a day-long copy's data.
+    // Every setting was written as it changed, the peaks and segments too
+    // unless edited since; each write is synced to the disk, which behind a
+    // day-long filtered copy's data takes a while. A file an earlier write
+    // failed on is written again.
+    finishBackgroundSave();
+    const QString peakText = PeakTimesText::format(peaks);
+    const QString segmentText = Segment::listToText(segments);
+    if (errorString().isEmpty() && peakText == getRRData() && segmentText == getSegmentsData()
+        && QFileInfo::exists(getFilepath()))
+        return;
+    // One write with both.
     autoSave = false;
-    setRRData(PeakTimesText::format(peaks));
-    setSegmentsData(Segment::listToText(segments));
+    setRRData(peakText);
+    setSegmentsData(segmentText);
     autoSave = true;
     save();
 }

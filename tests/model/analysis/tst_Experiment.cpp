@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
@@ -29,6 +31,8 @@ private slots:
 
     void firstOpenDetectsAndSavesOnDestruction();
     void autoSaveOffWritesNothing();
+    void closingWritesOnlyWhatChanged_data();
+    void closingWritesOnlyWhatChanged();
     void storedPeaksAndFiltersReadWithoutDetecting();
     void propertiesClamp_data();
     void propertiesClamp();
@@ -171,6 +175,55 @@ void tst_Experiment::autoSaveOffWritesNothing()
         experiment.saveAnalysisData();
     }
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
+}
+
+void tst_Experiment::closingWritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("a segment added") << "segment" << true;
+    QTest::newRow("a peak moved") << "peak" << true;
+    QTest::newRow("the file gone meanwhile") << "remove" << true;
+}
+
+void tst_Experiment::closingWritesOnlyWhatChanged()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, written);
+    const QString settings = recordPath() + ".settings";
+    {
+        Experiment first(recordPath(), true);
+        QVERIFY(first.reload()); // detects and stores the peaks
+    }
+    // A file written again is a new file in the folder.
+    const auto identity = [&settings] {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(settings).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    const qint64 before = identity();
+    QVERIFY(before > 0);
+    QList<double> peaks;
+    {
+        Experiment experiment(recordPath(), true);
+        QVERIFY(experiment.reload());
+        QVERIFY(identity() == before); // nothing was detected or changed
+        if (edit == "segment")
+            experiment.segments.append({"Load", 60});
+        else if (edit == "peak")
+            experiment.peaks[3] += 8.0; // a pick moved by hand, kept at closing
+        else if (edit == "remove")
+            QVERIFY(QFile::remove(settings));
+        peaks = experiment.peaks;
+    }
+    if (edit == "remove")
+        QVERIFY(QFileInfo::exists(settings)); // its number may be the old file's
+    else
+        QCOMPARE(identity() != before, written);
+    Experiment reread(recordPath(), false);
+    QVERIFY(reread.reload());
+    QVERIFY(sameBits(reread.peaks, peaks));
+    QCOMPARE(reread.segments.size(), edit == "segment" ? 2 : 1);
 }
 
 void tst_Experiment::storedPeaksAndFiltersReadWithoutDetecting()
