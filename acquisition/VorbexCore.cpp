@@ -447,7 +447,7 @@ VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
 void VorbexCore::emitPacketSignals(const VorbexPacket &packet)
 {
     for (const auto &[path, reason] : packet.failedWriters)
-        recorder->reportWriterFailure(path, reason.isEmpty() ? QStringLiteral("write failed") : reason);
+        recorder->reportWriterFailure(path, reason.isEmpty() ? tr("write failed") : reason);
     for (const QList<int> &quality : packet.qualitySteps)
         emit newSignalQuality(quality);
     if (packet.durationChanged)

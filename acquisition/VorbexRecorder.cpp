@@ -20,6 +20,7 @@
 #include "ZVDWriter.h"
 #include "edf/EdfFileLayer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -143,24 +144,24 @@ EDFWriter *VorbexRecorder::openRecordWriter(const QString &path, const QList<QSt
                                             QString &reason)
 {
     if (names.isEmpty()) {
-        reason = QStringLiteral("there is no channel to record");
+        reason = QCoreApplication::translate("VorbexRecorder", "there is no channel to record");
         return nullptr;
     }
     if (names.size() > EDF_MAX_SIGNALS) {
-        reason = QStringLiteral("%1 channels are more than a record file holds (%2)")
+        reason = QCoreApplication::translate("VorbexRecorder", "%1 channels are more than a record file holds (%2)")
                      .arg(names.size())
                      .arg(EDF_MAX_SIGNALS);
         return nullptr;
     }
     auto writer = std::make_unique<EDFWriter>(path, names, layout.samples, prefilters, QList<double>());
     if (!writer->isFileOpen()) {
-        reason = QStringLiteral("the file cannot be created");
+        reason = QCoreApplication::translate("VorbexRecorder", "the file cannot be created");
         return nullptr;
     }
     if (layout.units != EDF_TIME_UNITS_PER_SECOND && !writer->setRecordDuration(layout.units)) {
         writer->close(false);
         QFile::remove(path);
-        reason = QStringLiteral("the file does not take records of %1 s").arg(double(layout.units) / 1e7);
+        reason = QCoreApplication::translate("VorbexRecorder", "the file does not take records of %1 s").arg(double(layout.units) / 1e7);
         return nullptr;
     }
     return writer.release();
@@ -204,7 +205,7 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     const std::optional<RecordLayout> layout = recordLayoutFor(hub.packetPipeline->currentDeviceFrequency);
     QString reason;
     if (!layout) {
-        reason = QStringLiteral("no record holds a whole number of samples at %1 Hz")
+        reason = QCoreApplication::translate("VorbexRecorder", "no record holds a whole number of samples at %1 Hz")
                      .arg(hub.packetPipeline->currentDeviceFrequency);
     } else {
         edfWriter = openRecordWriter(edfPath, names, *layout, prefilters, reason);
@@ -251,7 +252,7 @@ QString VorbexRecorder::startRecord(QString path, bool full)
             recordTdfPath = base + QStringLiteral(".tdf");
         } else {
             delete std::exchange(tdfWriter, nullptr);
-            reportWriterFailure(base + QStringLiteral(".tdf"), QStringLiteral("the file cannot be created"));
+            reportWriterFailure(base + QStringLiteral(".tdf"), QCoreApplication::translate("VorbexRecorder", "the file cannot be created"));
         }
     }
 

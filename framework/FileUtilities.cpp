@@ -240,14 +240,14 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
     // A FIFO, a device or a folder in the file's place is left alone.
     const QString special = RegularFile::specialKind(path);
     if (!special.isEmpty()) {
-        reason = QStringLiteral("%1 is %2, not a regular file").arg(path, special);
+        reason = QCoreApplication::translate("FileUtilities", "%1 is %2, not a regular file").arg(path, special);
     } else if (!out.open(QIODevice::WriteOnly)) {
         reason = out.errorString();
     } else if (out.write(bytes) != bytes.size() || !out.flush()) {
         // QSaveFile::commit() reports success even when flushing its buffer
         // failed (a full disk, a file size limit), and would then replace the
         // old file with a truncated one: check the write and the flush first.
-        reason = QStringLiteral("could not write all %1 bytes").arg(bytes.size());
+        reason = QCoreApplication::translate("FileUtilities", "could not write all %1 bytes").arg(bytes.size());
         out.cancelWriting();
     } else if (!out.commit()) {
         reason = out.errorString();

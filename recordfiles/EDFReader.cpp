@@ -42,23 +42,23 @@ const char *openErrorText(int code)
 {
     switch (code) {
     case EDF_ERR_ALREADY_OPEN:
-        return "file has already been opened";
+        return QT_TRANSLATE_NOOP("EDFReader", "file has already been opened");
     case EDF_ERR_READ:
-        return "a read error occurred";
+        return QT_TRANSLATE_NOOP("EDFReader", "a read error occurred");
     case EDF_ERR_DISCONTINUOUS:
-        return "discontinuous records are not supported";
+        return QT_TRANSLATE_NOOP("EDFReader", "discontinuous records are not supported");
     case EDF_ERR_NOT_A_FILE:
-        return "not a file";
+        return QT_TRANSLATE_NOOP("EDFReader", "not a file");
     case EDF_ERR_TOO_MANY_FILES:
-        return "to many files opened";
+        return QT_TRANSLATE_NOOP("EDFReader", "to many files opened");
     case EDF_ERR_FORMAT:
-        return "the file is not EDF(+) or BDF(+) compliant";
+        return QT_TRANSLATE_NOOP("EDFReader", "the file is not EDF(+) or BDF(+) compliant");
     case EDF_ERR_CANNOT_OPEN:
-        return "can not open file, no such file or directory";
+        return QT_TRANSLATE_NOOP("EDFReader", "can not open file, no such file or directory");
     case EDF_ERROR:
-        return "malloc error";
+        return QT_TRANSLATE_NOOP("EDFReader", "malloc error");
     default:
-        return "unknown error";
+        return QT_TRANSLATE_NOOP("EDFReader", "unknown error");
     }
 }
 
@@ -105,7 +105,7 @@ bool EDFReader::internalOpen()
 {
     m_errorText.clear();
     if (!QFile::exists(m_path)) {
-        m_errorText = QStringLiteral("no such file");
+        m_errorText = tr("no such file");
         return false;
     }
     auto info = std::make_unique<edf_file_info_struct>();
@@ -119,9 +119,9 @@ bool EDFReader::internalOpen()
         if (info->file_type == EDF_ERR_READ && info->error_text[0] != 0)
             m_errorText = QString::fromUtf8(info->error_text);
         else if (info->file_type == EDF_ERR_CANNOT_OPEN && info->error_text[0] != 0)
-            m_errorText = QStringLiteral("can not open file: ") + QString::fromLocal8Bit(info->error_text);
+            m_errorText = tr("can not open file: ") + QString::fromLocal8Bit(info->error_text);
         else
-            m_errorText = QString::fromLatin1(openErrorText(info->file_type));
+            m_errorText = tr(openErrorText(info->file_type));
         if ((info->file_type == EDF_ERR_FORMAT || info->file_type == EDF_ERR_NOT_A_FILE)
             && info->error_text[0] != 0)
             m_errorText += QStringLiteral(": ") + QString::fromUtf8(info->error_text);

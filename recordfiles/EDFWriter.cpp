@@ -299,7 +299,7 @@ void EDFWriter::reportWriteFailure(int code)
     // The layer's last call that failed left its reason behind.
     const int error = errno;
     m_writeFailed = true;
-    m_writeError = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("error %1").arg(code);
+    m_writeError = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : tr("error %1").arg(code);
     report(QStringLiteral("EDFWriter: cannot write to \"%1\" (error %2) after %3 s; "
                           "later samples are dropped")
                .arg(m_path)

@@ -4,6 +4,7 @@
 #include "FolderWalk.h"
 #include "GlobalConsole.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -33,14 +34,14 @@ EdfRecordRepair::Result EdfRecordRepair::repairRecord(const QString &path)
     result.bytesCut = repair->bytes_cut;
     if (code == EDF_ERR_ALREADY_OPEN) {
         result.outcome = Outcome::Skipped;
-        result.reason = QStringLiteral("the file is open");
+        result.reason = QCoreApplication::translate("EdfRecordRepair", "the file is open");
         return result;
     }
     if (code != 0) {
         result.outcome = Outcome::Failed;
         result.reason = repair->error_text[0] != 0 ? QString::fromUtf8(repair->error_text)
-                        : code == EDF_ERR_CANNOT_OPEN ? QStringLiteral("the file cannot be opened for writing")
-                                                      : QStringLiteral("error %1").arg(code);
+                        : code == EDF_ERR_CANNOT_OPEN ? QCoreApplication::translate("EdfRecordRepair", "the file cannot be opened for writing")
+                                                      : QCoreApplication::translate("EdfRecordRepair", "error %1").arg(code);
         report(QStringLiteral("EDF record \"%1\" was left unfinished and cannot be repaired: %2")
                    .arg(path, result.reason));
         return result;

@@ -213,7 +213,7 @@ VXSettings::FileWriter VXSettings::writerFor(const QString &path)
         QString why;
         if (FileUtilities::replaceFile(path, bytes, &why))
             return QString();
-        return why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+        return why.isEmpty() ? tr("the file could not be written") : why;
     };
     if (format == JSON) {
         const QByteArray bytes = metaDescriptor()->saveToJsonByteArray(QJsonDocument::Compact);
@@ -249,7 +249,7 @@ bool VXSettings::setAsideDamagedFile()
     if (copy.isEmpty()) {
         report(QStringLiteral("Settings file %1 not saved: it was not read completely and could not be set aside: %2")
                    .arg(filePath, reason));
-        emit saveFailed(filePath, QStringLiteral("it was not read completely and could not be set aside: %1").arg(reason));
+        emit saveFailed(filePath, tr("it was not read completely and could not be set aside: %1").arg(reason));
         return false;
     }
     damagedFile = false;

@@ -77,17 +77,17 @@ void EDFVirtualDevice::setPath(const QString &path)
                                                    : 0.0;
     QString reason;
     if (channels <= 0)
-        reason = QStringLiteral("it holds no signals");
+        reason = tr("it holds no signals");
     else if (length <= 0)
-        reason = file->isFileCut() ? QStringLiteral("it was cut short before its first complete data record")
-                                   : QStringLiteral("it holds no samples");
+        reason = file->isFileCut() ? tr("it was cut short before its first complete data record")
+                                   : tr("it holds no samples");
     else if (!(rate > 0.0))
-        reason = QStringLiteral("it gives no sampling rate");
+        reason = tr("it gives no sampling rate");
     for (int i = 1; i < channels && reason.isEmpty(); ++i) {
         // One device plays every channel at one rate: a slower signal would
         // play too fast and run out before the others.
         if (file->lengthSamples(i) != length)
-            reason = QStringLiteral("its signals have different sampling rates");
+            reason = tr("its signals have different sampling rates");
     }
     if (!reason.isEmpty()) {
         releaseReader();
@@ -217,7 +217,7 @@ bool EDFVirtualDevice::fillReadAhead(qint64 start, qint64 count, QString *failur
         QList<float> &samples = window[c];
         samples.resize(qsizetype(length));
         if (file->getChannelBuffData(uint(c), start, length, samples.data()) != 0) {
-            *failure = QStringLiteral("signal %1 cannot be read from sample %2").arg(c).arg(start);
+            *failure = tr("signal %1 cannot be read from sample %2").arg(c).arg(start);
             return false;
         }
         const float factor = microvoltFactors.value(c, 1.0f);
@@ -245,7 +245,7 @@ EDFReader *EDFVirtualDevice::takeReader(QString *failure)
     if (!reader)
         reader = EDFReaderDepo::Instance()->reader(filePath, kDepoOwner);
     if (!reader->open()) {
-        *failure = reader->errorText().isEmpty() ? QStringLiteral("the file cannot be opened") : reader->errorText();
+        *failure = reader->errorText().isEmpty() ? tr("the file cannot be opened") : reader->errorText();
         releaseReader();
         return nullptr;
     }

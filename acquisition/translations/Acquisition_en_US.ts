@@ -178,4 +178,65 @@
         <translation>±2000 °/s</translation>
     </message>
 </context>
+<context>
+    <name>VorbexRecorder</name>
+    <message>
+        <source>there is no channel to record</source>
+        <translation>there is no channel to record</translation>
+    </message>
+    <message>
+        <source>%1 channels are more than a record file holds (%2)</source>
+        <translation>%1 channels are more than a record file holds (%2)</translation>
+    </message>
+    <message>
+        <source>the file cannot be created</source>
+        <translation>the file cannot be created</translation>
+    </message>
+    <message>
+        <source>the file does not take records of %1 s</source>
+        <translation>the file does not take records of %1 s</translation>
+    </message>
+    <message>
+        <source>no record holds a whole number of samples at %1 Hz</source>
+        <translation>no record holds a whole number of samples at %1 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>VorbexCore</name>
+    <message>
+        <source>write failed</source>
+        <translation>write failed</translation>
+    </message>
+</context>
+<context>
+    <name>EDFVirtualDevice</name>
+    <message>
+        <source>it holds no signals</source>
+        <translation>it holds no signals</translation>
+    </message>
+    <message>
+        <source>it was cut short before its first complete data record</source>
+        <translation>it was cut short before its first complete data record</translation>
+    </message>
+    <message>
+        <source>it holds no samples</source>
+        <translation>it holds no samples</translation>
+    </message>
+    <message>
+        <source>it gives no sampling rate</source>
+        <translation>it gives no sampling rate</translation>
+    </message>
+    <message>
+        <source>its signals have different sampling rates</source>
+        <translation>its signals have different sampling rates</translation>
+    </message>
+    <message>
+        <source>signal %1 cannot be read from sample %2</source>
+        <translation>signal %1 cannot be read from sample %2</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+</context>
 </TS>

@@ -178,4 +178,65 @@
         <translation>±2000 °/с</translation>
     </message>
 </context>
+<context>
+    <name>VorbexRecorder</name>
+    <message>
+        <source>there is no channel to record</source>
+        <translation>нет канала для записи</translation>
+    </message>
+    <message>
+        <source>%1 channels are more than a record file holds (%2)</source>
+        <translation>%1 каналов — больше, чем вмещает файл записи (%2)</translation>
+    </message>
+    <message>
+        <source>the file cannot be created</source>
+        <translation>файл не удаётся создать</translation>
+    </message>
+    <message>
+        <source>the file does not take records of %1 s</source>
+        <translation>файл не принимает блоки данных длительностью %1 с</translation>
+    </message>
+    <message>
+        <source>no record holds a whole number of samples at %1 Hz</source>
+        <translation>ни один блок данных не вмещает целое число отсчётов при %1 Гц</translation>
+    </message>
+</context>
+<context>
+    <name>VorbexCore</name>
+    <message>
+        <source>write failed</source>
+        <translation>запись не удалась</translation>
+    </message>
+</context>
+<context>
+    <name>EDFVirtualDevice</name>
+    <message>
+        <source>it holds no signals</source>
+        <translation>в нём нет сигналов</translation>
+    </message>
+    <message>
+        <source>it was cut short before its first complete data record</source>
+        <translation>он обрывается до первого полного блока данных</translation>
+    </message>
+    <message>
+        <source>it holds no samples</source>
+        <translation>в нём нет отсчётов</translation>
+    </message>
+    <message>
+        <source>it gives no sampling rate</source>
+        <translation>в нём не указана частота дискретизации</translation>
+    </message>
+    <message>
+        <source>its signals have different sampling rates</source>
+        <translation>у его сигналов разная частота дискретизации</translation>
+    </message>
+    <message>
+        <source>signal %1 cannot be read from sample %2</source>
+        <translation>сигнал %1 не удаётся прочитать с отсчёта %2</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>файл не удаётся открыть</translation>
+    </message>
+</context>
 </TS>

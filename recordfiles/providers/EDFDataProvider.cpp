@@ -325,7 +325,7 @@ bool EDFDataProvider::adoptCopy(const QString &copyPath, bool written, const QSt
         m_tempPath.clear();
     }
     FileDisposal::remove(copyPath);
-    return reportFailure(QStringLiteral("cannot write the filtered copy \"%1\"%2; the record is shown unfiltered")
+    return reportFailure(tr("cannot write the filtered copy \"%1\"%2; the record is shown unfiltered")
                              .arg(copyPath, why.isEmpty() ? QString() : QStringLiteral(" (") + why + ')'));
 }
 
@@ -451,13 +451,13 @@ bool EDFDataProvider::saveChanges(const QString &target)
         return false;
     m_error.clear();
     if (isApplyingFilters())
-        return reportFailure(QStringLiteral("the filtered copy of \"%1\" is still being written").arg(m_path));
+        return reportFailure(tr("the filtered copy of \"%1\" is still being written").arg(m_path));
     if (m_tempPath.isEmpty() || !m_filteredReader || !QFileInfo::exists(m_tempPath))
-        return reportFailure(QStringLiteral("no filtered copy of \"%1\" to save").arg(m_path));
+        return reportFailure(tr("no filtered copy of \"%1\" to save").arg(m_path));
     const bool inPlace = target.isEmpty() || FileReplace::samePath(target, m_path);
     const QString destination = inPlace ? m_path : target;
     if (!inPlace && QFileInfo::exists(destination))
-        return reportFailure(QStringLiteral("cannot save the filtered copy of \"%1\": \"%2\" already "
+        return reportFailure(tr("cannot save the filtered copy of \"%1\": \"%2\" already "
                                             "exists")
                                  .arg(m_path, destination));
 
@@ -471,7 +471,7 @@ bool EDFDataProvider::saveChanges(const QString &target)
     if (!replaceFile(m_tempPath, destination, inPlace, &why)) {
         m_reader = takeOpenReader(m_path);
         m_filteredReader = takeOpenReader(m_tempPath);
-        return reportFailure(QStringLiteral("cannot save the filtered copy of \"%1\" (%2); the record "
+        return reportFailure(tr("cannot save the filtered copy of \"%1\" (%2); the record "
                                             "is left as it was")
                                  .arg(m_path, why));
     }

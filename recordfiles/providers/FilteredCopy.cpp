@@ -9,6 +9,7 @@
 #include "NotchFilter.h"
 #include "RegularFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ bool readRecords(QFile &source, const edf_record_layout_struct &layout, qint64 f
     const qint64 size = count * layout.record_bytes;
     bytes->resize(size);
     if (!source.seek(layout.header_bytes + first * layout.record_bytes) || source.read(bytes->data(), size) != size) {
-        *why = QStringLiteral("cannot read \"%1\": %2").arg(source.fileName(), source.errorString());
+        *why = QCoreApplication::translate("FilteredCopy", "cannot read \"%1\": %2").arg(source.fileName(), source.errorString());
         return false;
     }
     return true;
@@ -213,8 +214,8 @@ void yieldToKeeping()
 QString writeFailure(const QString &target, const EDFWriter &writer)
 {
     const QString reason = writer.writeErrorText();
-    return reason.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(target)
-                            : QStringLiteral("cannot write \"%1\": %2").arg(target, reason);
+    return reason.isEmpty() ? QCoreApplication::translate("FilteredCopy", "cannot write \"%1\"").arg(target)
+                            : QCoreApplication::translate("FilteredCopy", "cannot write \"%1\": %2").arg(target, reason);
 }
 
 // Widens a signal's range to hold [low, high], keeping its step (physical
@@ -282,22 +283,22 @@ bool FilteredCopy::plan(const EDFReader &reader, const QString &target, const Fi
     reader.getAnnotationList(m_annotations);
     m_layout = std::make_shared<edf_record_layout_struct>();
     if (!reader.recordLayout(m_layout.get())) {
-        *why = QStringLiteral("cannot filter \"%1\": it is not open").arg(m_source);
+        *why = QCoreApplication::translate("FilteredCopy", "cannot filter \"%1\": it is not open").arg(m_source);
         return false;
     }
     if (!std::isfinite(filters.lowPass) || !std::isfinite(filters.highPass) || !std::isfinite(filters.notch)
         || !std::isfinite(filters.gain)) {
-        *why = QStringLiteral("filter values of \"%1\" are not numbers").arg(m_source);
+        *why = QCoreApplication::translate("FilteredCopy", "filter values of \"%1\" are not numbers").arg(m_source);
         return false;
     }
     const edf_record_layout_struct &layout = *m_layout;
     if (layout.signal_count < 1 || !(m_rate > 0) || layout.signal_layout[0].samples_per_record < 1) {
-        *why = QStringLiteral("cannot filter \"%1\": sampling rate %2 Hz").arg(m_source).arg(double(m_rate));
+        *why = QCoreApplication::translate("FilteredCopy", "cannot filter \"%1\": sampling rate %2 Hz").arg(m_source).arg(double(m_rate));
         return false;
     }
     for (int i = 1; i < layout.signal_count; ++i) {
         if (layout.signal_layout[i].samples_per_record != layout.signal_layout[0].samples_per_record) {
-            *why = QStringLiteral("cannot filter \"%1\": its signals have different sampling rates").arg(m_source);
+            *why = QCoreApplication::translate("FilteredCopy", "cannot filter \"%1\": its signals have different sampling rates").arg(m_source);
             return false;
         }
     }
@@ -560,18 +561,18 @@ bool FilteredCopy::writePass(const std::function<bool(int)> &progress, QList<Ext
     // record swapped for a FIFO or a device is refused, never waited on.
     QString unreadable;
     if (!RegularFile::open(source, QIODevice::ReadOnly | QIODevice::Unbuffered, &unreadable)) {
-        *why = QStringLiteral("cannot read \"%1\": %2").arg(m_source, unreadable);
+        *why = QCoreApplication::translate("FilteredCopy", "cannot read \"%1\": %2").arg(m_source, unreadable);
         return false;
     }
     EDFWriter writer(m_target, m_channels, perRecord);
     if (!writer.isFileOpen() || !writer.setRecordDuration(m_recordDuration)) {
-        *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
+        *why = QCoreApplication::translate("FilteredCopy", "cannot write \"%1\"").arg(m_target);
         return false;
     }
     // Another writer's file keeps its header and polarity, so that it means
     // the same to every reader, this program's and the others'.
     if (!keepForeignHeader(&writer)) {
-        *why = QStringLiteral("cannot write \"%1\"").arg(m_target);
+        *why = QCoreApplication::translate("FilteredCopy", "cannot write \"%1\"").arg(m_target);
         return false;
     }
     writer.setPatientInfo(m_patient);

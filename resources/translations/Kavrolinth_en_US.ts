@@ -720,4 +720,196 @@ Click 'Save As' to select a new file name</translation>
         <translation>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</translation>
     </message>
 </context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>a folder</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>a FIFO</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>FileUtilities</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 is %2, not a regular file</translation>
+    </message>
+    <message>
+        <source>could not write all %1 bytes</source>
+        <translation>could not write all %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>VXSettings</name>
+    <message>
+        <source>the file could not be written</source>
+        <translation>the file could not be written</translation>
+    </message>
+    <message>
+        <source>it was not read completely and could not be set aside: %1</source>
+        <translation>it was not read completely and could not be set aside: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EDFReader</name>
+    <message>
+        <source>file has already been opened</source>
+        <translation>file has already been opened</translation>
+    </message>
+    <message>
+        <source>a read error occurred</source>
+        <translation>a read error occurred</translation>
+    </message>
+    <message>
+        <source>discontinuous records are not supported</source>
+        <translation>discontinuous records are not supported</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>not a file</translation>
+    </message>
+    <message>
+        <source>to many files opened</source>
+        <translation>to many files opened</translation>
+    </message>
+    <message>
+        <source>the file is not EDF(+) or BDF(+) compliant</source>
+        <translation>the file is not EDF(+) or BDF(+) compliant</translation>
+    </message>
+    <message>
+        <source>can not open file, no such file or directory</source>
+        <translation>can not open file, no such file or directory</translation>
+    </message>
+    <message>
+        <source>malloc error</source>
+        <translation>malloc error</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>can not open file: </source>
+        <translation>can not open file: </translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Sampling rate</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Start time</translation>
+    </message>
+</context>
+<context>
+    <name>EDFWriter</name>
+    <message>
+        <source>error %1</source>
+        <translation>error %1</translation>
+    </message>
+</context>
+<context>
+    <name>EdfRecordRepair</name>
+    <message>
+        <source>the file is open</source>
+        <translation>the file is open</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for writing</source>
+        <translation>the file cannot be opened for writing</translation>
+    </message>
+    <message>
+        <source>error %1</source>
+        <translation>error %1</translation>
+    </message>
+</context>
+<context>
+    <name>EDFDataProvider</name>
+    <message>
+        <source>cannot write the filtered copy "%1"%2; the record is shown unfiltered</source>
+        <translation>cannot write the filtered copy "%1"%2; the record is shown unfiltered</translation>
+    </message>
+    <message>
+        <source>the filtered copy of "%1" is still being written</source>
+        <translation>the filtered copy of "%1" is still being written</translation>
+    </message>
+    <message>
+        <source>no filtered copy of "%1" to save</source>
+        <translation>no filtered copy of "%1" to save</translation>
+    </message>
+    <message>
+        <source>cannot save the filtered copy of "%1": "%2" already exists</source>
+        <translation>cannot save the filtered copy of "%1": "%2" already exists</translation>
+    </message>
+    <message>
+        <source>cannot save the filtered copy of "%1" (%2); the record is left as it was</source>
+        <translation>cannot save the filtered copy of "%1" (%2); the record is left as it was</translation>
+    </message>
+</context>
+<context>
+    <name>FilteredCopy</name>
+    <message>
+        <source>cannot read "%1": %2</source>
+        <translation>cannot read "%1": %2</translation>
+    </message>
+    <message>
+        <source>cannot write "%1"</source>
+        <translation>cannot write "%1"</translation>
+    </message>
+    <message>
+        <source>cannot write "%1": %2</source>
+        <translation>cannot write "%1": %2</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": it is not open</source>
+        <translation>cannot filter "%1": it is not open</translation>
+    </message>
+    <message>
+        <source>filter values of "%1" are not numbers</source>
+        <translation>filter values of "%1" are not numbers</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": sampling rate %2 Hz</source>
+        <translation>cannot filter "%1": sampling rate %2 Hz</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": its signals have different sampling rates</source>
+        <translation>cannot filter "%1": its signals have different sampling rates</translation>
+    </message>
+</context>
 </TS>

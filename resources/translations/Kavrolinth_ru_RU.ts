@@ -721,4 +721,196 @@ Restart now?</source>
         <translation>Не удаётся записать файл %1 (%2). Если программа в этот раз завершится аварийно, при следующем запуске её записи не будут проверены и восстановлены.</translation>
     </message>
 </context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>a folder</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>именованный канал</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>устройство</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>сокет</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+</context>
+<context>
+    <name>FileUtilities</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 — это %2, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>could not write all %1 bytes</source>
+        <translation>не удалось записать все байты (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>VXSettings</name>
+    <message>
+        <source>the file could not be written</source>
+        <translation>файл не удалось записать</translation>
+    </message>
+    <message>
+        <source>it was not read completely and could not be set aside: %1</source>
+        <translation>он был прочитан не полностью, и его не удалось отложить: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EDFReader</name>
+    <message>
+        <source>file has already been opened</source>
+        <translation>файл уже открыт</translation>
+    </message>
+    <message>
+        <source>a read error occurred</source>
+        <translation>произошла ошибка чтения</translation>
+    </message>
+    <message>
+        <source>discontinuous records are not supported</source>
+        <translation>прерывистые записи не поддерживаются</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>не файл</translation>
+    </message>
+    <message>
+        <source>to many files opened</source>
+        <translation>открыто слишком много файлов</translation>
+    </message>
+    <message>
+        <source>the file is not EDF(+) or BDF(+) compliant</source>
+        <translation>файл не соответствует формату EDF(+) или BDF(+)</translation>
+    </message>
+    <message>
+        <source>can not open file, no such file or directory</source>
+        <translation>не удаётся открыть файл: нет такого файла или папки</translation>
+    </message>
+    <message>
+        <source>malloc error</source>
+        <translation>не хватает памяти</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>нет такого файла</translation>
+    </message>
+    <message>
+        <source>can not open file: </source>
+        <translation>не удаётся открыть файл: </translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Каналы</translation>
+    </message>
+    <message>
+        <source>Sampling rate</source>
+        <translation>Частота дискретизации</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Гц</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Испытуемый</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Время начала</translation>
+    </message>
+</context>
+<context>
+    <name>EDFWriter</name>
+    <message>
+        <source>error %1</source>
+        <translation>ошибка %1</translation>
+    </message>
+</context>
+<context>
+    <name>EdfRecordRepair</name>
+    <message>
+        <source>the file is open</source>
+        <translation>файл открыт</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for writing</source>
+        <translation>файл не удаётся открыть для записи</translation>
+    </message>
+    <message>
+        <source>error %1</source>
+        <translation>ошибка %1</translation>
+    </message>
+</context>
+<context>
+    <name>EDFDataProvider</name>
+    <message>
+        <source>cannot write the filtered copy "%1"%2; the record is shown unfiltered</source>
+        <translation>не удаётся записать отфильтрованную копию "%1"%2; запись показана без фильтров</translation>
+    </message>
+    <message>
+        <source>the filtered copy of "%1" is still being written</source>
+        <translation>отфильтрованная копия "%1" ещё записывается</translation>
+    </message>
+    <message>
+        <source>no filtered copy of "%1" to save</source>
+        <translation>нет отфильтрованной копии "%1" для сохранения</translation>
+    </message>
+    <message>
+        <source>cannot save the filtered copy of "%1": "%2" already exists</source>
+        <translation>не удаётся сохранить отфильтрованную копию "%1": "%2" уже существует</translation>
+    </message>
+    <message>
+        <source>cannot save the filtered copy of "%1" (%2); the record is left as it was</source>
+        <translation>не удаётся сохранить отфильтрованную копию "%1" (%2); запись оставлена без изменений</translation>
+    </message>
+</context>
+<context>
+    <name>FilteredCopy</name>
+    <message>
+        <source>cannot read "%1": %2</source>
+        <translation>не удаётся прочитать "%1": %2</translation>
+    </message>
+    <message>
+        <source>cannot write "%1"</source>
+        <translation>не удаётся записать "%1"</translation>
+    </message>
+    <message>
+        <source>cannot write "%1": %2</source>
+        <translation>не удаётся записать "%1": %2</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": it is not open</source>
+        <translation>не удаётся отфильтровать "%1": файл не открыт</translation>
+    </message>
+    <message>
+        <source>filter values of "%1" are not numbers</source>
+        <translation>значения фильтров "%1" не являются числами</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": sampling rate %2 Hz</source>
+        <translation>не удаётся отфильтровать "%1": частота дискретизации %2 Гц</translation>
+    </message>
+    <message>
+        <source>cannot filter "%1": its signals have different sampling rates</source>
+        <translation>не удаётся отфильтровать "%1": у его сигналов разная частота дискретизации</translation>
+    </message>
+</context>
 </TS>

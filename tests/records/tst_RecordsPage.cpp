@@ -207,6 +207,7 @@ private slots:
     void noticeWhenAChannelGivesHardlyAnyPeaks();
     void openFileWarnings_data();
     void openFileWarnings();
+    void openFileWarningInRussian();
     void theWindowStaysLiveWhileARecordOpens();
     void manyPeaksAreHandedOverFromAWorker();
     void theOverallTableNamesARecordItCannotOpen();
@@ -538,6 +539,28 @@ void tst_RecordsPage::openFileWarnings()
     // Nothing was written beside the file that could not be opened.
     f.select({});
     QCOMPARE(QDir(f.records).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+}
+
+// The reason the file layer's reader gives is the reader's own text, and a
+// Russian user reads it in Russian inside the Russian warning.
+void tst_RecordsPage::openFileWarningInRussian()
+{
+    PageFixture f;
+    const QString path = f.records + "broken.edf";
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    QCOMPARE(broken.write(QByteArray(600, 'x')), 600);
+    broken.close();
+    const auto english = qScopeGuard([] { LanguageContext::setLanguage(QStringLiteral("en_US")); });
+    QCOMPARE(LanguageContext::setLanguage(QStringLiteral("ru_RU")), QString("ru_RU"));
+    QVERIFY(f.show());
+
+    f.open(path);
+    QCOMPARE(f.boxes.shown().size(), 1);
+    const QString text = f.boxes.last().text;
+    QVERIFY2(text.startsWith("Не удалось открыть файл:\n\"" + path + "\"\nПричина: файл не соответствует формату "
+                             "EDF(+) или BDF(+)"),
+             qPrintable(text));
 }
 
 void tst_RecordsPage::theWindowStaysLiveWhileARecordOpens()

@@ -287,11 +287,9 @@ private slots:
             QVERIFY2(translator->load(file), qPrintable(file));
             translators.append(translator);
         }
-        // A record's summary and file sizes as text, used by no view; the
-        // family program's language setting, which this program's settings
-        // do not use.
-        const QStringList neverShown{QStringLiteral("EDFReader"), QStringLiteral("Filesize"),
-                                     QStringLiteral("SettingsWithLanguage")};
+        // File sizes as text, used by no view; the family program's language
+        // setting, which this program's settings do not use.
+        const QStringList neverShown{QStringLiteral("Filesize"), QStringLiteral("SettingsWithLanguage")};
         QStringList missing;
         for (const Message &message : messages) {
             if (neverShown.contains(message.context))
