@@ -254,6 +254,8 @@ void PageKavrolinthViewRecord::buildControls()
     connectSettings();
     applyDimension();
     m_mainSplitter->setSizes({1, 4});
+    m_panelRow->installEventFilter(this);
+    m_analysisArea->installEventFilter(this);
 
     m_mode = NoSelection;
     for (QWidget *widget : {static_cast<QWidget *>(m_recalcButton), static_cast<QWidget *>(m_exportButton),
@@ -486,13 +488,9 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!m_mainSplitter)
         return;
-    // The tree starts at a fifth of the page until the user gives it a
-    // width; wider where its columns need it and the analysis side keeps
-    // the width of its full scale controls.
     const int width = m_mainSplitter->width() - m_mainSplitter->handleWidth();
     if (!m_treeWidthChosen) {
-        const int tree = std::max(width / 5, std::min(m_recordsTable->preferredWidth(), width - kWideAnalysis));
-        m_mainSplitter->setSizes({tree, width - tree});
+        startSplit();
     } else if (width > 0) {
         // The width the user chose, whatever the page's; the analysis side
         // takes every change, and keeps at least half.
@@ -500,6 +498,43 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
         m_mainSplitter->setSizes({tree, width - tree});
     }
     applyScaleRule();
+}
+
+void PageKavrolinthViewRecord::startSplit()
+{
+    // The tree starts at a fifth of the page until the user gives it a
+    // width; wider where its columns need it and the analysis side keeps
+    // the width of its full scale controls. Where the page holds both the
+    // tree's captions whole and the analysis panel row whole, the tree
+    // takes what the row leaves, up to what its columns need; in a smaller
+    // page the row scrolls rather than the captions being cut.
+    const int width = m_mainSplitter->width() - m_mainSplitter->handleWidth();
+    int tree = std::max(width / 5, std::min(m_recordsTable->preferredWidth(), width - kWideAnalysis));
+    const int besideRow = width - analysisRowWidth();
+    if (besideRow >= std::min(m_recordsTable->preferredWidth(), m_recordsTable->captionsWholeWidth()))
+        tree = std::max(tree, std::min(m_recordsTable->preferredWidth(), besideRow));
+    m_mainSplitter->setSizes({tree, width - tree});
+}
+
+bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    // The panels' and the indicator table's widths follow the open record
+    // (titles, units, the longest indicator): the start's share follows them.
+    if (event->type() == QEvent::LayoutRequest && !m_treeWidthChosen && m_mainSplitter) {
+        startSplit();
+        applyScaleRule();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int PageKavrolinthViewRecord::analysisRowWidth() const
+{
+    // The panel row whole beside the indicator table, as the side's layouts
+    // place them.
+    const QMargins side = m_analysisArea->parentWidget()->layout()->contentsMargins();
+    const QMargins area = m_analysisArea->layout()->contentsMargins();
+    return m_panelRow->minimumSizeHint().width() + m_analysisArea->layout()->spacing() + m_statTable->minimumWidth()
+           + side.left() + side.right() + area.left() + area.right();
 }
 
 // --- Modes and selection ---------------------------------------------------------------------

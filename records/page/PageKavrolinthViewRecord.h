@@ -103,6 +103,7 @@ public slots:
 protected:
     // Gives the records table a fifth of the width at every resize.
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -157,6 +158,11 @@ private:
     void updateAnalysisNotice();
     QString analysisNoticeText() const;
     void applyScaleRule();
+    // Shares the page between the tree and the analysis side until the
+    // user drags the border between them.
+    void startSplit();
+    // The analysis side's width that shows its panel row whole.
+    int analysisRowWidth() const;
     // Puts the offset row beside the bar's controls or above them, as the
     // analysis side's width allows.
     void arrangeBottomBar(int width);

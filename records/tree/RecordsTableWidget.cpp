@@ -43,9 +43,6 @@ QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
     return button;
 }
 
-// The names' column never narrows below this for the check boxes.
-constexpr int kNarrowestNames = 120;
-
 // Records are files: a folder whose name ends in ".edf" is only a folder.
 QStringList recordFiles(const QString &folder)
 {
@@ -189,14 +186,16 @@ void RecordsTableWidget::showEvent(QShowEvent *event)
 void RecordsTableWidget::keepCheckBoxesInView()
 {
     // The check boxes sit in the last column: with long record names the
-    // subject and comment columns would push them out of the narrow panel,
-    // and checking rows would need a sideways scroll. Those two columns give
-    // up width first (never below a readable minimum), and get it back as
-    // the panel widens again; beyond that they are never widened here, so
-    // widths the user chose while there is room stay. Where even their
-    // narrowest leaves the boxes outside (long names deep in folders in the
-    // narrowest panel), the names give up the rest, and get it back first.
-    // Before the panel is shown its width means nothing yet.
+    // other columns would push them out of the narrow panel, and checking
+    // rows would need a sideways scroll. The subject and comment columns
+    // give up width first, down to their whole captions; then the names,
+    // down to their narrowest (a record's name is data, whole in its
+    // tooltip; a caption has nothing else to say it); only then the subject
+    // and comment below their captions (never below a readable minimum).
+    // Each gets its width back in the reverse order as the panel widens;
+    // beyond that they are never widened here, so widths the user chose
+    // while there is room stay. Before the panel is shown its width means
+    // nothing yet.
     if (!tree->isVisible())
         return;
     QHeaderView *header = tree->header();
@@ -204,13 +203,21 @@ void RecordsTableWidget::keepCheckBoxesInView()
         header->resizeSection(0, m_nameWidthBeforeNarrowing);
         m_nameWidthBeforeNarrowing = 0;
     }
+    const bool narrowed = !m_widthsBeforeNarrowing.isEmpty();
+    const int subject = narrowed ? m_widthsBeforeNarrowing.at(0) : header->sectionSize(1);
+    const int comment = narrowed ? m_widthsBeforeNarrowing.at(1) : header->sectionSize(2);
+    const auto narrowNames = [this, header](int others) {
+        const int over = header->sectionSize(0) + others + header->sectionSize(3) - tree->viewport()->width();
+        const int narrowest = narrowestNames();
+        if (over <= 0 || header->sectionSize(0) <= narrowest)
+            return;
+        if (m_nameWidthBeforeNarrowing == 0)
+            m_nameWidthBeforeNarrowing = header->sectionSize(0);
+        header->resizeSection(0, std::max(narrowest, header->sectionSize(0) - over));
+    };
+    narrowNames(std::min(subject, captionWidth(1)) + std::min(comment, captionWidth(2)));
     shareCaptionColumns();
-    const int over = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3)
-                     - tree->viewport()->width();
-    if (over > 0) {
-        m_nameWidthBeforeNarrowing = header->sectionSize(0);
-        header->resizeSection(0, std::max(kNarrowestNames, header->sectionSize(0) - over));
-    }
+    narrowNames(header->sectionSize(1) + header->sectionSize(2));
 }
 
 void RecordsTableWidget::shareCaptionColumns()
@@ -221,24 +228,28 @@ void RecordsTableWidget::shareCaptionColumns()
         header->resizeSection(1, subject);
         header->resizeSection(2, comment);
     };
-    if (header->sectionSize(1) + header->sectionSize(2) <= room) {
-        if (m_widthsBeforeNarrowing.isEmpty())
-            return;
-        const int subject = m_widthsBeforeNarrowing.at(0);
-        const int comment = m_widthsBeforeNarrowing.at(1);
-        if (subject + comment <= room) {
+    const bool narrowed = !m_widthsBeforeNarrowing.isEmpty();
+    const int subject = narrowed ? m_widthsBeforeNarrowing.at(0) : header->sectionSize(1);
+    const int comment = narrowed ? m_widthsBeforeNarrowing.at(1) : header->sectionSize(2);
+    if (subject + comment <= room) {
+        if (narrowed) {
             m_widthsBeforeNarrowing.clear();
             share(subject, comment);
-        } else {
-            const int each = std::max(48, room / 2);
-            share(std::min(subject, each), std::min(comment, each));
         }
         return;
     }
-    if (m_widthsBeforeNarrowing.isEmpty())
-        m_widthsBeforeNarrowing = {header->sectionSize(1), header->sectionSize(2)};
+    if (!narrowed)
+        m_widthsBeforeNarrowing = {subject, comment};
+    // Both captions whole where the room holds them, the rest shared.
+    const int wholeSubject = std::min(subject, captionWidth(1));
+    const int wholeComment = std::min(comment, captionWidth(2));
+    if (wholeSubject + wholeComment <= room) {
+        const int shared = std::min(subject, wholeSubject + (room - wholeSubject - wholeComment) / 2);
+        share(shared, std::min(comment, room - shared));
+        return;
+    }
     const int each = std::max(48, room / 2);
-    share(each, each);
+    share(std::min(subject, each), std::min(comment, each));
 }
 
 void RecordsTableWidget::elideCaptions()
@@ -302,6 +313,27 @@ int RecordsTableWidget::preferredWidth() const
     int columns = header->sectionSize(0) + header->sectionSize(3);
     for (int column : {1, 2})
         columns += std::max(header->sectionSize(column), captionWidth(column));
+    return widthAround(columns);
+}
+
+int RecordsTableWidget::captionsWholeWidth() const
+{
+    return widthAround(narrowestNames() + captionWidth(1) + captionWidth(2) + tree->header()->sectionSize(3));
+}
+
+int RecordsTableWidget::narrowestNames() const
+{
+    // Its whole caption, and beside a record's icon the first few letters of
+    // its name and the ellipsis (the whole name is in its tooltip).
+    const QFontMetrics metrics(tree->font());
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    const int name = tree->indentation() + icon + 4 * margin + metrics.horizontalAdvance(QStringLiteral("0000\u2026"));
+    return std::max(captionWidth(0), name);
+}
+
+int RecordsTableWidget::widthAround(int columns) const
+{
     const QMargins margins = contentsMargins();
     return columns + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree)
            + margins.left() + margins.right();

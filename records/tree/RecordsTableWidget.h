@@ -56,6 +56,9 @@ public:
     // The width that shows every column with its whole caption and the
     // check boxes, for a page that has the room to give it.
     int preferredWidth() const;
+    // The narrowest width that still shows every column's whole caption and
+    // the check boxes, the names at their narrowest.
+    int captionsWholeWidth() const;
     // Clears the tree and sets its four columns.
     static void resetTree(QTreeWidget *tree);
     QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive);
@@ -172,6 +175,10 @@ private:
     int captionRoom(int column, int width) const;
     // The section width that shows the column's whole caption.
     int captionWidth(int column) const;
+    // The names' column never narrows below this for the check boxes.
+    int narrowestNames() const;
+    // The panel's width around columns of that total width.
+    int widthAround(int columns) const;
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;

@@ -242,6 +242,15 @@ private slots:
         QVERIFY(rowArea.right() < stats->mapTo(&window, QPoint()).x());
         if (rowScroll->horizontalScrollBar()->isHidden())
             QVERIFY(inkOf(row->widget(row->count() - 1)) > 500); // the pulse ranges' bars
+        // From a laptop's screen up the row is whole beside the tree, and
+        // the tree's captions are whole beside the analysis.
+        if (size.width() >= 1280) {
+            QVERIFY2(row->width() <= rowScroll->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px in %2").arg(row->width()).arg(rowScroll->viewport()->width())));
+            verifyTreeColumns(window, image, table->tree, true);
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         // The recalculation menu: the analysis' settings and both buttons.
         auto *recalc = page->findChild<QPushButton *>(QStringLiteral("recalcButton"));
@@ -317,10 +326,11 @@ private slots:
         QVERIFY(page->findChild<RhythmogrammWidget *>()->height() >= 100);
     }
 
-    // Before a record is opened the tree has the page to itself: on a large
-    // screen its columns show their whole captions; on a small one the check
-    // boxes stay in view, also beside record names as the program gives them
-    // in a folder in the smallest window.
+    // Before a record is opened the tree has the page to itself: from a
+    // laptop's screen up its columns show their whole captions in both
+    // languages, beside record names as the program gives them in a folder;
+    // in the smallest window the check boxes stay in view. With a record
+    // open look() checks them beside the analysis.
     void treeColumns_data()
     {
         lookColumns();
@@ -329,6 +339,9 @@ private slots:
         QTest::newRow("dark, built fresh") << "dark" << "dark" << QSize(1920, 1080) << "en_US";
         QTest::newRow("light, Russian") << "light" << "light" << QSize(1920, 1080) << "ru_RU";
         QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
+        QTest::newRow("light, small window, Russian") << "light" << "light" << QSize(1280, 720) << "ru_RU";
+        QTest::newRow("dark, small window, Russian") << "dark" << "light" << QSize(1280, 720) << "ru_RU";
+        QTest::newRow("dark, built fresh, small window, Russian") << "dark" << "dark" << QSize(1280, 720) << "ru_RU";
         QTest::newRow("light, first-start window, Russian") << "light" << "light" << QSize(1000, 700) << "ru_RU";
     }
 
@@ -350,23 +363,7 @@ private slots:
         const QImage image = kavtest::grabImage(&window);
         QVERIFY(kavtest::saveLook(image, lookName("tree", row)));
 
-        QTreeWidget *tree = page->recordsTable()->tree;
-        QTreeWidgetItem *captions = tree->headerItem();
-        QHeaderView *header = tree->header();
-        // The check boxes' column ends inside the tree's view.
-        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= tree->viewport()->width());
-        if (row.size.width() < 1920)
-            return;
-        for (int column : {0, 1, 2}) {
-            const QString full = captions->data(column, Qt::UserRole).toString();
-            QCOMPARE(captions->text(column), full);
-            const QRect section(header->mapTo(&window, QPoint(header->sectionViewportPosition(column), 0)),
-                                QSize(header->sectionSize(column), header->height()));
-            const QRect ink = kavtest::inkBounds(image, section.adjusted(2, 2, -2, -2),
-                                                 kavtest::pixelAt(image, section.left() + 3, section.top() + 2), 60);
-            QVERIFY2(ink.width() >= header->fontMetrics().horizontalAdvance(full) * 4 / 5,
-                     qPrintable(QStringLiteral("%1: %2 px").arg(full).arg(ink.width())));
-        }
+        verifyTreeColumns(window, image, page->recordsTable()->tree, row.size.width() >= 1280);
     }
 
     // The notice the page gives in place of an analysis: an annotation-only
@@ -551,6 +548,27 @@ private:
         if (row.language != QLatin1String("en_US"))
             name += QStringLiteral("-") + row.language;
         return name;
+    }
+
+    // The check boxes' column ends inside the tree's view; where the window
+    // has the room, each column's caption is whole, and written so.
+    static void verifyTreeColumns(QWidget &window, const QImage &image, QTreeWidget *tree, bool wholeCaptions)
+    {
+        QTreeWidgetItem *captions = tree->headerItem();
+        QHeaderView *header = tree->header();
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= tree->viewport()->width());
+        if (!wholeCaptions)
+            return;
+        for (int column : {0, 1, 2}) {
+            const QString full = captions->data(column, Qt::UserRole).toString();
+            QCOMPARE(captions->text(column), full);
+            const QRect section(header->mapTo(&window, QPoint(header->sectionViewportPosition(column), 0)),
+                                QSize(header->sectionSize(column), header->height()));
+            const QRect ink = kavtest::inkBounds(image, section.adjusted(2, 2, -2, -2),
+                                                 kavtest::pixelAt(image, section.left() + 3, section.top() + 2), 60);
+            QVERIFY2(ink.width() >= header->fontMetrics().horizontalAdvance(full) * 4 / 5,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(full).arg(ink.width())));
+        }
     }
 
     // Six EEG-named channels of a few minutes of record 100, written once.
