@@ -47,13 +47,24 @@ struct BackgroundWork::Abandoned
     {
         if (!m_routineAdded) {
             m_routineAdded = true;
-            qAddPostRoutine([] { instance().endAll(); });
+            qAddPostRoutine([] {
+                // Once per application object.
+                instance().m_routineAdded = false;
+                instance().endAll();
+            });
         }
         const std::uint64_t serial = ++m_serial;
         m_entries.push_back({serial, thread, std::move(run)});
         // Queued to the application object: the thread emits this as it ends.
         QObject::connect(thread, &QThread::finished, QCoreApplication::instance(),
                          [serial] { instance().end(serial); }, Qt::QueuedConnection);
+    }
+
+    void endAll()
+    {
+        std::vector<Entry> entries = std::exchange(m_entries, {});
+        for (Entry &entry : entries)
+            finish(entry);
     }
 
 private:
@@ -67,15 +78,6 @@ private:
                 return;
             }
         }
-    }
-
-    void endAll()
-    {
-        // Called once per application object.
-        m_routineAdded = false;
-        std::vector<Entry> entries = std::exchange(m_entries, {});
-        for (Entry &entry : entries)
-            finish(entry);
     }
 
     static void finish(Entry &entry)
@@ -139,6 +141,11 @@ void BackgroundWork::abandon()
     }
     requestStop();
     Abandoned::instance().take(std::exchange(m_thread, nullptr), std::exchange(m_run, nullptr));
+}
+
+void BackgroundWork::settleAbandoned()
+{
+    Abandoned::instance().endAll();
 }
 
 void BackgroundWork::wait()

@@ -90,6 +90,9 @@ public:
     // returns one, is destroyed on the main thread once it has ended. Off
     // the main thread, or with no application object, this is stop().
     void abandon();
+    // Waits for every work let go by abandon() to end, and destroys what it
+    // left, as the program's end does. Main thread.
+    static void settleAbandoned();
     // Waits for the work to end by itself; its result still comes through the
     // event queue.
     void wait();

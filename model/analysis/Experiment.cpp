@@ -370,6 +370,9 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
     setRRData(text);
     setPeaksAsDetected(true);
     if (many && saving) {
+        // With the segments as they are, so that closing the record has
+        // nothing left to write.
+        setSegmentsData(Segment::listToText(segments));
         autoSave = true;
         saveInBackground();
     }

@@ -964,7 +964,9 @@ void PageKavrolinthViewRecord::releaseExperiment()
     if (!m_experiment)
         return;
     m_completing = false;
-    m_viewsPreparation.stop();
+    // Its views are of copies of the peaks, not of the analysis: it may end
+    // on its own.
+    m_viewsPreparation.abandon();
     m_preparingViews = false;
     m_detectionRan = false;
     if (m_ecgView)

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "BackgroundWork.h"
 #include "ButterworthFilter.h"
 #include "CpuFeatures.h"
 #include "EDFDataProvider.h"
@@ -1195,6 +1196,7 @@ void tst_EDFDataProvider::backgroundCopyEndedEarly()
         QVERIFY(nearRamp(provider.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 2));
         // The stopped worker's copy goes once it has seen the stop; the one
         // copy left is the one in place.
+        BackgroundWork::settleAbandoned();
         QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
         const QStringList copies = QDir(m_dir->path()).entryList({QStringLiteral("ended.edf.temp*")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
@@ -1206,8 +1208,8 @@ void tst_EDFDataProvider::backgroundCopyEndedEarly()
         EDFDataProvider provider(path);
         QVERIFY(provider.applyFiltersInBackground(0.5, 40, 0, 1));
     }
+    BackgroundWork::settleAbandoned();
     QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
-    kavtest::deliverQueued(20);
     QVERIFY(!QFile::exists(path + ".temp.edf"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"ended.edf"});
 }
@@ -1256,8 +1258,8 @@ void tst_EDFDataProvider::stoppedCopyIsLeftToItsWorker()
     QVERIFY(QFile::exists(copy)); // still the held worker's
 
     latch.open();
+    BackgroundWork::settleAbandoned();
     QTRY_COMPARE(kavtest::threadsNamed(copyThread), 0);
-    kavtest::deliverQueued(20);
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(kavtest::descriptorsOn(copy), 0);
     QVERIFY(nearRamp(meanwhile.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 0.5f));

@@ -1,7 +1,11 @@
 #include <QtTest>
 
+#include <atomic>
+
+#include "BackgroundWork.h"
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
+#include "FilteredCopy.h"
 #include "Experiment.h"
 #include "FileSizeLimit.h"
 #include "LanguageContext.h"
@@ -352,8 +356,8 @@ void tst_ExperimentBackground::filteredChannelDetectedAsItIsWritten()
         closing.reloadInBackground();
         QVERIFY(closing.isFiltering());
     }
+    BackgroundWork::settleAbandoned();
     QTRY_COMPARE(kavtest::threadsNamed(QStringLiteral("Record filtering")), 0);
-    kavtest::deliverQueued(20);
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("wide.edf.temp*")}, QDir::Files),
              QStringList{QStringLiteral("wide.edf.temp.edf")});
     QVERIFY(sameBits(experiment.peaks, expected));
@@ -397,8 +401,19 @@ void tst_ExperimentBackground::copyFailingAfterItsChannelDetectsUnfiltered()
     QSignalSpy ready(&experiment, &Experiment::ready);
     QSignalSpy problem(&experiment, &Experiment::filterProblemFound);
     bool startedEarly = false;
-    connect(&experiment, &Experiment::detectionProgress, this,
-            [&] { startedEarly = startedEarly || experiment.isFiltering(); });
+    // The copy goes on once the detection has made its first step, as on a
+    // disk slower than the filter: a loaded machine may run the copy to its
+    // end before the detection's first report is handled.
+    std::atomic<bool> detecting{false};
+    FilteredCopy::setChunkHook([&detecting] {
+        for (int waited = 0; waited < 10000 && !detecting.load(); waited += 5)
+            QThread::msleep(5);
+    });
+    const auto hookOff = qScopeGuard([] { FilteredCopy::setChunkHook(nullptr); });
+    connect(&experiment, &Experiment::detectionProgress, this, [&] {
+        startedEarly = startedEarly || experiment.isFiltering();
+        detecting = true;
+    });
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^EDFDataProvider: cannot write the filtered copy"));
     experiment.reloadInBackground();
     QVERIFY(ready.wait(kTimeoutMs));
