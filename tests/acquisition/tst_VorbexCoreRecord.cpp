@@ -1,6 +1,7 @@
 // Records written by the hub from the generator: files, log, annotations,
 // pause and continue.
 #include "EDFReader.h"
+#include "EdfRecordRepair.h"
 #include "EdfLibraryReading.h"
 #include "FileSizeLimit.h"
 #include "FilesInUse.h"
@@ -638,6 +639,13 @@ private slots:
 
         constexpr int rate = 250;
         for (const QString &file : {path, dir.filePath(QStringLiteral("killed.raw.bdf"))}) {
+            // A kill between a record's write and its count leaves one record
+            // more than the header declares, which other readers refuse; the
+            // program mends it before opening a record.
+            const EdfRecordRepair::Result repair = EdfRecordRepair::repairRecord(file);
+            QVERIFY2(repair.outcome == EdfRecordRepair::Outcome::Intact
+                         || repair.outcome == EdfRecordRepair::Outcome::Repaired,
+                     qPrintable(file + QStringLiteral(": ") + repair.reason));
             EDFReader reader(file);
             QVERIFY2(reader.open(), qPrintable(file));
             QCOMPARE(reader.getChannelNames(), QStringList({"O1", "O2", "C3", "C4"}));

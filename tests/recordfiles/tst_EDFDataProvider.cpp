@@ -1261,6 +1261,8 @@ void tst_EDFDataProvider::stoppedCopyIsLeftToItsWorker()
     BackgroundWork::settleAbandoned();
     QTRY_COMPARE(kavtest::threadsNamed(copyThread), 0);
     QVERIFY(!QFile::exists(copy));
+    // Its data is freed off the worker too.
+    FileDisposal::settle();
     QCOMPARE(kavtest::descriptorsOn(copy), 0);
     QVERIFY(nearRamp(meanwhile.getSingleChannelDataSamples(0, 0, -1), 0, 0, kLength, 0.5f));
     if (!providerDeleted) {
