@@ -102,8 +102,17 @@ void Experiment::onReloaded()
         return;
     }
     segments = Segment::listFromText(getSegmentsData());
-    if (segments.isEmpty())
+    if (segments.isEmpty()) {
         segments.append({tr("Отрезок") + QStringLiteral(" 1"), 0});
+        // Written with the next change, not for itself: a record left
+        // before anything changed is not written again, which behind a
+        // day-long filtered copy's data would wait for the disk. Until
+        // then the record's first segment is named in the language of the
+        // day, as it is made.
+        const bool saving = std::exchange(autoSave, false);
+        setSegmentsData(Segment::listToText(segments));
+        autoSave = saving;
+    }
     applyRecordFilters();
     detectPeaks();
     m_analysisRead = true;
