@@ -185,6 +185,8 @@ void tst_Experiment::closingWritesOnlyWhatChanged_data()
     QTest::newRow("a segment added") << "segment" << true;
     QTest::newRow("a peak moved") << "peak" << true;
     QTest::newRow("the file gone meanwhile") << "remove" << true;
+    // A file without segments gets its first one as it opens.
+    QTest::newRow("a first segment made") << "unsegmented" << false;
 }
 
 void tst_Experiment::closingWritesOnlyWhatChanged()
@@ -201,6 +203,14 @@ void tst_Experiment::closingWritesOnlyWhatChanged()
         struct stat st = {};
         return ::stat(QFile::encodeName(settings).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
     };
+    if (edit == "unsegmented") {
+        QByteArray text = kavtest::fileContent(settings);
+        const qsizetype from = text.indexOf("<SegmentsData>");
+        const qsizetype to = text.indexOf("</SegmentsData>");
+        QVERIFY(from > 0 && to > from);
+        text.remove(from, to + qsizetype(sizeof("</SegmentsData>")) - 1 - from);
+        QVERIFY(kavtest::writeFileContent(settings, text));
+    }
     const qint64 before = identity();
     QVERIFY(before > 0);
     QList<double> peaks;
