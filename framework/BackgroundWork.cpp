@@ -58,6 +58,11 @@ struct BackgroundWork::Abandoned
         // Queued to the application object: the thread emits this as it ends.
         QObject::connect(thread, &QThread::finished, QCoreApplication::instance(),
                          [serial] { instance().end(serial); }, Qt::QueuedConnection);
+        // A thread that ended before the connection was made (its last post
+        // held the stop until it had returned) emits nothing more: its run
+        // goes now. When it emitted after all, that call finds nothing.
+        if (thread->isFinished())
+            end(serial);
     }
 
     void endAll()

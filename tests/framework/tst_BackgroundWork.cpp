@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,7 @@ private slots:
     void everythingOfARunEndsOnTheContextThread_data();
     void everythingOfARunEndsOnTheContextThread();
     void abandonedWorkEndsOnItsOwn();
+    void abandonMeetingTheLastHandOverLeavesNothing();
 };
 
 // Progress arrives in order, then the result, on the thread of the context;
@@ -292,6 +294,40 @@ void tst_BackgroundWork::abandonedWorkEndsOnItsOwn()
     QVERIFY(sawStop);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(delivered, 0);
+}
+
+// abandon() as the work ends: the work, told to stop, returns and hands its
+// result over at once, and its thread may end before abandon() watches it.
+// In every round the work, its thread and its result still go (a filtered
+// copy's reader holds its file open and its name taken until then).
+void tst_BackgroundWork::abandonMeetingTheLastHandOverLeavesNothing()
+{
+    constexpr int kRounds = 300;
+    QCOMPARE(Counted::alive.load(), 0);
+    QObject context;
+    for (int round = 0; round < kRounds; ++round) {
+        // Shared: an abandoned work may look at it after the round.
+        const auto running = std::make_shared<std::atomic<bool>>(false);
+        // From no wait at all to about as long as abandon() takes to
+        // watch the thread.
+        const int lag = (round % 30) * 40;
+        BackgroundWork work;
+        work.start(
+            &context, QStringLiteral("Abandoned at its end"),
+            [running, lag](const BackgroundWork::Control &control) {
+                *running = true;
+                while (!control.stopped()) {
+                }
+                for (volatile int spin = 0; spin < lag; spin = spin + 1) {
+                }
+                return Counted(1);
+            },
+            [](Counted) { QFAIL("an abandoned result was handed over"); });
+        while (!running->load())
+            std::this_thread::yield();
+        work.abandon();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Counted::alive.load(), 0, 3000);
 }
 
 QTEST_GUILESS_MAIN(tst_BackgroundWork)
