@@ -15,6 +15,14 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // One of a few locks per path, so that two writers of the same file take
@@ -232,6 +240,21 @@ bool FileUtilities::replaceFileIfUnchanged(const QString &path, const std::optio
 
 namespace {
 
+// Why the save could not begin. QSaveFile refuses an existing file the user
+// may not write in words of its own ("Existing file ... is not writable"),
+// where a folder the user may not write gives the system's: the system's
+// reason stands for both.
+QString openProblem(const QString &path, const QSaveFile &out)
+{
+#ifdef Q_OS_UNIX
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return QString::fromLocal8Bit(std::strerror(errno));
+#else
+    Q_UNUSED(path);
+#endif
+    return out.errorString();
+}
+
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
     QString reason;
@@ -242,7 +265,7 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
     if (!special.isEmpty()) {
         reason = QCoreApplication::translate("FileUtilities", "%1 is %2, not a regular file").arg(path, special);
     } else if (!out.open(QIODevice::WriteOnly)) {
-        reason = out.errorString();
+        reason = openProblem(path, out);
     } else if (out.write(bytes) != bytes.size() || !out.flush()) {
         // QSaveFile::commit() reports success even when flushing its buffer
         // failed (a full disk, a file size limit), and would then replace the

@@ -5,6 +5,9 @@
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Creates a file (and its folders) below root with the given content.
@@ -62,6 +65,8 @@ private slots:
     void clearFolder();
     void removeFile();
     void replaceFile();
+    void replaceFileGivesTheSystemsReason_data();
+    void replaceFileGivesTheSystemsReason();
     void replaceFileIfUnchanged_data();
     void replaceFileIfUnchanged();
 };
@@ -440,6 +445,46 @@ void tst_FileUtilities::replaceFile()
 
     QVERIFY(!FileUtilities::replaceFile(dir.filePath("no/folder.txt"), "x", &error));
     QVERIFY(!error.isEmpty());
+}
+
+void tst_FileUtilities::replaceFileGivesTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("readOnlyFile");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("a read-only file") << true << false;
+    QTest::newRow("in a read-only folder") << false << true;
+    QTest::newRow("a read-only file in a read-only folder") << true << true;
+}
+
+// Whatever stands in the way, the user reads the system's reason, and the
+// file keeps its bytes.
+void tst_FileUtilities::replaceFileGivesTheSystemsReason()
+{
+    QFETCH(bool, readOnlyFile);
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("records");
+    const QString path = folder + "/rec.edf.settings";
+    QVERIFY(makeFile(dir.path(), "records/rec.edf.settings", "old"));
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (readOnlyFile)
+        QVERIFY(QFile::setPermissions(path, readable));
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(folder, readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                  | QFileDevice::ExeOther));
+    QString error;
+    bool written = true;
+    {
+        const kavtest::UnprivilegedUser user({dir.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        written = FileUtilities::replaceFile(path, "new", &error);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"rec.edf.settings"});
 }
 
 void tst_FileUtilities::replaceFileIfUnchanged_data()
