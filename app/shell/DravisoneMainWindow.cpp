@@ -11,6 +11,7 @@
 #include "PageSettings.h"
 #include "UIHelper.h"
 #include "UserNotices.h"
+#include "VirtualDevicesSettings.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,6 +72,10 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     for (const QString &text : notices->notices())
         m_notices->addMessage(text);
     connect(notices, &UserNotices::added, m_notices, &NoticeBar::addMessage);
+    if (model) {
+        notices->watchSaves(model->settings());
+        notices->watchSaves(model->settings()->virtualDevicesSettings());
+    }
     // Tab goes from the page buttons and the notices to the pages, and the
     // window starts with the focus on the first page button.
     QWidget::setTabOrder(m_notices, container);

@@ -3,6 +3,7 @@
 #include "DamagedSettingsFiles.h"
 #include "GlobalConsole.h"
 #include "RegularFile.h"
+#include "VXSettings.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -58,6 +59,23 @@ bool UserNotices::checkSettingsFile(const QString &file)
     return false;
 }
 
+void UserNotices::watchSaves(VXSettings *settings)
+{
+    connect(settings, &VXSettings::saveFailed, this, [this](const QString &file, const QString &reason) {
+        if (m_unsaved.contains(file))
+            return;
+        const QString text = unsavedText(file, reason);
+        m_unsaved.insert(file, text);
+        add(text);
+    });
+    connect(settings, &VXSettings::saved, this, [this, settings] {
+        // Told again should saving fail once more.
+        const QString text = m_unsaved.take(settings->getFilepath());
+        if (!text.isEmpty())
+            m_notices.removeAll(text);
+    });
+}
+
 QString UserNotices::damagedText(const QString &file, const QString &copy)
 {
     return tr("The settings file %1 could not be read completely; the values it lost were reset to their "
@@ -70,6 +88,13 @@ QString UserNotices::unwritableText(const QString &folder)
     return tr("Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost "
               "when the program closes.")
         .arg(QDir::toNativeSeparators(folder));
+}
+
+QString UserNotices::unsavedText(const QString &file, const QString &reason)
+{
+    return tr("Settings changes are not saved: the file %1 cannot be written (%2). They will be lost when the "
+              "program closes.")
+        .arg(QDir::toNativeSeparators(file), reason);
 }
 
 QString UserNotices::notAFileText(const QString &file, const QString &kind)

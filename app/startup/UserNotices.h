@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+class VXSettings;
+
 // What the user has to be told about the program's files without a modal
 // box in the way of the start: a settings file that could not be read
-// completely and was set aside, a settings file that is no file at all, a
-// data folder where nothing can be saved.
+// completely and was set aside, a settings file that is no file at all or
+// cannot be written, a data folder where nothing can be saved.
 // The main window shows them in its notice bar; each text is kept once.
 // One instance for the process, made on first use (start-up makes it
 // before the settings are read, so no set-aside file is missed).
@@ -24,7 +27,11 @@ public:
     // Adds the text unless it is there already.
     void add(const QString &text);
     // Forgets every notice (a test's fresh start).
-    void clear() { m_notices.clear(); }
+    void clear()
+    {
+        m_notices.clear();
+        m_unsaved.clear();
+    }
 
     // Adds the notice about `folder` when nothing can be written there (it
     // cannot be created, or a file cannot be created in it); true when it
@@ -37,10 +44,16 @@ public:
     // from their defaults and no change can be saved. True when it is a
     // regular file or missing.
     bool checkSettingsFile(const QString &file);
+    // Tells when a save of the settings' file fails (a read-only file, made
+    // so before the start or while the program runs): every change looks
+    // applied and would be lost at the next start. Once per file until a
+    // save of it works again.
+    void watchSaves(VXSettings *settings);
 
     static QString damagedText(const QString &file, const QString &copy);
     static QString unwritableText(const QString &folder);
     static QString notAFileText(const QString &file, const QString &kind);
+    static QString unsavedText(const QString &file, const QString &reason);
 
 signals:
     void added(const QString &text);
@@ -48,4 +61,6 @@ signals:
 private:
     UserNotices();
     QList<QString> m_notices;
+    // Settings files whose saves fail, with the notice told of each.
+    QHash<QString, QString> m_unsaved;
 };

@@ -708,6 +708,10 @@ Click 'Save As' to select a new file name</translation>
         <source>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</source>
         <translation>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</translation>
     </message>
+    <message>
+        <source>Settings changes are not saved: the file %1 cannot be written (%2). They will be lost when the program closes.</source>
+        <translation>Settings changes are not saved: the file %1 cannot be written (%2). They will be lost when the program closes.</translation>
+    </message>
 </context>
 <context>
     <name>UncleanExitCheck</name>

@@ -709,6 +709,10 @@ Restart now?</source>
         <source>The settings file %1 is %2, not a file: the settings start from their defaults and no change can be saved. Move it away and start the program again.</source>
         <translation>Файл настроек %1 — это %2, а не файл: используются значения по умолчанию, и изменения не могут быть сохранены. Переместите его и запустите программу снова.</translation>
     </message>
+    <message>
+        <source>Settings changes are not saved: the file %1 cannot be written (%2). They will be lost when the program closes.</source>
+        <translation>Изменения настроек не сохраняются: файл %1 недоступен для записи (%2). Они будут потеряны при закрытии программы.</translation>
+    </message>
 </context>
 <context>
     <name>UncleanExitCheck</name>

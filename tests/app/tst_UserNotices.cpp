@@ -15,6 +15,7 @@
 #include "PaintTestSupport.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
+#include "UnprivilegedUser.h"
 #include "ThemeTestSupport.h"
 #include "UserNotices.h"
 #include "VirtualDevicesSettings.h"
@@ -23,6 +24,9 @@
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -75,6 +79,8 @@ private slots:
     void settingsFileThatIsNoFileIsToldOnce_data();
     void settingsFileThatIsNoFileIsToldOnce();
     void barShowsAndCloses();
+    void readOnlySettingsFileIsToldOnceUntilASaveWorks_data();
+    void readOnlySettingsFileIsToldOnceUntilASaveWorks();
     void look_data();
     void look();
 };
@@ -266,6 +272,65 @@ void tst_UserNotices::barShowsAndCloses()
     UserNotices::instance()->clear();
     auto window = makeWindow();
     QVERIFY(window->noticeBar()->isHidden());
+}
+
+void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Settings.xml") << "Settings.xml";
+    QTest::newRow("VirtualDevices.xml") << "VirtualDevices.xml";
+}
+
+// Every change of a setting looks applied while its file cannot be written:
+// the bar says so with the file and the system's reason, once until a save
+// works again, and again when saving fails anew.
+void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks()
+{
+    QFETCH(QString, name);
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString file = fixture.dataFolder() + name;
+    auto *window = new DravisoneMainWindow(fixture.makeModel().release(), nullptr);
+    auto deleteWindow = qScopeGuard([window] {
+        delete window;
+        kavtest::deliverQueued();
+    });
+    QVERIFY(QFileInfo(file).isFile());
+    DravisoneSettings *settings = window->model()->settings();
+    VirtualDevicesSettings *devices = settings->virtualDevicesSettings();
+    const auto change = [&](int step) {
+        if (name == "Settings.xml")
+            settings->setBSF(50 + step);
+        else
+            devices->setGeneratorAmplitude(300 + step);
+        kavtest::deliverQueued();
+    };
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString told = UserNotices::unsavedText(file, QString::fromLocal8Bit(std::strerror(EACCES)));
+    NoticeBar *bar = window->noticeBar();
+    {
+        const kavtest::UnprivilegedUser user({fixture.dataFolder()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        QVERIFY(QFile::setPermissions(file, readOnly));
+        change(1);
+        QTRY_COMPARE(UserNotices::instance()->notices(), QList<QString>{told});
+        change(2);
+        change(3);
+        QCOMPARE(bar->messages(), QStringList{told});
+        QVERIFY(told.contains(QDir::toNativeSeparators(file)));
+
+        // Writable again: the next change is saved, and a later failure is
+        // news again.
+        QVERIFY(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
+        change(4);
+        QTRY_VERIFY(fileContent(file).contains(name == "Settings.xml" ? "<BSF>54</BSF>" : "<GeneratorAmplitude>304</"));
+        QVERIFY(QFile::setPermissions(file, readOnly));
+        change(5);
+        QTRY_COMPARE(bar->messages(), (QStringList{told, told}));
+        change(6);
+        QCOMPARE(bar->messages().size(), 2);
+        QVERIFY(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
+    }
 }
 
 void tst_UserNotices::look_data()
