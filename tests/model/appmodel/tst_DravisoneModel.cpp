@@ -697,6 +697,8 @@ void tst_DravisoneModel::savesDuringACompletionStay_data()
     QTest::newRow("another template") << "template" << false;
     QTest::newRow("another channel") << "channel" << false;
     QTest::newRow("a record filter") << "filter" << false;
+    QTest::newRow("the low-pass filter") << "low-pass" << false;
+    QTest::newRow("the band-stop filter") << "band-stop" << false;
     QTest::newRow("another detector") << "detector" << false;
     QTest::newRow("another gain") << "scale" << false;
     QTest::newRow("edited peaks") << "peaks" << false;
@@ -747,6 +749,10 @@ void tst_DravisoneModel::savesDuringACompletionStay()
             page.setChannelIndex(2);
         else if (change == "filter")
             page.setHPF(0.5f);
+        else if (change == "low-pass")
+            page.setLPF(40.0f);
+        else if (change == "band-stop")
+            page.setBSF(50.0f);
         else if (change == "detector")
             page.setRRDetector(Experiment::PeakDetector);
         else if (change == "scale")
@@ -767,6 +773,8 @@ void tst_DravisoneModel::savesDuringACompletionStay()
     QCOMPARE(stored.getECGTemplate(), change == "template" ? KavrolinthCommon::Rodent : KavrolinthCommon::Human);
     QCOMPARE(stored.getChannelIndex(), change == "channel" ? 2 : 1);
     QCOMPARE(stored.getHPF(), change == "filter" ? 0.5f : 0.0f);
+    QCOMPARE(stored.getLPF(), change == "low-pass" ? 40.0f : 0.0f);
+    QCOMPARE(stored.getBSF(), change == "band-stop" ? 50.0f : 0.0f);
     QCOMPARE(stored.getRRDetector(), change == "detector" ? Experiment::PeakDetector : Experiment::ECG);
     QCOMPARE(stored.getScale(), change == "scale" ? 2.0f : 1.0f);
     const QList<double> peaks = PeakTimesText::parse(stored.getRRData());
