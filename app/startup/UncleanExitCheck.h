@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFile;
+
 // Knows whether the program's last run ended cleanly. A marker file in the
 // data folder says the program runs; a clean end of main() removes it. Found
 // at a start, it means the last run was killed, crashed or lost its power
@@ -23,8 +25,9 @@ public:
     // be written costs the repair after a crash of this run, which a start-up
     // notice (UserNotices) says; one that is no regular file (a FIFO, a
     // folder) is not opened and counts as found. A link in its place counts
-    // as found too and is replaced, never written through, unless it leads
-    // to such a special file.
+    // as found too and is replaced, unless it leads to such a special file;
+    // it is never written through, also when it cannot be removed (then the
+    // notice says why).
     explicit UncleanExitCheck(const QString &dataFolder);
     // Removes the marker this run wrote.
     ~UncleanExitCheck();
@@ -45,6 +48,9 @@ public:
     QList<EdfRecordRepair::Result> repairRecords(const QString &recordsFolder) const;
 
 private:
+    // Opens the marker to be written, only as a regular file of its own.
+    static bool openMarker(QFile &marker, QString *reason);
+
     QString m_marker;
     bool m_previousRunUnclean = false;
     bool m_written = false;

@@ -69,14 +69,29 @@ QString resourceUrl(const QString &path)
 
 // --- Message boxes -----------------------------------------------------------
 
-void warningMessage(QString text, QString title, QMessageBox::Icon icon)
+namespace {
+
+// A box with the toolkit's OK button, above other windows.
+MessageBoxRequest warningRequest(const QString &text, const QString &title, QMessageBox::Icon icon)
 {
     MessageBoxRequest request;
     request.icon = icon;
     request.title = title;
     request.text = text;
     request.stayOnTop = true;
-    MessageBoxes::current().exec(request);
+    return request;
+}
+
+} // namespace
+
+void warningMessage(QString text, QString title, QMessageBox::Icon icon)
+{
+    MessageBoxes::current().exec(warningRequest(text, title, icon));
+}
+
+void warningAside(QString text, QString title)
+{
+    MessageBoxes::current().show(warningRequest(text, title, QMessageBox::Warning));
 }
 
 bool confirmDialog(QString title, QString text, QMessageBox::Icon icon, QList<QString> buttonTexts)

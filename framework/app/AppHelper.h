@@ -21,13 +21,17 @@ class QWidget;
 namespace AppHelper {
 
 // --- Message boxes -----------------------------------------------------------
-// Every box is modal. Default button texts ("Yes", "No", "Ok", "Cancel") are
+// Every box is modal but warningAside's. Default button texts ("Yes", "No", "Ok", "Cancel") are
 // translated in the context "Generic".
 
 // A box with the toolkit's single OK button that stays above other windows.
 // Text first, title second (every other box takes the title first).
 void warningMessage(QString text, QString title = QString(),
                     QMessageBox::Icon icon = QMessageBox::Warning);
+// warningMessage's box without its wait: it returns at once and the box
+// blocks no window, so the user may go on, or close the program, while it
+// is up.
+void warningAside(QString text, QString title = QString());
 
 // Two buttons: the first text or "Yes", the second or "No". True when the
 // first button closed the box; Escape and the close button choose the second.

@@ -2,7 +2,7 @@
 
 #include "MessageBoxRequest.h"
 
-// Shows modal message boxes. The application uses the widget implementation;
+// Shows message boxes, modal ones or, with show(), boxes that wait for nothing. The application uses the widget implementation;
 // a test installs one of its own that answers at once, so that no test waits
 // for a person.
 //
@@ -17,6 +17,12 @@ public:
     // toolkit's own OK button of a box without buttons, or a box closed
     // without an escape button).
     virtual int exec(const MessageBoxRequest &request) = 0;
+    // Shows the box and returns at once. It blocks no other window: a modal
+    // box keeps the window system's close of every other window from them,
+    // and a box of the start would hold the program up until it is
+    // answered. It goes when it is closed or when the application's loop
+    // ends; no answer comes back.
+    virtual void show(const MessageBoxRequest &request) = 0;
 
     // The installed implementation, else the widget one.
     static MessageBoxes &current();

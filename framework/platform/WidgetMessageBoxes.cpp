@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -67,4 +68,14 @@ int WidgetMessageBoxes::exec(const MessageBoxRequest &request)
         return -1;
     }
     return chosenButton(*box);
+}
+
+void WidgetMessageBoxes::show(const MessageBoxRequest &request)
+{
+    QMessageBox *box = build(request).release();
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A box still up when the program's loop ends goes with it.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, box, &QObject::deleteLater);
+    box->show();
 }

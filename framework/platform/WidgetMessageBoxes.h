@@ -6,11 +6,13 @@
 
 class QMessageBox;
 
-// Message boxes as toolkit widgets (QMessageBox), run modally with exec().
+// Message boxes as toolkit widgets (QMessageBox), run modally with exec() or
+// shown without a wait or a block with show().
 class WidgetMessageBoxes : public MessageBoxes
 {
 public:
     int exec(const MessageBoxRequest &request) override;
+    void show(const MessageBoxRequest &request) override;
 
     // The box exec() would show, built but not shown. Its push buttons carry
     // their request index (see chosenButton).

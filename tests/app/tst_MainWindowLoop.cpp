@@ -4,9 +4,14 @@
 // splash goes once the window has appeared.
 #include "BaseDravisoneMainWindow.h"
 #include "MainWindowLoop.h"
+#include "TestSupport.h"
+#include "UncleanExitCheck.h"
 
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSplashScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,6 +43,25 @@ protected:
 private:
     std::function<void()> m_then;
 };
+
+// The window system's close button, as the toolkit passes it on: never to a
+// window that a modal one blocks. False when the close did not reach it.
+bool closeAsTheUser(QWidget &window)
+{
+    const QWindow *modal = QGuiApplication::modalWindow();
+    if (modal && modal != window.windowHandle())
+        return false;
+    return window.close();
+}
+
+QMessageBox *visibleBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -107,6 +131,49 @@ private slots:
         QVERIFY(!splash.isVisible());
         if (moment == Moment::AsTheLoopStarts)
             QVERIFY(splashUpAtClose);
+    }
+
+    // The start names the records it could not repair in a box; the user
+    // closes the main window while it is up: that one close ends the
+    // program, and the box goes with it.
+    void oneCloseEndsItWhileAWarningOfTheStartIsUp()
+    {
+        QTemporaryDir data;
+        const QString records = data.filePath(QStringLiteral("Records/"));
+        QVERIFY(QDir().mkpath(records));
+        QVERIFY(kavtest::writeFileContent(records + QStringLiteral("broken.edf"),
+                                          QByteArray("0       ") + QByteArray(300, 'x')));
+        QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+        UncleanExitCheck check(data.path());
+        BaseDravisoneMainWindow window(nullptr);
+        window.show();
+        MainWindowLoop loop(&window);
+        QCOMPARE(check.repairRecords(records).size(), 1);
+
+        QPointer<QMessageBox> box;
+        int lostCloses = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (!box && !(box = visibleBox()))
+                return;
+            if (closeAsTheUser(window))
+                return;
+            // Closes that never arrive: the box is answered, and the window
+            // closed from here, so the test ends.
+            if (++lostCloses == 5) {
+                box->accept();
+                window.close();
+            }
+        });
+        user.start(20);
+        QTimer stuck;
+        connect(&stuck, &QTimer::timeout, this, [] { QCoreApplication::exit(kStuck); });
+        stuck.start(kStuckAfterMs);
+
+        QCOMPARE(loop.exec(), 0);
+        QCOMPARE(lostCloses, 0);
+        QVERIFY(loop.windowClosed());
+        QVERIFY(box.isNull());
     }
 };
 

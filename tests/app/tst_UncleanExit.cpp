@@ -90,6 +90,8 @@ private slots:
     void markerThatCannotBeWrittenIsANotice();
     void linkInTheMarkersPlaceIsReplaced_data();
     void linkInTheMarkersPlaceIsReplaced();
+    void linkInAReadOnlyFolderIsNeverWrittenThrough_data();
+    void linkInAReadOnlyFolderIsNeverWrittenThrough();
     void recordsInLinkedFoldersAreRepaired();
     void subjectIsOnDiskFromTheStart_data();
     void subjectIsOnDiskFromTheStart();
@@ -285,6 +287,8 @@ void tst_UncleanExit::unrepairableRecordIsNamed()
     QVERIFY(boxes.shown().isEmpty());
     kavtest::deliverQueued();
     QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(!boxes.lastWaited());
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
     const QString text = boxes.last().text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(broken)) && text.contains(unrepaired.first().reason),
              qPrintable(text));
@@ -438,6 +442,50 @@ void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced()
     if (targetExists)
         QCOMPARE(kavtest::fileContent(target), QByteArray("keep me"));
     QVERIFY(UserNotices::instance()->notices().isEmpty());
+}
+
+void tst_UncleanExit::linkInAReadOnlyFolderIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to nothing") << false;
+    QTest::newRow("a link to a file") << true;
+}
+
+// A data folder the user may not write keeps the link in the marker's place:
+// the file it points to, in a folder the user may write, is neither cut nor
+// made, and the start says the marker cannot be written, and why.
+void tst_UncleanExit::linkInAReadOnlyFolderIsNeverWrittenThrough()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral("data"));
+    const QString notes = home.filePath(QStringLiteral("notes"));
+    QVERIFY(QDir().mkpath(data) && QDir().mkpath(notes));
+    const QString marker = UncleanExitCheck::markerPath(data);
+    const QString target = notes + QStringLiteral("/precious notes.txt");
+    if (targetExists)
+        QVERIFY(kavtest::writeFileContent(target, "precious notes"));
+    QVERIFY(QFile::link(target, marker));
+    UserNotices::instance()->clear();
+    {
+        const kavtest::UnprivilegedUser user({home.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        {
+            UncleanExitCheck check(data);
+            QVERIFY(check.previousRunUnclean());
+        }
+        QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QCOMPARE(QFileInfo(marker).symLinkTarget(), target);
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(kavtest::fileContent(target), QByteArray("precious notes"));
+    const QList<QString> notices = UserNotices::instance()->notices();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first(), UncleanExitCheck::markerText(marker, QString::fromLocal8Bit(std::strerror(EACCES))));
 }
 
 // The records tree lists linked folders (each real folder once): a record

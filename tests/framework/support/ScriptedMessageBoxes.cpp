@@ -22,9 +22,16 @@ void ScriptedMessageBoxes::pressEscape(std::optional<bool> checkBox)
     m_answers.append(Answer{true, -1, checkBox});
 }
 
+void ScriptedMessageBoxes::show(const MessageBoxRequest &request)
+{
+    m_shown.append(request);
+    m_lastWaited = false;
+}
+
 int ScriptedMessageBoxes::exec(const MessageBoxRequest &request)
 {
     m_shown.append(request);
+    m_lastWaited = true;
     const Answer answer = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
 
     if (answer.checkBox && !request.checkBoxText.isEmpty()
@@ -51,4 +58,5 @@ void ScriptedMessageBoxes::clear()
 {
     m_answers.clear();
     m_shown.clear();
+    m_lastWaited = false;
 }

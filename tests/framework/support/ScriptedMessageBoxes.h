@@ -31,11 +31,15 @@ public:
     void pressEscape(std::optional<bool> checkBox = std::nullopt);
 
     int exec(const MessageBoxRequest &request) override;
+    // Recorded as shown, with no answer taken.
+    void show(const MessageBoxRequest &request) override;
 
     // Every box shown since construction (or clear()), oldest first.
     const QList<MessageBoxRequest> &shown() const { return m_shown; }
     // The newest box; a default request when none was shown.
     MessageBoxRequest last() const;
+    // Whether the newest box waited for its answer (exec) or not (show).
+    bool lastWaited() const { return m_lastWaited; }
     // The answers not used yet.
     qsizetype pendingAnswers() const { return m_answers.size(); }
     void clear();
@@ -51,4 +55,5 @@ private:
     QList<Answer> m_answers;
     QList<MessageBoxRequest> m_shown;
     MessageBoxes *m_previous = nullptr;
+    bool m_lastWaited = false;
 };
