@@ -30,6 +30,17 @@ inline bool prepareRecordSettings(const QString &record, bool filtered)
     return true;
 }
 
+// The record's settings file holds R peaks (a first opening stored them).
+inline bool settingsHoldPeaks(const QString &record)
+{
+    QFile file(record + QStringLiteral(".settings"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf("<RRData>");
+    return start >= 0 && text.indexOf("</RRData>") > start + 8;
+}
+
 // The application's settings in dataFolder (ending in "/"), the user's own
 // left alone, without a device search at start.
 inline void useApplicationSettingsIn(const QString &dataFolder)

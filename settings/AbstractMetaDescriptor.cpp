@@ -161,7 +161,7 @@ QString valueText(const AbstractMetaDescription *record, const QVariant &value)
 }
 
 // A point or size from its file text ("800;600"); (0, 0) without a ';'.
-QVariant pointOrSizeText(const AbstractMetaDescription *record, const QString &text)
+QVariant pointOrSizeText(const QString &typeName, const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(';'));
     double a = 0.0;
@@ -170,7 +170,7 @@ QVariant pointOrSizeText(const AbstractMetaDescription *record, const QString &t
         a = parts.at(0).toDouble();
         b = parts.at(1).toDouble();
     }
-    return SettingsValueText::pointOrSize(record->typeName, a, b);
+    return SettingsValueText::pointOrSize(typeName, a, b);
 }
 
 // JSON has no form of its own for points, sizes, single characters and text
@@ -201,7 +201,7 @@ QVariant valueOfJson(const AbstractMetaDescription *record, const QJsonValue &va
         return QVariant::fromValue(map);
     }
     if (SettingsValueText::isPointOrSize(record->typeName) && value.isString())
-        return pointOrSizeText(record, value.toString());
+        return pointOrSizeText(record->typeName, value.toString());
     return value.toVariant();
 }
 
@@ -407,7 +407,15 @@ bool AbstractMetaDescriptor::saveXmlContent(QXmlStreamWriter &writer)
 void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlStreamReader &reader,
                                          bool fileForms)
 {
-    if (typeIs(record, "StringMap")) {
+    const QVariant value = readElementValue(record->typeName, reader, fileForms);
+    if (value.isValid())
+        record->setValue(value);
+}
+
+QVariant AbstractMetaDescriptor::readElementValue(const QString &typeName, QXmlStreamReader &reader,
+                                                  bool fileForms)
+{
+    if (typeIs(typeName, "StringMap")) {
         StringMap map;
         while (reader.readNextStartElement()) {
             const QXmlStreamAttributes attributes = reader.attributes();
@@ -416,43 +424,71 @@ void AbstractMetaDescriptor::readElement(AbstractMetaDescription *record, QXmlSt
                 : reader.name().toString();
             map.insert(key, readTypedText(reader));
         }
-        if (!reader.hasError())
-            record->setValue(QVariant::fromValue(map));
-        return;
+        if (reader.hasError())
+            return QVariant();
+        return QVariant::fromValue(map);
     }
-    const QString text = typeIs(record, "QByteArray") ? reader.readElementText(QXmlStreamReader::SkipChildElements)
-                                                      : readTypedText(reader);
+    const QString text = typeIs(typeName, "QByteArray") ? reader.readElementText(QXmlStreamReader::SkipChildElements)
+                                                        : readTypedText(reader);
     // An element cut off by the error is not applied half-read.
     if (reader.hasError())
-        return;
-    if (typeIs(record, "QByteArray")) {
-        record->setValue(FileUtilities::base64_decode_as_bytes(text));
-    } else if (fileForms && SettingsValueText::isPointOrSize(record->typeName)) {
-        record->setValue(pointOrSizeText(record, text));
-    } else {
-        record->setValue(QVariant(text));
-    }
+        return QVariant();
+    if (typeIs(typeName, "QByteArray"))
+        return FileUtilities::base64_decode_as_bytes(text);
+    if (fileForms && SettingsValueText::isPointOrSize(typeName))
+        return pointOrSizeText(typeName, text);
+    return QVariant(text);
 }
 
-bool AbstractMetaDescriptor::loadFromXmlString(QString xml)
+QHash<QString, QString> AbstractMetaDescriptor::documentTypes() const
 {
-    lastError.clear();
+    QHash<QString, QString> types;
+    for (AbstractMetaDescription *record : properties) {
+        if (record->editable && !types.contains(record->name))
+            types.insert(record->name, record->typeName);
+    }
+    return types;
+}
+
+AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,
+                                                                          const QHash<QString, QString> &types)
+{
+    ReadValues read;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         reader.readNext();
         if (!reader.isStartElement())
             continue;
-        if (AbstractMetaDescription *record = editableRecord(reader.name().toString()))
-            readElement(record, reader, true);
+        const QString name = reader.name().toString();
+        const auto type = types.constFind(name);
+        if (type == types.cend())
+            continue;
+        QVariant value = readElementValue(type.value(), reader, true);
+        if (value.isValid())
+            read.values.append({name, std::move(value)});
     }
     if (reader.hasError()) {
-        lastError = QStringLiteral("XML error at line %1, column %2: %3")
-                        .arg(reader.lineNumber())
-                        .arg(reader.columnNumber())
-                        .arg(reader.errorString());
-        return false;
+        read.error = QStringLiteral("XML error at line %1, column %2: %3")
+                         .arg(reader.lineNumber())
+                         .arg(reader.columnNumber())
+                         .arg(reader.errorString());
     }
-    return true;
+    return read;
+}
+
+bool AbstractMetaDescriptor::applyValues(const ReadValues &values)
+{
+    for (const auto &[name, value] : values.values) {
+        if (AbstractMetaDescription *record = editableRecord(name))
+            record->setValue(value);
+    }
+    lastError = values.error;
+    return lastError.isEmpty();
+}
+
+bool AbstractMetaDescriptor::loadFromXmlString(QString xml)
+{
+    return applyValues(readXmlValues(xml, documentTypes()));
 }
 
 void AbstractMetaDescriptor::loadXmlContent(QString name, QXmlStreamReader &reader)
@@ -478,12 +514,18 @@ bool AbstractMetaDescriptor::writeFile(const QString &file, const QByteArray &by
 bool AbstractMetaDescriptor::readFile(const QString &file, QByteArray &bytes)
 {
     lastError.clear();
+    return readFileBytes(file, bytes, &lastError);
+}
+
+bool AbstractMetaDescriptor::readFileBytes(const QString &file, QByteArray &bytes, QString *error)
+{
     QFile in(file);
-    if (!RegularFile::open(in, QIODevice::ReadOnly, &lastError))
+    if (!RegularFile::open(in, QIODevice::ReadOnly, error))
         return false;
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        lastError = in.errorString();
+        if (error)
+            *error = in.errorString();
         return false;
     }
     return true;

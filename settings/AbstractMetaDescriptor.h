@@ -4,11 +4,14 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -86,6 +89,29 @@ public:
     bool loadFromXmlString(QString xml);
     // False when the file cannot be read or is not well-formed XML.
     Q_INVOKABLE bool load(QString file);
+
+    // An XML document read apart from the records it sets, so that a large
+    // file is read and parsed on a worker thread and only its values are
+    // applied on the object's thread (loadFromXmlString is the two at once).
+    struct ReadValues
+    {
+        // Exact record name and value, in document order.
+        QList<std::pair<QString, QVariant>> values;
+        // Why the document was not read to its end; empty when it was.
+        QString error;
+    };
+    // Exact name -> type name of the records a document sets (the editable
+    // ones, the first of a name).
+    QHash<QString, QString> documentTypes() const;
+    // The values of an XML settings document for records of those types, up
+    // to the end of the document or its first error. Any thread.
+    static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types);
+    // The values through the records' setters, in order; false (see
+    // errorString()) when the document was not read to its end.
+    bool applyValues(const ReadValues &values);
+    // The whole of a settings file (a regular file only); false and why
+    // otherwise. Any thread.
+    static bool readFileBytes(const QString &file, QByteArray &bytes, QString *error);
     // Writes this object's class element into a document the caller writes.
     bool saveXmlContent(QXmlStreamWriter &writer);
     // Reads property elements until the document ends or a start element
@@ -132,4 +158,7 @@ private:
     void writeElements(QXmlStreamWriter &writer, bool fileForms);
     static void writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms);
     void readElement(AbstractMetaDescription *record, QXmlStreamReader &reader, bool fileForms);
+    // The value of the element the reader stands on for a record of that
+    // type; invalid when the element was cut off by an error.
+    static QVariant readElementValue(const QString &typeName, QXmlStreamReader &reader, bool fileForms);
 };

@@ -139,22 +139,61 @@ void VXSettings::report(const QString &problem)
 
 bool VXSettings::reload()
 {
+    const FileReader read = fileReader();
+    return read && reloadFrom(read());
+}
+
+VXSettings::FileReader VXSettings::fileReader()
+{
+    if (filePath.isEmpty())
+        return {};
+    QHash<QString, QString> types;
+    if (format != JSON)
+        types = metaDescriptor()->documentTypes();
+    return [path = filePath, json = format == JSON, types = std::move(types)] {
+        FileContent content;
+        // A missing file is the first start: the properties keep their defaults.
+        content.exists = QFileInfo::exists(path);
+        if (!content.exists)
+            return content;
+        // A FIFO or a folder holds nothing to keep; a file cut short or
+        // garbled holds what the user may want back.
+        content.regularFile = QFileInfo(path).isFile() && RegularFile::specialKind(path).isEmpty();
+        QByteArray bytes;
+        if (!AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError)) {
+            if (content.readError.isEmpty())
+                content.readError = QStringLiteral("the file could not be read");
+            return content;
+        }
+        if (json)
+            content.json = std::move(bytes);
+        else
+            content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), types);
+        return content;
+    };
+}
+
+bool VXSettings::reloadFrom(const FileContent &content)
+{
     if (filePath.isEmpty())
         return false;
     AbstractMetaDescriptor *d = metaDescriptor();
     lastError.clear();
     bool ok = true;
     damagedFile = false;
-    // A missing file is the first start: the properties keep their defaults.
-    if (QFileInfo::exists(filePath)) {
-        loading = true;
-        ok = format == JSON ? d->loadFromJsonFile(filePath) : d->load(filePath);
-        loading = false;
-        if (!ok) {
-            report(QStringLiteral("Settings file %1 not read completely: %2").arg(filePath, d->errorString()));
-            // A FIFO or a folder holds nothing to keep; a file cut short or
-            // garbled holds what the user may want back.
-            damagedFile = QFileInfo(filePath).isFile() && RegularFile::specialKind(filePath).isEmpty();
+    if (content.exists) {
+        QString why = content.readError;
+        if (why.isEmpty()) {
+            loading = true;
+            ok = format == JSON ? d->loadFromJson(content.json) : d->applyValues(content.xml);
+            loading = false;
+            if (!ok)
+                why = d->errorString();
+        }
+        if (!why.isEmpty()) {
+            ok = false;
+            report(QStringLiteral("Settings file %1 not read completely: %2").arg(filePath, why));
+            damagedFile = content.regularFile;
         }
     }
     emit reloaded();

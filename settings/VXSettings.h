@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbstractMetaDescriptor.h"
 #include "AbstractSettings.h"
 #include "BackgroundWork.h"
 #include "MetaDescription.h"
@@ -49,6 +50,24 @@ public:
     // over it, and DamagedSettingsFiles announces it, so the values after
     // the damage are not lost for good.
     virtual bool reload();
+    // reload() in two halves, for a file that takes a while to read and
+    // parse (a record's settings with a day's R peaks). fileReader() takes
+    // what the reading needs from this object, on its thread; the reader it
+    // gives reads and parses the file on any thread, while this object
+    // changes or goes. reloadFrom() applies what it read on this object's
+    // thread as reload() does (its return value, the damaged file set
+    // aside, reloaded()).
+    struct FileContent
+    {
+        bool exists = false;     // no file: the first start
+        bool regularFile = false; // worth setting aside when damaged
+        QString readError;       // the file could not be read at all
+        QByteArray json;         // a JSON file, parsed when applied
+        AbstractMetaDescriptor::ReadValues xml;
+    };
+    using FileReader = std::function<FileContent()>;
+    FileReader fileReader();
+    bool reloadFrom(const FileContent &content);
     virtual bool containsProperty(QString name);
     // The value as text; empty when there is no such property.
     virtual QString getTextValue(QString name);

@@ -6,10 +6,12 @@
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
 //   QT_QPA_PLATFORM=offscreen bench_overall_table_day /tmp/kav-day/1000hz-8ch.edf [another.edf ...]
 //
-// A record whose settings file stores no peaks is analysed first (its
-// settings file is rewritten with them, which takes seconds), outside the
-// measurement. The fill runs three times; each run's longest wait and time
-// to filled() are printed.
+// A record whose settings file stores no peaks is analysed first, in a
+// process of its own (its settings file is rewritten with them, which takes
+// seconds), so that the measured fills read the stored analyses as a
+// program just started does. The unit is the program's default. The fill
+// runs three times; each run's longest wait and time to filled() are
+// printed, the first being the one in a fresh process.
 #include "Experiment.h"
 #include "OverallTable.h"
 #include "RecordBench.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,19 +54,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s <record.edf> [record.edf ...]\n", argv[0]);
         return 1;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "store")
+        return storePeaks(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     QTemporaryDir folder;
     useApplicationSettingsIn(folder.path() + QStringLiteral("/"));
-    KavrolinthCommon::CurrentDimensionRR = KavrolinthCommon::MS;
 
     QList<OverallStatistics::Segment> ticked;
+    bool restart = false;
     for (int i = 1; i < argc; ++i) {
         const QString record = QString::fromLocal8Bit(argv[i]);
-        if (!storePeaks(record)) {
-            std::fprintf(stderr, "no peaks in %s\n", argv[i]);
-            return 1;
+        if (!settingsHoldPeaks(record)) {
+            restart = true;
+            if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("store"), record}) != 0) {
+                std::fprintf(stderr, "no peaks in %s\n", argv[i]);
+                return 1;
+            }
         }
         ticked.append({QFileInfo(record).completeBaseName() + QString::number(i), QStringLiteral("S"), record, 0});
     }
+    // Measured in a process that has read none of them.
+    if (restart)
+        return QProcess::execute(QString::fromLocal8Bit(argv[0]), application.arguments().mid(1));
 
     OverallTable table(nullptr);
     table.resize(1200, 600);

@@ -8,10 +8,14 @@
 // written beforehand, for example a day of eight channels at 1000 Hz:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
-//   QT_QPA_PLATFORM=offscreen bench_records_page_open /tmp/kav-day/1000hz-8ch.edf [filtered] [cold]
+//   QT_QPA_PLATFORM=offscreen bench_records_page_open /tmp/kav-day/1000hz-8ch.edf [filtered] [stored] [cold]
 //
 // With "filtered" the record's settings set HPF 0.5, LPF 40 and BSF 50 Hz;
-// without, its settings file is removed, so every run detects. With "cold"
+// without, its settings file is removed, so every run detects. With
+// "stored" the record is opened as it usually is, a second time: the
+// settings file a first opening left (with the peaks, and the filters when
+// "filtered") is kept; a first opening runs in a process of its own when
+// the file holds no peaks yet. With "cold"
 // the record's pages are dropped from the page cache first, as after a
 // restart of the machine (the file is synced, then the kernel is told it is
 // not needed).
@@ -25,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,13 +45,26 @@ int main(int argc, char **argv)
     }
     const QString record = QString::fromLocal8Bit(argv[1]);
     bool filtered = false;
+    bool stored = false;
     bool cold = false;
     for (int i = 2; i < argc; ++i) {
         filtered = filtered || QByteArray(argv[i]) == "filtered";
+        stored = stored || QByteArray(argv[i]) == "stored";
         cold = cold || QByteArray(argv[i]) == "cold";
     }
-    if (!prepareRecordSettings(record, filtered))
+    if (stored) {
+        if (!settingsHoldPeaks(record)) {
+            QStringList first{record};
+            if (filtered)
+                first << QStringLiteral("filtered");
+            if (QProcess::execute(QString::fromLocal8Bit(argv[0]), first) != 0 || !settingsHoldPeaks(record)) {
+                std::fprintf(stderr, "the first opening of %s stored no peaks\n", argv[1]);
+                return 1;
+            }
+        }
+    } else if (!prepareRecordSettings(record, filtered)) {
         return 1;
+    }
 
     QTemporaryDir folder;
     const QString dataFolder = folder.path() + QStringLiteral("/");
@@ -124,13 +142,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s did not open\n", argv[1]);
         return 1;
     }
-    std::printf("%s%s%s: %lld R peaks\n"
+    std::printf("%s%s%s%s: %lld R peaks\n"
                 "  file open after %.2f s, peaks after %.2f s\n"
                 "  longest wait of the event loop %lld ms, ending %.2f s after the choice (%lld ms while "
                 "the file opened)\n"
                 "  longest wait from the peaks in place until every view shows them %lld ms\n"
                 "  peak resident %ld MiB (%ld MiB before opening)\n",
-                argv[1], filtered ? ", filtered" : "", cold ? ", not in memory" : "",
+                argv[1], filtered ? ", filtered" : "", stored ? ", analysed before" : "",
+                cold ? ", not in memory" : "",
                 static_cast<long long>(experiment->peaks.size()), opened / 1000.0, all / 1000.0,
                 static_cast<long long>(longestWait), longestEndedAt / 1000.0,
                 static_cast<long long>(longestWhileOpening), static_cast<long long>(longestHandOver),

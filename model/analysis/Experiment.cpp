@@ -69,6 +69,8 @@ Experiment::Experiment(const QString &edfPath, bool autoSave, RecordAccess acces
 
 Experiment::~Experiment()
 {
+    // Its result is of no use any more: the reading ends on its own.
+    m_fileReading.abandon();
     // Before the provider goes: the task reads the record through it.
     stopDetection();
     delete m_dataProvider;
@@ -90,6 +92,50 @@ void Experiment::reloadInBackground()
 {
     m_inBackground = true;
     reload();
+}
+
+namespace {
+
+// What loadInBackground reads on its worker.
+struct StoredAnalysis
+{
+    VXSettings::FileContent file;
+    QString peakText;
+    QList<double> peaks;
+};
+
+} // namespace
+
+void Experiment::loadInBackground()
+{
+    m_inBackground = true;
+    VXSettings::FileReader read = fileReader();
+    m_loading = true;
+    m_fileReading.start(
+        this, QStringLiteral("Record analysis file"),
+        [read = std::move(read)](const BackgroundWork::Control &) {
+            StoredAnalysis stored;
+            stored.file = read();
+            // The last element of a name is the one that stays applied.
+            const auto &values = stored.file.xml.values;
+            for (auto it = values.crbegin(); it != values.crend(); ++it) {
+                if (it->first == QLatin1String("RRData")) {
+                    stored.peakText = it->second.toString();
+                    break;
+                }
+            }
+            stored.peaks = PeakTimesText::parse(stored.peakText);
+            return stored;
+        },
+        [this](StoredAnalysis stored) {
+            m_loading = false;
+            m_parsedPeakText = std::move(stored.peakText);
+            m_parsedPeaks = std::move(stored.peaks);
+            reloadFrom(stored.file);
+            m_parsedPeakText.clear();
+            m_parsedPeaks.clear();
+            emit loaded();
+        });
 }
 
 void Experiment::onReloaded()
@@ -292,7 +338,8 @@ void Experiment::detectPeaks()
     m_ready = false;
     const QString stored = getRRData();
     if (!stored.isEmpty()) {
-        peaks = PeakTimesText::parse(stored);
+        peaks = stored == m_parsedPeakText ? std::exchange(m_parsedPeaks, {}) : PeakTimesText::parse(stored);
+        m_parsedPeakText.clear();
         markReady();
         return;
     }
@@ -402,10 +449,30 @@ void Experiment::redetectPeaks()
 
 void Experiment::setPeaks(const QList<double> &times)
 {
+    if (times.isEmpty()) {
+        setPeaksAsDetected(false);
+        setRRData(QString());
+        detectPeaks();
+        return;
+    }
+    stopDetection();
+    // One write with both; what is written is what the peaks are, so
+    // nothing is read back from it.
+    const bool saving = std::exchange(autoSave, false);
+    const QString text = PeakTimesText::format(times);
+    const bool changed = getPeaksAsDetected() || text != getRRData();
     setPeaksAsDetected(false);
+    setRRData(text);
+    autoSave = saving;
     peaks = times;
-    setRRData(PeakTimesText::format(times));
-    detectPeaks();
+    m_peaksDetectedHere = false;
+    if (changed && autoSave) {
+        if (peaks.size() >= kManyPeaks)
+            saveInBackground();
+        else
+            save();
+    }
+    markReady();
 }
 
 double Experiment::peakTimeSeconds(int index) const

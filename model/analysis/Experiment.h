@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "CalcResult.h"
 #include "ConnectionHelper.h"
 #include "ExperimentBase.h"
@@ -125,6 +126,15 @@ public:
     // ready() follows from the event loop, after detectionProgress. Call
     // recalculate() on ready(), not before.
     void reloadInBackground();
+    // reloadInBackground() with the settings file read and parsed on a
+    // worker too: a day's stored peaks are megabytes of text. Until loaded()
+    // the properties hold their defaults and nothing of the analysis is
+    // there (not isReady()); then it goes on as after reloadInBackground(),
+    // with the stored peaks parsed already. Deleting the object meanwhile
+    // lets the reading go without waiting for it.
+    void loadInBackground();
+    // loadInBackground() is reading the file.
+    bool isLoading() const { return m_loading; }
     // The peaks are in place: read from the file, detected, set, or known
     // to be none (no channels, nothing found). False from construction until
     // the first detectPeaks, and while a background detection runs.
@@ -165,8 +175,10 @@ public:
     void detectPeaks();
     // Forgets the stored peaks and detects them again.
     void redetectPeaks();
-    // Edited peaks (ascending ms): stored in RRData and read back from it. An
-    // empty list leaves RRData empty, so the peaks are detected anew.
+    // Edited peaks (ascending ms): they become the peaks, and RRData with
+    // them, in one write of the settings file (in the background for many
+    // peaks). An empty list leaves RRData empty, so the peaks are detected
+    // anew.
     void setPeaks(const QList<double> &times);
     // The time of the peak at index (clamped to the peaks) in seconds; 0
     // without peaks.
@@ -279,6 +291,9 @@ public:
     SpectrumAnalyzer *spectrumAnalyzer = nullptr; // owned
 
 signals:
+    // The settings file read by loadInBackground() is applied (reloaded()
+    // came before, and ready() too when the peaks were stored).
+    void loaded();
     // The peaks are in place (see isReady); emitted by every detectPeaks, at
     // once or, for a background detection, when it ends.
     void ready();
@@ -320,6 +335,12 @@ private:
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
+    // loadInBackground's reading, and the peaks it parsed from the RRData
+    // text it read, taken by the detectPeaks that finds that text.
+    BackgroundWork m_fileReading;
+    bool m_loading = false;
+    QString m_parsedPeakText;
+    QList<double> m_parsedPeaks;
     ConnectionHelper m_connections{QStringLiteral("Experiment")};
     bool m_hasChannels = false;
     bool m_channelIndexConnected = false;

@@ -12,8 +12,9 @@ class Experiment;
 // A record's analysis made to be read only (auto-save off, nothing is
 // written), without holding up the thread it lives on: the record file is
 // opened on a worker (EDFReaderOpening; a day-long record is read through
-// for its annotations), the analysis is made once it is open, and peaks it
-// does not store are detected in the background. finished() follows from
+// for its annotations), the analysis is made once it is open, its settings
+// file is read on a worker too, and peaks it does not store are detected in
+// the background. finished() follows from
 // the event loop in every case.
 //
 // A record that could not be opened still gives an analysis, of its

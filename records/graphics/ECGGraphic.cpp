@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -101,6 +102,7 @@ void ECGGraphic::setExperiment(Experiment *experiment)
     m_experiment = experiment;
     m_provider = experiment ? experiment->dataProvider() : nullptr;
     m_graph->setDataProvider(m_provider);
+    m_markersShowPeaks = false;
 }
 
 void ECGGraphic::updateMarkers()
@@ -109,11 +111,36 @@ void ECGGraphic::updateMarkers()
         m_graph->setMarkers(peakMarkers(m_experiment->peaks, m_provider->getSamplingRate()));
     else
         m_graph->setMarkers({});
+    m_markersShowPeaks = m_experiment && m_provider;
 }
 
 void ECGGraphic::setMarkers(QMap<int, QString> markers)
 {
     m_graph->setMarkers(m_provider ? std::move(markers) : QMap<int, QString>());
+    m_markersShowPeaks = m_experiment && m_provider;
+}
+
+int ECGGraphic::markerSample(double peak, float rate)
+{
+    return int(std::lround(rate * float(int(peak)) / 1000.0f));
+}
+
+void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double> added)
+{
+    const float rate = m_provider->getSamplingRate();
+    const QList<double> &peaks = m_experiment->peaks;
+    if (removed) {
+        // Two peaks may share a sample, and so one marker.
+        const int sample = markerSample(*removed, rate);
+        const auto next = std::lower_bound(peaks.cbegin(), peaks.cend(), *removed);
+        const bool shared = (next != peaks.cend() && markerSample(*next, rate) == sample)
+                            || (next != peaks.cbegin() && markerSample(*(next - 1), rate) == sample);
+        if (!shared)
+            m_graph->removeMarkerAtSample(sample, false);
+    }
+    if (added)
+        m_graph->addMarkerAtSample(markerSample(*added, rate), QStringLiteral("R"), false);
+    m_graph->update();
 }
 
 QMap<int, QString> ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
@@ -123,7 +150,7 @@ QMap<int, QString> ECGGraphic::peakMarkers(const QList<double> &peaks, float rat
     std::map<int, QString> markers;
     const QString label = QStringLiteral("R");
     for (double peak : peaks) {
-        const int sample = int(std::lround(rate * float(int(peak)) / 1000.0f));
+        const int sample = markerSample(peak, rate);
         // A later peak on the same sample takes its place, as an insert does.
         markers.insert_or_assign(markers.end(), sample, label);
     }
@@ -132,6 +159,7 @@ QMap<int, QString> ECGGraphic::peakMarkers(const QList<double> &peaks, float rat
 
 void ECGGraphic::clearMarkers()
 {
+    m_markersShowPeaks = false;
     m_graph->clearMarkers();
 }
 
@@ -191,25 +219,35 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     // milliseconds, so they are matched within half a sample, not by equality.
     const double halfSample = 500.0 / rate;
     QList<double> times = m_experiment->peaks;
-    std::sort(times.begin(), times.end());
+    if (!std::is_sorted(times.cbegin(), times.cend()))
+        std::sort(times.begin(), times.end());
 
     const double removal = removeSample >= 0 ? removeSample * 1000.0 / rate : -1;
+    std::optional<double> removed;
     if (removeSample >= 0) {
         const qsizetype found = nearestWithin(times, removeSample * 1000.0 / rate, halfSample);
         if (found >= 0)
-            times.removeAt(found);
+            removed = times.takeAt(found);
     }
     double added = -1;
+    bool inserted = false;
     if (addSample >= 0) {
         added = std::round(addSample * 1000.0 / rate);
         const qsizetype same = nearestWithin(times, addSample * 1000.0 / rate, halfSample);
-        if (same >= 0)
+        if (same >= 0) {
             added = times.at(same); // the sample holds a peak already: the two merge
-        else
+        } else {
             times.insert(std::lower_bound(times.begin(), times.end(), added) - times.begin(), added);
+            inserted = true;
+        }
     }
 
     m_experiment->setPeaks(times);
+    // A day holds a hundred thousand markers: only those of the edit change.
+    if (m_markersShowPeaks && times == m_experiment->peaks)
+        moveMarkers(removed, inserted ? std::optional<double>(added) : std::nullopt);
+    else
+        updateMarkers();
     emit changed();
 
     const QList<double> &now = m_experiment->peaks;

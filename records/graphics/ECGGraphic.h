@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class Experiment;
 class GeneralDataGraphic;
 class GeneralDataProvider;
@@ -36,6 +38,8 @@ public:
     // The markers of peaks (ms) in a record sampled at rate: the sample of
     // each peak's whole millisecond, labelled "R". Any thread.
     static QMap<int, QString> peakMarkers(const QList<double> &peaks, float rate);
+    // The marker's sample of a peak time (ms).
+    static int markerSample(double peak, float rate);
     void clearMarkers();
     void setChannel(int channel);
     void setHorizontalScale(float mmPerSecond);
@@ -77,6 +81,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The markers of one edit of the peaks: the removed peak's gone, the
+    // added one's there.
+    void moveMarkers(std::optional<double> removed, std::optional<double> added);
     void applyTheme();
     void drawHoverHint(QPainter &p, int x, int y);
     void onGraphPressed(QMouseEvent *event);
@@ -86,5 +93,8 @@ private:
     GeneralDataGraphic *m_graph = nullptr;
     GeneralDataProvider *m_provider = nullptr;
     Experiment *m_experiment = nullptr;
+    // The graph's markers are those of the analysis' peaks (updateMarkers,
+    // setMarkers), so an edit changes them where the peaks changed.
+    bool m_markersShowPeaks = false;
     int m_tactilePeak = -1;
 };

@@ -177,6 +177,13 @@ void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, boo
         this->update();
 }
 
+void GeneralDataGraphic::removeMarkerAtSample(int sample, bool update)
+{
+    m_markers.remove(sample);
+    if (update)
+        this->update();
+}
+
 void GeneralDataGraphic::clearMarkers()
 {
     m_markers.clear();

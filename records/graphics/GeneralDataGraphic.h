@@ -76,6 +76,7 @@ public:
     void addMarker(int ms, const QString &label, bool update = true);
     // Replaces a marker at the same sample.
     void addMarkerAtSample(int sample, const QString &label, bool update = true);
+    void removeMarkerAtSample(int sample, bool update = true);
     // Keeps the selection index.
     void clearMarkers();
     // All markers at once (sample -> label), in place of those before.

@@ -149,7 +149,7 @@ void PageKavrolinthViewRecord::buildControls()
     connect(m_recordsTable, &RecordsTableWidget::cleared, this, &PageKavrolinthViewRecord::onTableCleared);
     connect(m_recordsTable, &RecordsTableWidget::releaseFiles, this, &PageKavrolinthViewRecord::onReleaseFiles);
 
-    connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::refreshAnalysis);
+    connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::onPeaksEdited);
     connect(m_ecgView, &ECGGraphic::markerSelected, m_intervallogram, &RhythmogrammWidget::setSelectedRR);
     connect(m_ecgView, &ECGGraphic::updateXscale, this, [settings](double delta) {
         settings->setVisualXOfflineMMPerSecond(movedScale(settings->getVisualXOfflineMMPerSecond(), delta));
@@ -741,6 +741,8 @@ void PageKavrolinthViewRecord::abandonOpening()
     if (m_opening && m_ownsOpening)
         m_opening->abandon();
     m_opening = nullptr;
+    // Nothing of it was read: it writes nothing, and its reading ends on its own.
+    delete std::exchange(m_loadingAnalysis, nullptr);
     m_openingPath.clear();
     m_openingSegment = -1;
     if (m_detectionProgress) {
@@ -755,8 +757,6 @@ void PageKavrolinthViewRecord::onRecordOpened()
         return;
     m_openingConnections.clear();
     ++m_openingGeneration;
-    const QString path = std::exchange(m_openingPath, QString());
-    const int segment = std::exchange(m_openingSegment, -1);
     QString why;
     if (EDFReaderOpening *opening = m_opening) {
         why = opening->errorText();
@@ -765,21 +765,24 @@ void PageKavrolinthViewRecord::onRecordOpened()
             opening->deleteLater();
     }
     m_opening = nullptr;
-    m_detectionProgress->setRange(0, 100);
-    m_detectionProgress->hide();
+    Experiment *analysis = nullptr;
     if (why.isEmpty()) {
         // The record's data provider takes the reader the worker opened.
-        m_experiment = new Experiment(path, true);
-        const EDFDataProvider *provider = m_experiment->dataProvider();
+        analysis = new Experiment(m_openingPath, true);
+        const EDFDataProvider *provider = analysis->dataProvider();
         if (!provider->isValid())
             why = tr("the file cannot be read");
         else if (provider->getChannelCount() > 0 && provider->getDurationSamples() == 0)
             why = tr("the file holds no complete data record");
         // Nothing of it was read, so nothing is written back beside it.
         if (!why.isEmpty())
-            releaseExperiment();
+            delete std::exchange(analysis, nullptr);
     }
     if (!why.isEmpty()) {
+        const QString path = std::exchange(m_openingPath, QString());
+        m_openingSegment = -1;
+        m_detectionProgress->setRange(0, 100);
+        m_detectionProgress->hide();
         m_currentFile.clear();
         m_recordInfoLabel->clear();
         m_recordInfoLabel->setToolTip(QString());
@@ -792,11 +795,32 @@ void PageKavrolinthViewRecord::onRecordOpened()
     // Kept while the analysis goes: its destructor writes the peaks and
     // segments back, and a failure then is told too (queued, so no box opens
     // while the analysis is being deleted).
-    connect(m_experiment, &VXSettings::saveFailed, this, &PageKavrolinthViewRecord::tellSaveFailure,
+    connect(analysis, &VXSettings::saveFailed, this, &PageKavrolinthViewRecord::tellSaveFailure,
             Qt::QueuedConnection);
-    connect(m_experiment, &VXSettings::saved, this,
-            [this, experiment = m_experiment] { m_toldSaveFailures.remove(experiment->getFilepath()); });
-    m_experiment->reloadInBackground();
+    connect(analysis, &VXSettings::saved, this,
+            [this, analysis] { m_toldSaveFailures.remove(analysis->getFilepath()); });
+    // A day's stored peaks are megabytes of text: read on a worker while
+    // the page stays opening.
+    m_loadingAnalysis = analysis;
+    const quint64 generation = m_openingGeneration;
+    m_openingConnections << connect(analysis, &Experiment::loaded, this, [this, generation] {
+        if (generation == m_openingGeneration)
+            onAnalysisLoaded();
+    });
+    analysis->loadInBackground();
+}
+
+void PageKavrolinthViewRecord::onAnalysisLoaded()
+{
+    if (!isOpening() || !m_loadingAnalysis)
+        return;
+    m_openingConnections.clear();
+    ++m_openingGeneration;
+    m_openingPath.clear();
+    const int segment = std::exchange(m_openingSegment, -1);
+    m_experiment = std::exchange(m_loadingAnalysis, nullptr);
+    m_detectionProgress->setRange(0, 100);
+    m_detectionProgress->hide();
     if (segment >= 0)
         m_experiment->currentSegment = segment;
 
@@ -1047,7 +1071,21 @@ struct PageKavrolinthViewRecord::PreparedViews
     QMap<int, QString> markers;
     RhythmogrammLayout::Series intervals;
     int intervalsMode = 0;
+    QList<int> intervalsFrom;
 };
+
+void PageKavrolinthViewRecord::onPeaksEdited()
+{
+    if (m_preparingViews || m_completing || !m_experiment || m_experiment->dataProvider()->getChannelCount() < 1) {
+        refreshAnalysis();
+        return;
+    }
+    // The view has moved its markers, and the intervallogram changes where
+    // the intervals did: nothing of a day's views is made anew.
+    m_experiment->recalculate(DravisoneModel::CurrentDimensionRR);
+    syncOffset(false);
+    attachPanels();
+}
 
 bool PageKavrolinthViewRecord::prepareViewsInBackground()
 {
@@ -1063,7 +1101,7 @@ bool PageKavrolinthViewRecord::prepareViewsInBackground()
         [peaks = experiment->peaks, rate = experiment->dataProvider()->getSamplingRate(),
          intervals = experiment->rrMarkedInUnit, mode = m_intervallogram->mode()](const BackgroundWork::Control &) {
             return PreparedViews{ECGGraphic::peakMarkers(peaks, rate), RhythmogrammLayout::build(intervals, mode),
-                                 mode};
+                                 mode, intervals};
         },
         [this](PreparedViews views) { showPreparedViews(std::move(views)); });
     return true;
@@ -1080,7 +1118,7 @@ void PageKavrolinthViewRecord::showPreparedViews(PreparedViews views)
         m_ecgView->setExperiment(m_experiment);
     }
     m_ecgView->setMarkers(std::move(views.markers));
-    m_intervallogram->usePrepared(std::move(views.intervals), views.intervalsMode);
+    m_intervallogram->usePrepared(std::move(views.intervals), views.intervalsMode, std::move(views.intervalsFrom));
     syncOffset(false);
     attachPanels();
     if (opening) {

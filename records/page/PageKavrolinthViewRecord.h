@@ -68,8 +68,8 @@ public:
     // The open analysis; null when none is open. Its peaks may still be being
     // detected (Experiment::isReady).
     Experiment *experiment() const { return m_experiment; }
-    // The record file of currentFile() is being opened: no analysis is open
-    // yet, and the page says so.
+    // The record file of currentFile() is being opened, or its stored
+    // analysis read: no analysis is open yet, and the page says so.
     bool isOpening() const { return !m_openingPath.isEmpty(); }
     // The open analysis's peaks are in place and shown in every view (the
     // markers and the intervallogram of a long record are made on a worker
@@ -135,6 +135,8 @@ private:
     void tellSaveFailure(const QString &path, const QString &reason);
     // The record file is open (or not): the analysis is made.
     void onRecordOpened();
+    // The opened record's settings file is read: the analysis takes its place.
+    void onAnalysisLoaded();
     // The part of opening that needs the peaks.
     void completeOpening();
     // Stops waiting for an opening still running.
@@ -146,6 +148,8 @@ private:
     // with nothing started, for an analysis with fewer peaks.
     bool prepareViewsInBackground();
     struct PreparedViews;
+    // A peak edited in the ECG view (which has moved its markers already).
+    void onPeaksEdited();
     void showPreparedViews(PreparedViews views);
     // The panels take the open analysis (none while it is completing).
     void attachPanels();
@@ -191,6 +195,9 @@ private:
     quint64 m_openingGeneration = 0;
     // The segment chosen in the tree while its record was opening.
     int m_openingSegment = -1;
+    // The opened record's analysis while its settings file is read on a
+    // worker (still isOpening()); owned.
+    Experiment *m_loadingAnalysis = nullptr;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
     // The views' share of a long analysis being made on a worker.

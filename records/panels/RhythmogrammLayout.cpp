@@ -17,31 +17,103 @@ constexpr int kSmoothingWindow = 5;
 
 } // namespace
 
+bool Series::showsSource(int position) const
+{
+    return std::binary_search(sourcePositions.cbegin(), sourcePositions.cend(), position);
+}
+
+namespace {
+
+// The values of a part of the list, from its position `first` on, with
+// their positions; in Original mode (0) every one, else the accepted ones.
+void appendShown(const QList<int> &rrMarkedInUnit, qsizetype first, qsizetype end, int mode, QList<float> &values,
+                 QList<int> &positions)
+{
+    for (qsizetype p = first; p < end; ++p) {
+        const float x = float(rrMarkedInUnit.at(p));
+        if (x < 0 && mode != 0)
+            continue;
+        values.append(x);
+        positions.append(int(p));
+    }
+}
+
+// The entry after the last value, when the list ends with intervals left out.
+void closeSeries(Series &series, const QList<int> &rrMarkedInUnit)
+{
+    series.sourcePositions.resize(series.values.size());
+    if (series.sourcePositions.isEmpty() || series.sourcePositions.constLast() != rrMarkedInUnit.size() - 1)
+        series.sourcePositions.append(int(rrMarkedInUnit.size() - 1));
+}
+
+void findExtremes(Series &series)
+{
+    series.minimum = std::numeric_limits<float>::max();
+    series.maximum = std::numeric_limits<float>::min();
+    for (float x : std::as_const(series.values)) {
+        series.minimum = std::min(series.minimum, std::abs(x));
+        series.maximum = std::max(series.maximum, std::abs(x));
+    }
+}
+
+} // namespace
+
 Series build(const QList<int> &rrMarkedInUnit, int mode)
 {
     Series series;
     if (rrMarkedInUnit.isEmpty())
         return series;
-    series.minimum = std::numeric_limits<float>::max();
-    series.maximum = std::numeric_limits<float>::min();
-    int k = 0;
-    for (int p = 0; p < rrMarkedInUnit.size(); ++p) {
-        series.sourcePositions[k] = float(p);
-        const float x = float(rrMarkedInUnit.at(p));
-        if (x < 0 && mode != 0)
-            continue;
-        series.minimum = std::min(series.minimum, std::abs(x));
-        series.maximum = std::max(series.maximum, std::abs(x));
-        series.values.append(x);
-        ++k;
-    }
+    series.values.reserve(rrMarkedInUnit.size());
+    series.sourcePositions.reserve(rrMarkedInUnit.size() + 1);
+    appendShown(rrMarkedInUnit, 0, rrMarkedInUnit.size(), mode, series.values, series.sourcePositions);
+    closeSeries(series, rrMarkedInUnit);
+    findExtremes(series);
     if (mode == 2 && !series.values.isEmpty()) {
         series.values = smoothenVector(series.values, kSmoothingWindow);
         minmax(series.values, series.minimum, series.maximum);
     }
-    for (float p : std::as_const(series.sourcePositions))
-        series.sourceSet.insert(int(p));
     return series;
+}
+
+void update(Series &series, const QList<int> &before, const QList<int> &after, int mode)
+{
+    // Smoothing spreads a change over its window: made anew.
+    if (mode == 2 || before.isEmpty() || after.isEmpty()) {
+        series = build(after, mode);
+        return;
+    }
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < common && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    const qsizetype beforeEnd = before.size() - suffix;
+    const qsizetype afterEnd = after.size() - suffix;
+
+    // The display positions of the part that changed.
+    series.sourcePositions.resize(series.values.size());
+    const auto positions = series.sourcePositions.cbegin();
+    const qsizetype from = std::lower_bound(positions, series.sourcePositions.cend(), int(prefix)) - positions;
+    const qsizetype to = std::lower_bound(positions, series.sourcePositions.cend(), int(beforeEnd)) - positions;
+    QList<float> values;
+    QList<int> sources;
+    appendShown(after, prefix, afterEnd, mode, values, sources);
+
+    const int shift = int(after.size() - before.size());
+    if (shift != 0) {
+        for (qsizetype i = to; i < series.sourcePositions.size(); ++i)
+            series.sourcePositions[i] += shift;
+    }
+    series.values.remove(from, to - from);
+    series.values.insert(from, values.size(), 0.0f);
+    std::copy(values.cbegin(), values.cend(), series.values.begin() + from);
+    series.sourcePositions.remove(from, to - from);
+    series.sourcePositions.insert(from, sources.size(), 0);
+    std::copy(sources.cbegin(), sources.cend(), series.sourcePositions.begin() + from);
+    closeSeries(series, after);
+    findExtremes(series);
 }
 
 int barWidth(double plotWidth, qsizetype count)

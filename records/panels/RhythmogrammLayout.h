@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
-#include <QSet>
 #include <QString>
 
 // The arithmetic of the intervallogram, apart from any painting: the series
@@ -22,13 +20,23 @@ constexpr int kWindowLength = 300;
 // 2 without them and smoothed over 5).
 struct Series
 {
-    QList<float> values;              // a negative value is a rejected interval
-    QMap<int, float> sourcePositions; // display position -> position in the analysis' list
-    QSet<int> sourceSet;              // the map's values, for the gap marks
-    float minimum = 0;                // of the absolute values
+    QList<float> values; // a negative value is a rejected interval
+    // Display position -> position in the analysis' list, ascending; when
+    // the series ends with intervals left out, one entry more, the last of
+    // them.
+    QList<int> sourcePositions;
+    float minimum = 0; // of the absolute values
     float maximum = 0;
+
+    // Whether a value at that position of the analysis' list is on display
+    // (false where a gap is marked).
+    bool showsSource(int position) const;
 };
 Series build(const QList<int> &rrMarkedInUnit, int mode);
+// The series of `after` made from the series `before` was built into in
+// the same mode, where the two lists differ only: after an edit of a peak
+// a day's series changes in a few places. Equal to build(after, mode).
+void update(Series &series, const QList<int> &before, const QList<int> &after, int mode);
 
 // Whole pixels from 2 to 10.
 int barWidth(double plotWidth, qsizetype count);

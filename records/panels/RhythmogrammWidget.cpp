@@ -91,20 +91,34 @@ void RhythmogrammWidget::onExperimentChanged()
     rebuild();
 }
 
-void RhythmogrammWidget::usePrepared(RhythmogrammLayout::Series series, int mode)
+void RhythmogrammWidget::usePrepared(RhythmogrammLayout::Series series, int mode, QList<int> builtFrom)
 {
     m_prepared = std::move(series);
     m_preparedMode = mode;
+    m_preparedFrom = std::move(builtFrom);
 }
 
 void RhythmogrammWidget::rebuild()
 {
-    if (m_experiment && m_prepared && m_preparedMode == m_mode)
+    if (!m_experiment) {
+        m_series = RhythmogrammLayout::Series();
+        m_builtFrom.clear();
+    } else if (m_prepared && m_preparedMode == m_mode) {
         m_series = std::move(*m_prepared);
-    else
-        m_series = m_experiment ? RhythmogrammLayout::build(m_experiment->rrMarkedInUnit, m_mode)
-                                : RhythmogrammLayout::Series();
+        m_builtFrom = std::move(m_preparedFrom);
+    } else {
+        // After an edit of a peak only a few intervals differ from those
+        // the series shows.
+        const QList<int> &now = m_experiment->rrMarkedInUnit;
+        if (m_builtMode == m_mode)
+            RhythmogrammLayout::update(m_series, m_builtFrom, now, m_mode);
+        else
+            m_series = RhythmogrammLayout::build(now, m_mode);
+        m_builtFrom = now;
+    }
+    m_builtMode = m_mode;
     m_prepared.reset();
+    m_preparedFrom.clear();
     update();
 }
 
@@ -171,7 +185,7 @@ void RhythmogrammWidget::paintChart(QPainter *painter, const QRect &rect, View &
         const float v = values.at(n);
         if (v < 0)
             ++view.rejectedBefore;
-        const int source = int(m_series.sourcePositions.value(n, -1));
+        const int source = m_series.sourcePositions.value(n, -1);
         const int inWindow = n - view.rejectedBefore;
         if (source == m_selectedRR)
             painter->setBrush(selectedBrush());
@@ -181,7 +195,7 @@ void RhythmogrammWidget::paintChart(QPainter *painter, const QRect &rect, View &
             painter->setBrush(v > 0 ? normalBrush() : rejectedBrush());
         const double h = (std::abs(v) - base) * scale;
         painter->drawRect(QRectF(x, plotHeight - h - 2, view.barWidth, h + 2));
-        if (!m_series.sourceSet.contains(n)) {
+        if (!m_series.showsSource(n)) {
             painter->setPen(m_subTextPen);
             painter->drawLine(int(x - 1), 0, int(x - 1), int(plotHeight));
             painter->setPen(Qt::NoPen);
@@ -247,7 +261,7 @@ bool RhythmogrammWidget::event(QEvent *event)
             if (m_experiment) {
                 // The peak that opens this bar's interval, also where the
                 // rejected intervals are left out of the display.
-                const int source = int(m_series.sourcePositions.value(n, float(n)));
+                const int source = m_series.sourcePositions.value(n, n);
                 lines << TextHelper::TimeToText(m_experiment->peakTimeSeconds(source), true);
             }
             QToolTip::showText(help->globalPos(), lines.join(QLatin1Char('\n')), this);
@@ -266,7 +280,7 @@ void RhythmogrammWidget::mouseReleaseEvent(QMouseEvent *event)
                                                 m_scrollOffset, m_series.values.size());
     if (index < 0)
         return;
-    const int original = int(m_series.sourcePositions.value(index, 0));
+    const int original = m_series.sourcePositions.value(index, 0);
     m_selectedRR = original;
     update();
     emit rrClicked(index, original);

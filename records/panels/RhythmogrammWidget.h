@@ -35,9 +35,9 @@ public:
     const RhythmogrammLayout::Series &series() const { return m_series; }
     // The series the next rebuild for an analysis takes instead of building
     // it, made beforehand (RhythmogrammLayout::build of the analysis's
-    // rrMarkedInUnit in mode), for instance on a worker. Ignored when the
-    // mode changed meanwhile.
-    void usePrepared(RhythmogrammLayout::Series series, int mode);
+    // rrMarkedInUnit in mode, given as builtFrom), for instance on a
+    // worker. Ignored when the mode changed meanwhile.
+    void usePrepared(RhythmogrammLayout::Series series, int mode, QList<int> builtFrom);
     int scrollOffset() const { return m_scrollOffset; }
     int visibleCount() const { return m_visibleCount; }
     float barWidth() const { return m_barWidth; }
@@ -79,6 +79,11 @@ private:
     RhythmogrammLayout::Series m_series;
     std::optional<RhythmogrammLayout::Series> m_prepared;
     int m_preparedMode = 0;
+    QList<int> m_preparedFrom;
+    // The intervals and the mode m_series was made of: the next rebuild
+    // changes it where the analysis' intervals differ from them.
+    QList<int> m_builtFrom;
+    int m_builtMode = 0;
     int m_mode = 0;
     float m_plotLeft = 0;
     float m_barWidth = 0;

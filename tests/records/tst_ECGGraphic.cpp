@@ -7,6 +7,7 @@
 #include "Experiment.h"
 #include "GeneralDataGraphic.h"
 #include "LanguageContext.h"
+#include "PeakTimesText.h"
 #include "PaintTestSupport.h"
 #include "ScriptedRecordsDialogs.h"
 #include "UrlCatcher.h"
@@ -35,6 +36,10 @@ private slots:
 
     void markersMadeAheadAreThoseAddedOneByOne_data();
     void markersMadeAheadAreThoseAddedOneByOne();
+    void editsMoveOnlyTheirMarkers_data();
+    void editsMoveOnlyTheirMarkers();
+    void anEditIsOneWrite_data();
+    void anEditIsOneWrite();
     void moves_data();
     void moves();
     void menuMovesAndRemoves();
@@ -176,6 +181,100 @@ void tst_ECGGraphic::open(float rate, const QList<double> &peaks, int seconds)
     m_view->updateMarkers();
     // What the records page does after an edit.
     connect(m_view.get(), &ECGGraphic::changed, m_view.get(), &ECGGraphic::updateMarkers);
+}
+
+// A day holds a hundred thousand markers: an edit changes the markers of
+// its peaks only, and leaves the markers a fresh build of the peaks gives.
+void tst_ECGGraphic::editsMoveOnlyTheirMarkers_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<QList<double>>("peaks");
+    QTest::addColumn<qint64>("remove");
+    QTest::addColumn<qint64>("add");
+    const QList<double> some{1000, 2000, 3000, 4000, 5000};
+    QTest::newRow("remove the first") << 250.0f << some << qint64(250) << qint64(-1);
+    QTest::newRow("remove in the middle") << 250.0f << some << qint64(750) << qint64(-1);
+    QTest::newRow("remove the last") << 250.0f << some << qint64(1250) << qint64(-1);
+    QTest::newRow("add before the first") << 250.0f << some << qint64(-1) << qint64(10);
+    QTest::newRow("add in the middle") << 250.0f << some << qint64(-1) << qint64(620);
+    QTest::newRow("add after the last") << 250.0f << some << qint64(-1) << qint64(1400);
+    QTest::newRow("move the first") << 250.0f << some << qint64(250) << qint64(252);
+    QTest::newRow("move in the middle") << 250.0f << some << qint64(750) << qint64(748);
+    QTest::newRow("move the last") << 250.0f << some << qint64(1250) << qint64(1260);
+    QTest::newRow("move onto a neighbour") << 1000.0f << QList<double>{1000, 1001, 3000} << qint64(1001)
+                                           << qint64(1000);
+    QTest::newRow("move below zero") << 1000.0f << QList<double>{0, 1000} << qint64(0) << qint64(-1);
+    QTest::newRow("nothing under the click") << 250.0f << some << qint64(600) << qint64(-1);
+    // At 100 Hz 1000 and 1004 ms lie on one sample: one marker for both,
+    // which stays while either peak does.
+    QTest::newRow("remove one of two on a sample") << 100.0f << QList<double>{1000, 1004, 2000} << qint64(100)
+                                                   << qint64(-1);
+    QTest::newRow("add beside one on a sample") << 100.0f << QList<double>{1000, 2000} << qint64(-1)
+                                                << qint64(150);
+}
+
+void tst_ECGGraphic::editsMoveOnlyTheirMarkers()
+{
+    QFETCH(float, rate);
+    QFETCH(QList<double>, peaks);
+    QFETCH(qint64, remove);
+    QFETCH(qint64, add);
+    open(rate, peaks);
+    // The view alone keeps its markers; the page rebuilds nothing after an edit.
+    disconnect(m_view.get(), &ECGGraphic::changed, m_view.get(), &ECGGraphic::updateMarkers);
+    QCOMPARE(m_view->graph()->markers(), ECGGraphic::peakMarkers(this->peaks(), rate));
+    m_view->replacePeak(remove, add);
+    QCOMPARE(m_view->graph()->markers(), ECGGraphic::peakMarkers(this->peaks(), rate));
+    // And a second edit on top of the first.
+    m_view->replacePeak(-1, qint64(rate) * 55);
+    QCOMPARE(m_view->graph()->markers(), ECGGraphic::peakMarkers(this->peaks(), rate));
+}
+
+// An edit of a peak writes the record's settings file once, with the peaks
+// and with the mark that they are no longer the detector's; for a long
+// record the write happens on a worker.
+void tst_ECGGraphic::anEditIsOneWrite_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a few peaks") << 50;
+    QTest::newRow("many peaks") << Experiment::kManyPeaks + 10;
+}
+
+void tst_ECGGraphic::anEditIsOneWrite()
+{
+    QFETCH(int, count);
+    const int rate = 10;
+    m_record = m_dir->filePath(QStringLiteral("long.edf"));
+    QVERIFY(writeFlatRecord(m_record, rate, count + 10));
+    QList<double> peaks;
+    for (int i = 1; i <= count; ++i)
+        peaks.append(i * 1000.0);
+    m_experiment = std::make_unique<Experiment>(m_record, true);
+    QVERIFY(m_experiment->reload());
+    m_experiment->setPeaks(peaks);
+    m_experiment->finishBackgroundSave();
+    m_view = std::make_unique<ECGGraphic>();
+    m_view->setExperiment(m_experiment.get());
+    m_view->updateMarkers();
+    const auto stored = [this] {
+        Experiment file(m_record, false, Experiment::SettingsOnly);
+        file.reload();
+        return std::make_pair(PeakTimesText::parse(file.getRRData()), file.getPeaksAsDetected());
+    };
+
+    QSignalSpy saved(m_experiment.get(), &VXSettings::saved);
+    m_view->replacePeak(-1, 15); // 1500 ms
+    QTRY_COMPARE(saved.count(), 1);
+    peaks.insert(1, 1500);
+    QCOMPARE(this->peaks(), peaks);
+    QCOMPARE(stored(), std::make_pair(peaks, false));
+
+    m_view->replacePeak(20, 21); // 2000 ms to 2100 ms
+    QTRY_COMPARE(saved.count(), 2);
+    peaks[2] = 2100;
+    QCOMPARE(stored(), std::make_pair(peaks, false));
+    QTest::qWait(50);
+    QCOMPARE(saved.count(), 2);
 }
 
 void tst_ECGGraphic::moves_data()

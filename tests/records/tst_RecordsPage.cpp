@@ -212,6 +212,9 @@ private slots:
     void manyPeaksAreHandedOverFromAWorker();
     void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
+    void aStoredAnalysisArrivesAfterTheRecordOpens();
+    void handEditsLeaveTheViewsOfAFreshBuild_data();
+    void handEditsLeaveTheViewsOfAFreshBuild();
     void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data();
     void anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld();
     void offsetRange_data();
@@ -705,6 +708,110 @@ void tst_RecordsPage::aSegmentChosenWhileItsRecordOpensIsShown()
     QCOMPARE(f.child<QSpinBox>("offsetSpinBox")->value(), 501);
     QCOMPARE(f.page->experiment()->spectrumOffset(), 500);
     QVERIFY(f.boxes.shown().isEmpty());
+}
+
+// The stored analysis is read on a worker after the record file is open:
+// the page stays opening meanwhile, and a record chosen then takes the page
+// without anything of the first arriving or being written.
+void tst_RecordsPage::aStoredAnalysisArrivesAfterTheRecordOpens()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400, {{"Segment 1", 0}}, "Ann"));
+    QVERIFY(writeRecord(b, 300, {{"Segment 1", 0}}, "Bob"));
+    const QByteArray storedA = bytesOf(a + ".settings");
+    QVERIFY(f.show());
+
+    for (const bool switchAway : {false, true}) {
+        f.page->openFile(a);
+        const QList<EDFReaderOpening *> openings = f.page->findChildren<EDFReaderOpening *>();
+        QVERIFY(!openings.isEmpty());
+        EDFReaderOpening *opening = openings.last();
+        bool sawLoading = false;
+        // After the page's own reaction to the opened record file.
+        connect(opening, &EDFReaderOpening::opened, f.page.get(), [&] {
+            sawLoading = f.page->isOpening() && !f.page->experiment();
+            if (switchAway)
+                f.page->openFile(b);
+        });
+        QVERIFY(f.settle());
+        QVERIFY(sawLoading);
+        Experiment *experiment = f.page->experiment();
+        QVERIFY(experiment);
+        QTRY_VERIFY(f.page->isAnalysisShown());
+        QCOMPARE(experiment->recordPath(), switchAway ? b : a);
+        QCOMPARE(experiment->getPatientName(), switchAway ? QString("Bob") : QString("Ann"));
+        QCOMPARE(experiment->rrValid.size(), switchAway ? 300 : 400);
+        QCOMPARE(f.child<QLabel>("patientLabel")->text(), switchAway ? QString("Subject: Bob") : QString("Subject: Ann"));
+        QTest::qWait(20);
+        QCOMPARE(f.page->experiment(), experiment);
+    }
+    QCOMPARE(bytesOf(a + ".settings"), storedA);
+}
+
+// A hand edit of one peak moves the view's markers and the intervallogram
+// where the peaks changed; the page then shows what a fresh build of the
+// edited analysis shows, and the analysis holds what a reread file gives.
+void tst_RecordsPage::handEditsLeaveTheViewsOfAFreshBuild_data()
+{
+    QTest::addColumn<int>("removeAt"); // index of the peak removed, -1 for none
+    QTest::addColumn<int>("addMs");    // time of the peak added, -1 for none
+    QTest::newRow("remove the first") << 0 << -1;
+    QTest::newRow("remove in the middle") << 200 << -1;
+    QTest::newRow("remove the last") << 400 << -1;
+    QTest::newRow("add near the start") << -1 << 420;
+    QTest::newRow("add in the middle") << -1 << 160'300;
+    QTest::newRow("add after the last") << -1 << 320'500;
+    QTest::newRow("move the first") << 0 << 40;
+    QTest::newRow("move in the middle") << 200 << 160'100;
+    QTest::newRow("move the last") << 400 << 319'900;
+}
+
+void tst_RecordsPage::handEditsLeaveTheViewsOfAFreshBuild()
+{
+    QFETCH(int, removeAt);
+    QFETCH(int, addMs);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(f.show());
+    f.open(a);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY(f.page->isAnalysisShown());
+    auto *ecg = f.page->findChild<ECGGraphic *>();
+    auto *intervals = f.page->findChild<RhythmogrammWidget *>();
+    const double rate = experiment->dataProvider()->getSamplingRate();
+    const auto sample = [rate](double ms) { return qint64(std::llround(ms * rate / 1000)); };
+    QSignalSpy saved(experiment, &VXSettings::saved);
+
+    // Twice: the second edit starts from the views the first one left.
+    for (int round = 0; round < 2; ++round) {
+        const qint64 remove = removeAt >= 0 ? sample(experiment->peaks.at(std::max(0, removeAt - round))) : -1;
+        const qint64 add = addMs >= 0 ? sample(addMs + round * 200) : -1;
+        ecg->replacePeak(remove, add);
+        QCOMPARE(saved.count(), round + 1);
+
+        QCOMPARE(ecg->graph()->markers(), ECGGraphic::peakMarkers(experiment->peaks, float(rate)));
+        const RhythmogrammLayout::Series shown = intervals->series();
+        const RhythmogrammLayout::Series made =
+            RhythmogrammLayout::build(experiment->rrMarkedInUnit, intervals->mode());
+        QCOMPARE(shown.values, made.values);
+        QCOMPARE(shown.sourcePositions, made.sourcePositions);
+        QCOMPARE(shown.minimum, made.minimum);
+        QCOMPARE(shown.maximum, made.maximum);
+
+        Experiment reread(a, false);
+        QVERIFY(reread.reload());
+        QCOMPARE(reread.peaks, experiment->peaks);
+        reread.recalculate(DravisoneModel::CurrentDimensionRR);
+        QCOMPARE(reread.rrMarkedInUnit, experiment->rrMarkedInUnit);
+        QCOMPARE(reread.calcResults.size(), experiment->calcResults.size());
+        for (int i = 0; i < reread.calcResults.size(); ++i)
+            QCOMPARE(reread.calcResults.at(i).valueText(3), experiment->calcResults.at(i).valueText(3));
+        QCOMPARE(f.page->findChild<RRStatTable *>()->experiment(), experiment);
+    }
 }
 
 void tst_RecordsPage::anotherOpeningOrClosingWhileOpeningLeavesNoFileHeld_data()

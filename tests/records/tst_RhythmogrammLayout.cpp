@@ -80,17 +80,16 @@ private slots:
         QCOMPARE(all.values, (QList<float>{800, -400, 820, 840, -300}));
         QCOMPARE(all.minimum, 300.0f);
         QCOMPARE(all.maximum, 840.0f);
-        QCOMPARE(all.sourcePositions.keys(), (QList<int>{0, 1, 2, 3, 4}));
+        QCOMPARE(all.sourcePositions, (QList<int>{0, 1, 2, 3, 4}));
 
         const L::Series filtered = L::build(marked, 1);
         QCOMPARE(filtered.values, (QList<float>{800, 820, 840}));
         QCOMPARE(filtered.minimum, 800.0f);
         // Display position -> source position; the trailing rejected entry
         // leaves one key past the values.
-        QCOMPARE(filtered.sourcePositions.value(0), 0.0f);
-        QCOMPARE(filtered.sourcePositions.value(1), 2.0f);
-        QCOMPARE(filtered.sourcePositions.value(2), 3.0f);
-        QCOMPARE(filtered.sourcePositions.value(3), 4.0f);
+        QCOMPARE(filtered.sourcePositions, (QList<int>{0, 2, 3, 4}));
+        QVERIFY(filtered.showsSource(2));
+        QVERIFY(!filtered.showsSource(1));
 
         const L::Series smooth = L::build({800, 800, 800, 800, 800, 900, -5, 900}, 2);
         QCOMPARE(smooth.values.size(), 7);
@@ -99,6 +98,54 @@ private slots:
         QVERIFY(smooth.maximum <= 900.0f && smooth.minimum >= 800.0f);
 
         QVERIFY(L::build({}, 0).values.isEmpty());
+    }
+
+    // An edit of one peak changes the intervals in a few places: the series
+    // made from the one before, where they differ, is the series built anew.
+    void updateEqualsBuild_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
+        const QList<int> day{800, 810, -300, 790, 805, 820, -1500, 800, 815, 790, 800, -420};
+        const auto edited = [&day](int at, int removed, const QList<int> &inserted) {
+            QList<int> list = day;
+            list.remove(at, removed);
+            for (int i = 0; i < inserted.size(); ++i)
+                list.insert(at + i, inserted.at(i));
+            return list;
+        };
+        QTest::newRow("nothing changed") << day << day;
+        // Removing a peak joins two intervals; adding one splits one; moving
+        // one changes two.
+        QTest::newRow("remove at the start") << day << edited(0, 2, {1610});
+        QTest::newRow("remove in the middle") << day << edited(4, 2, {1625});
+        QTest::newRow("remove the last peak") << day << edited(11, 1, {});
+        QTest::newRow("add at the start") << day << edited(0, 1, {-100, -700});
+        QTest::newRow("add in the middle") << day << edited(5, 1, {-400, -420});
+        QTest::newRow("add after the last peak") << day << edited(12, 0, {-900});
+        QTest::newRow("move at the start") << day << edited(0, 2, {805, 805});
+        QTest::newRow("move in the middle") << day << edited(7, 2, {805, 810});
+        QTest::newRow("move the last peak") << day << edited(11, 1, {800});
+        QTest::newRow("a rejection elsewhere changes") << day << edited(6, 1, {1500});
+        QTest::newRow("everything rejected") << QList<int>{800, 810} << QList<int>{-800, -810};
+        QTest::newRow("all but one removed") << day << QList<int>{-800};
+        QTest::newRow("to nothing") << day << QList<int>();
+        QTest::newRow("from nothing") << QList<int>() << day;
+    }
+    void updateEqualsBuild()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        for (int mode : {0, 1, 2}) {
+            L::Series series = L::build(before, mode);
+            L::update(series, before, after, mode);
+            const L::Series built = L::build(after, mode);
+            const QByteArray context = "mode " + QByteArray::number(mode);
+            QVERIFY2(series.values == built.values, context);
+            QVERIFY2(series.sourcePositions == built.sourcePositions, context);
+            QVERIFY2(series.minimum == built.minimum, context);
+            QVERIFY2(series.maximum == built.maximum, context);
+        }
     }
 
     void barUnderPointer_data()
