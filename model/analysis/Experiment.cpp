@@ -455,6 +455,9 @@ void Experiment::setPeaks(const QList<double> &times)
         detectPeaks();
         return;
     }
+    // An owner waiting for a detection this edit ends hears of it; the
+    // views of the edit are its editor's to refresh.
+    const bool awaited = isDetecting() || !m_ready;
     stopDetection();
     // One write with both; what is written is what the peaks are, so
     // nothing is read back from it.
@@ -472,7 +475,9 @@ void Experiment::setPeaks(const QList<double> &times)
         else
             save();
     }
-    markReady();
+    if (awaited)
+        markReady();
+    m_ready = true;
 }
 
 double Experiment::peakTimeSeconds(int index) const

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kMaxFill(QStringLiteral("#CC3300"));
@@ -34,6 +36,13 @@ QString PulseRangeStatsViewer::getTitle() const
 
 void PulseRangeStatsViewer::setSamples(const QList<PulseRangeSample> &samples)
 {
+    // The analysis handed over again after an edit of a peak reads the same
+    // file: a day's bars are not painted again for nothing.
+    const auto same = [](const PulseRangeSample &a, const PulseRangeSample &b) {
+        return a.time == b.time && a.min == b.min && a.max == b.max;
+    };
+    if (std::equal(samples.cbegin(), samples.cend(), m_samples.cbegin(), m_samples.cend(), same))
+        return;
     m_samples = samples;
     update();
     updateToolTip();
