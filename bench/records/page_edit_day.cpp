@@ -11,8 +11,8 @@
 //   QT_QPA_PLATFORM=offscreen bench_records_page_edit /tmp/kav-day/1000hz-8ch.edf
 //
 // Each edit's longest wait is printed, from the edit until its write of the
-// record's settings file is done; the edits are undone afterwards, so the
-// file keeps the peaks it had.
+// record's settings file is done, with the number of writes; the edits
+// undo one another, so the file keeps the peaks it had.
 #include "DravisoneModel.h"
 #include "ECGGraphic.h"
 #include "EDFDataProvider.h"
@@ -122,17 +122,21 @@ int main(int argc, char **argv)
         QTimer turns;
         turns.setInterval(1);
         QObject::connect(&turns, &QTimer::timeout, [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+        int writes = 0;
+        const QMetaObject::Connection written =
+            QObject::connect(experiment, &VXSettings::saved, [&writes] { ++writes; });
         sinceTurn.start();
         turns.start();
         view->replacePeak(edit.remove, edit.add);
         longestWait = std::max(longestWait, sinceTurn.elapsed());
-        // Its write of the settings file and what the views queued.
-        waitFor([] { return false; }, 400);
-        experiment->finishBackgroundSave();
+        // Its write of the settings file, and what the views queued.
+        waitFor([&writes] { return writes > 0; }, 10000);
+        waitFor([] { return false; }, 200);
         turns.stop();
+        QObject::disconnect(written);
         longestOfAll = std::max(longestOfAll, longestWait);
-        std::printf("  %-40s longest wait of the event loop %lld ms (%lld peaks)\n", edit.name,
-                    static_cast<long long>(longestWait), static_cast<long long>(experiment->peaks.size()));
+        std::printf("  %-40s longest wait of the event loop %lld ms (%lld peaks, %d write(s))\n", edit.name,
+                    static_cast<long long>(longestWait), static_cast<long long>(experiment->peaks.size()), writes);
     }
     std::printf("  longest wait of all edits %lld ms\n", static_cast<long long>(longestOfAll));
     return experiment->peaks == peaks ? 0 : 2;
