@@ -2,10 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QMutex>
-#include <QHash>
 
 namespace {
+
+struct Hold
+{
+    QString path;
+    QString place; // with every link resolved (as held)
+    FilesInUse::Use use;
+    const void *owner;
+};
 
 QMutex &lock()
 {
@@ -13,11 +21,10 @@ QMutex &lock()
     return mutex;
 }
 
-// Held path -> its place with every link resolved (as held).
-QHash<QString, QString> &held()
+QList<Hold> &holds()
 {
-    static QHash<QString, QString> paths;
-    return paths;
+    static QList<Hold> list;
+    return list;
 }
 
 QString resolved(const QString &path)
@@ -33,35 +40,51 @@ QString resolved(const QString &path)
 
 } // namespace
 
-void FilesInUse::hold(const QStringList &paths)
+void FilesInUse::hold(const QStringList &paths, Use use, const void *owner)
 {
-    const QMutexLocker locker(&lock());
+    QList<Hold> added;
+    added.reserve(paths.size());
     for (const QString &path : paths)
-        held().insert(path, resolved(path));
+        added.append({path, resolved(path), use, owner});
+    const QMutexLocker locker(&lock());
+    holds().append(added);
 }
 
-void FilesInUse::release(const QStringList &paths)
+void FilesInUse::release(const QStringList &paths, Use use, const void *owner)
 {
     const QMutexLocker locker(&lock());
-    for (const QString &path : paths)
-        held().remove(path);
+    QList<Hold> &list = holds();
+    for (const QString &path : paths) {
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            const Hold &hold = list.at(i);
+            if (hold.path == path && hold.use == use && hold.owner == owner) {
+                list.removeAt(i);
+                break;
+            }
+        }
+    }
 }
 
-QString FilesInUse::heldAt(const QString &path)
+QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
 {
-    // Asked for every record of a listing, mostly while nothing records:
+    // Asked for every record of a listing, mostly while nothing is held:
     // the links of the path are followed only when there is a file to meet.
     {
         const QMutexLocker locker(&lock());
-        if (held().isEmpty())
+        if (holds().isEmpty())
             return QString();
     }
     const QString place = resolved(path);
     const QString inside = place + QLatin1Char('/');
     const QMutexLocker locker(&lock());
-    for (auto it = held().cbegin(); it != held().cend(); ++it) {
-        if (it.value() == place || it.value().startsWith(inside))
-            return it.key();
+    for (const Hold &hold : std::as_const(holds())) {
+        if (except && hold.owner == except)
+            continue;
+        if (hold.place == place || hold.place.startsWith(inside)) {
+            if (use)
+                *use = hold.use;
+            return hold.path;
+        }
     }
     return QString();
 }

@@ -3,20 +3,30 @@
 #include <QString>
 #include <QStringList>
 
-// The files a running recording of this process holds open. The file
-// actions (import, paste, rename, removal) leave them alone: replaced,
-// moved or removed under the writer, the recording would go on into a file
-// no folder lists, and be lost when it closes.
+// The files this process is busy with: those a running recording holds open,
+// and those a zip export reads or a zip import writes. The file actions
+// (import, paste, rename, removal) leave them alone: replaced, moved or
+// removed under the writer, the recording would go on into a file no folder
+// lists, and be lost when it closes; an export would lose a file half read,
+// an import would put its files where the record no longer is.
+//
+// A path may be held by several at once (a record exported while it is
+// recorded); each release lets go of one hold of the same use and owner.
 //
 // Any thread.
 class FilesInUse
 {
 public:
+    enum class Use { Recording, ZipExport, ZipImport };
+
     FilesInUse() = delete;
 
-    static void hold(const QStringList &paths);
-    static void release(const QStringList &paths);
+    // `owner` tells one holder from another of the same use (an import's own
+    // files are not in its way); null for those that need no telling.
+    static void hold(const QStringList &paths, Use use = Use::Recording, const void *owner = nullptr);
+    static void release(const QStringList &paths, Use use = Use::Recording, const void *owner = nullptr);
     // The held file that is `path`, or lies in it when it is a folder (also
-    // reached through links); empty when none.
-    static QString heldAt(const QString &path);
+    // reached through links); empty when none. *use gets what holds it.
+    // Holds of `except` are passed over.
+    static QString heldAt(const QString &path, Use *use = nullptr, const void *except = nullptr);
 };

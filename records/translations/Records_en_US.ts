@@ -82,6 +82,10 @@
         <source>The archive &quot;%1&quot; was written without these files:</source>
         <translation>The archive &quot;%1&quot; was written without these files:</translation>
     </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Exporting to &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>FilenameDialog</name>
@@ -257,6 +261,10 @@
         <source>Reading %1</source>
         <translation>Reading %1</translation>
     </message>
+    <message>
+        <source>Importing from &quot;%1&quot;</source>
+        <translation>Importing from &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>PasteAction</name>
@@ -305,6 +313,14 @@
     <message>
         <source>&quot;%1&quot; is being recorded; stop the recording first.</source>
         <translation>&quot;%1&quot; is being recorded; stop the recording first.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is being exported to a zip archive; wait until the export ends or cancel it.</source>
+        <translation>&quot;%1&quot; is being exported to a zip archive; wait until the export ends or cancel it.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is being imported from a zip archive; wait until the import ends or cancel it.</source>
+        <translation>&quot;%1&quot; is being imported from a zip archive; wait until the import ends or cancel it.</translation>
     </message>
 </context>
 <context>
@@ -554,8 +570,8 @@
         <translation>The archive is not open.</translation>
     </message>
     <message>
-        <source>Cannot create the folder &quot;%1&quot;.</source>
-        <translation>Cannot create the folder &quot;%1&quot;.</translation>
+        <source>Cannot create the folder &quot;%1&quot;: %2</source>
+        <translation>Cannot create the folder &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>The files need %1 bytes, but only %2 bytes are free in &quot;%3&quot;. Nothing was imported.</source>
@@ -620,6 +636,14 @@
     <message>
         <source>the listing was stopped</source>
         <translation>the listing was stopped</translation>
+    </message>
+    <message>
+        <source>its record is being exported (&quot;%1&quot;)</source>
+        <translation>its record is being exported (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>its record is being imported (&quot;%1&quot;)</source>
+        <translation>its record is being imported (&quot;%1&quot;)</translation>
     </message>
 </context>
 <context>
@@ -888,6 +912,17 @@
     <message>
         <source>No program of the desktop opened %1</source>
         <translation>No program of the desktop opened %1</translation>
+    </message>
+</context>
+<context>
+    <name>ZipTransferJob</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 of %2 MB</source>
+        <translation>%1 of %2 MB</translation>
     </message>
 </context>
 </TS>

@@ -93,7 +93,7 @@ bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QSt
     const QDir source(m_folder);
     if (kind == Transfer::Move) {
         for (const QString &file : files) {
-            if (!notBeingRecorded(source.absoluteFilePath(file), error))
+            if (!notInUse(source.absoluteFilePath(file), error))
                 return false;
         }
     }
@@ -158,7 +158,7 @@ bool RecordGroup::moveToTrash(QString *error) const
     }
     const QDir source(m_folder);
     for (const QString &name : files) {
-        if (!notBeingRecorded(source.absoluteFilePath(name), error))
+        if (!notInUse(source.absoluteFilePath(name), error))
             return false;
     }
     QStringList trashed;
@@ -190,7 +190,7 @@ bool RecordGroup::moveFolder(const QString &folder, const QString &targetFolder,
         *error = tr("\"%1\" already exists.").arg(QDir::toNativeSeparators(to));
         return false;
     }
-    if (!notBeingRecorded(from, error))
+    if (!notInUse(from, error))
         return false;
     if (!QDir().rename(from, to)) {
         *error = tr("Cannot move the folder \"%1\" to \"%2\".")
@@ -200,11 +200,23 @@ bool RecordGroup::moveFolder(const QString &folder, const QString &targetFolder,
     return true;
 }
 
-bool RecordGroup::notBeingRecorded(const QString &path, QString *error)
+bool RecordGroup::notInUse(const QString &path, QString *error)
 {
-    const QString held = FilesInUse::heldAt(path);
+    FilesInUse::Use use = FilesInUse::Use::Recording;
+    const QString held = FilesInUse::heldAt(path, &use);
     if (held.isEmpty())
         return true;
-    *error = tr("\"%1\" is being recorded; stop the recording first.").arg(QDir::toNativeSeparators(held));
+    const QString shown = QDir::toNativeSeparators(held);
+    switch (use) {
+    case FilesInUse::Use::Recording:
+        *error = tr("\"%1\" is being recorded; stop the recording first.").arg(shown);
+        break;
+    case FilesInUse::Use::ZipExport:
+        *error = tr("\"%1\" is being exported to a zip archive; wait until the export ends or cancel it.").arg(shown);
+        break;
+    case FilesInUse::Use::ZipImport:
+        *error = tr("\"%1\" is being imported from a zip archive; wait until the import ends or cancel it.").arg(shown);
+        break;
+    }
     return false;
 }

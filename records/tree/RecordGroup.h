@@ -58,12 +58,13 @@ public:
     // name; refused when the target is the folder itself or lies inside it.
     static bool moveFolder(const QString &folder, const QString &targetFolder, QString *error);
 
-    // False with *error naming the file when a running recording writes
-    // `path` or a file inside it (FilesInUse): moved, renamed or removed, the
-    // recording would go on into a file no folder lists. Moving, renaming
-    // and removing a group or a folder ask this first; a copy leaves the
-    // original in place.
-    static bool notBeingRecorded(const QString &path, QString *error);
+    // False with *error naming the file and what holds it when a running
+    // recording writes `path` or a file inside it, or a zip export or import
+    // is busy with it (FilesInUse): moved, renamed or removed, the recording
+    // would go on into a file no folder lists, and the transfer would lose
+    // it half-way. Moving, renaming and removing a group or a folder ask this
+    // first; a copy leaves the original in place.
+    static bool notInUse(const QString &path, QString *error);
 
 private:
     enum class Transfer { Move, Copy };

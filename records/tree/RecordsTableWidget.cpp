@@ -15,6 +15,7 @@
 #include "StyleHelper.h"
 #include "Trash.h"
 #include "UndecodableFileNames.h"
+#include "ZipLeftoverSweep.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -135,6 +136,7 @@ void RecordsTableWidget::setRecordsFolder(const QString &folder)
     if (!recordsFolder.endsWith(QLatin1Char('/')))
         recordsFolder += QLatin1Char('/');
     refresh();
+    ZipLeftoverSweep::start(this, recordsFolder);
 }
 
 void RecordsTableWidget::repairRecordsOnNextRefresh()
@@ -768,7 +770,7 @@ void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
         bool ok = false;
         if (dynamic_cast<FolderItem *>(rows.at(i))) {
             QString place;
-            ok = RecordGroup::notBeingRecorded(paths.at(i), &error)
+            ok = RecordGroup::notInUse(paths.at(i), &error)
                  && Trash::moveToTrash(paths.at(i), &place, &error);
         } else {
             ok = RecordGroup(paths.at(i)).moveToTrash(&error);

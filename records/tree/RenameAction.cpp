@@ -34,7 +34,7 @@ void RenameAction::rename()
     bool ok = false;
     if (record) {
         ok = RecordGroup(path).renameTo(QFileInfo(name).completeBaseName(), &error);
-    } else if (RecordGroup::notBeingRecorded(path, &error)) {
+    } else if (RecordGroup::notInUse(path, &error)) {
         ok = info.absoluteDir().rename(info.fileName(), name);
         if (!ok)
             error = tr("Cannot rename the folder \"%1\" to \"%2\".").arg(QDir::toNativeSeparators(path), name);

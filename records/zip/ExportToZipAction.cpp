@@ -10,6 +10,7 @@
 #include "RecordsTreeWidget.h"
 #include "StyleHelper.h"
 #include "ZipExport.h"
+#include "ZipTransferJob.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,14 +71,37 @@ void ExportToZipAction::exportToZip()
     if (DravisoneSettings *settings = m_table->settings())
         settings->setLastExportFolder(QFileInfo(archive).absolutePath());
 
-    QString error;
-    QStringList leftOut;
-    if (!ZipExport::write(archive, ZipExport::recordFiles(m_table->recordsFolder, paths), &error, &leftOut)) {
-        AppHelper::warningMessage(error);
-        return;
-    }
-    ExportNotice::announce(archive, ExportNotice::ShowInFolder);
-    if (!leftOut.isEmpty())
-        AppHelper::warningMessage(tr("The archive \"%1\" was written without these files:").arg(QDir::toNativeSeparators(archive))
-                                  + QLatin1Char('\n') + leftOut.join(QLatin1Char('\n')));
+    const QList<ZipExport::File> files = ZipExport::recordFiles(m_table->recordsFolder, paths);
+    QStringList held;
+    for (const ZipExport::File &file : files)
+        held.append(file.path);
+    // The job outlives this action, which goes with the menu.
+    auto *job = new ZipTransferJob(m_table, tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()));
+    job->hold(held, FilesInUse::Use::ZipExport);
+    emit started(job);
+    struct Written
+    {
+        bool ok = false;
+        QString error;
+        QStringList leftOut;
+    };
+    job->start(
+        [archive, files](const ZipTransferJob::Step &step) {
+            Written written;
+            written.ok = ZipExport::write(archive, files, &written.error, &written.leftOut, step);
+            return written;
+        },
+        [archive](Written written) {
+            if (!written.ok) {
+                // Cancelled: nothing was written, nothing to say.
+                if (!written.error.isEmpty())
+                    AppHelper::warningMessage(written.error);
+                return;
+            }
+            ExportNotice::announce(archive, ExportNotice::ShowInFolder);
+            if (!written.leftOut.isEmpty())
+                AppHelper::warningMessage(
+                    tr("The archive \"%1\" was written without these files:").arg(QDir::toNativeSeparators(archive))
+                    + QLatin1Char('\n') + written.leftOut.join(QLatin1Char('\n')));
+        });
 }

@@ -9,6 +9,7 @@
 #include "RecordsTableWidget.h"
 #include "StyleHelper.h"
 #include "ZipImportList.h"
+#include "ZipTransferJob.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -210,19 +211,33 @@ void ImportFromZipAction::importFromZip()
     }
 
     const std::unique_ptr<ConfirmDialog> dialog = confirmation(target);
-    if (RecordsDialogs::current().exec(dialog.get()) == 1) {
-        // An open analysis of a replaced record is saved and closed before:
-        // written back later, it would pair the new signal with the old
-        // analysis.
-        const QStringList replaced = import.replacedRecords();
-        if (!replaced.isEmpty())
-            m_table->release(replaced);
-        ZipImport::Report report;
-        import.extract(&report);
-        m_table->refresh();
-        const QString text = report.text();
-        if (!text.isEmpty())
-            AppHelper::warningMessage(text);
+    if (RecordsDialogs::current().exec(dialog.get()) != 1) {
+        import.close();
+        return;
     }
-    import.close();
+    // An open analysis of a replaced record is saved and closed before:
+    // written back later, it would pair the new signal with the old
+    // analysis.
+    const QStringList replaced = import.replacedRecords();
+    if (!replaced.isEmpty())
+        m_table->release(replaced);
+    // The job outlives this action, which goes with the menu; the import
+    // travels to its worker whole.
+    auto *job = new ZipTransferJob(m_table, tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()));
+    emit started(job);
+    RecordsTableWidget *table = m_table;
+    job->start(
+        [travelling = std::make_unique<ZipImport>(std::move(import))](const ZipTransferJob::Step &step) {
+            ZipImport::Report report;
+            travelling->extract(&report, step);
+            return report;
+        },
+        [table](const ZipImport::Report &report) {
+            if (report.stopped)
+                return;
+            table->refresh();
+            const QString text = report.text();
+            if (!text.isEmpty())
+                AppHelper::warningMessage(text);
+        });
 }

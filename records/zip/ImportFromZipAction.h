@@ -10,13 +10,16 @@
 class ConfirmDialog;
 class QTreeWidgetItem;
 class RecordsTableWidget;
+class ZipTransferJob;
 
 // "Import from .zip" on a folder or the root row: lists the records of an
 // archive the user picks (marking those that would replace files) and the
 // entries it will not import with the reason, lets the user pick the code
 // page of its file names, and on confirmation lets go of the records it
-// replaces (RecordsTableWidget::release), extracts into the row's folder and
-// refreshes the tree. What could not be imported is reported by name.
+// replaces (RecordsTableWidget::release), extracts into the row's folder on
+// a worker (ZipTransferJob, a child of the table, with a progress window and
+// Cancel) and refreshes the tree. What could not be imported is reported by
+// name; a cancelled import puts no file in place.
 class ImportFromZipAction : public QAction
 {
     Q_OBJECT
@@ -32,8 +35,13 @@ public:
     // archive again when it changes. Not yet shown.
     std::unique_ptr<ConfirmDialog> confirmation(const QString &target);
 
-    // The state of the import that runs; empty between imports.
+    // The state of the import being listed and confirmed; empty between
+    // imports and once its extraction has started.
     ZipImport import;
+
+signals:
+    // The confirmed import is about to be extracted by `job`.
+    void started(ZipTransferJob *job);
 
 private:
     // Opens the chosen archive unless `import` has it open, runs `prepare`

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -42,20 +45,56 @@ QString notRegular(const QString &path)
     return RegularFile::specialKind(path);
 }
 
+// The archive's temporary file, keeping the reason of its first failed
+// write: the archive library seeks back over its headers afterwards, and a
+// seek clears the file's error.
+class ArchiveFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+    QString firstError() const { return m_firstError; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        // A short write is tried again for the rest, which then fails with
+        // the system's reason.
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 wrote = QTemporaryFile::writeData(data + done, size - done);
+            if (wrote <= 0) {
+                if (m_firstError.isEmpty())
+                    m_firstError = wrote < 0 ? errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC));
+                return done > 0 ? done : -1;
+            }
+            done += wrote;
+        }
+        return done;
+    }
+
+private:
+    QString m_firstError;
+};
+
 } // namespace
 
-bool ZipExport::write(const QString &archivePath, const QList<File> &files, QString *error, QStringList *leftOut)
+bool ZipExport::write(const QString &archivePath, const QList<File> &files, QString *error, QStringList *leftOut,
+                      const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(archivePath);
     leftOut->clear();
     QList<File> regular;
+    qint64 total = 0;
     for (const File &file : files) {
         const QString kind = notRegular(file.path);
-        if (kind.isEmpty())
+        if (kind.isEmpty()) {
             regular.append(file);
-        else
+            total += QFileInfo(file.path).size();
+        } else {
             leftOut->append(QDir::toNativeSeparators(file.path) + QStringLiteral(": ") + kind);
+        }
     }
+    error->clear();
     if (regular.isEmpty() && !leftOut->isEmpty()) {
         *error = tr("Nothing was written to \"%1\": none of the files is a regular file.").arg(shown)
                  + QLatin1Char('\n') + leftOut->join(QLatin1Char('\n'));
@@ -65,7 +104,7 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     // (Not QSaveFile: the archive library commits one when it closes it,
     // also after a failure.)
     const QFileInfo target(archivePath);
-    QTemporaryFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    ArchiveFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!out.open()) {
         *error = tr("Cannot write \"%1\": %2").arg(shown, out.errorString());
         return false;
@@ -78,15 +117,20 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         return false;
     }
     const auto writeFailed = [&] {
-        return tr("Cannot write \"%1\": %2")
-            .arg(shown, out.error() != QFileDevice::NoError ? out.errorString() : tr("compression failed"));
+        QString reason = out.firstError();
+        if (reason.isEmpty())
+            reason = out.error() != QFileDevice::NoError ? out.errorString() : tr("compression failed");
+        return tr("Cannot write \"%1\": %2").arg(shown, reason);
     };
     const auto fail = [&](const QString &text) {
         *error = text;
         zip.close();
         return false; // the temporary file goes with `out`
     };
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    // Blocks of a megabyte: the compressor is fed in large steps, and a
+    // stop is seen within a few milliseconds.
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 done = 0;
     for (const File &file : std::as_const(regular)) {
         QFile in(file.path);
         QString reason;
@@ -94,26 +138,32 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
             return fail(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file.path), reason));
         // A file still growing (a record being written) goes in as it was.
         const qint64 size = in.size();
-        qint64 total = 0;
+        qint64 read = 0;
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(file.entry, file.path)))
             return fail(writeFailed());
-        while (total < size) {
-            const qint64 got = in.read(buffer.data(), qMin<qint64>(buffer.size(), size - total));
+        while (read < size) {
+            const qint64 got = in.read(buffer.data(), qMin<qint64>(buffer.size(), size - read));
             if (got < 0)
                 return fail(tr("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(file.path), in.errorString()));
             if (got == 0)
                 break;
-            total += got;
-            if (entry.write(buffer.constData(), got) != got || out.error() != QFileDevice::NoError)
+            read += got;
+            if (entry.write(buffer.constData(), got) != got || !out.firstError().isEmpty())
                 return fail(writeFailed());
+            done += got;
+            if (progress && !progress(done, qMax(total, done)))
+                return fail(QString());
         }
         entry.close();
-        if (entry.getZipError() != ZIP_OK || out.error() != QFileDevice::NoError)
+        if (entry.getZipError() != ZIP_OK || !out.firstError().isEmpty())
             return fail(writeFailed());
     }
     zip.close();
-    if (zip.getZipError() != ZIP_OK || out.error() != QFileDevice::NoError) {
+    // What the file still buffers is written now, where a failure is seen.
+    if (out.isOpen())
+        out.flush();
+    if (zip.getZipError() != ZIP_OK || !out.firstError().isEmpty()) {
         *error = writeFailed();
         return false;
     }

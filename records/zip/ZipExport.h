@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The export of records into a zip archive, without the user interface.
 // Entry names are the files' paths relative to the records folder, in UTF-8.
 // The archive is written under a temporary name beside it and takes its own
@@ -30,9 +32,14 @@ public:
     // the record's folder relative to recordsFolder. Records outside the
     // records folder go in at the top level.
     static QList<File> recordFiles(const QString &recordsFolder, const QStringList &recordPaths);
+    // Told the bytes read of the files so far and of all of them, after each
+    // block; false stops the export.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
     // Writes the archive; false with *error naming the file and the reason.
     // *leftOut gets "path: reason" of each file that is not a regular file;
     // when no file is left to write, nothing is written and the export fails.
+    // Stopped by `progress`, it is false with an empty *error, and nothing
+    // is left behind either.
     static bool write(const QString &archivePath, const QList<File> &files, QString *error,
-                      QStringList *leftOut);
+                      QStringList *leftOut, const Progress &progress = {});
 };

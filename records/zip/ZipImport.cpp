@@ -9,7 +9,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStorageInfo>
@@ -20,20 +22,23 @@
 #include <quazipfileinfo.h>
 #include <unzip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = 1 << 20;
 
-// A file read out of the archive, waiting under a temporary name beside its
-// place.
-struct Pending
+QString systemReason()
 {
-    QString temporary;
-    QString path;
-    QString name;
-};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+using Pending = ZipImport::Pending;
 
 void removeAll(const QList<Pending> &files)
 {
@@ -41,20 +46,83 @@ void removeAll(const QList<Pending> &files)
         QFile::remove(file.temporary);
 }
 
+const QString kTemporaryStart = QStringLiteral(".import-");
+
+// The tokens of the imports writing now: their temporary files are no
+// leftovers.
+QMutex &tokensLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &runningTokens()
+{
+    static QSet<QString> tokens;
+    return tokens;
+}
+
+// The token in a temporary file's name ".import-<token>-<random>"; empty
+// for names of other forms.
+QString tokenOf(const QString &fileName)
+{
+    const qsizetype end = fileName.indexOf(QLatin1Char('-'), kTemporaryStart.size());
+    return end < 0 ? QString() : fileName.mid(kTemporaryStart.size(), end - kTemporaryStart.size());
+}
+
+// Marks the import's temporary files as in use while it writes.
+class RunningToken
+{
+public:
+    RunningToken() : m_token(QString::number(QRandomGenerator::global()->generate64(), 36))
+    {
+        const QMutexLocker locker(&tokensLock());
+        runningTokens().insert(m_token);
+    }
+    ~RunningToken()
+    {
+        const QMutexLocker locker(&tokensLock());
+        runningTokens().remove(m_token);
+    }
+    RunningToken(const RunningToken &) = delete;
+    RunningToken &operator=(const RunningToken &) = delete;
+    const QString &token() const { return m_token; }
+
+private:
+    QString m_token;
+};
+
 // A new file beside `folder`'s others under a name nobody uses, made as any
 // new file of the user is (the umask decides its mode), not private as a
 // temporary file would be.
-bool createTemporary(const QString &folder, QFile *file)
+bool createTemporary(const QString &folder, const QString &token, QFile *file)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
-        file->setFileName(folder + QStringLiteral("/.import-")
+        file->setFileName(folder + QLatin1Char('/') + kTemporaryStart + token + QLatin1Char('-')
                           + QString::number(QRandomGenerator::global()->generate64(), 36));
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
         if (!QFileInfo::exists(file->fileName()))
             return false;
     }
     return false;
+}
+
+bool writeWhole(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, data, size_t(size));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += wrote;
+        size -= wrote;
+    }
+    return true;
 }
 
 bool insideFolder(const QString &path, const QString &folder)
@@ -65,7 +133,7 @@ bool insideFolder(const QString &path, const QString &folder)
 // The entry's place, worked out again now: the folders on its way may have
 // been swapped for links since the listing. Empty with *reason when it no
 // longer is the place listed.
-QString placeNow(const QString &target, const Pending &file, QString *reason)
+QString placeNow(const QString &target, const Pending &file, const void *self, QString *reason)
 {
     QString path;
     if (!ZipPathGuard::resolve(target, file.name, &path, reason))
@@ -75,31 +143,44 @@ QString placeNow(const QString &target, const Pending &file, QString *reason)
         return QString();
     }
     // A recording may have started since the listing.
-    if (const QString held = FilesInUse::heldAt(path); !held.isEmpty()) {
-        *reason = ZipImport::beingRecorded(held);
+    FilesInUse::Use use = FilesInUse::Use::Recording;
+    if (const QString held = FilesInUse::heldAt(path, &use, self); !held.isEmpty()) {
+        *reason = ZipImport::inUse(held, use);
         return QString();
     }
     return path;
 }
 
+// Keeps the file at `path` under `backup` as well; false when the file
+// system has no hard links.
+bool linkBackup(const QString &path, const QString &backup)
+{
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
+}
+
 // Renames the record's files into place; a replaced file waits under a
 // backup name until all are in, so a failure puts every file back. *error
 // is "name: reason" of the file that failed.
-bool placeRecord(const QString &target, const QList<Pending> &files, QString *error)
+bool placeRecord(const QString &target, const QList<Pending> &files, const void *self, QString *error)
 {
     QList<QPair<QString, QString>> backups; // place, backup
     QStringList placed;
     bool ok = true;
     for (const Pending &file : files) {
         QString reason;
-        if (placeNow(target, file, &reason).isEmpty()) {
+        if (placeNow(target, file, self, &reason).isEmpty()) {
             *error = file.name + QStringLiteral(": ") + reason;
             ok = false;
             break;
         }
+        // A second name of the replaced file, so the rename below replaces
+        // it in one step and the place is never empty, even when the
+        // program is ended right there: the backup is then only a spare
+        // name, which the next import removes. Without hard links the file
+        // is moved aside, its place empty for a moment.
         if (QFileInfo::exists(file.path)) {
             const QString backup = file.temporary + QStringLiteral(".old");
-            if (!QFile::rename(file.path, backup)) {
+            if (!linkBackup(file.path, backup) && !QFile::rename(file.path, backup)) {
                 *error = file.name + QStringLiteral(": ")
                          + ZipImport::tr("cannot replace \"%1\"").arg(QDir::toNativeSeparators(file.path));
                 ok = false;
@@ -107,11 +188,10 @@ bool placeRecord(const QString &target, const QList<Pending> &files, QString *er
             }
             backups.append({file.path, backup});
         }
-        QFile temporary(file.temporary);
-        if (!temporary.rename(file.path)) {
+        if (::rename(QFile::encodeName(file.temporary).constData(), QFile::encodeName(file.path).constData()) != 0) {
             *error = file.name + QStringLiteral(": ")
                      + ZipImport::tr("cannot write \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(file.path), temporary.errorString());
+                           .arg(QDir::toNativeSeparators(file.path), systemReason());
             ok = false;
             break;
         }
@@ -121,7 +201,7 @@ bool placeRecord(const QString &target, const QList<Pending> &files, QString *er
         for (const QString &path : std::as_const(placed))
             QFile::remove(path);
         for (const auto &backup : std::as_const(backups))
-            QFile::rename(backup.second, backup.first);
+            ::rename(QFile::encodeName(backup.second).constData(), QFile::encodeName(backup.first).constData());
         removeAll(files);
         return false;
     }
@@ -169,6 +249,7 @@ ZipImport &ZipImport::operator=(ZipImport &&other) noexcept
     importOverrides = std::move(other.importOverrides);
     beforePlacing = std::move(other.beforePlacing);
     whileListing = std::move(other.whileListing);
+    whileExtracting = std::move(other.whileExtracting);
     other.close();
     return *this;
 }
@@ -428,6 +509,19 @@ QString ZipImport::beingRecorded(const QString &heldFile)
     return tr("its record is being recorded (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
 }
 
+QString ZipImport::inUse(const QString &heldFile, FilesInUse::Use use)
+{
+    switch (use) {
+    case FilesInUse::Use::ZipExport:
+        return tr("its record is being exported (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
+    case FilesInUse::Use::ZipImport:
+        return tr("its record is being imported (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
+    case FilesInUse::Use::Recording:
+        break;
+    }
+    return beingRecorded(heldFile);
+}
+
 // The entry's place less what its name adds to the record key.
 QString ZipImport::recordPathOf(const Entry &entry)
 {
@@ -439,20 +533,21 @@ QString ZipImport::recordPathOf(const Entry &entry)
 // imported, so no half of it is replaced either.
 void ZipImport::refuseRecordsBeingRecorded()
 {
-    QMap<QString, QString> heldKeys; // record key -> a held file of it
+    QMap<QString, QString> heldKeys; // record key -> why
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.key.isEmpty() || heldKeys.contains(entry.key))
             continue;
-        QString held = FilesInUse::heldAt(entry.path);
+        FilesInUse::Use use = FilesInUse::Use::Recording;
+        QString held = FilesInUse::heldAt(entry.path, &use);
         if (held.isEmpty())
-            held = FilesInUse::heldAt(recordPathOf(entry));
+            held = FilesInUse::heldAt(recordPathOf(entry), &use);
         if (!held.isEmpty())
-            heldKeys.insert(entry.key, held);
+            heldKeys.insert(entry.key, inUse(held, use));
     }
     for (Entry &entry : m_entries) {
         if (entry.key.isEmpty() || !heldKeys.contains(entry.key))
             continue;
-        entry.refusal = beingRecorded(heldKeys.value(entry.key));
+        entry.refusal = heldKeys.value(entry.key);
         importSuffixes.remove(entry.key);
         importOverrides.remove(entry.key);
         entry.key.clear();
@@ -484,7 +579,7 @@ QStringList ZipImport::refusals() const
     return list;
 }
 
-bool ZipImport::extract(Report *report)
+bool ZipImport::extract(Report *report, const ExtractProgress &progress)
 {
     *report = Report();
     report->refused = refusals();
@@ -493,14 +588,22 @@ bool ZipImport::extract(Report *report)
         return false;
     }
     qint64 needed = 0;
+    QStringList held;
     for (const Entry &entry : std::as_const(m_entries)) {
-        if (!entry.key.isEmpty())
-            needed += entry.size;
+        if (entry.key.isEmpty())
+            continue;
+        needed += entry.size;
+        held.append(entry.path);
+        const QString record = recordPathOf(entry);
+        if (!held.contains(record))
+            held.append(record);
     }
     if (!QDir().mkpath(m_target)) {
-        report->error = tr("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(m_target));
+        report->error = tr("Cannot create the folder \"%1\": %2").arg(QDir::toNativeSeparators(m_target), systemReason());
         return false;
     }
+    // What an import before this one left when the program was killed.
+    removeLeftovers(m_target);
     const QStorageInfo storage(m_target);
     // Room for the new files beside the ones they replace, which stay until
     // their record is in place.
@@ -511,10 +614,26 @@ bool ZipImport::extract(Report *report)
                             .arg(QDir::toNativeSeparators(m_target));
         return false;
     }
+    // Moved, renamed or removed meanwhile, a record would lose what is
+    // written for it.
+    FilesInUse::hold(held, FilesInUse::Use::ZipImport, this);
+    const RunningToken token;
+    QList<Pending> written;
+    const bool ok = extractHeld(report, progress, token.token(), needed, &written);
+    // The temporary files of a stopped or failed import go before its
+    // token is let go, so no sweep ever meets them half-removed.
+    removeAll(written);
+    FilesInUse::release(held, FilesInUse::Use::ZipImport, this);
+    return ok;
+}
 
+bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, const QString &token, qint64 needed,
+                            QList<Pending> *written)
+{
     // Read every listed file whole, record by record.
     QMap<QString, QList<Pending>> pending;
     QSet<QString> failedKeys;
+    qint64 done = 0;
     int index = 0;
     for (bool more = m_zip->goToFirstFile(); more && index < m_entries.size(); more = m_zip->goToNextFile(), ++index) {
         const Entry &entry = m_entries.at(index);
@@ -537,7 +656,7 @@ bool ZipImport::extract(Report *report)
         // for a link since the listing would lead the new ones elsewhere.
         const QString folder = QFileInfo(entry.path).path();
         QString reason;
-        if (placeNow(m_target, {QString(), entry.path, entry.name}, &reason).isEmpty()
+        if (placeNow(m_target, {QString(), entry.path, entry.name}, this, &reason).isEmpty()
             || !ZipPathGuard::createFolders(m_target, folder, &reason)) {
             refuse(reason);
             continue;
@@ -548,10 +667,11 @@ bool ZipImport::extract(Report *report)
             continue;
         }
         QFile out;
-        if (!createTemporary(folder, &out)) {
+        if (!createTemporary(folder, token, &out)) {
             report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), out.errorString());
             break;
         }
+        written->append({out.fileName(), entry.path, entry.name});
         // Written where it was meant to be, or not at all.
         const QString madeIn = QFileInfo(out.fileName()).canonicalPath();
         const QString target = QFileInfo(m_target).canonicalFilePath();
@@ -562,7 +682,8 @@ bool ZipImport::extract(Report *report)
         }
         qint64 total = 0;
         bool readFailed = false;
-        bool writeFailed = false;
+        QString writeFailed;
+        bool stopped = false;
         QByteArray buffer(kChunk, Qt::Uninitialized);
         for (;;) {
             // One byte more than declared is enough to know it is too much.
@@ -577,34 +698,46 @@ bool ZipImport::extract(Report *report)
             total += got;
             if (total > entry.size)
                 break;
-            if (out.write(buffer.constData(), got) != got) {
-                writeFailed = true;
+            // Straight to the file, so a failure is seen here with the
+            // system's reason, not later in a flush that no longer has it.
+            if (!writeWhole(out.handle(), buffer.constData(), got)) {
+                writeFailed = systemReason();
+                break;
+            }
+            done += got;
+            if (whileExtracting)
+                std::exchange(whileExtracting, nullptr)();
+            if (progress && !progress(done, qMax(needed, done))) {
+                stopped = true;
                 break;
             }
         }
         in.close();
-        if (writeFailed || !out.flush()) {
-            report->error = tr("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(entry.path), out.errorString());
-            out.remove();
+        out.close();
+        if (stopped) {
+            report->stopped = true;
             break;
         }
-        out.close();
+        if (!writeFailed.isEmpty()) {
+            report->error = tr("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(entry.path), writeFailed);
+            break;
+        }
         if (total > entry.size) {
-            out.remove();
             refuse(tr("inflates beyond the %1 bytes its header declares").arg(entry.size));
             continue;
         }
         if (readFailed || total != entry.size || in.getZipError() != UNZ_OK) {
-            out.remove();
             refuse(tr("damaged in the archive"));
             continue;
         }
-        pending[entry.key].append({out.fileName(), entry.path, entry.name});
+        pending[entry.key].append(written->last());
     }
 
+    if (report->stopped) {
+        report->refused.clear();
+        return false;
+    }
     if (!report->error.isEmpty()) {
-        for (const QList<Pending> &files : std::as_const(pending))
-            removeAll(files);
         report->error += QLatin1Char('\n') + tr("Nothing was imported.");
         return false;
     }
@@ -614,11 +747,10 @@ bool ZipImport::extract(Report *report)
         if (failedKeys.contains(it.key())) {
             for (const Pending &file : it.value())
                 report->refused.append(file.name + QStringLiteral(": ") + withRefusedRecord());
-            removeAll(it.value());
             continue;
         }
         QString error;
-        if (!placeRecord(m_target, it.value(), &error)) {
+        if (!placeRecord(m_target, it.value(), this, &error)) {
             report->refused.append(error);
             continue;
         }
@@ -626,4 +758,29 @@ bool ZipImport::extract(Report *report)
             report->extracted.append(file.name);
     }
     return report->refused.isEmpty();
+}
+
+QStringList ZipImport::removeLeftovers(const QString &folder)
+{
+    QStringList removed;
+    QDirIterator it(folder, {kTemporaryStart + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        {
+            const QMutexLocker locker(&tokensLock());
+            if (runningTokens().contains(tokenOf(name)))
+                continue;
+        }
+        // A replaced file moved aside where there are no hard links is the
+        // only copy left of it.
+        struct stat status{};
+        if (name.endsWith(QStringLiteral(".old"))
+            && (::lstat(QFile::encodeName(path).constData(), &status) != 0 || status.st_nlink < 2))
+            continue;
+        if (QFile::remove(path))
+            removed.append(path);
+    }
+    return removed;
 }

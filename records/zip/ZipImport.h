@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilesInUse.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QMap>
@@ -35,8 +37,15 @@ struct QuaZipFileInfo64;
 // when the last listing marked it "Override". An entry that inflates beyond
 // the size its header declares, or does not match its checksum, is refused;
 // an import whose files would not fit the free space is refused before
-// anything is written. A record a running recording writes (FilesInUse) is
-// refused whole, at the listing and again as its files are put in place.
+// anything is written. A record a running recording writes, or an export or
+// another import is busy with (FilesInUse), is refused whole, at the listing
+// and again as its files are put in place; while the import runs, its own
+// records are held the same way.
+//
+// The temporary files are named ".import-" followed by a token of the
+// import and a random part. An import stopped halfway (told to stop, or the
+// program ended) leaves none behind, or, when the program was killed, the
+// next import or the start removes them (removeLeftovers).
 class ZipImport
 {
     Q_DECLARE_TR_FUNCTIONS(ZipImport)
@@ -52,11 +61,21 @@ public:
         bool directory = false;
     };
 
+    // A file read out of the archive, waiting under a temporary name beside
+    // its place.
+    struct Pending
+    {
+        QString temporary;
+        QString path;
+        QString name;
+    };
+
     struct Report
     {
         QStringList extracted;  // entry names
         QStringList refused;    // "name: reason", every entry not imported
         QString error;          // why nothing (more) was extracted
+        bool stopped = false;   // told to stop: nothing extracted
         // A text for the user: the error and the refusals; empty when every
         // entry was extracted.
         QString text() const;
@@ -108,8 +127,21 @@ public:
     // replaces files of (those the last listing marked "Override"): whoever
     // holds one open lets it go before extract().
     QStringList replacedRecords() const;
-    // Extracts into the folder of the last listing.
-    bool extract(Report *report);
+    // Told the bytes extracted so far and of all the listed files, after
+    // each block; false stops the import before any file is put in place.
+    using ExtractProgress = std::function<bool(qint64 done, qint64 total)>;
+    // Extracts into the folder of the last listing. Stopped by `progress`,
+    // it is false with nothing extracted, no file left behind and
+    // report->stopped set.
+    bool extract(Report *report, const ExtractProgress &progress = {});
+    // Removes the temporary files an import left in `folder` or below it
+    // when the program was ended while it wrote them; those of imports
+    // running now stay. A replaced file's second name is removed only when
+    // the file still has its first. The files removed.
+    static QStringList removeLeftovers(const QString &folder);
+    // For tests: runs on the extracting thread after the first block of
+    // the first file was written.
+    std::function<void()> whileExtracting;
     // For tests: runs once every file was read, before any is put in place.
     std::function<void()> beforePlacing;
     // For tests: runs on the listing's thread before the entries are read.
@@ -129,6 +161,8 @@ public:
     // Why an entry whose record a running recording writes is not imported,
     // naming the file held.
     static QString beingRecorded(const QString &heldFile);
+    // The same for a record held for `use`.
+    static QString inUse(const QString &heldFile, FilesInUse::Use use);
 
 private:
     bool openZip(QIODevice *device, QString *error);
@@ -136,6 +170,8 @@ private:
     void listEntry(const QuaZipFileInfo64 &info, ZipPathGuard &guard, QSet<QString> &seen);
     static QString recordPathOf(const Entry &entry);
     void refuseRecordsBeingRecorded();
+    bool extractHeld(Report *report, const ExtractProgress &progress, const QString &token, qint64 needed,
+                     QList<Pending> *written);
 
     std::unique_ptr<BlockReadFile> m_file; // the archive opened by name
     std::unique_ptr<QuaZip> m_zip;

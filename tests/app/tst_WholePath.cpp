@@ -25,6 +25,7 @@
 #include "PageKavrolinthViewRecord.h"
 #include "PdfPages.h"
 #include "RecordingDesktopServices.h"
+#include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
@@ -261,6 +262,7 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     emit tree->customContextMenuRequested(tree->visualItemRect(recordRow).center());
     kavtest::deliverQueued();
     QVERIFY(zipOffered);
+    QVERIFY(recordstest::waitForTransfers(*table));
     QVERIFY(QFileInfo::exists(archive));
     QVERIFY(!desktop.requests().isEmpty());
     QCOMPARE(desktop.requests().last().path, archive);

@@ -1283,6 +1283,7 @@ void tst_RecordsPage::importOverTheOpenRecordKeepsTheImportedAnalysis()
     f.dialogs.fileAnswer = archive;
     f.dialogs.onDialog = [](QDialog *) { return 1; };
     ImportFromZipAction(table->rootItem, table).trigger();
+    QVERIFY(recordstest::waitForTransfers(*table));
 
     QVERIFY(!f.page->experiment());
     QCOMPARE(bytesOf(a), newSignal);

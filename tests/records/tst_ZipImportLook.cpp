@@ -112,6 +112,7 @@ private slots:
             return 1;
         };
         ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QVERIFY(!image.isNull());
         QVERIFY(kavtest::saveLook(image, QStringLiteral("zip-import-%1").arg(variantName(theme, fresh))));
 

@@ -19,9 +19,16 @@
 #include "TestSupport.h"
 #include "ZipImport.h"
 #include "ZipImportList.h"
+#include "ZipLeftoverSweep.h"
 #include "ZipPathGuard.h"
+#include "ZipTransferJob.h"
+#include "CutAction.h"
+#include "PasteAction.h"
+#include "RenameAction.h"
 
 #include <QComboBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
@@ -33,7 +40,11 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using recordstest::entries;
 using recordstest::writeZip;
@@ -67,6 +78,21 @@ bool declareSize(const QString &path, quint32 size)
         return false;
     qToLittleEndian(size, bytes.data() + central + 24);
     return kavtest::writeFileContent(path, bytes);
+}
+
+// Random bytes, which do not compress.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -112,6 +138,7 @@ private slots:
         m_dialogs->fileAnswer = archive;
 
         ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
 
         QCOMPARE(m_dialogs->fileRequests.size(), 1);
         // The first checked record in tree order: folders come first.
@@ -136,6 +163,7 @@ private slots:
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub"))->setChecked(true);
         m_dialogs->fileAnswer = m_dir->path() + "/sub.zip";
         ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(m_dialogs->fileRequests.at(0).start, root + "/sub.zip");
         QCOMPARE(readZip(m_dir->path() + "/sub.zip").keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings"}));
     }
@@ -152,6 +180,7 @@ private slots:
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub"))->setChecked(true);
         m_dialogs->fileAnswer = m_dir->path() + "/sub.zip";
         ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(readZip(m_dir->path() + "/sub.zip").keys(), (QStringList{"sub/b.edf", "sub/b.edf.settings"}));
     }
 
@@ -161,6 +190,7 @@ private slots:
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(m_boxes->last().title, QString("Нет выбранных файлов!"));
         QVERIFY(m_dialogs->fileRequests.isEmpty());
     }
@@ -197,12 +227,203 @@ private slots:
                     QSKIP("the file size limit cannot be lowered here");
             }
             ExportToZipAction(&table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
         }
         QCOMPARE(m_boxes->shown().size(), 1);
         QVERIFY2(m_boxes->last().text.contains("records.zip"), qPrintable(m_boxes->last().text));
+        if (diskFull)
+            QVERIFY2(m_boxes->last().text.contains(systemReason(EFBIG)), qPrintable(m_boxes->last().text));
         QVERIFY2(!QFileInfo::exists(m_dialogs->fileAnswer), qPrintable(m_boxes->last().text));
         QCOMPARE(entries(m_dir->path() + "/out"), QStringList());
         QVERIFY(m_desktop->requests().isEmpty());
+    }
+
+    // An import that runs out of room names the file and the system's
+    // reason, and leaves neither a record nor a temporary file behind.
+    void importOnFullDiskNamesTheReason()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"rec.edf", noise(512 * 1024)}, {"rec.log", "log"}}));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        m_dialogs->onDialog = [](QDialog *) { return 1; };
+        {
+            kavtest::FileSizeLimit limit(64 * 1024);
+            if (!limit.active())
+                QSKIP("the file size limit cannot be lowered here");
+            ImportFromZipAction(table.rootItem, &table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
+        }
+        QCOMPARE(m_boxes->shown().size(), 1);
+        const QString told = m_boxes->last().text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(root + "/rec.edf")) && told.contains(systemReason(EFBIG)),
+                 qPrintable(told));
+        QCOMPARE(entries(root), QStringList());
+    }
+
+    // While an export or import runs, its record cannot be renamed, moved
+    // or put in the trash: the refusal names the file. Cancel in the
+    // progress window then ends it with nothing left behind: no archive,
+    // no replaced or half-written record, no temporary file.
+    void transferInProgress_data()
+    {
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<QString>("action");
+        for (const QString &transfer : {"export", "import"})
+            for (const QString &action : {"rename", "cut and paste", "remove"})
+                QTest::addRow("%s, %s", qPrintable(transfer), qPrintable(action)) << transfer << action;
+    }
+
+    void transferInProgress()
+    {
+        QFETCH(QString, transfer);
+        QFETCH(QString, action);
+        const bool exporting = transfer == "export";
+        QVERIFY(writeRecord(root + "/f", "rec", {".log"}));
+        QVERIFY(QDir(root).mkdir("target"));
+        const QString edf = root + "/f/rec.edf";
+        const QByteArray oldSignal = noise(3 * 1024 * 1024);
+        QVERIFY(kavtest::writeFileContent(edf, oldSignal));
+        const QString out = m_dir->path() + "/out";
+        QVERIFY(QDir().mkpath(out));
+        const QString archive = exporting ? out + "/records.zip" : m_dir->path() + "/in.zip";
+        if (!exporting)
+            QVERIFY(writeZip(archive, {{"f/rec.edf", noise(3 * 1024 * 1024)}, {"f/rec.log", "new log"}}));
+        const QStringList before = entries(root + "/f");
+
+        // The worker waits at its first step until the record was tried.
+        QSemaphore running;
+        QSemaphore tried;
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        m_dialogs->fileAnswer = archive;
+        m_dialogs->onDialog = [](QDialog *) { return 1; };
+        QPointer<ZipTransferJob> job;
+        const auto pause = [&](ZipTransferJob *started) {
+            job = started;
+            job->whileRunning = [&] {
+                running.release();
+                tried.tryAcquire(1, 20000);
+            };
+        };
+        const auto resume = qScopeGuard([&] { tried.release(); });
+        std::unique_ptr<QAction> transferAction;
+        if (exporting) {
+            dynamic_cast<BaseItem *>(table.findItemByPath(edf))->setChecked(true);
+            auto *exportAction = new ExportToZipAction(&table);
+            connect(exportAction, &ExportToZipAction::started, this, pause);
+            transferAction.reset(exportAction);
+        } else {
+            auto *importAction = new ImportFromZipAction(table.rootItem, &table);
+            connect(importAction, &ImportFromZipAction::started, this, pause);
+            transferAction.reset(importAction);
+        }
+        transferAction->trigger();
+        transferAction.reset();
+        QVERIFY(job);
+        QVERIFY(QTest::qWaitFor([&] { return running.tryAcquire(); }, 20000));
+        if (!exporting) {
+            // Written beside its place, under a temporary name.
+            const QString temporaryFolder = root + "/f";
+            const QStringList temporaries = QDir(temporaryFolder).entryList({".import-*"}, QDir::Files | QDir::Hidden);
+            QCOMPARE(temporaries.size(), 1);
+            // A sweep for leftovers passes over the files of a running import.
+            QCOMPARE(ZipImport::removeLeftovers(root), QStringList());
+            QVERIFY(QFileInfo::exists(temporaryFolder + "/" + temporaries.at(0)));
+        }
+
+        QTreeWidgetItem *row = table.findItemByPath(edf);
+        QVERIFY(row);
+        if (action == "rename") {
+            m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("renamed");
+            RenameAction(row, &table).trigger();
+        } else if (action == "cut and paste") {
+            CutAction({row}, &table).trigger();
+            PasteAction(table.findItemByPath(root + "/target"), &table).trigger();
+        } else {
+            m_boxes->pressButton(0);
+            table.removeSelected({row});
+        }
+        QVERIFY(!m_boxes->shown().isEmpty());
+        const QString told = m_boxes->last().text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(root + "/f/rec.")), qPrintable(told));
+        QVERIFY2(told.contains(exporting ? "is being exported" : "is being imported"), qPrintable(told));
+        QCOMPARE(entries(root + "/target"), QStringList());
+        const int boxesBefore = m_boxes->shown().size();
+
+        // Cancel, as the user presses it once the window shows.
+        QVERIFY(QTest::qWaitFor([&] { return job && job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+        QProgressDialog *window = job->progressWindow();
+        QVERIFY2(window->labelText().contains(QFileInfo(archive).fileName()), qPrintable(window->labelText()));
+        auto *cancel = window->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+        tried.release();
+        QVERIFY(recordstest::waitForTransfers(table));
+
+        QCOMPARE(m_boxes->shown().size(), boxesBefore);
+        QCOMPARE(entries(root + "/f"), before);
+        QCOMPARE(kavtest::fileContent(edf), oldSignal);
+        if (exporting)
+            QCOMPARE(entries(out), QStringList());
+        QVERIFY(m_desktop->requests().isEmpty());
+        // Let go: the record can be renamed now.
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("renamed");
+        RenameAction(table.findItemByPath(edf), &table).trigger();
+        QVERIFY(QFileInfo::exists(root + "/f/renamed.edf"));
+    }
+
+    // What an import killed with the program left (its temporary files, and
+    // the spare name of a file it was replacing) is removed by the next
+    // import and at the start; a file moved aside that has no other name
+    // stays, as does everything else.
+    void leftoversOfAKilledImportAreRemoved_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("next import") << false;
+        QTest::newRow("start") << true;
+    }
+
+    void leftoversOfAKilledImportAreRemoved()
+    {
+        QFETCH(bool, atStart);
+        QVERIFY(writeRecord(root + "/sub", "kept"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-k1-a", "half a record"));
+        QVERIFY(kavtest::writeFileContent(root + "/sub/.import-k1-b", "half a record"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-oldform", "from an older version"));
+        QCOMPARE(::link(QFile::encodeName(root + "/sub/kept.edf").constData(),
+                        QFile::encodeName(root + "/sub/.import-k1-c.old").constData()),
+                 0);
+        QVERIFY(kavtest::writeFileContent(root + "/sub/.import-k1-d.old", "moved aside, the only copy"));
+        QVERIFY(kavtest::writeFileContent(root + "/.hidden", "the user's"));
+        const QStringList kept{".hidden", "sub/", "sub/.import-k1-d.old", "sub/kept.edf", "sub/kept.edf.settings"};
+        const auto remaining = [this] {
+            QStringList list = entries(root);
+            for (const QString &name : entries(root + "/sub"))
+                list.append("sub/" + name);
+            list.sort();
+            return list;
+        };
+
+        if (atStart) {
+            RecordsTableWidget table;
+            table.setRecordsFolder(root);
+            QVERIFY(QTest::qWaitFor([&] { return table.findChildren<ZipLeftoverSweep *>().isEmpty(); }, 20000));
+            QCOMPARE(remaining(), kept);
+            return;
+        }
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"new.edf", "signal"}}));
+        ZipImport import;
+        QString error;
+        QVERIFY(import.open(archive, &error));
+        import.list(root + "/");
+        ZipImport::Report report;
+        QVERIFY2(import.extract(&report), qPrintable(report.text()));
+        QStringList withImported = kept + QStringList{"new.edf"};
+        withImported.sort();
+        QCOMPARE(remaining(), withImported);
     }
 
     void listing_data()
@@ -290,6 +511,7 @@ private slots:
         };
         const QStringList outsideBefore = entries(m_dir->path());
         ImportFromZipAction(table.findItemByPath(root + "/target"), &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
 
         QVERIFY2(listed.mid(0, 2) == (QStringList{"rec [edf, log]", "Not imported:"}), qPrintable(listed.join('\n')));
         QCOMPARE(entries(root + "/target"), (QStringList{"rec.edf", "rec.log"}));
@@ -325,6 +547,7 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(m_boxes->last().text, QString("There are no files to import in this archive\n\nNot imported:\n"
                                                "rec.tdf: not a record file\nnotes.txt: not a record file"));
         QCOMPARE(m_dialogs->dialogCount, 0);
@@ -339,6 +562,7 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\nnot a readable zip archive");
         QCOMPARE(m_boxes->last().title, QString("File error"));
     }
@@ -375,6 +599,7 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\n" + reason);
         QCOMPARE(m_boxes->last().title, QString("File error"));
         QCOMPARE(m_dialogs->dialogCount, 0);
@@ -433,6 +658,7 @@ private slots:
             return 1;
         };
         ImportFromZipAction(table.rootItem, &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
         QCOMPARE(lists.size(), 2);
         QVERIFY(!lists.at(0).join('\n').contains("запись"));
         QCOMPARE(lists.at(1), QStringList{"запись [edf, log]"});
@@ -692,6 +918,7 @@ private slots:
             dynamic_cast<BaseItem *>(table.findItemByPath(root + "/rec.edf"))->setChecked(true);
             dynamic_cast<BaseItem *>(table.findItemByPath(root + "/other.edf"))->setChecked(true);
             ExportToZipAction(&table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
         }
         QStringList expected{"other.edf", "other.edf.settings", "rec.edf", "rec.edf.settings", "rec.raw.bdf"};
         expected.removeOne(file);
@@ -732,6 +959,7 @@ private slots:
             QVERIFY(dynamic_cast<FileItem *>(row));
             dynamic_cast<BaseItem *>(row)->setChecked(true);
             ExportToZipAction(&table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
         }
         QVERIFY(!QFileInfo::exists(archive));
         QCOMPARE(entries(m_dir->path()), QStringList{"Records/"});
@@ -765,6 +993,7 @@ private slots:
         {
             kavtest::Deadline deadline(20000, "opening an archive that is no regular file");
             ImportFromZipAction(table.rootItem, &table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
         }
         QCOMPARE(m_boxes->last().text, "Cannot open:\r\n" + archive + "\r\n" + reason);
         QCOMPARE(m_dialogs->dialogCount, 0);
@@ -795,6 +1024,7 @@ private slots:
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/rec.edf"))->setChecked(true);
         m_dialogs->fileAnswer = root + "/" + chosen;
         ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
 
         QCOMPARE(m_boxes->shown().size(), 1);
         QCOMPARE(m_boxes->last().text, "Этот файл относится к записи и не будет перезаписан:\n\"" + root + "/" + chosen + "\"");

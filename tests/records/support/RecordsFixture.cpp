@@ -6,6 +6,7 @@
 #include "RecordsTreeWidget.h"
 #include "StyleHelper.h"
 #include "ThemeTestSupport.h"
+#include "ZipTransferJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,16 @@ FreshAccount::~FreshAccount()
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", m_data);
+}
+
+} // namespace recordstest
+
+namespace recordstest {
+
+bool waitForTransfers(const RecordsTableWidget &table)
+{
+    // A job deletes itself later, once done has run.
+    return QTest::qWaitFor([&table] { return table.findChildren<ZipTransferJob *>().isEmpty(); }, 30000);
 }
 
 } // namespace recordstest

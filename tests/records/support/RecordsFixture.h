@@ -42,6 +42,9 @@ bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *c
 bool useApplicationLook();
 // Makes an empty file; false when it cannot.
 bool touch(const QString &path);
+// Waits until every zip export or import the table runs on a worker has
+// ended and reported; false when one is still running after 30 s.
+bool waitForTransfers(const RecordsTableWidget &table);
 
 // While it lives, the process runs as on a fresh account: HOME is `home`
 // (which has no ~/.local/share), XDG_DATA_HOME is unset and the working

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "BackgroundWork.h"
+#include "FilesInUse.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QTimer;
+class QWidget;
+
+// A zip export or import running on a worker while the window goes on.
+// After 0.3 s a progress window (not modal: the records stay usable) names
+// the archive and shows the part done, with Cancel; closing it cancels too.
+// The work is told to stop through its step function, and once it has
+// returned, done() runs on this thread and the job deletes itself. The files
+// it holds (FilesInUse) are let go then. Destroyed while the work runs (the
+// program ends), it stops the work and waits for it; done() is not called.
+//
+// Made a child of the records table, on the GUI thread.
+class ZipTransferJob : public QObject
+{
+    Q_OBJECT
+public:
+    // Told by the work the bytes done and all it has; false when it is to
+    // stop. Any thread.
+    using Step = std::function<bool(qint64 done, qint64 total)>;
+
+    // `label` names the archive in the progress window.
+    ZipTransferJob(QWidget *parent, const QString &label);
+    ~ZipTransferJob() override;
+
+    // Held until the job is gone.
+    void hold(const QStringList &paths, FilesInUse::Use use);
+
+    // Runs work(step) on a worker; its result reaches done(result) here.
+    template <typename Work, typename Done>
+    void start(Work work, Done done);
+
+    // As the progress window's Cancel: the work stops at its next step.
+    void cancel();
+    bool cancelled() const { return m_cancel->load(); }
+    // Null until shown.
+    QProgressDialog *progressWindow() const;
+
+    // For tests: runs on the worker at the work's first step.
+    std::function<void()> whileRunning;
+
+signals:
+    // The work has returned and done() has run.
+    void ended();
+
+private:
+    void showProgress(qint64 done, qint64 total);
+    void showWindow();
+    void finish();
+
+    QString m_label;
+    QPointer<QProgressDialog> m_window;
+    QTimer *m_showTimer = nullptr;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    QStringList m_held;
+    FilesInUse::Use m_use = FilesInUse::Use::ZipExport;
+    BackgroundWork m_work;
+};
+
+template <typename Work, typename Done>
+void ZipTransferJob::start(Work work, Done done)
+{
+    m_work.start(
+        this, QStringLiteral("zip transfer"),
+        [work = std::move(work), cancel = m_cancel, first = std::move(whileRunning),
+         self = this](const BackgroundWork::Control &control) mutable {
+            const Step step = [&control, &cancel, &first, self](qint64 done, qint64 total) {
+                if (first)
+                    std::exchange(first, nullptr)();
+                control.post([self, done, total] { self->showProgress(done, total); });
+                return !control.stopped() && !cancel->load();
+            };
+            return work(step);
+        },
+        [this, done = std::move(done)](auto result) mutable {
+            done(std::move(result));
+            finish();
+        });
+}
