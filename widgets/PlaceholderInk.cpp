@@ -12,10 +12,14 @@ PlaceholderInk::PlaceholderInk(QObject *parent) : QObject(parent) {}
 
 bool PlaceholderInk::eventFilter(QObject *watched, QEvent *event)
 {
-    // After the style sheet has polished the field (Polish comes after it,
-    // StyleChange after a new sheet): the palette set here is the one the
-    // sheet keeps from then on.
-    if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+    // The style sheet sets a field's palette when it polishes the field: on a
+    // live switch before StyleChange arrives, but on a field's first polish
+    // after this filter has seen Polish (the widget polishes itself in its
+    // own handler). The palette the sheet sets arrives as PaletteChange, so
+    // the placeholder is mended after the sheet in either order; the sheet
+    // keeps the mended palette from then on.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::PaletteChange)
         && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QTextEdit *>(watched)
             || qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QComboBox *>(watched))) {
         auto *field = static_cast<QWidget *>(watched);

@@ -3,6 +3,7 @@
 #include "ConfirmDialog.h"
 #include "StyleHelper.h"
 #include "TextInputValidationDialog.h"
+#include "PaintTestSupport.h"
 #include "ThemeTestSupport.h"
 #include "WidgetTestSupport.h"
 
@@ -106,6 +107,15 @@ private slots:
         QCOMPARE(kavtest::colourAt(image, QPoint(2, 2)), background);
         QCOMPARE(at(dialog.acceptButton(), QPoint(4, dialog.acceptButton()->height() / 2)), QColor("#3C0"));
         QCOMPARE(at(dialog.cancelButton(), QPoint(4, dialog.cancelButton()->height() / 2)), button);
+        // Both captions read as text must (4.5:1) on their buttons.
+        const auto textContrast = [&](QPushButton *b, const QColor &ground) {
+            return kavtest::strongestContrast(image, QRect(b->mapTo(&dialog, QPoint()), b->size()).adjusted(3, 3, -3, -3),
+                                              ground);
+        };
+        const double accept = textContrast(dialog.acceptButton(), QColor("#3C0"));
+        QVERIFY2(accept >= 4.5, qPrintable(QStringLiteral("Import: %1:1").arg(accept, 0, 'f', 2)));
+        const double cancel = textContrast(dialog.cancelButton(), button);
+        QVERIFY2(cancel >= 4.5, qPrintable(QStringLiteral("Cancel: %1:1").arg(cancel, 0, 'f', 2)));
         StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
     }
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 // Renders a small panel of the kit's widgets in both themes to
 // look-<theme>.png beside the test executable (for a person to look at) and
@@ -70,6 +71,48 @@ private slots:
 
         // An empty field's placeholder reads as text must (4.5:1).
         const QRect hint(placeholderEdit->mapTo(panel, QPoint()), placeholderEdit->size());
+        const double ratio = kavtest::strongestContrast(image, hint.adjusted(3, 3, -3, -3), field);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // A field made after the theme was chosen (every field of the program at
+    // start-up) reads its placeholder at 4.5:1 as well as one that lived
+    // through a switch; the switch mends the palette in another order.
+    void placeholderReadableFromTheStart_data()
+    {
+        QTest::addColumn<QString>("builtIn");
+        QTest::addColumn<QString>("shownIn");
+        QTest::newRow("light, built fresh") << "light" << "light";
+        QTest::newRow("dark, built fresh") << "dark" << "dark";
+        QTest::newRow("dark after a live switch") << "light" << "dark";
+        QTest::newRow("light after a live switch") << "dark" << "light";
+    }
+    void placeholderReadableFromTheStart()
+    {
+        QFETCH(QString, builtIn);
+        QFETCH(QString, shownIn);
+        StyleHelper::Instance()->selectTheme(builtIn);
+        QWidget window;
+        window.setObjectName(QStringLiteral("winbg"));
+        auto *layout = new QVBoxLayout(&window);
+        auto *filter = new QLineEdit;
+        filter->setPlaceholderText(QStringLiteral("Filter..."));
+        // Without the focus: the text cursor, drawn in the text's colour,
+        // would pass for the placeholder's ink.
+        filter->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(filter);
+        window.resize(240, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (shownIn != builtIn) {
+            StyleHelper::Instance()->selectTheme(shownIn);
+            QCoreApplication::processEvents();
+        }
+        const QImage image = window.grab().toImage();
+        kavtest::saveLook(image, QStringLiteral("placeholder-%1").arg(QString::fromLatin1(QTest::currentDataTag()))
+                                     .replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')));
+        const QColor field = StyleHelper::ThemeColor(QStringLiteral("--n-field-bg"));
+        const QRect hint(filter->mapTo(&window, QPoint()), filter->size());
         const double ratio = kavtest::strongestContrast(image, hint.adjusted(3, 3, -3, -3), field);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
