@@ -2,6 +2,8 @@
 
 #include "CpuFeatures.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -234,6 +236,20 @@ long long fileSize(std::FILE *file)
 #endif
 }
 
+// A reason the program shows inside its warnings, in the interface language
+// (the texts are marked in the context "EdfFileLayer"). The values go in
+// together, so a header field holding "%2" stays as it stands.
+std::string reason(const char *text)
+{
+    return QCoreApplication::translate("EdfFileLayer", text).toStdString();
+}
+
+template <typename... Values>
+std::string reason(const char *text, const Values &...values)
+{
+    return QCoreApplication::translate("EdfFileLayer", text).arg(QString::fromStdString(values)...).toStdString();
+}
+
 // Opens path only when it names a regular file: a FIFO would block the
 // open or the first read, a device never ends, and a folder opens and then
 // fails every read. what names the kind of file met instead (empty when the
@@ -245,7 +261,8 @@ std::FILE *openRegularFile(const char *path, bool update, std::string *what)
     std::error_code error;
     const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        *what = std::filesystem::is_directory(status) ? "a folder" : "a device or other special file";
+        *what = std::filesystem::is_directory(status) ? reason(QT_TRANSLATE_NOOP("EdfFileLayer", "a folder"))
+                                                      : reason(QT_TRANSLATE_NOOP("EdfFileLayer", "a device or other special file"));
         return nullptr;
     }
     return std::fopen(path, update ? "r+b" : "rb");
@@ -254,7 +271,7 @@ std::FILE *openRegularFile(const char *path, bool update, std::string *what)
     const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EISDIR)
-            *what = "a folder";
+            *what = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "a folder"));
         return nullptr;
     }
     struct stat st {};
@@ -263,11 +280,11 @@ std::FILE *openRegularFile(const char *path, bool update, std::string *what)
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {
-        *what = S_ISDIR(st.st_mode)                          ? "a folder"
-                : S_ISFIFO(st.st_mode)                       ? "a FIFO"
-                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                : S_ISSOCK(st.st_mode)                       ? "a socket"
-                                                             : "not a regular file";
+        *what = reason(S_ISDIR(st.st_mode)                          ? QT_TRANSLATE_NOOP("EdfFileLayer", "a folder")
+                       : S_ISFIFO(st.st_mode)                       ? QT_TRANSLATE_NOOP("EdfFileLayer", "a FIFO")
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QT_TRANSLATE_NOOP("EdfFileLayer", "a device")
+                       : S_ISSOCK(st.st_mode)                       ? QT_TRANSLATE_NOOP("EdfFileLayer", "a socket")
+                                                                    : QT_TRANSLATE_NOOP("EdfFileLayer", "not a regular file"));
         ::close(fd);
         return nullptr;
     }
@@ -322,6 +339,14 @@ std::string cutText(const char *text, std::size_t maxBytes)
 {
     const std::size_t length = std::strlen(text);
     return std::string(text, utf8CutLength(text, length, maxBytes));
+}
+
+// A reason into a struct's text field, cut at a whole UTF-8 character.
+void putReason(char *buffer, std::size_t size, const std::string &text)
+{
+    const std::size_t length = utf8CutLength(text.c_str(), text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
 }
 
 void edf_trim_spaces(std::string &text)
@@ -1435,15 +1460,17 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         qDebug("EDF HEADER ERROR: FILE 1");
         // Checking the zeros that stand in for the missing bytes would only
         // blame whichever field comes first.
-        parsed->why = "the file is shorter than its header: " + integerText(static_cast<long long>(fixedRead))
-                      + " bytes, where the header alone takes 256 or more";
+        parsed->why = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file is shorter than its header: %1 bytes, "
+                                                               "where the header alone takes 256 or more"),
+                             integerText(static_cast<long long>(fixedRead)));
         return EDF_ERR_READ;
     }
 
     bool bdf = false;
     if (fixed[0] == 0xFF) {
         if (!isPrintable(fixed + 1, 7) || std::memcmp(fixed + 1, "BIOSEMI", 7) != 0)
-            return refuse(parsed, "version: " + fieldText(fixed + 1, 7) + " after the byte 0xFF is not \"BIOSEMI\"");
+            return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "version: %1 after the byte 0xFF is not \"BIOSEMI\""),
+                                         fieldText(fixed + 1, 7)));
         bdf = true;
     } else {
         reportUnprintable(fixed, 8, "EDF HEADER ERROR: FILE 2");
@@ -1457,27 +1484,26 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     int day = 0, month = 0, year = 0;
     if (!parseClock(fixed + kStartDateAt, &day, &month, &year) || day < 1 || day > 31 || month < 1
         || month > 12)
-        return refuse(parsed, "start date: " + fieldText(fixed + kStartDateAt, 8) + " is not a date dd.mm.yy");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "start date: %1 is not a date dd.mm.yy"), fieldText(fixed + kStartDateAt, 8)));
     int hour = 0, minute = 0, second = 0;
     if (!isPrintable(fixed + kStartTimeAt, 8)
         || !parseClock(fixed + kStartTimeAt, &hour, &minute, &second) || hour > 23 || minute > 59
         || second > 59)
-        return refuse(parsed, "start time: " + fieldText(fixed + kStartTimeAt, 8) + " is not a time hh.mm.ss");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "start time: %1 is not a time hh.mm.ss"), fieldText(fixed + kStartTimeAt, 8)));
 
     long long totalSignals = 0;
     if (!isPrintable(fixed + kSignalCountAt, 4)
         || !parseIntegerField(fixed + kSignalCountAt, 4, &totalSignals) || totalSignals < 1
         || totalSignals > EDF_MAX_SIGNALS)
-        return refuse(parsed, "number of signals: " + fieldText(fixed + kSignalCountAt, 4) + " is not 1 to 640");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "number of signals: %1 is not 1 to 640"), fieldText(fixed + kSignalCountAt, 4)));
     long long headerBytes = 0;
     if (!isPrintable(fixed + kHeaderBytesAt, 8) || !parseIntegerField(fixed + kHeaderBytesAt, 8, &headerBytes)
         || headerBytes != kFixedHeaderBytes * (totalSignals + 1))
-        return refuse(parsed, "header size: " + fieldText(fixed + kHeaderBytesAt, 8) + " is not 256 x (signals + 1) = "
-                                  + integerText(kFixedHeaderBytes * (totalSignals + 1)));
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "header size: %1 is not 256 x (signals + 1) = %2"), fieldText(fixed + kHeaderBytesAt, 8), integerText(kFixedHeaderBytes * (totalSignals + 1))));
 
     const unsigned char *reserved = fixed + kReservedAt;
     if (!isPrintable(reserved, 44))
-        return refuse(parsed, "reserved field: " + fieldText(reserved, 44) + " holds bytes outside printable ASCII");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "reserved field: %1 holds bytes outside printable ASCII"), fieldText(reserved, 44)));
     bool plus = false;
     bool discontinuous = false;
     const char *tag = bdf ? "BDF+" : "EDF+";
@@ -1486,22 +1512,20 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         plus = true;
         discontinuous = reserved[4] == 'D';
     } else if (!bdf && !allSpaces(reserved, 44)) {
-        return refuse(parsed, "reserved field: " + fieldText(reserved, 44) + " is neither EDF+C, EDF+D nor empty");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "reserved field: %1 is neither EDF+C, EDF+D nor empty"), fieldText(reserved, 44)));
     }
 
     long long records = 0;
     if (!isPrintable(fixed + kRecordCountAt, 8) || !parseIntegerField(fixed + kRecordCountAt, 8, &records)
         || (records < 1 && records != -1))
-        return refuse(parsed, "number of data records: " + fieldText(fixed + kRecordCountAt, 8)
-                                  + " is neither 1 or more nor -1");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "number of data records: %1 is neither 1 or more nor -1"), fieldText(fixed + kRecordCountAt, 8)));
     double durationValue = 0.0;
     std::string durationText;
     long long recordDuration = 0;
     if (!isPrintable(fixed + kRecordDurationAt, 8)
         || !parseDecimalField(fixed + kRecordDurationAt, 8, &durationValue, &durationText)
         || !decimalToTimeUnits(durationText, &recordDuration) || recordDuration < -10)
-        return refuse(parsed, "duration of a data record: " + fieldText(fixed + kRecordDurationAt, 8)
-                                  + " is not a number of seconds");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "duration of a data record: %1 is not a number of seconds"), fieldText(fixed + kRecordDurationAt, 8)));
 
     const int ns = int(totalSignals);
     std::vector<unsigned char> header;
@@ -1514,9 +1538,9 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     const std::size_t signalHeaderRead =
         std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file);
     if (signalHeaderRead != std::size_t(headerBytes - kFixedHeaderBytes)) {
-        parsed->why = "the file is shorter than its header: "
-                      + integerText(kFixedHeaderBytes + static_cast<long long>(signalHeaderRead)) + " of "
-                      + integerText(headerBytes) + " bytes";
+        parsed->why = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file is shorter than its header: %1 of %2 bytes"),
+                             integerText(kFixedHeaderBytes + static_cast<long long>(signalHeaderRead)),
+                             integerText(headerBytes));
         return EDF_ERR_READ;
     }
 
@@ -1539,8 +1563,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     for (int i = 0; i < ns; ++i) {
         const unsigned char *label = labels + i * kLabelWidth;
         if (!isPrintable(label, kLabelWidth))
-            return refuse(parsed, "signal " + integerText(i + 1) + ": label " + fieldText(label, kLabelWidth)
-                                      + " holds bytes outside printable ASCII");
+            return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "signal %1: label %2 holds bytes outside printable ASCII"), integerText(i + 1), fieldText(label, kLabelWidth)));
         labelTexts[std::size_t(i)].assign(reinterpret_cast<const char *>(label), kLabelWidth);
         if (std::memcmp(label, annotationLabel, kLabelWidth) == 0) {
             if (plus) {
@@ -1552,12 +1575,10 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         }
     }
     if (plus && annotationSignals == 0)
-        return refuse(parsed, "no signal is labelled \"" + std::string(annotationLabel, 15) + "\", which every "
-                                  + (bdf ? "BDF+" : "EDF+") + " file has");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "no signal is labelled \"%1\", which every %2 file has"), std::string(annotationLabel, 15), std::string(bdf ? "BDF+" : "EDF+")));
     const int ordinarySignals = ns - annotationSignals;
     if (recordDuration < 1 && !(plus && ordinarySignals == 0))
-        return refuse(parsed, "duration of a data record: " + fieldText(fixed + kRecordDurationAt, 8)
-                                  + " is no time, and the file has ordinary signals");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "duration of a data record: %1 is no time, and the file has ordinary signals"), fieldText(fixed + kRecordDurationAt, 8)));
 
     const long long minDigital = bdf ? -8388608 : -32768;
     const long long maxDigital = bdf ? 8388607 : 32767;
@@ -1576,14 +1597,12 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         const unsigned char *transducer = transducers + i * kTransducerWidth;
         const unsigned char *unit = units + i * kUnitWidth;
         const unsigned char *prefilter = prefilters + i * kPrefilterWidth;
-        const std::string signal = "signal " + integerText(i + 1) + " (" + fieldText(labels + i * kLabelWidth, kLabelWidth)
-                                   + "): ";
+        const std::string signal = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "signal %1 (%2): "), integerText(i + 1),
+                                          fieldText(labels + i * kLabelWidth, kLabelWidth));
         if (!isPrintable(transducer, kTransducerWidth))
-            return refuse(parsed, signal + "transducer " + fieldText(transducer, kTransducerWidth)
-                                      + " holds bytes outside printable ASCII");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "transducer %1 holds bytes outside printable ASCII"), fieldText(transducer, kTransducerWidth)));
         if (annotation && !allSpaces(transducer, kTransducerWidth))
-            return refuse(parsed, signal + "transducer " + fieldText(transducer, kTransducerWidth)
-                                      + " is not empty, as an annotation signal's must be");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "transducer %1 is not empty, as an annotation signal's must be"), fieldText(transducer, kTransducerWidth)));
         // A unit is not checked for printable bytes: foreign writers put a
         // Latin-1 degree sign there, and a unit is no reason to refuse a recording.
         double physMin = 0.0, physMax = 0.0;
@@ -1591,58 +1610,48 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         const unsigned char *physMinText = physMins + i * kNumberWidth;
         const unsigned char *physMaxText = physMaxs + i * kNumberWidth;
         if (!isPrintable(physMinText, kNumberWidth) || !parseDecimalField(physMinText, kNumberWidth, &physMin, &ignored))
-            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth) + " is not a number");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical minimum %1 is not a number"), fieldText(physMinText, kNumberWidth)));
         if (!isPrintable(physMaxText, kNumberWidth) || !parseDecimalField(physMaxText, kNumberWidth, &physMax, &ignored))
-            return refuse(parsed, signal + "physical maximum " + fieldText(physMaxText, kNumberWidth) + " is not a number");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical maximum %1 is not a number"), fieldText(physMaxText, kNumberWidth)));
         if (physMin == physMax)
-            return refuse(parsed, signal + "physical maximum equals physical minimum ("
-                                      + fieldText(physMaxText, kNumberWidth) + ")");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical maximum equals physical minimum (%1)"), fieldText(physMaxText, kNumberWidth)));
         // Samples reach the program as single-precision values: extremes
         // beyond that range would play as infinities.
         constexpr double kLargestSample = double(std::numeric_limits<float>::max());
         if (std::fabs(physMin) > kLargestSample)
-            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth)
-                                      + " is beyond the range of sample values");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical minimum %1 is beyond the range of sample values"), fieldText(physMinText, kNumberWidth)));
         if (std::fabs(physMax) > kLargestSample)
-            return refuse(parsed, signal + "physical maximum " + fieldText(physMaxText, kNumberWidth)
-                                      + " is beyond the range of sample values");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical maximum %1 is beyond the range of sample values"), fieldText(physMaxText, kNumberWidth)));
         long long digMin = 0, digMax = 0;
         const unsigned char *digMinText = digMins + i * kNumberWidth;
         const unsigned char *digMaxText = digMaxs + i * kNumberWidth;
-        const std::string range = " is not an integer of " + integerText(minDigital) + " to " + integerText(maxDigital);
         if (!isPrintable(digMinText, kNumberWidth) || !parseIntegerField(digMinText, kNumberWidth, &digMin)
             || digMin < minDigital || digMin > maxDigital)
-            return refuse(parsed, signal + "digital minimum " + fieldText(digMinText, kNumberWidth) + range);
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "digital minimum %1 is not an integer of %2 to %3"), fieldText(digMinText, kNumberWidth), integerText(minDigital), integerText(maxDigital)));
         if (!isPrintable(digMaxText, kNumberWidth) || !parseIntegerField(digMaxText, kNumberWidth, &digMax)
             || digMax < minDigital || digMax > maxDigital)
-            return refuse(parsed, signal + "digital maximum " + fieldText(digMaxText, kNumberWidth) + range);
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "digital maximum %1 is not an integer of %2 to %3"), fieldText(digMaxText, kNumberWidth), integerText(minDigital), integerText(maxDigital)));
         if (annotation && (digMin != minDigital || digMax != maxDigital))
-            return refuse(parsed, signal + "digital range " + integerText(digMin) + " to " + integerText(digMax)
-                                      + " is not the full range an annotation signal must have");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "digital range %1 to %2 is not the full range an annotation signal must have"), integerText(digMin), integerText(digMax)));
         if (digMax <= digMin)
-            return refuse(parsed, signal + "digital maximum " + integerText(digMax) + " is not above digital minimum "
-                                      + integerText(digMin));
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "digital maximum %1 is not above digital minimum %2"), integerText(digMax), integerText(digMin)));
         if (!isPrintable(prefilter, kPrefilterWidth))
-            return refuse(parsed, signal + "prefiltering " + fieldText(prefilter, kPrefilterWidth)
-                                      + " holds bytes outside printable ASCII");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "prefiltering %1 holds bytes outside printable ASCII"), fieldText(prefilter, kPrefilterWidth)));
         if (annotation && !allSpaces(prefilter, kPrefilterWidth))
-            return refuse(parsed, signal + "prefiltering " + fieldText(prefilter, kPrefilterWidth)
-                                      + " is not empty, as an annotation signal's must be");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "prefiltering %1 is not empty, as an annotation signal's must be"), fieldText(prefilter, kPrefilterWidth)));
         long long perRecord = 0;
         const unsigned char *perRecordText = samples + i * kNumberWidth;
         if (!isPrintable(perRecordText, kNumberWidth) || !parseIntegerField(perRecordText, kNumberWidth, &perRecord)
             || perRecord < 1)
-            return refuse(parsed, signal + "samples per data record " + fieldText(perRecordText, kNumberWidth)
-                                      + " is not 1 or more");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "samples per data record %1 is not 1 or more"), fieldText(perRecordText, kNumberWidth)));
         const unsigned char *spare = signalReserved + i * kSignalReservedWidth;
         if ((bdf && !plus) ? !isPrintable(spare, kSignalReservedWidth) : !allSpaces(spare, kSignalReservedWidth))
-            return refuse(parsed, signal + "reserved field " + fieldText(spare, kSignalReservedWidth) + " is not empty");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "reserved field %1 is not empty"), fieldText(spare, kSignalReservedWidth)));
         const long long offsetInRecord = recordBytes;
         recordBytes += perRecord * width;
         const long long maxRecordBytes = bdf ? kMaxBdfRecordBytes : kMaxEdfRecordBytes;
         if (recordBytes > maxRecordBytes)
-            return refuse(parsed, signal + "a data record grows beyond the " + integerText(maxRecordBytes)
-                                      + " bytes allowed");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "a data record grows beyond the %1 bytes allowed"), integerText(maxRecordBytes)));
         if (annotation) {
             annotationOffsets.push_back(offsetInRecord);
             annotationSizes.push_back(int(perRecord * width));
@@ -1663,9 +1672,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
         // Extremes a few hundred orders of magnitude apart leave a step of
         // zero or an offset of no finite size.
         if (!std::isnormal(s.bitValue) || !std::isfinite(s.offset))
-            return refuse(parsed, signal + "physical minimum " + fieldText(physMinText, kNumberWidth)
-                                      + " and maximum " + fieldText(physMaxText, kNumberWidth)
-                                      + " give no usable scale for the digital range");
+            return refuse(parsed, signal + reason(QT_TRANSLATE_NOOP("EdfFileLayer", "physical minimum %1 and maximum %2 give no usable scale for the digital range"), fieldText(physMinText, kNumberWidth), fieldText(physMaxText, kNumberWidth)));
         s.recordOffset = offsetInRecord;
         signals.push_back(std::move(s));
     }
@@ -1678,12 +1685,9 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     info->start_second = second;
     if (plus) {
         if (!parsePatientSubfields(fixed + kPatientAt, info))
-            return refuse(parsed, "patient field: " + fieldText(fixed + kPatientAt, 80)
-                                      + " is not code, sex, birth date and name separated by spaces");
+            return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "patient field: %1 is not code, sex, birth date and name separated by spaces"), fieldText(fixed + kPatientAt, 80)));
         if (!parseRecordingSubfields(fixed + kRecordingAt, info))
-            return refuse(parsed, "recording field: " + fieldText(fixed + kRecordingAt, 80)
-                                      + " is not \"Startdate\", the start date, admin code, technician and "
-                                        "equipment separated by spaces");
+            return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "recording field: %1 is not \"Startdate\", the start date, admin code, technician and equipment separated by spaces"), fieldText(fixed + kRecordingAt, 80)));
     } else {
         copyText(info->patient, sizeof info->patient, fixed + kPatientAt, 80);
         copyText(info->recording, sizeof info->recording, fixed + kRecordingAt, 80);
@@ -1691,7 +1695,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
 
     const long long size = fileSize(b.file);
     if (size < 0)
-        return refuse(parsed, "the size of the file cannot be read");
+        return refuse(parsed, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the size of the file cannot be read")));
     parsed->declaredRecords = records;
     parsed->fileBytes = size;
     if (records == -1 || size != headerBytes + records * recordBytes) {
@@ -1895,8 +1899,10 @@ public:
         for (std::size_t j = 0; j < m_block.annotationOffsets.size(); ++j) {
             const unsigned char *bytes = span + (m_block.annotationOffsets[j] - spanStart);
             if (!scanSignal(record, j == 0, bytes, m_block.annotationSizes[j])) {
-                m_fault = "data record " + integerText(record + 1) + ", annotation signal " + integerText(static_cast<long long>(j) + 1)
-                          + ": " + (m_fault.empty() ? "not a list of time-stamped annotations" : m_fault);
+                m_fault = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "data record %1, annotation signal %2: %3"),
+                                 integerText(record + 1), integerText(static_cast<long long>(j) + 1),
+                                 m_fault.empty() ? reason(QT_TRANSLATE_NOOP("EdfFileLayer", "not a list of time-stamped annotations"))
+                                                 : m_fault);
                 return false;
             }
             if (m_mode == EDF_ANNOTATIONS_NONE)
@@ -1909,7 +1915,7 @@ private:
     bool scanSignal(long long record, bool timekeeping, const unsigned char *p, int n)
     {
         if (p[n - 1] != 0) {
-            m_fault = "its last byte is not 0";
+            m_fault = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "its last byte is not 0"));
             return false;
         }
         int pos = 0;
@@ -1978,12 +1984,12 @@ private:
     {
         if (record == 0) {
             if (value >= EDF_TIME_UNITS_PER_SECOND) {
-                m_fault = "the first record starts 1 s or more after the file";
+                m_fault = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the first record starts 1 s or more after the file"));
                 return false;
             }
             m_subsecond = value;
         } else if (value != m_previous + m_block.recordDuration) {
-            m_fault = "the record does not start one record duration after the one before it";
+            m_fault = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the record does not start one record duration after the one before it"));
             return false;
         }
         m_previous = value;
@@ -2035,7 +2041,7 @@ int edf_scan_annotations(edf_handle_block &b, int mode, long long *subsecond, st
                                               return scanner.scanRecord(record, span, spanStart);
                                           });
         if (!ok) {
-            *why = scanner.fault().empty() ? std::string("the data records cannot be read") : scanner.fault();
+            *why = scanner.fault().empty() ? reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the data records cannot be read")) : scanner.fault();
             return EDF_ERR_FORMAT;
         }
     } catch (const std::bad_alloc &) {
@@ -2424,10 +2430,10 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
         if (kind.empty()) {
             // The system's reason: a file the user may not read is no
             // missing file.
-            std::snprintf(info->error_text, sizeof info->error_text, "%s", std::strerror(errno));
+            putReason(info->error_text, sizeof info->error_text, std::strerror(errno));
             return fail(EDF_ERR_CANNOT_OPEN);
         }
-        std::snprintf(info->error_text, sizeof info->error_text, "%s", kind.c_str());
+        putReason(info->error_text, sizeof info->error_text, kind);
         return fail(EDF_ERR_NOT_A_FILE);
     }
 
@@ -2442,7 +2448,7 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
         std::memset(static_cast<void *>(info), 0, sizeof *info);
         info->handle = -1;
         if (result == EDF_ERR_FORMAT || result == EDF_ERR_READ)
-            std::snprintf(info->error_text, sizeof info->error_text, "%s", parsed.why.c_str());
+            putReason(info->error_text, sizeof info->error_text, parsed.why);
         return fail(result);
     }
 
@@ -2493,7 +2499,7 @@ int countSoundRecords(edf_handle_block &b, long long declared, long long *sound,
     }
     b.annotations.clear();
     if (scanned < std::max(declared, 1LL) && scanned < b.records) {
-        *why = scanner.fault().empty() ? std::string("the data records cannot be read") : scanner.fault();
+        *why = scanner.fault().empty() ? reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the data records cannot be read")) : scanner.fault();
         return EDF_ERR_FORMAT;
     }
     *sound = scanned;
@@ -2532,7 +2538,7 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
     if (pathInUse(path))
         return EDF_ERR_ALREADY_OPEN;
     auto fail = [result](int code, const std::string &why) {
-        std::snprintf(result->error_text, sizeof result->error_text, "%s", why.c_str());
+        putReason(result->error_text, sizeof result->error_text, why);
         return code;
     };
     std::unique_ptr<edf_handle_block> block;
@@ -2548,7 +2554,8 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
     if (!block->file) {
         // The system's reason: a read-only file or folder is no missing one.
         if (kind.empty())
-            return fail(EDF_ERR_CANNOT_OPEN, std::string("the file cannot be opened for writing: ") + std::strerror(errno));
+            return fail(EDF_ERR_CANNOT_OPEN, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file cannot be opened for writing: %1"),
+                                                       std::string(std::strerror(errno))));
         return fail(EDF_ERR_NOT_A_FILE, kind);
     }
     ParsedHeader parsed;
@@ -2571,9 +2578,9 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
         return fail(scanned, why);
     result->complete_records = sound;
     if (sound < 1)
-        return fail(EDF_ERR_FORMAT, "the file holds no complete data record");
+        return fail(EDF_ERR_FORMAT, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file holds no complete data record")));
     if (sound >= 100000000)
-        return fail(EDF_ERR_FORMAT, "the file holds more data records than its header can count");
+        return fail(EDF_ERR_FORMAT, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file holds more data records than its header can count")));
     const long long keep = b.headerBytes + sound * b.recordBytes;
     std::string count = integerText(sound);
     count.resize(kNumberWidth, ' ');
@@ -2581,11 +2588,11 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
     // no worse than before and the next repair finds the same records.
     if (!cutFile(b.file, keep) || !syncFile(b.file) || !writeAt(b.file, kRecordCountAt, count.data(), count.size())
         || !syncFile(b.file))
-        return fail(EDF_ERROR, std::string("the file cannot be written: ") + std::strerror(errno));
+        return fail(EDF_ERROR, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file cannot be written: %1"), std::string(std::strerror(errno))));
     const int closed = std::fclose(b.file);
     b.file = nullptr;
     if (closed != 0)
-        return fail(EDF_ERROR, std::string("the file cannot be written: ") + std::strerror(errno));
+        return fail(EDF_ERROR, reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file cannot be written: %1"), std::string(std::strerror(errno))));
     result->bytes_cut = parsed.fileBytes - keep;
     result->repaired = 1;
     return 0;

@@ -109,8 +109,8 @@ struct edf_file_info_struct
     int annotation_signal_bytes;        // bytes of the largest of them in a data record
     int file_cut;                       // 1 when the file ends before its last declared record or
                                         // its writer never finished: its complete records are read
-    char error_text[200];               // why a file was refused (format error, short file, not a
-                                        // regular file), else empty
+    char error_text[512];               // why a file was refused (format error, short file, not a
+                                        // regular file), else empty; UTF-8 in the interface language
     edf_signal_info_struct signal_info[EDF_MAX_SIGNALS];
 };
 
@@ -265,7 +265,7 @@ struct edf_repair_struct
     long long complete_records;         // whole, well-formed records on disk
     long long bytes_cut;                // a partial record cut from the end
     int repaired;                       // 1 when the file was changed
-    char error_text[200];               // why the file was not repaired, else empty
+    char error_text[512];               // why the file was not repaired, else empty (as above)
 };
 
 // A writer killed between a record's write and the count's update leaves a

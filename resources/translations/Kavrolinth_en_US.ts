@@ -841,6 +841,213 @@ Click 'Save As' to select a new file name</translation>
     </message>
 </context>
 <context>
+    <name>EdfFileLayer</name>
+    <message>
+        <source>a folder</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>a device or other special file</source>
+        <translation>a device or other special file</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>a FIFO</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>the file is shorter than its header: %1 bytes, where the header alone takes 256 or more</source>
+        <translation>the file is shorter than its header: %1 bytes, where the header alone takes 256 or more</translation>
+    </message>
+    <message>
+        <source>version: %1 after the byte 0xFF is not "BIOSEMI"</source>
+        <translation>version: %1 after the byte 0xFF is not "BIOSEMI"</translation>
+    </message>
+    <message>
+        <source>start date: %1 is not a date dd.mm.yy</source>
+        <translation>start date: %1 is not a date dd.mm.yy</translation>
+    </message>
+    <message>
+        <source>start time: %1 is not a time hh.mm.ss</source>
+        <translation>start time: %1 is not a time hh.mm.ss</translation>
+    </message>
+    <message>
+        <source>number of signals: %1 is not 1 to 640</source>
+        <translation>number of signals: %1 is not 1 to 640</translation>
+    </message>
+    <message>
+        <source>header size: %1 is not 256 x (signals + 1) = %2</source>
+        <translation>header size: %1 is not 256 x (signals + 1) = %2</translation>
+    </message>
+    <message>
+        <source>reserved field: %1 holds bytes outside printable ASCII</source>
+        <translation>reserved field: %1 holds bytes outside printable ASCII</translation>
+    </message>
+    <message>
+        <source>reserved field: %1 is neither EDF+C, EDF+D nor empty</source>
+        <translation>reserved field: %1 is neither EDF+C, EDF+D nor empty</translation>
+    </message>
+    <message>
+        <source>number of data records: %1 is neither 1 or more nor -1</source>
+        <translation>number of data records: %1 is neither 1 or more nor -1</translation>
+    </message>
+    <message>
+        <source>duration of a data record: %1 is not a number of seconds</source>
+        <translation>duration of a data record: %1 is not a number of seconds</translation>
+    </message>
+    <message>
+        <source>the file is shorter than its header: %1 of %2 bytes</source>
+        <translation>the file is shorter than its header: %1 of %2 bytes</translation>
+    </message>
+    <message>
+        <source>signal %1: label %2 holds bytes outside printable ASCII</source>
+        <translation>signal %1: label %2 holds bytes outside printable ASCII</translation>
+    </message>
+    <message>
+        <source>no signal is labelled "%1", which every %2 file has</source>
+        <translation>no signal is labelled "%1", which every %2 file has</translation>
+    </message>
+    <message>
+        <source>duration of a data record: %1 is no time, and the file has ordinary signals</source>
+        <translation>duration of a data record: %1 is no time, and the file has ordinary signals</translation>
+    </message>
+    <message>
+        <source>signal %1 (%2): </source>
+        <translation>signal %1 (%2): </translation>
+    </message>
+    <message>
+        <source>transducer %1 holds bytes outside printable ASCII</source>
+        <translation>transducer %1 holds bytes outside printable ASCII</translation>
+    </message>
+    <message>
+        <source>transducer %1 is not empty, as an annotation signal's must be</source>
+        <translation>transducer %1 is not empty, as an annotation signal's must be</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 is not a number</source>
+        <translation>physical minimum %1 is not a number</translation>
+    </message>
+    <message>
+        <source>physical maximum %1 is not a number</source>
+        <translation>physical maximum %1 is not a number</translation>
+    </message>
+    <message>
+        <source>physical maximum equals physical minimum (%1)</source>
+        <translation>physical maximum equals physical minimum (%1)</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 is beyond the range of sample values</source>
+        <translation>physical minimum %1 is beyond the range of sample values</translation>
+    </message>
+    <message>
+        <source>physical maximum %1 is beyond the range of sample values</source>
+        <translation>physical maximum %1 is beyond the range of sample values</translation>
+    </message>
+    <message>
+        <source>digital minimum %1 is not an integer of %2 to %3</source>
+        <translation>digital minimum %1 is not an integer of %2 to %3</translation>
+    </message>
+    <message>
+        <source>digital maximum %1 is not an integer of %2 to %3</source>
+        <translation>digital maximum %1 is not an integer of %2 to %3</translation>
+    </message>
+    <message>
+        <source>digital range %1 to %2 is not the full range an annotation signal must have</source>
+        <translation>digital range %1 to %2 is not the full range an annotation signal must have</translation>
+    </message>
+    <message>
+        <source>digital maximum %1 is not above digital minimum %2</source>
+        <translation>digital maximum %1 is not above digital minimum %2</translation>
+    </message>
+    <message>
+        <source>prefiltering %1 holds bytes outside printable ASCII</source>
+        <translation>prefiltering %1 holds bytes outside printable ASCII</translation>
+    </message>
+    <message>
+        <source>prefiltering %1 is not empty, as an annotation signal's must be</source>
+        <translation>prefiltering %1 is not empty, as an annotation signal's must be</translation>
+    </message>
+    <message>
+        <source>samples per data record %1 is not 1 or more</source>
+        <translation>samples per data record %1 is not 1 or more</translation>
+    </message>
+    <message>
+        <source>reserved field %1 is not empty</source>
+        <translation>reserved field %1 is not empty</translation>
+    </message>
+    <message>
+        <source>a data record grows beyond the %1 bytes allowed</source>
+        <translation>a data record grows beyond the %1 bytes allowed</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 and maximum %2 give no usable scale for the digital range</source>
+        <translation>physical minimum %1 and maximum %2 give no usable scale for the digital range</translation>
+    </message>
+    <message>
+        <source>patient field: %1 is not code, sex, birth date and name separated by spaces</source>
+        <translation>patient field: %1 is not code, sex, birth date and name separated by spaces</translation>
+    </message>
+    <message>
+        <source>recording field: %1 is not "Startdate", the start date, admin code, technician and equipment separated by spaces</source>
+        <translation>recording field: %1 is not "Startdate", the start date, admin code, technician and equipment separated by spaces</translation>
+    </message>
+    <message>
+        <source>the size of the file cannot be read</source>
+        <translation>the size of the file cannot be read</translation>
+    </message>
+    <message>
+        <source>data record %1, annotation signal %2: %3</source>
+        <translation>data record %1, annotation signal %2: %3</translation>
+    </message>
+    <message>
+        <source>not a list of time-stamped annotations</source>
+        <translation>not a list of time-stamped annotations</translation>
+    </message>
+    <message>
+        <source>its last byte is not 0</source>
+        <translation>its last byte is not 0</translation>
+    </message>
+    <message>
+        <source>the first record starts 1 s or more after the file</source>
+        <translation>the first record starts 1 s or more after the file</translation>
+    </message>
+    <message>
+        <source>the record does not start one record duration after the one before it</source>
+        <translation>the record does not start one record duration after the one before it</translation>
+    </message>
+    <message>
+        <source>the data records cannot be read</source>
+        <translation>the data records cannot be read</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for writing: %1</source>
+        <translation>the file cannot be opened for writing: %1</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>the file holds no complete data record</translation>
+    </message>
+    <message>
+        <source>the file holds more data records than its header can count</source>
+        <translation>the file holds more data records than its header can count</translation>
+    </message>
+    <message>
+        <source>the file cannot be written: %1</source>
+        <translation>the file cannot be written: %1</translation>
+    </message>
+</context>
+<context>
     <name>EDFWriter</name>
     <message>
         <source>error %1</source>

@@ -842,6 +842,213 @@ Restart now?</source>
     </message>
 </context>
 <context>
+    <name>EdfFileLayer</name>
+    <message>
+        <source>a folder</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>a device or other special file</source>
+        <translation>устройство или другой особый файл</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>именованный канал</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>устройство</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>сокет</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file is shorter than its header: %1 bytes, where the header alone takes 256 or more</source>
+        <translation>файл короче своего заголовка: %1 байт, тогда как один заголовок занимает 256 или больше</translation>
+    </message>
+    <message>
+        <source>version: %1 after the byte 0xFF is not "BIOSEMI"</source>
+        <translation>версия: %1 после байта 0xFF — не "BIOSEMI"</translation>
+    </message>
+    <message>
+        <source>start date: %1 is not a date dd.mm.yy</source>
+        <translation>дата начала: %1 — не дата вида дд.мм.гг</translation>
+    </message>
+    <message>
+        <source>start time: %1 is not a time hh.mm.ss</source>
+        <translation>время начала: %1 — не время вида чч.мм.сс</translation>
+    </message>
+    <message>
+        <source>number of signals: %1 is not 1 to 640</source>
+        <translation>число сигналов: %1 — не от 1 до 640</translation>
+    </message>
+    <message>
+        <source>header size: %1 is not 256 x (signals + 1) = %2</source>
+        <translation>размер заголовка: %1 — не 256 x (сигналы + 1) = %2</translation>
+    </message>
+    <message>
+        <source>reserved field: %1 holds bytes outside printable ASCII</source>
+        <translation>резервное поле: %1 содержит байты вне печатных символов ASCII</translation>
+    </message>
+    <message>
+        <source>reserved field: %1 is neither EDF+C, EDF+D nor empty</source>
+        <translation>резервное поле: %1 — не EDF+C, не EDF+D и не пустое</translation>
+    </message>
+    <message>
+        <source>number of data records: %1 is neither 1 or more nor -1</source>
+        <translation>число записей данных: %1 — не 1 или больше и не -1</translation>
+    </message>
+    <message>
+        <source>duration of a data record: %1 is not a number of seconds</source>
+        <translation>длительность записи данных: %1 — не число секунд</translation>
+    </message>
+    <message>
+        <source>the file is shorter than its header: %1 of %2 bytes</source>
+        <translation>файл короче своего заголовка: %1 из %2 байт</translation>
+    </message>
+    <message>
+        <source>signal %1: label %2 holds bytes outside printable ASCII</source>
+        <translation>сигнал %1: метка %2 содержит байты вне печатных символов ASCII</translation>
+    </message>
+    <message>
+        <source>no signal is labelled "%1", which every %2 file has</source>
+        <translation>нет сигнала с меткой "%1", который есть в каждом файле %2</translation>
+    </message>
+    <message>
+        <source>duration of a data record: %1 is no time, and the file has ordinary signals</source>
+        <translation>длительность записи данных: %1 — не время, а в файле есть обычные сигналы</translation>
+    </message>
+    <message>
+        <source>signal %1 (%2): </source>
+        <translation>сигнал %1 (%2): </translation>
+    </message>
+    <message>
+        <source>transducer %1 holds bytes outside printable ASCII</source>
+        <translation>датчик %1 содержит байты вне печатных символов ASCII</translation>
+    </message>
+    <message>
+        <source>transducer %1 is not empty, as an annotation signal's must be</source>
+        <translation>датчик %1 не пуст, а у сигнала аннотаций он должен быть пустым</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 is not a number</source>
+        <translation>физический минимум %1 — не число</translation>
+    </message>
+    <message>
+        <source>physical maximum %1 is not a number</source>
+        <translation>физический максимум %1 — не число</translation>
+    </message>
+    <message>
+        <source>physical maximum equals physical minimum (%1)</source>
+        <translation>физический максимум равен физическому минимуму (%1)</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 is beyond the range of sample values</source>
+        <translation>физический минимум %1 выходит за диапазон значений отсчётов</translation>
+    </message>
+    <message>
+        <source>physical maximum %1 is beyond the range of sample values</source>
+        <translation>физический максимум %1 выходит за диапазон значений отсчётов</translation>
+    </message>
+    <message>
+        <source>digital minimum %1 is not an integer of %2 to %3</source>
+        <translation>цифровой минимум %1 — не целое число от %2 до %3</translation>
+    </message>
+    <message>
+        <source>digital maximum %1 is not an integer of %2 to %3</source>
+        <translation>цифровой максимум %1 — не целое число от %2 до %3</translation>
+    </message>
+    <message>
+        <source>digital range %1 to %2 is not the full range an annotation signal must have</source>
+        <translation>цифровой диапазон от %1 до %2 — не полный диапазон, который должен быть у сигнала аннотаций</translation>
+    </message>
+    <message>
+        <source>digital maximum %1 is not above digital minimum %2</source>
+        <translation>цифровой максимум %1 не больше цифрового минимума %2</translation>
+    </message>
+    <message>
+        <source>prefiltering %1 holds bytes outside printable ASCII</source>
+        <translation>предфильтрация %1 содержит байты вне печатных символов ASCII</translation>
+    </message>
+    <message>
+        <source>prefiltering %1 is not empty, as an annotation signal's must be</source>
+        <translation>предфильтрация %1 не пуста, а у сигнала аннотаций она должна быть пустой</translation>
+    </message>
+    <message>
+        <source>samples per data record %1 is not 1 or more</source>
+        <translation>число отсчётов в записи данных %1 — не 1 или больше</translation>
+    </message>
+    <message>
+        <source>reserved field %1 is not empty</source>
+        <translation>резервное поле %1 не пусто</translation>
+    </message>
+    <message>
+        <source>a data record grows beyond the %1 bytes allowed</source>
+        <translation>запись данных превышает допустимые %1 байт</translation>
+    </message>
+    <message>
+        <source>physical minimum %1 and maximum %2 give no usable scale for the digital range</source>
+        <translation>физические минимум %1 и максимум %2 не дают пригодного масштаба для цифрового диапазона</translation>
+    </message>
+    <message>
+        <source>patient field: %1 is not code, sex, birth date and name separated by spaces</source>
+        <translation>поле пациента: %1 — не код, пол, дата рождения и имя через пробелы</translation>
+    </message>
+    <message>
+        <source>recording field: %1 is not "Startdate", the start date, admin code, technician and equipment separated by spaces</source>
+        <translation>поле записи: %1 — не "Startdate", дата начала, код, техник и оборудование через пробелы</translation>
+    </message>
+    <message>
+        <source>the size of the file cannot be read</source>
+        <translation>не удаётся узнать размер файла</translation>
+    </message>
+    <message>
+        <source>data record %1, annotation signal %2: %3</source>
+        <translation>запись данных %1, сигнал аннотаций %2: %3</translation>
+    </message>
+    <message>
+        <source>not a list of time-stamped annotations</source>
+        <translation>не список аннотаций с отметками времени</translation>
+    </message>
+    <message>
+        <source>its last byte is not 0</source>
+        <translation>его последний байт не 0</translation>
+    </message>
+    <message>
+        <source>the first record starts 1 s or more after the file</source>
+        <translation>первая запись начинается через 1 с или позже начала файла</translation>
+    </message>
+    <message>
+        <source>the record does not start one record duration after the one before it</source>
+        <translation>запись начинается не через длительность записи после предыдущей</translation>
+    </message>
+    <message>
+        <source>the data records cannot be read</source>
+        <translation>записи данных не удаётся прочитать</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened for writing: %1</source>
+        <translation>файл не удаётся открыть для записи: %1</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>в файле нет ни одной полной записи данных</translation>
+    </message>
+    <message>
+        <source>the file holds more data records than its header can count</source>
+        <translation>в файле больше записей данных, чем может указать его заголовок</translation>
+    </message>
+    <message>
+        <source>the file cannot be written: %1</source>
+        <translation>файл не удаётся записать: %1</translation>
+    </message>
+</context>
+<context>
     <name>EDFWriter</name>
     <message>
         <source>error %1</source>

@@ -207,6 +207,7 @@ private slots:
     void noticeWhenAChannelGivesHardlyAnyPeaks();
     void openFileWarnings_data();
     void openFileWarnings();
+    void openFileWarningInRussian_data();
     void openFileWarningInRussian();
     void theWindowStaysLiveWhileARecordOpens();
     void manyPeaksAreHandedOverFromAWorker();
@@ -544,15 +545,55 @@ void tst_RecordsPage::openFileWarnings()
     QCOMPARE(QDir(f.records).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
 }
 
-// The reason the file layer's reader gives is the reader's own text, and a
-// Russian user reads it in Russian inside the Russian warning.
+// The reason the file layer gives, down to the field and the value that
+// failed, is read in Russian inside the Russian warning. Broken files are
+// written whole, or a record of three data records is patched
+// ("at:<offset>:<bytes>", an offset past the fixed header counting from the
+// first signal's digital minimum).
+void tst_RecordsPage::openFileWarningInRussian_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("garbage") << QByteArray(600, 'x')
+                             << "файл не соответствует формату EDF(+) или BDF(+): дата начала: \"xxxxxxxx\" — "
+                                "не дата вида дд.мм.гг";
+    QTest::newRow("shorter than a header") << QByteArray(18, '0')
+                                           << "файл короче своего заголовка: 18 байт, тогда как один заголовок "
+                                              "занимает 256 или больше";
+    QTest::newRow("start date") << QByteArray("at:168:32.13.20")
+                                << "дата начала: \"32.13.20\" — не дата вида дд.мм.гг";
+    QTest::newRow("record count") << QByteArray("at:236:abc     ")
+                                  << "число записей данных: \"abc\" — не 1 или больше и не -1";
+    QTest::newRow("a signal's field") << QByteArray("at:256:x       ")
+                                      << "сигнал 1 (\"ECG\"): цифровой минимум \"x\" — не целое число от -32768 до 32767";
+}
+
 void tst_RecordsPage::openFileWarningInRussian()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     PageFixture f;
     const QString path = f.records + "broken.edf";
+    if (content.startsWith("at:")) {
+        {
+            EDFWriter writer(path, {QStringLiteral("ECG")}, 100, {}, {5000.0});
+            QVERIFY(writer.isFileOpen());
+            QVERIFY(writer.writeData(QList<QList<float>>{QList<float>(300, 0.0f)}));
+            QVERIFY(writer.close());
+        }
+        QByteArray bytes = bytesOf(path);
+        const QList<QByteArray> parts = content.split(':');
+        QCOMPARE(bytes.mid(256, 16).trimmed(), QByteArray("ECG"));
+        // Behind the labels, transducers, units and physical extremes.
+        const int signalCount = bytes.mid(252, 4).trimmed().toInt();
+        const int digitalMinimum = 256 + signalCount * (16 + 80 + 8 + 8 + 8);
+        const QByteArray patch = content.mid(parts.at(0).size() + parts.at(1).size() + 2);
+        const int at = parts.at(1).toInt();
+        content = bytes.replace(at < 256 ? at : digitalMinimum + at - 256, patch.size(), patch);
+    }
     QFile broken(path);
     QVERIFY(broken.open(QIODevice::WriteOnly));
-    QCOMPARE(broken.write(QByteArray(600, 'x')), 600);
+    QCOMPARE(broken.write(content), content.size());
     broken.close();
     const auto english = qScopeGuard([] { LanguageContext::setLanguage(QStringLiteral("en_US")); });
     QCOMPARE(LanguageContext::setLanguage(QStringLiteral("ru_RU")), QString("ru_RU"));
@@ -561,9 +602,8 @@ void tst_RecordsPage::openFileWarningInRussian()
     f.open(path);
     QCOMPARE(f.boxes.shown().size(), 1);
     const QString text = f.boxes.last().text;
-    QVERIFY2(text.startsWith("Не удалось открыть файл:\n\"" + path + "\"\nПричина: файл не соответствует формату "
-                             "EDF(+) или BDF(+)"),
-             qPrintable(text));
+    QVERIFY2(text.startsWith("Не удалось открыть файл:\n\"" + path + "\"\nПричина: "), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
 }
 
 void tst_RecordsPage::theWindowStaysLiveWhileARecordOpens()
