@@ -2,6 +2,7 @@
 
 #include "Experiment.h"
 
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -31,6 +32,16 @@ RRStatTable::RRStatTable(QWidget *parent) : BaseDataSequenceWidget(parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFixedWidth(kNarrowest);
     addBottomWidget(m_table, Qt::AlignLeft);
+    m_table->installEventFilter(this);
+}
+
+bool RRStatTable::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new style sheet (a switch of theme) sets the table's font again to
+    // the sheet's own size: the rows take their fitted one back.
+    if (watched == m_table && event->type() == QEvent::FontChange)
+        fitRows();
+    return BaseDataSequenceWidget::eventFilter(watched, event);
 }
 
 QString RRStatTable::getTitle() const

@@ -20,6 +20,7 @@ protected:
     void onExperimentChanged() override;
     void paintReport(QPainter *painter) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The rows' height and font for the table's present height.

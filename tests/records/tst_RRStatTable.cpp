@@ -3,6 +3,7 @@
 #include "RRStatTable.h"
 #include "support/PanelTestSupport.h"
 
+#include <QFontInfo>
 #include <QTableWidget>
 
 namespace {
@@ -95,6 +96,44 @@ private slots:
         experiment.reset();
         kavtest::deliverQueued();
         QCOMPARE(table.table()->rowCount(), 0);
+    }
+
+    // The rows take a smaller font to fit the table's height; a switch of
+    // theme, whose style sheet sets every widget's font again, leaves them
+    // in it, every indicator still in view.
+    void fittedFontOutlivesAThemeSwitch_data()
+    {
+        QTest::addColumn<QString>("builtIn");
+        QTest::addColumn<QString>("switchedTo");
+        QTest::newRow("light to dark") << "light" << "dark";
+        QTest::newRow("dark to light") << "dark" << "light";
+    }
+    void fittedFontOutlivesAThemeSwitch()
+    {
+        QFETCH(QString, builtIn);
+        QFETCH(QString, switchedTo);
+        const auto light = qScopeGuard([] { StyleHelper::Instance()->selectTheme(QStringLiteral("light")); });
+        StyleHelper::Instance()->selectTheme(builtIn);
+        auto experiment = kavtest::bareExperiment();
+        experiment->calcResults = rows(24);
+        RRStatTable table;
+        table.setExperiment(experiment.get());
+        table.resize(200, 520);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QTableWidget *t = table.table();
+        const int fitted = QFontInfo(t->font()).pixelSize();
+        QVERIFY2(fitted < QFontInfo(table.font()).pixelSize(), qPrintable(QString::number(fitted)));
+        const auto lastRowInView = [t] {
+            return t->visualItemRect(t->item(t->rowCount() - 1, 1)).bottom() < t->viewport()->height();
+        };
+        QVERIFY(lastRowInView());
+
+        StyleHelper::Instance()->selectTheme(switchedTo);
+        QCoreApplication::processEvents();
+        QVERIFY(kavtest::saveLook(table.grab().toImage(), QStringLiteral("stat-table-%1-to-%2").arg(builtIn, switchedTo)));
+        QCOMPARE(QFontInfo(t->font()).pixelSize(), fitted);
+        QVERIFY(lastRowInView());
     }
 
     void reportRulesEveryRow()
