@@ -105,6 +105,14 @@ void RecordReportPdf::exportReportPdf(const QString &currentFile, const Experime
 {
     if (currentFile.isEmpty())
         return;
+    // A record of annotations alone gives every panel nothing to draw: its
+    // report would be a page of empty frames.
+    if (experiment && !experiment->hasSignal()) {
+        AppHelper::warningMessage(tr("Cannot make a report of the record") + QStringLiteral(":\n\"")
+                                  + QDir::toNativeSeparators(currentFile) + QStringLiteral("\"\n")
+                                  + tr("Reason: %1").arg(tr("it has no signal channels, only annotations")));
+        return;
+    }
     const QString chosen = RecordsDialogs::current().saveFileName(tr("Export PDF"), proposedName(currentFile),
                                                                   QStringLiteral("*.pdf"));
     if (chosen.isEmpty())

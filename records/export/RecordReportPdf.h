@@ -45,7 +45,8 @@ public:
                       const QList<BaseDataSequenceWidget *> &panels);
 
     // Asks for the file, writes the report of the open record and opens it.
-    // Nothing without a record.
+    // Nothing without a record; a record without signal channels is refused
+    // with a warning before any file is asked for.
     static void exportReportPdf(const QString &currentFile, const Experiment *experiment,
                                 const QList<BaseDataSequenceWidget *> &panels);
 };

@@ -340,6 +340,18 @@
         <source>Cannot save file</source>
         <translation>Cannot save file</translation>
     </message>
+    <message>
+        <source>Cannot make a report of the record</source>
+        <translation>Cannot make a report of the record</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>it has no signal channels, only annotations</source>
+        <translation>it has no signal channels, only annotations</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>

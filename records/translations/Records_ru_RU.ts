@@ -340,6 +340,18 @@
         <source>Cannot save file</source>
         <translation>Не удаётся сохранить файл</translation>
     </message>
+    <message>
+        <source>Cannot make a report of the record</source>
+        <translation>Не удаётся составить отчёт по записи</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>it has no signal channels, only annotations</source>
+        <translation>в ней нет каналов сигнала, только аннотации</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeviationChart.h"
+#include "EDFWriter.h"
 #include "PoincarePlot.h"
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
@@ -16,6 +17,7 @@
 #include "support/RecordsFixture.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -138,6 +140,37 @@ private slots:
             QCOMPARE(readAll(chosen), before);
             QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(chosen)));
         }
+    }
+
+    // A record of annotations alone (a hypnogram) has nothing for the panels
+    // to draw: the report is refused, naming the record and why, before a
+    // file is asked for, and nothing is written.
+    void recordWithoutSignalIsRefused()
+    {
+        const QString record = m_dir.filePath(QStringLiteral("hypnogram.edf"));
+        {
+            EDFWriter writer(record, QList<QString>{}, 1, {}, {});
+            QVERIFY(writer.isFileOpen());
+            writer.addAnnotation(QStringLiteral("Sleep stage W"), 0, 300);
+            QVERIFY(writer.close(true));
+        }
+        Experiment hypnogram(record, false);
+        QVERIFY(hypnogram.dataProvider()->isValid());
+        QVERIFY(!hypnogram.hasSignal());
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        const QString target = m_dir.filePath(QStringLiteral("hypnogram.pdf"));
+        dialogs.fileAnswer = target;
+        RecordReportPdf::exportReportPdf(record, &hypnogram, m_panels);
+
+        QVERIFY(dialogs.fileRequests.isEmpty());
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().text, "Cannot make a report of the record:\n\"" + QDir::toNativeSeparators(record)
+                                        + "\"\nReason: it has no signal channels, only annotations");
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(urls.urls.isEmpty());
     }
 
     void unwritableFileIsReported()
