@@ -571,20 +571,40 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
 void PageKavrolinthViewRecord::arrangeBottomBar(int width)
 {
     // The offset row beside the controls where both fit, else on a line of
-    // its own above them: never cut, never over them.
+    // its own above them: never cut, never over them. The export notice
+    // takes what room they leave.
+    auto *controls = static_cast<QBoxLayout *>(m_barControls->layout());
+    controls->removeWidget(m_exportStatus);
+    m_barLayout->removeWidget(m_exportStatus);
     const bool oneLine = m_offsetRow->isHidden()
                          || m_offsetRow->sizeHint().width() + m_barControls->sizeHint().width() <= width;
-    if (oneLine == m_barOnOneLine)
-        return;
-    m_barOnOneLine = oneLine;
-    m_barLayout->removeWidget(m_offsetRow);
-    m_barLayout->removeWidget(m_barControls);
-    if (oneLine) {
-        m_barLayout->addWidget(m_offsetRow, 0, 0);
-        m_barLayout->addWidget(m_barControls, 0, 1);
+    if (oneLine != m_barOnOneLine) {
+        m_barOnOneLine = oneLine;
+        m_barLayout->removeWidget(m_offsetRow);
+        m_barLayout->removeWidget(m_barControls);
+        if (oneLine) {
+            m_barLayout->addWidget(m_offsetRow, 0, 0);
+            m_barLayout->addWidget(m_barControls, 0, 1);
+        } else {
+            m_barLayout->addWidget(m_offsetRow, 0, 0, 1, 2, Qt::AlignLeft);
+            m_barLayout->addWidget(m_barControls, 1, 0, 1, 2);
+        }
+    }
+    // The notice beside the controls where its whole text fits, else on a
+    // line of its own below them, wrapped at its words.
+    int taken = m_barControls->sizeHint().width();
+    if (oneLine && !m_offsetRow->isHidden())
+        taken += m_offsetRow->sizeHint().width();
+    const QMargins margins = m_exportStatus->contentsMargins();
+    const int notice = m_exportStatus->fontMetrics().horizontalAdvance(m_exportStatus->text()) + margins.left()
+                       + margins.right() + 2 * m_exportStatus->margin() + controls->spacing();
+    const bool beside = taken + notice <= width;
+    m_exportStatus->setWordWrap(!beside);
+    if (beside) {
+        controls->insertWidget(1, m_exportStatus); // after the stretch
     } else {
-        m_barLayout->addWidget(m_offsetRow, 0, 0, 1, 2, Qt::AlignLeft);
-        m_barLayout->addWidget(m_barControls, 1, 0, 1, 2);
+        m_exportStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_barLayout->addWidget(m_exportStatus, oneLine ? 1 : 2, 0, 1, 2);
     }
 }
 
@@ -1439,10 +1459,15 @@ void PageKavrolinthViewRecord::exportReportPdf()
 
 void PageKavrolinthViewRecord::showExportNotice(const QString &path, bool opened)
 {
-    const QString name = m_exportStatus->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 360);
+    // The name never wider than the bar, where the words around it wrap.
+    const QList<int> sizes = m_mainSplitter->sizes();
+    const int width = sizes.size() > 1 ? sizes.at(1) : 0;
+    const QString name = m_exportStatus->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle,
+                                                                  std::clamp(width - 40, 80, 360));
     m_exportStatus->setText(opened ? tr("Exported to %1").arg(name)
                                    : tr("Exported to %1, which no program opened").arg(name));
     m_exportStatus->setToolTip(QDir::toNativeSeparators(path));
+    arrangeBottomBar(width);
     m_exportStatus->show();
     m_exportStatusTimer->start();
 }

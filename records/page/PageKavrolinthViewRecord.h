@@ -167,8 +167,8 @@ private:
     void startSplit();
     // The analysis side's width that shows its panel row whole.
     int analysisRowWidth() const;
-    // Puts the offset row beside the bar's controls or above them, as the
-    // analysis side's width allows.
+    // Puts the offset row beside the bar's controls or above them, and the
+    // export notice beside them or below, as the analysis side's width allows.
     void arrangeBottomBar(int width);
     // The spin box's range for the open analysis, and its value from the
     // current segment's start; a start the range cuts off is moved to

@@ -7,6 +7,7 @@
 #include "ECGGraphic.h"
 #include "EDFDataProvider.h"
 #include "ElidedLabel.h"
+#include "ExportNotice.h"
 #include "Experiment.h"
 #include "FakeDiscoveryAgent.h"
 #include "LanguageContext.h"
@@ -16,6 +17,7 @@
 #include "PaintTestSupport.h"
 #include "RRStatTable.h"
 #include "RhythmogrammWidget.h"
+#include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -453,6 +455,65 @@ private slots:
         // A record without a signal draws no empty views; a flat one shows its signal.
         QCOMPARE(page->findChild<QWidget *>(QStringLiteral("analysisSplitter"))->isVisibleTo(page),
                  record != QLatin1String("hypnogram"));
+    }
+
+    // The notice of a written export beside the bar's controls or on a line
+    // of its own, its whole text in view in the window's first-start and a
+    // laptop's size, in both languages; never over the controls.
+    void exportNoticeWhole_data()
+    {
+        lookColumns();
+        QTest::newRow("light, first-start window") << "light" << "light" << QSize(1000, 700) << "en_US";
+        QTest::newRow("dark, first-start window, Russian") << "dark" << "light" << QSize(1000, 700) << "ru_RU";
+        QTest::newRow("light, small window, Russian") << "light" << "light" << QSize(1280, 720) << "ru_RU";
+        QTest::newRow("dark, built fresh, small window") << "dark" << "dark" << QSize(1280, 720) << "en_US";
+        QTest::newRow("light, large window, Russian") << "light" << "light" << QSize(1920, 1080) << "ru_RU";
+    }
+    void exportNoticeWhole()
+    {
+        const LookRow row = lookRow();
+        QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
+        StyleHelper::Instance()->selectTheme(row.builtIn);
+        QWidget window;
+        auto *page = showPage(window, row.size);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->openFile(m_record);
+        QVERIFY(untilOpened(page));
+        QVERIFY(page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        StyleHelper::Instance()->selectTheme(row.theme);
+        RecordingDesktopServices desktop;
+        desktop.setOpenUrlSucceeds(false);
+        ExportNotice::announce(m_model->recordsFolder() + QStringLiteral("mitdb-100 report.pdf"));
+        QTest::qWait(50);
+        const QImage image = kavtest::grabImage(&window);
+        QVERIFY(kavtest::saveLook(image, lookName("export-notice", row)));
+
+        auto *notice = page->findChild<QLabel *>(QStringLiteral("exportStatus"));
+        QVERIFY(notice->isVisibleTo(page));
+        QCOMPARE(notice->text(), QCoreApplication::translate("PageKavrolinthViewRecord",
+                                                             "Exported to %1, which no program opened")
+                                     .arg(QStringLiteral("mitdb-100 report.pdf")));
+        const QRect box = notice->contentsRect();
+        const int flags = int(notice->alignment()) | (notice->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needed = notice->fontMetrics().boundingRect(box, flags, notice->text());
+        QVERIFY2(box.contains(needed), qPrintable(QStringLiteral("%1 x %2 px needed, %3 x %4 px given")
+                                                      .arg(needed.width()).arg(needed.height())
+                                                      .arg(box.width()).arg(box.height())));
+        const auto inWindow = [&window](QWidget *widget) {
+            return QRect(widget->mapTo(&window, QPoint()), widget->size());
+        };
+        const QRect area = inWindow(notice);
+        QVERIFY(inWindow(page->findChild<QWidget *>(QStringLiteral("bottomBar"))).contains(area));
+        // Not by widening the page past its window (a maximised one cuts it).
+        QCOMPARE(window.size(), row.size);
+        QVERIFY(QRect(QPoint(), row.size).contains(area));
+        for (const char *control : {"exportButton", "recalcButton", "offsetSpinBox"}) {
+            auto *widget = page->findChild<QWidget *>(QString::fromLatin1(control));
+            QVERIFY2(widget, control);
+            QVERIFY2(!widget->isVisibleTo(page) || !inWindow(widget).intersects(area), control);
+        }
+        QVERIFY(kavtest::inkCount(image, area, kavtest::pixelAt(image, area.left(), area.top())) > 100);
     }
 
     void filteringLook_data()
