@@ -590,22 +590,25 @@ void PageKavrolinthViewRecord::arrangeBottomBar(int width)
             m_barLayout->addWidget(m_barControls, 1, 0, 1, 2);
         }
     }
-    // The notice beside the controls where its whole text fits, else on a
-    // line of its own below them, wrapped at its words.
+    // The notice beside the controls where its whole text fits, else beside
+    // the offset row on its own line, else on a line of its own below them,
+    // wrapped at its words.
     int taken = m_barControls->sizeHint().width();
     if (oneLine && !m_offsetRow->isHidden())
         taken += m_offsetRow->sizeHint().width();
     const QMargins margins = m_exportStatus->contentsMargins();
     const int notice = m_exportStatus->fontMetrics().horizontalAdvance(m_exportStatus->text()) + margins.left()
                        + margins.right() + 2 * m_exportStatus->margin() + controls->spacing();
-    const bool beside = taken + notice <= width;
-    m_exportStatus->setWordWrap(!beside);
-    if (beside) {
+    const bool besideControls = taken + notice <= width;
+    const bool besideOffset = !oneLine && m_offsetRow->sizeHint().width() + notice <= width;
+    m_exportStatus->setWordWrap(!besideControls && !besideOffset);
+    m_exportStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (besideControls)
         controls->insertWidget(1, m_exportStatus); // after the stretch
-    } else {
-        m_exportStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    else if (besideOffset)
+        m_barLayout->addWidget(m_exportStatus, 0, 0, 1, 2, Qt::AlignRight);
+    else
         m_barLayout->addWidget(m_exportStatus, oneLine ? 1 : 2, 0, 1, 2);
-    }
 }
 
 void PageKavrolinthViewRecord::applyScaleRule()

@@ -477,10 +477,17 @@ private slots:
         QWidget window;
         auto *page = showPage(window, row.size);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        page->openFile(m_record);
+        // Opened from its segment, as a user does: the offset row takes its
+        // room in the bar too.
+        RecordsTableWidget *table = page->recordsTable();
+        table->tree->expandAll();
+        QTreeWidgetItem *record = table->findItemByPath(m_record);
+        QVERIFY(record && record->childCount() == 1);
+        emit table->tree->itemClicked(record->child(0), 0);
         QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("offsetSpinBox"))->isVisibleTo(page));
         StyleHelper::Instance()->selectTheme(row.theme);
         RecordingDesktopServices desktop;
         desktop.setOpenUrlSucceeds(false);
