@@ -21,8 +21,8 @@ class QWidget;
 namespace AppHelper {
 
 // --- Message boxes -----------------------------------------------------------
-// Every box is modal but warningAside's. Default button texts ("Yes", "No", "Ok", "Cancel") are
-// translated in the context "Generic".
+// Every box is modal but warningAside's. Default button texts ("Yes", "No",
+// "Ok", "Cancel") are translated in the context "Generic".
 
 // A box with the toolkit's single OK button that stays above other windows.
 // Text first, title second (every other box takes the title first).
