@@ -462,11 +462,19 @@ void Experiment::setPeaks(const QList<double> &times)
     // One write with both; what is written is what the peaks are, so
     // nothing is read back from it.
     const bool saving = std::exchange(autoSave, false);
-    const QString text = PeakTimesText::format(times);
-    const bool changed = getPeaksAsDetected() || text != getRRData();
+    // A day's text is patched where the peaks changed, when it is the one
+    // made of the peaks of the edit before.
+    const QString stored = getRRData();
+    const bool patchable = !stored.isEmpty() && stored.constData() == m_editedText.constData()
+                           && stored.size() == m_editedText.size();
+    const QString text = patchable ? PeakTimesText::formatEdited(stored, m_editedPeaks, times)
+                                   : PeakTimesText::format(times);
+    const bool changed = getPeaksAsDetected() || text != stored;
     setPeaksAsDetected(false);
     setRRData(text);
     autoSave = saving;
+    m_editedText = getRRData();
+    m_editedPeaks = times;
     peaks = times;
     m_peaksDetectedHere = false;
     if (changed && autoSave) {

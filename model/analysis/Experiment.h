@@ -341,6 +341,10 @@ private:
     bool m_loading = false;
     QString m_parsedPeakText;
     QList<double> m_parsedPeaks;
+    // The RRData text the last setPeaks stored and the peaks it was made
+    // of, so the next edit changes that text only where the peaks change.
+    QString m_editedText;
+    QList<double> m_editedPeaks;
     ConnectionHelper m_connections{QStringLiteral("Experiment")};
     bool m_hasChannels = false;
     bool m_channelIndexConnected = false;

@@ -12,6 +12,8 @@ private slots:
     void everyTimeReadsBackExactly_data();
     void everyTimeReadsBackExactly();
     void writtenForm();
+    void editedTextIsTheTextOfTheEdit_data();
+    void editedTextIsTheTextOfTheEdit();
     void reading_data();
     void reading();
 };
@@ -78,6 +80,39 @@ void tst_PeakTimesText::writtenForm()
     QCOMPARE(PeakTimesText::format({}), QString());
     QCOMPARE(PeakTimesText::formatTime(86400000.0), QString("86400000"));
     QCOMPARE(PeakTimesText::formatTime(86399999.75), QString("86399999.75"));
+}
+
+// An edit of one peak rewrites the stored text where the peaks changed:
+// the text is the one the edited peaks give, at the start, the middle and
+// the end, for peaks that merge, and for lists that shrink to one peak.
+void tst_PeakTimesText::editedTextIsTheTextOfTheEdit_data()
+{
+    QTest::addColumn<QList<double>>("before");
+    QTest::addColumn<QList<double>>("after");
+    const QList<double> some{812.5, 1623.61, 2431, 3250.75, 4070};
+    QTest::newRow("unchanged") << some << some;
+    QTest::newRow("remove the first") << some << QList<double>{1623.61, 2431, 3250.75, 4070};
+    QTest::newRow("remove in the middle") << some << QList<double>{812.5, 1623.61, 3250.75, 4070};
+    QTest::newRow("remove the last") << some << QList<double>{812.5, 1623.61, 2431, 3250.75};
+    QTest::newRow("add before the first") << some << QList<double>{100, 812.5, 1623.61, 2431, 3250.75, 4070};
+    QTest::newRow("add in the middle") << some << QList<double>{812.5, 1623.61, 2000, 2431, 3250.75, 4070};
+    QTest::newRow("add after the last") << some << QList<double>{812.5, 1623.61, 2431, 3250.75, 4070, 4900.125};
+    QTest::newRow("move the first") << some << QList<double>{815, 1623.61, 2431, 3250.75, 4070};
+    QTest::newRow("move in the middle") << some << QList<double>{812.5, 1623.61, 2436, 3250.75, 4070};
+    QTest::newRow("move the last") << some << QList<double>{812.5, 1623.61, 2431, 3250.75, 4060};
+    QTest::newRow("merge two") << some << QList<double>{812.5, 1623.61, 3250.75, 4070};
+    QTest::newRow("down to one") << QList<double>{812.5, 1623.61} << QList<double>{1623.61};
+    QTest::newRow("one moved") << QList<double>{812.5} << QList<double>{820};
+    QTest::newRow("repeated times") << QList<double>{1000, 1000, 1000} << QList<double>{1000, 1000};
+    QTest::newRow("to none") << some << QList<double>();
+}
+
+void tst_PeakTimesText::editedTextIsTheTextOfTheEdit()
+{
+    QFETCH(QList<double>, before);
+    QFETCH(QList<double>, after);
+    QCOMPARE(PeakTimesText::formatEdited(PeakTimesText::format(before), before, after),
+             PeakTimesText::format(after));
 }
 
 void tst_PeakTimesText::reading_data()
