@@ -7,6 +7,7 @@
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
 #include "Segment.h"
+#include "SettingsSaves.h"
 
 #include <QFileInfo>
 
@@ -69,9 +70,10 @@ void RecordCompletion::start()
     {
         // On disk at once, whatever opening the record and the detection
         // take, with everything else the file holds.
-        Experiment fields(m_edfPath, true, Experiment::SettingsOnly);
+        // One write with all of them, whose failure is known here.
+        Experiment fields(m_edfPath, false, Experiment::SettingsOnly);
         fields.reload();
-        if (storeFields(fields, m_template, m_patientName, m_patientComment) && !fields.errorString().isEmpty())
+        if (storeFields(fields, m_template, m_patientName, m_patientComment) && !fields.save())
             reportFailure(fields.getFilepath(), fields.errorString());
     }
     // Opening a day-long record reads it whole for its annotations.
@@ -139,6 +141,8 @@ void RecordCompletion::store()
     // The file as it is now: the records page may have saved the subject,
     // a comment or its own analysis of the record since the detection began.
     const QString path = m_edfPath + QStringLiteral(".settings");
+    // With the records page's writes of it that are still on their way.
+    SettingsSaves::settle(path);
     const std::optional<QByteArray> before = FileUtilities::readRegularFile(path);
     Experiment current(m_edfPath, false, Experiment::SettingsOnly);
     if (before && !current.reload()) {

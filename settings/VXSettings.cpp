@@ -5,6 +5,7 @@
 #include "GlobalConsole.h"
 #include "MetaDescriptor.h"
 #include "RegularFile.h"
+#include "SettingsSaves.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -178,6 +179,8 @@ bool VXSettings::reloadFrom(const FileContent &content)
     if (filePath.isEmpty())
         return false;
     AbstractMetaDescriptor *d = metaDescriptor();
+    // The newest values, not those of a write still on its way.
+    SettingsSaves::settle(filePath);
     lastError.clear();
     bool ok = true;
     damagedFile = false;
@@ -202,31 +205,37 @@ bool VXSettings::reloadFrom(const FileContent &content)
 
 bool VXSettings::save()
 {
-    // Its outcome is of older values than this write's: it is dropped.
-    m_backgroundSave.stop();
     if (filePath.isEmpty())
         return true;
+    // After the queued writes, whose outcomes are of older values: taken
+    // now, so that none of them comes after this one's.
+    finishBackgroundSave();
     const FileWriter write = fileWriter();
     return write && fileWritten(write());
 }
 
 void VXSettings::saveInBackground()
 {
-    m_backgroundSave.stop();
     if (filePath.isEmpty())
         return;
     FileWriter write = fileWriter();
     if (!write)
         return;
-    m_backgroundSave.start(
-        this, QStringLiteral("Settings file"),
-        [write = std::move(write)](const BackgroundWork::Control &) { return write(); },
-        [this](const QString &failure) { fileWritten(failure); });
+    const QString path = filePath;
+    SettingsSaves::write(path, this, std::move(write), [this, path](const QString &failure) {
+        // The path may have moved on since (a record saved under another
+        // name): saved() belongs to the file it names now.
+        if (finishWrite(path, failure) && path == filePath)
+            emit saved();
+    });
 }
 
 void VXSettings::finishBackgroundSave()
 {
-    m_backgroundSave.finish();
+    if (filePath.isEmpty())
+        return;
+    SettingsSaves::settle(filePath);
+    SettingsSaves::deliverEnded(filePath);
 }
 
 VXSettings::FileWriter VXSettings::fileWriter()
@@ -300,6 +309,8 @@ bool VXSettings::setAsideDamagedFile()
 
 bool VXSettings::saveAs(QString path)
 {
+    if (!path.isEmpty())
+        SettingsSaves::settle(path);
     const FileWriter write = writerFor(path);
     return write && finishWrite(path, write());
 }
@@ -313,7 +324,7 @@ void VXSettings::changedProperty(QString name)
 {
     emit propertyChanged(name);
     if (autoSave && !loading)
-        save();
+        saveInBackground();
 }
 
 void VXSettings::loadDefaults()

@@ -2,7 +2,6 @@
 
 #include "AbstractMetaDescriptor.h"
 #include "AbstractSettings.h"
-#include "BackgroundWork.h"
 #include "MetaDescription.h"
 #include "SettingProperty.h"
 
@@ -22,8 +21,9 @@ class QIODevice;
 // Base of every settings object: its Qt properties are the settings (declared
 // with KAV_SETTING / KAV_SETTING_RANGE, see SettingProperty.h), its class info
 // describes them, and with auto-save on every effective change rewrites the
-// whole file before the setter returns. An empty file path keeps the values
-// in memory only.
+// whole file, on a thread of its own (SettingsSaves): the setter does not
+// wait for the disk, and a later change always ends in the file. An empty
+// file path keeps the values in memory only.
 class VXSettings : public AbstractSettings
 {
     Q_OBJECT
@@ -80,32 +80,32 @@ public:
     QMap<QString, QVariant> getQVariantMap();
 
     // Writes the file (when there is a path) and emits saved() once it is
-    // written. False when the write failed: the previous file stays whole,
-    // errorString() says why and the console has an entry.
+    // written, after the writes of the file still queued. False when the
+    // write failed: the previous file stays whole, errorString() says why
+    // and the console has an entry.
     bool save();
     // Writes the settings to another path; no saved() signal. False for an
     // empty path or a failed write.
     bool saveAs(QString path);
-    // save() in two halves, for a file that takes a while to make and write
-    // (a record's settings with a day's R peaks). fileWriter() does what
-    // needs this object, on its thread: a damaged file is set aside and the
-    // values are copied as they are now. The writer it gives makes the text
-    // and replaces the file whole (a crash leaves the previous file), on any
-    // thread, while this object changes or goes; it returns why it failed,
-    // empty after success. Null when there is nothing to write (no path) or
-    // the damaged file could not be set aside (errorString() says why).
-    // fileWritten() takes that outcome back on this object's thread: the
-    // console entry on failure, saved() on success, as save() does.
+    // save() in two halves. fileWriter() does what needs this object, on its
+    // thread: a damaged file is set aside and the values are copied as they
+    // are now. The writer it gives makes the text and replaces the file whole
+    // (a crash leaves the previous file), on any thread, while this object
+    // changes or goes; it returns why it failed, empty after success. Null
+    // when there is nothing to write (no path) or the damaged file could not
+    // be set aside (errorString() says why). fileWritten() takes that outcome
+    // back on this object's thread: the console entry and saveFailed() on
+    // failure, saved() on success, as save() does.
     using FileWriter = std::function<QString()>;
     FileWriter fileWriter();
     bool fileWritten(const QString &failure);
-    // save() with the text made and written on a worker (fileWriter), the
-    // outcome taken back from the event loop (fileWritten). A save() or a
-    // further saveInBackground() meanwhile waits for that write first, so
-    // the file ends with the later values.
+    // save() with the values as they are now, written on a thread of its own
+    // after the writes of the file still queued (SettingsSaves); the outcome
+    // comes back from the event loop (fileWritten), while this object is
+    // there. This is how auto-save writes.
     void saveInBackground();
-    // Waits for a saveInBackground() still writing and takes its outcome, so
-    // errorString() says how it went.
+    // Waits for the queued writes of the file and takes their outcome, so
+    // errorString() says how they went.
     void finishBackgroundSave();
     // Why the last save, saveAs or reload failed; empty after a success.
     QString errorString() const;
@@ -193,7 +193,6 @@ private:
     // could not be (the write must not happen then).
     bool setAsideDamagedFile();
     bool damagedFile = false;
-    BackgroundWork m_backgroundSave;
     const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

@@ -106,6 +106,12 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
 
     connect(this, &BaseDravisoneMainWindow::keyPressed, this,
             [this](Qt::Key key, bool ctrl, bool alt, bool &) { onKeyPressed(key, ctrl, alt); });
+    // Before the program's loop ends: an analysis that cannot be written is
+    // told while the user can still see why.
+    connect(this, &BaseDravisoneMainWindow::closing, this, [this] {
+        if (m_records)
+            m_records->finishSaves();
+    });
 }
 
 DravisoneMainWindow::~DravisoneMainWindow()

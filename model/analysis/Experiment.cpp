@@ -311,10 +311,11 @@ void Experiment::saveAnalysisData()
     if (!autoSave || !m_analysisRead)
         return;
     // Every setting was written as it changed, the peaks and segments too
-    // unless edited since; each write is synced to the disk, which behind a
-    // day-long filtered copy's data takes a while. A file an earlier write
-    // failed on is written again.
-    finishBackgroundSave();
+    // unless edited since. A file an earlier write failed on is written
+    // again. Written on a thread of its own: a write is synced to the disk,
+    // which behind a day-long filtered copy's data being freed takes a while,
+    // and its failure is told to whoever listens for writes whose analysis
+    // is gone.
     const QString peakText = PeakTimesText::format(peaks);
     const QString segmentText = Segment::listToText(segments);
     if (errorString().isEmpty() && peakText == getRRData() && segmentText == getSegmentsData()
@@ -325,7 +326,7 @@ void Experiment::saveAnalysisData()
     setRRData(peakText);
     setSegmentsData(segmentText);
     autoSave = true;
-    save();
+    saveInBackground();
 }
 
 // --- Peaks ----------------------------------------------------------------------

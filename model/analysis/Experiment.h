@@ -219,7 +219,8 @@ public:
     // The current template's bands, then a recalculation in the process's unit.
     void applyTemplateBands();
     // With auto-save on: RRData and SegmentsData from the peaks and
-    // segments, and the whole file saved. Nothing with auto-save off, and
+    // segments, and the whole file saved in the background (the program's
+    // end waits for the write). Nothing with auto-save off, and
     // nothing before the record's analysis was read (reload): an unread or
     // unreadable record must not overwrite what its file holds.
     void saveAnalysisData();

@@ -31,6 +31,7 @@
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
+#include "SettingsSaves.h"
 #include "StyleHelper.h"
 #include "TDFConverter.h"
 #include "TextHelper.h"
@@ -100,13 +101,27 @@ PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidge
     if (!model)
         return;
     buildControls();
+    // An analysis left is written after it has gone.
+    connect(SettingsSaves::instance(), &SettingsSaves::saveFailed, this,
+            [this](const QString &path, const QString &reason) {
+                if (m_leftAnalyses.contains(path))
+                    tellSaveFailure(path, reason);
+            });
 }
 
 PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
 {
     // At once, not later: a deferred deletion could be lost with the event
     // loop, and with it the analysis the user edited.
+    finishSaves();
+}
+
+void PageKavrolinthViewRecord::finishSaves()
+{
     releaseExperiment();
+    // The analyses left are written in the background; what fails is told
+    // while the page is still there to tell it.
+    SettingsSaves::settleAll();
 }
 
 // --- Construction ---------------------------------------------------------------------------
@@ -423,11 +438,15 @@ void PageKavrolinthViewRecord::buildPanels()
     m_poincare->setAutoScale(settings->getAutoPoincareScale());
     connections << connect(m_poincare, &PoincarePlot::autoScaleOnChanged, settings,
                            &DravisoneSettings::setAutoPoincareScale);
-    connections << connect(m_poincare, &PoincarePlot::rangeBpmChanged, settings,
-                           [settings](double minimum, double maximum) {
-                               settings->setPoincareMinBpm(minimum);
-                               settings->setPoincareMaxBpm(maximum);
-                           });
+    // Queued: the automatic scale sets the range while the plot paints, and
+    // a paint event is no place to change a settings file.
+    connections << connect(
+        m_poincare, &PoincarePlot::rangeBpmChanged, settings,
+        [settings](double minimum, double maximum) {
+            settings->setPoincareMinBpm(minimum);
+            settings->setPoincareMaxBpm(maximum);
+        },
+        Qt::QueuedConnection);
     m_deviation = new DeviationChart;
     m_statTable = new RRStatTable;
     m_spectrum = new RRSpectrumWidget;
@@ -701,14 +720,25 @@ bool PageKavrolinthViewRecord::isOpenRecord(const QString &recordPath) const
 
 void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)
 {
-    if (isOpenRecord(recordPath))
-        m_experiment->segments.append(segment);
+    if (!isOpenRecord(recordPath))
+        return;
+    m_experiment->segments.append(segment);
+    storeSegments();
 }
 
 void PageKavrolinthViewRecord::onSegmentRemovedAt(int index, const QString &recordPath)
 {
-    if (isOpenRecord(recordPath) && index >= 0 && index < m_experiment->segments.size())
-        m_experiment->segments.removeAt(index);
+    if (!isOpenRecord(recordPath) || index < 0 || index >= m_experiment->segments.size())
+        return;
+    m_experiment->segments.removeAt(index);
+    storeSegments();
+}
+
+// Saved as every other edit is, so that a file that cannot take it is told
+// at once, not when the record is left.
+void PageKavrolinthViewRecord::storeSegments()
+{
+    m_experiment->setSegmentsData(Segment::listToText(m_experiment->segments));
 }
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -1027,6 +1057,7 @@ void PageKavrolinthViewRecord::releaseExperiment()
         m_detectionProgress->hide();
     Experiment *experiment = m_experiment;
     m_experiment = nullptr;
+    m_leftAnalyses.insert(experiment->getFilepath());
     delete experiment;
     updateAnalysisNotice();
 }

@@ -63,6 +63,9 @@ public:
     explicit PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent = nullptr);
     // Writes the open analysis back before anything else goes.
     ~PageKavrolinthViewRecord() override;
+    // The program's end: lets the open record go and waits for the writes
+    // of the settings files, telling those that failed.
+    void finishSaves();
 
     SelectionMode mode() const { return m_mode; }
     // The open analysis; null when none is open. Its peaks may still be being
@@ -119,6 +122,7 @@ private:
     void onReleaseFiles(const QStringList &paths);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);
+    void storeSegments();
     bool isOpenRecord(const QString &recordPath) const;
     void onOffsetChanged(int value);
     void onDetectionReady();
@@ -253,4 +257,6 @@ private:
     QAction *m_rrExportAction = nullptr;
     ConnectionHelper m_experimentConnections{QString()};
     QSet<QString> m_toldSaveFailures;
+    // The settings files of the analyses let go, whose writes may still fail.
+    QSet<QString> m_leftAnalyses;
 };

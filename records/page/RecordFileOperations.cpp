@@ -3,6 +3,7 @@
 #include "EDFDataProvider.h"
 #include "Experiment.h"
 #include "MessageBoxes.h"
+#include "SettingsSaves.h"
 #include "TDFConverter.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ bool RecordFileOperations::copyRecord(const QString &source, const QString &targ
     if (!record.copy(target))
         return fail(record.errorString());
     const QString settings = settingsPathOf(source);
+    SettingsSaves::settle(settings);
     if (QFileInfo::exists(settings)) {
         QFile::remove(settingsPathOf(target));
         QFile settingsFile(settings);

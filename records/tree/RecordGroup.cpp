@@ -1,6 +1,7 @@
 #include "RecordGroup.h"
 
 #include "FilesInUse.h"
+#include "SettingsSaves.h"
 #include "Trash.h"
 
 #include <QDir>
@@ -85,6 +86,9 @@ QString RecordGroup::renamedFile(const QString &fileName, const QString &oldBase
 bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QString &newBase,
                            QString *error) const
 {
+    // The record's settings as the last change left them, in the place they
+    // were written for.
+    SettingsSaves::settleUnder({m_edfPath});
     const QStringList files = fileNames();
     if (files.isEmpty()) {
         *error = tr("The record \"%1\" no longer exists.").arg(m_edfPath);
@@ -151,6 +155,7 @@ bool RecordGroup::renameTo(const QString &newBase, QString *error) const
 
 bool RecordGroup::moveToTrash(QString *error) const
 {
+    SettingsSaves::settleUnder({m_edfPath});
     const QStringList files = fileNames();
     if (files.isEmpty()) {
         *error = tr("The record \"%1\" no longer exists.").arg(m_edfPath);

@@ -12,6 +12,7 @@
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
+#include "SettingsSaves.h"
 #include "StyleHelper.h"
 #include "Trash.h"
 #include "UndecodableFileNames.h"
@@ -690,6 +691,9 @@ void RecordsTableWidget::release(const QStringList &paths)
 {
     emit releaseFiles(paths);
     closeReaders(paths);
+    // The analysis let go is written in the background: it lands before its
+    // files move, not after them in the old place.
+    SettingsSaves::settleUnder(paths);
 }
 
 bool RecordsTableWidget::moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors)

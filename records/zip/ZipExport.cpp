@@ -3,6 +3,7 @@
 #include "RecordFileExtensions.h"
 #include "RecordGroup.h"
 #include "RegularFile.h"
+#include "SettingsSaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,8 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 done = 0;
     for (const File &file : std::as_const(regular)) {
+        // A settings file as the last change left it.
+        SettingsSaves::settle(file.path);
         QFile in(file.path);
         QString reason;
         if (!RegularFile::open(in, QIODevice::ReadOnly, &reason))

@@ -3,6 +3,7 @@
 #include "AbstractMetaDescriptor.h"
 #include "LanguageContext.h"
 #include "MetaDescription.h"
+#include "SettingsSaves.h"
 #include "TextHelper.h"
 #include "VirtualDevicesSettings.h"
 
@@ -128,6 +129,7 @@ private slots:
         QSignalSpy saved(&settings, &VXSettings::saved);
 
         settings.setGeneratorChannelNames("ECG");
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 1);
         QVERIFY(QFile::exists(file));
 
@@ -142,10 +144,12 @@ private slots:
         settings.setIsEnabled(false);
         settings.setGeneratorECGHRV(2.0);
         settings.setGeneratorECGHRV(7.0);
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 2);
         QVERIFY(QFile::exists(file));
         QVERIFY(QFile::remove(file));
         settings.setGeneratorECGHRV(2.5);
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 2);
         QVERIFY(!QFile::exists(file));
     }
@@ -170,6 +174,7 @@ private slots:
             settings.setEDFPath(QStringLiteral("/home/user/Записи/rec \"1\".edf"));
         }
         const QString text = QString::fromUtf8([&] {
+            SettingsSaves::settle(file);
             QFile f(file);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }());

@@ -2,6 +2,7 @@
 // pages' titles, record files dropped onto the window, the blood-pressure
 // keys, one second device window, and the order of destruction (pages, then
 // the model). Its look with every page, light and dark.
+#include "AnalysedRecord.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneMainMenu.h"
 #include "DravisoneMainWindow.h"
@@ -83,6 +84,7 @@ private slots:
     void heldKeysActOnce();
     void settingsEditorsAreMadeWhenThePageIsFirstOpened();
     void destructionDeletesPagesThenModel();
+    void closingWritesTheOpenAnalysisFirst();
     void look_data();
     void look();
     void recordsPageAtSmallSizes_data();
@@ -428,6 +430,28 @@ void tst_DravisoneMainWindow::settingsEditorsAreMadeWhenThePageIsFirstOpened()
     QCOMPARE(page->findChildren<PropertyTabWidget *>().size(), 1);
     QVERIFY(page->tabs()->isVisible());
     QVERIFY(page->tabs()->tabCount() > 1);
+}
+
+// Closing the window lets the record open on the records page go and waits
+// for its analysis to be written, before the program's loop ends.
+void tst_DravisoneMainWindow::closingWritesTheOpenAnalysisFirst()
+{
+    DravisoneMainWindow *window = makeWindow();
+    const QString record = window->model()->recordsFolder() + QStringLiteral("closing.edf");
+    kavtest::AnalysedRecord analysed;
+    analysed.peaks = kavtest::peaksOf(20, {800});
+    analysed.segments = {{QStringLiteral("Segment 1"), 0}};
+    analysed.seconds = 20;
+    QVERIFY(kavtest::writeAnalysedRecord(record, analysed));
+    PageKavrolinthViewRecord *page = window->recordsPage();
+    page->openFile(record);
+    QTRY_VERIFY(page->experiment() && page->experiment()->isReady());
+    page->experiment()->segments.append({QStringLiteral("Added"), 3});
+    window->close();
+    QVERIFY(!page->experiment());
+    QFile settings(record + QStringLiteral(".settings"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains("Added:3"));
 }
 
 void tst_DravisoneMainWindow::destructionDeletesPagesThenModel()

@@ -13,6 +13,7 @@
 #include "NoticeBar.h"
 #include "NoticeBarLook.h"
 #include "PaintTestSupport.h"
+#include "SettingsSaves.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
@@ -34,6 +35,7 @@ namespace {
 
 QByteArray fileContent(const QString &path)
 {
+    SettingsSaves::settle(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

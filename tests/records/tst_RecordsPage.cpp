@@ -19,6 +19,7 @@
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PeakTimesText.h"
+#include "PoincarePlot.h"
 #include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
 #include "RecordsRRExport.h"
@@ -162,6 +163,16 @@ struct PageFixture
         return nullptr;
     }
 
+    // The texts of the message boxes that named the file.
+    QStringList toldAbout(const QString &path) const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest &box : boxes.shown())
+            if (box.text.contains(QDir::toNativeSeparators(path)))
+                texts << box.text;
+        return texts;
+    }
+
     // A selection, and the opening of its record.
     void select(const QList<BaseItem *> &rows)
     {
@@ -233,6 +244,9 @@ private slots:
     void releasingTheRecordWritesItsAnalysis();
     void editsThatCannotBeSavedAreToldOnce_data();
     void editsThatCannotBeSavedAreToldOnce();
+    void segmentEditsThatCannotBeSavedAreToldBeforeTheEnd_data();
+    void segmentEditsThatCannotBeSavedAreToldBeforeTheEnd();
+    void poincareRangeIsStoredAfterItsPaint();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
     void openDialogDeclinedCopyOpensInPlace();
@@ -1285,10 +1299,7 @@ void tst_RecordsPage::editsThatCannotBeSavedAreToldOnce()
         kavtest::deliverQueued();
         f.page.reset();
     }
-    QStringList told;
-    for (const MessageBoxRequest &box : f.boxes.shown())
-        if (box.text.contains(QDir::toNativeSeparators(settings)))
-            told << box.text;
+    const QStringList told = f.toldAbout(settings);
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains("not saved") && told.first().contains("Reason: ")
                  && !told.first().endsWith("Reason: "),
@@ -1297,6 +1308,92 @@ void tst_RecordsPage::editsThatCannotBeSavedAreToldOnce()
     // The console keeps one entry too, not one per keystroke.
     QCOMPARE(GlobalConsole::currentText().count(QStringLiteral("Settings file %1 not saved").arg(settings)), 1);
     QFile::setPermissions(f.records, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void tst_RecordsPage::segmentEditsThatCannotBeSavedAreToldBeforeTheEnd_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("toldAtOnce");
+    QTest::newRow("segment added") << "add" << true;
+    QTest::newRow("segment removed") << "remove" << true;
+    QTest::newRow("segment added as the program ends") << "add" << false;
+    QTest::newRow("segment start moved") << "start" << false;
+}
+
+// A segment edit whose file cannot take it is told as the edit is made, as
+// every other edit is; one whose write fails as the program ends (the start
+// of a segment is written when the record is left, an added segment may
+// still be on its way) is told before the end goes on, without the event
+// loop. Either way, once per file.
+void tst_RecordsPage::segmentEditsThatCannotBeSavedAreToldBeforeTheEnd()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, toldAtOnce);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Subject"));
+    const QString settings = a + ".settings";
+    const QByteArray stored = bytesOf(settings);
+    QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const auto told = [&f, &settings] { return f.toldAbout(settings); };
+    {
+        const kavtest::UnprivilegedUser user({f.dir.path()});
+        QVERIFY2(user.isActive(), qPrintable(user.errorString()));
+        QVERIFY(f.show());
+        f.select({f.segmentRow(a, 0)});
+        QVERIFY(f.page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+        kavtest::deliverQueued();
+        RecordsTableWidget *table = f.page->recordsTable();
+        if (edit == "add")
+            table->addSegment(table->findItemByPath(a));
+        else if (edit == "remove")
+            table->removeSegment(f.segmentRow(a, 1));
+        else
+            f.page->experiment()->setSpectrumOffset(12);
+        if (toldAtOnce) {
+            QTRY_COMPARE(told().size(), 1);
+            QVERIFY(f.page->experiment());
+        }
+        f.page->finishSaves();
+        QVERIFY(!f.page->experiment());
+        QCOMPARE(told().size(), 1);
+    }
+    f.page.reset();
+    QCOMPARE(told().size(), 1);
+    QVERIFY2(told().first().contains("not saved") && told().first().contains("Reason: "),
+             qPrintable(told().first()));
+    QCOMPARE(bytesOf(settings), stored);
+}
+
+// The automatic scale of the Poincare plot sets its range while the plot
+// paints; the settings take the range afterwards, from the event loop: a
+// paint never changes, and so never writes, the settings file.
+void tst_RecordsPage::poincareRangeIsStoredAfterItsPaint()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400)); // 800 ms intervals: 75 BPM
+    DravisoneSettings *settings = f.model->settings();
+    settings->setDimensionRR(KavrolinthCommon::BPM);
+    settings->setAutoPoincareScale(true);
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    auto *plot = f.page->findChild<PoincarePlot *>();
+    QVERIFY(plot);
+    QTRY_VERIFY(plot->experiment() && !plot->experiment()->rrValidInUnit.isEmpty());
+    kavtest::deliverQueued();
+    settings->setPoincareMinBpm(0);
+    settings->setPoincareMaxBpm(600);
+    QStringList changed;
+    connect(settings, &VXSettings::propertyChanged, plot, [&changed](const QString &name) { changed << name; });
+    plot->grab();
+    QCOMPARE(changed, QStringList());
+    QCOMPARE(settings->getPoincareMaxBpm(), 600.0);
+    kavtest::deliverQueued();
+    QCOMPARE(changed, (QStringList{"PoincareMinBpm", "PoincareMaxBpm"}));
+    QCOMPARE(settings->getPoincareMinBpm(), 70.0);
+    QCOMPARE(settings->getPoincareMaxBpm(), 80.0);
 }
 
 // An archive whose record replaces the open one: the open analysis is saved

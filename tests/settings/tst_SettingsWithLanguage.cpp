@@ -3,6 +3,7 @@
 #include "AbstractMetaDescriptor.h"
 #include "LanguageContext.h"
 #include "ScriptedMessageBoxes.h"
+#include "SettingsSaves.h"
 #include "SettingsWithLanguage.h"
 
 #include <QTranslator>
@@ -13,6 +14,7 @@ const QString notice = QStringLiteral("Language will be changed on program resta
 
 QByteArray readAll(const QString &path)
 {
+    SettingsSaves::settle(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
@@ -136,6 +138,7 @@ private slots:
         // Filling in the default saves, but is not announced.
         QCOMPARE(boxes.shown().size(), 0);
         const bool filledIn = stored.isEmpty() && !expected.isEmpty();
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), filledIn ? 1 : 0);
         if (filledIn)
             QVERIFY(readAll(file).contains(languageElement(expected)));

@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "SettingsFixture.h"
+#include "SettingsSaves.h"
 #include "TestSupport.h"
 
 namespace {
@@ -114,6 +115,8 @@ private slots:
 
         settings.setRate(input);
         QCOMPARE(settings.getRate(), stored);
+        // Written on a thread of its own; saved() comes once it is written.
+        settings.finishBackgroundSave();
         QStringList expected;
         if (writes)
             expected << QStringLiteral("changedRate %1").arg(stored) << "propertyChanged Rate" << "saved";
@@ -130,9 +133,12 @@ private slots:
         SettingsFixture settings(file, true);
         QSignalSpy saved(&settings, &VXSettings::saved);
         settings.resetRate();
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 0);
         settings.setRate(90);
+        settings.finishBackgroundSave();
         settings.resetRate();
+        settings.finishBackgroundSave();
         QCOMPARE(settings.getRate(), 60.0);
         QCOMPARE(saved.count(), 2);
         QVERIFY(readAll(file).contains("<Rate>60</Rate>"));
@@ -187,6 +193,7 @@ private slots:
 
         // Once loading is over, changes save again.
         settings.setCount(21);
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 1);
     }
 
@@ -304,6 +311,7 @@ private slots:
 
         // Once set aside, later writes only write.
         settings.setCount(34);
+        settings.finishBackgroundSave();
         QCOMPARE(announced.size(), 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
 
@@ -326,6 +334,7 @@ private slots:
         QVERIFY(QDir().mkpath(file + ".damaged"));
         QVERIFY(QFile::link(QStringLiteral("/nonexistent/target"), file + ".2.damaged"));
         settings.setCount(30);
+        settings.finishBackgroundSave();
         QCOMPARE(readAll(file + ".3.damaged"), QByteArray("<S><Rate>70</Rate><Cou"));
         QVERIFY(readAll(file).contains("<Count>30</Count>"));
     }
@@ -368,8 +377,12 @@ private slots:
         QStringList changed;
         connect(&settings, &VXSettings::propertyChanged, this, [&](const QString &n) { changed << n; });
         settings.loadDefaults();
+        settings.finishBackgroundSave();
         QCOMPARE(changed, QStringList({"Rate", "Band", "Labels"}));
-        QCOMPARE(saved.count(), 3);
+        // A change made while the file is still being written for the one
+        // before it is written with the next write: at most one per change.
+        const int writes = saved.count();
+        QVERIFY2(writes >= 1 && writes <= 3, qPrintable(QString::number(writes)));
         QCOMPARE(reloaded.count(), 1);
         QCOMPARE(settings.getRate(), 60.0);
         QCOMPARE(settings.getBand(), QPointF(0.003, 0.04));
@@ -377,7 +390,8 @@ private slots:
 
         // Every default reads back equal: a second pass writes nothing.
         settings.loadDefaults();
-        QCOMPARE(saved.count(), 3);
+        settings.finishBackgroundSave();
+        QCOMPARE(saved.count(), writes);
         QCOMPARE(readAll(file), SettingsFixture().saveToString().toUtf8());
     }
 
@@ -387,7 +401,9 @@ private slots:
         QSignalSpy saved(&settings, &VXSettings::saved);
         QSignalSpy reloaded(&settings, &VXSettings::reloaded);
         QVERIFY(settings.loadFromXMLString("<S><Rate>70</Rate><Count>20</Count><Count>20</Count></S>"));
-        QCOMPARE(saved.count(), 2);
+        settings.finishBackgroundSave();
+        QVERIFY2(saved.count() >= 1 && saved.count() <= 2, qPrintable(QString::number(saved.count())));
+        QVERIFY(readAll(settings.getFilepath()).contains("<Count>20</Count>"));
         QCOMPARE(reloaded.count(), 1);
         QVERIFY(!settings.loadFromXMLString("<S><Rate>71</Rate><Count>"));
         QCOMPARE(settings.getRate(), 71.0);
@@ -416,6 +432,7 @@ private slots:
         QByteArray previous;
         if (failure == "size limit") {
             settings.setRate(70);
+            settings.finishBackgroundSave();
             previous = readAll(file);
             QVERIFY(previous.contains("<Rate>70</Rate>"));
         } else if (failure == "folder") {
@@ -443,6 +460,7 @@ private slots:
             QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Settings.xml"});
             // Once writing works again the next change saves and clears the error.
             settings.setCount(20);
+            settings.finishBackgroundSave();
             QCOMPARE(saved.count(), 1);
             QVERIFY(settings.errorString().isEmpty());
             QVERIFY(readAll(file).contains("<Rate>80</Rate>"));
@@ -490,7 +508,7 @@ private slots:
 
     // A save on a worker: its outcome comes from the event loop as save()'s
     // would (saved(), or the reason beside the file); a save() or another
-    // background save meanwhile waits for it, so the file always ends with
+    // background save meanwhile comes after it, so the file always ends with
     // the later values; an object gone before the outcome still leaves the
     // file whole.
     void backgroundSave_data()
@@ -525,6 +543,7 @@ private slots:
             settings->saveInBackground();
         } else if (then == "gone") {
             settings.reset();
+            SettingsSaves::settle(file);
             QVERIFY(readAll(file).contains("<Rate>70</Rate>"));
             QVERIFY(readAll(file).contains(peaks.right(20).toUtf8()));
             return;
@@ -537,9 +556,15 @@ private slots:
             QVERIFY(QFileInfo(file).isDir());
             return;
         }
-        QTRY_COMPARE(saved.count(), 1);
+        QTRY_VERIFY(!SettingsSaves::pending(file) && saved.count() >= 1);
         kavtest::deliverQueued();
-        QCOMPARE(saved.count(), 1); // the outcome of the values before is dropped
+        // Each write is told once, in order: save() takes the outcome of the
+        // one before it first. A background save that took the place of one
+        // still waiting is one write.
+        if (then == "background")
+            QVERIFY2(saved.count() == 1 || saved.count() == 2, qPrintable(QString::number(saved.count())));
+        else
+            QCOMPARE(saved.count(), then == "save" ? 2 : 1);
         const QByteArray written = readAll(file);
         QVERIFY(written.contains(then == "outcome" ? "<Rate>70</Rate>" : "<Rate>80</Rate>"));
         QCOMPARE(written, settings->saveToString().toUtf8());

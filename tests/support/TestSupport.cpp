@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "SettingsSaves.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@ QByteArray msgCannotOpen(const QString &path, const QString &reason)
 
 QByteArray fileContent(const QString &path)
 {
+    // As the program's settings writes on their way leave it.
+    SettingsSaves::settle(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "<cannot open " + path.toUtf8() + ">";

@@ -16,7 +16,8 @@ QList<float> referenceEcg();
 // Message for QVERIFY2 when a file cannot be opened.
 QByteArray msgCannotOpen(const QString &path, const QString &reason);
 
-// The whole content of a file; "<cannot open PATH>" when it cannot be read,
+// The whole content of a file, once the settings writes of it on their way
+// have ended; "<cannot open PATH>" when it cannot be read,
 // so that a comparison with the expected bytes fails with a telling message.
 QByteArray fileContent(const QString &path);
 

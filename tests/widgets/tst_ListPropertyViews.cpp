@@ -5,6 +5,7 @@
 #include "FakeTranslator.h"
 #include "PropertySettingsFixture.h"
 #include "PropertyTestSupport.h"
+#include "SettingsSaves.h"
 #include "StringListPropertyView.h"
 #include "WidgetTestSupport.h"
 
@@ -58,6 +59,8 @@ private slots:
     void cleanup()
     {
         settings.reset();
+        // The next test starts without the file.
+        SettingsSaves::settle(path);
         kavtest::settle();
         kavtest::flushDeferredDeletes();
     }

@@ -11,6 +11,7 @@
 #include "PeakTimesText.h"
 #include "RRHistogram.h"
 #include "ScriptedMessageBoxes.h"
+#include "SettingsSaves.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -151,6 +152,7 @@ void tst_Experiment::firstOpenDetectsAndSavesOnDestruction()
         QCOMPARE(experiment.segments, QList<Segment>({{defaultSegmentName(), 0}}));
         QVERIFY(sameBits(experiment.peaks, expected));
         QCOMPARE(experiment.getRRData(), PeakTimesText::format(expected));
+        SettingsSaves::settle(settings);
         QVERIFY(QFileInfo::exists(settings)); // saved as soon as the peaks were stored
         experiment.segments.append({"Load", 120});
     }
@@ -211,6 +213,7 @@ void tst_Experiment::closingWritesOnlyWhatChanged()
         text.remove(from, to + qsizetype(sizeof("</SegmentsData>")) - 1 - from);
         QVERIFY(kavtest::writeFileContent(settings, text));
     }
+    SettingsSaves::settle(settings);
     const qint64 before = identity();
     QVERIFY(before > 0);
     QList<double> peaks;
@@ -226,6 +229,7 @@ void tst_Experiment::closingWritesOnlyWhatChanged()
             QVERIFY(QFile::remove(settings));
         peaks = experiment.peaks;
     }
+    SettingsSaves::settle(settings);
     if (edit == "remove")
         QVERIFY(QFileInfo::exists(settings)); // its number may be the old file's
     else

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ExperimentBase.h"
+#include "SettingsSaves.h"
 
 #include <QTemporaryDir>
 
@@ -40,6 +41,7 @@ void tst_ExperimentBase::fileRoundTrip()
         base.setECGTemplate(KavrolinthCommon::Rodent);
         QCOMPARE(changed.size(), 1);
     }
+    SettingsSaves::settle(path);
     QVERIFY(QFileInfo::exists(path));
     ExperimentBase read(path, false);
     QVERIFY(read.reload());

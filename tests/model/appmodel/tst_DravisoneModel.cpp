@@ -566,6 +566,7 @@ void tst_DravisoneModel::finishedRecordIsAnalysed()
         Experiment earlier(edf, true);
         earlier.setECGTemplate(KavrolinthCommon::Human);
         earlier.setPatientName(QStringLiteral("Someone else"));
+        earlier.finishBackgroundSave();
         QVERIFY(QFileInfo::exists(edf + ".settings"));
     }
 
@@ -853,6 +854,9 @@ void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
                     page.setRRData(edited);
                 else
                     page.setPatientComment(QStringLiteral("comment %1").arg(writes));
+                // Written before the worker goes on, as the page's save is
+                // meant to come between the completion's reading and writing.
+                page.finishBackgroundSave();
                 QVERIFY(page.errorString().isEmpty());
             },
             Qt::BlockingQueuedConnection);

@@ -3,6 +3,7 @@
 #include "AbstractMetaDescriptor.h"
 #include "DravisoneSettings.h"
 #include "LanguageContext.h"
+#include "SettingsSaves.h"
 #include "TestSupport.h"
 
 // The interface language on a first start, run under several system
@@ -65,6 +66,7 @@ private slots:
             settings.setLanguage(BaseDravisoneSettings::ru_RU);
             settings.setLanguage(BaseDravisoneSettings::en_US);
         }
+        SettingsSaves::settle(file);
         QCOMPARE(LanguageContext::AutoDetectLanguage(file), QString("en_US"));
         DravisoneSettings settings;
         QVERIFY(settings.reload());

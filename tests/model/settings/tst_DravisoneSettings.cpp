@@ -321,12 +321,14 @@ private slots:
         QCOMPARE(settings->getValue(name, QVariant()), stored);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first(), stored);
+        settings->finishBackgroundSave();
         QCOMPARE(saved.count(), 1);
         QVERIFY(kavtest::fileContent(file).contains(("<" + name + ">").toUtf8()));
 
         // Again, and once more through the typed setter.
         QVERIFY(settings->setValue(name, input));
         QVERIFY(property.write(settings.get(), stored));
+        settings->finishBackgroundSave();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(saved.count(), 1);
     }
@@ -341,6 +343,7 @@ private slots:
         settings.resetCalcBloodPressure();
         settings.setCalcBloodPressure(true);
         settings.setCalcBloodPressure(true);
+        settings.finishBackgroundSave();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(saved.count(), 1);
         QVERIFY(!QFile::exists(path("VirtualDevices.xml")));
@@ -500,6 +503,7 @@ private slots:
         BaseDravisoneSettings::SettingsFilePath = path("new/data") + "/Settings.xml";
         DravisoneSettings fresh;
         fresh.virtualDevicesSettings()->setIsEnabled(true);
+        fresh.virtualDevicesSettings()->finishBackgroundSave();
         QVERIFY(QFile::exists(path("new/data/VirtualDevices.xml")));
     }
 
@@ -542,6 +546,7 @@ private slots:
         QVERIFY(common->setBandRange(KavrolinthCommon::Rodent, "HF", QPointF(1, 4)));
         QCOMPARE(settings.getRodentHF(), QPointF(1, 4));
         QCOMPARE(changed.count(), 1);
+        settings.finishBackgroundSave();
         QCOMPARE(saved.count(), 1);
         QVERIFY(kavtest::fileContent(path("Settings.xml")).contains("<RodentHF>1;4</RodentHF>"));
         // Handing the same limits over again changes nothing here.

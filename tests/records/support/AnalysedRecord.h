@@ -4,7 +4,9 @@
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "KavrolinthCommon.h"
+#include "SettingsSaves.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -44,17 +46,21 @@ inline bool writeAnalysedRecord(const QString &path, const AnalysedRecord &recor
         if (!writer.writeData(QList<QList<float>>{flat}) || !writer.close())
             return false;
     }
-    Experiment experiment(path, true);
-    if (!experiment.dataProvider()->isValid())
-        return false;
-    experiment.setRRData(QStringLiteral("0")); // no detection on the flat signal
-    experiment.reload();
-    experiment.setECGTemplate(record.ecgTemplate);
-    experiment.setPatientName(record.name);
-    experiment.setPatientComment(record.comment);
-    experiment.setPeaks(record.peaks);
-    experiment.segments = record.segments;
-    return true; // written by the analysis when it goes
+    {
+        Experiment experiment(path, true);
+        if (!experiment.dataProvider()->isValid())
+            return false;
+        experiment.setRRData(QStringLiteral("0")); // no detection on the flat signal
+        experiment.reload();
+        experiment.setECGTemplate(record.ecgTemplate);
+        experiment.setPatientName(record.name);
+        experiment.setPatientComment(record.comment);
+        experiment.setPeaks(record.peaks);
+        experiment.segments = record.segments;
+    } // written by the analysis when it goes
+    // On the disk before the test looks at the file.
+    SettingsSaves::settle(path + QStringLiteral(".settings"));
+    return QFileInfo::exists(path + QStringLiteral(".settings"));
 }
 
 } // namespace kavtest
