@@ -259,15 +259,23 @@ void SettingsSaves::deliverEnded(const QString &path)
             else
                 orphaned = true;
         }
-        // A file that keeps failing for the same reason has its one entry.
-        const QString before = write.failure.isEmpty() ? q.failures.take(write.path)
-                                                       : std::exchange(q.failures[write.path], write.failure);
-        if (!orphaned || write.failure.isEmpty())
+        if (!orphaned)
             continue;
-        if (write.failure != before)
+        // A file that keeps failing for the same reason has its one entry.
+        if (noteFailure(write.path, write.failure))
             GlobalConsole::writeItem(QStringLiteral("Settings file %1 not saved: %2").arg(write.path, write.failure),
                                      QStringLiteral("SETTINGS"));
-        if (q.object)
+        if (!write.failure.isEmpty() && q.object)
             emit q.object->saveFailed(write.path, write.failure);
     }
+}
+
+bool SettingsSaves::noteFailure(const QString &path, const QString &failure)
+{
+    QHash<QString, QString> &failures = queue().failures;
+    if (failure.isEmpty()) {
+        failures.remove(path);
+        return false;
+    }
+    return std::exchange(failures[path], failure) != failure;
 }

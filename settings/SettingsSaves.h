@@ -51,6 +51,10 @@ public:
     // Main thread. Waits for every write, then hands over every outcome now,
     // as the program's end does.
     static void settleAll();
+    // Main thread. The outcome of a write of path, however it was made (empty
+    // after a success); true when it is a failure not noted for it before,
+    // which is then worth a console entry.
+    static bool noteFailure(const QString &path, const QString &failure);
     // Main thread. Hands over now the outcomes of the writes that have ended,
     // of path alone when one is given.
     static void deliverEnded(const QString &path = QString());

@@ -152,6 +152,8 @@ VXSettings::FileReader VXSettings::fileReader()
     if (format != JSON)
         types = metaDescriptor()->documentTypes();
     return [path = filePath, json = format == JSON, types = std::move(types)] {
+        // The newest values, not those of a write still on its way.
+        SettingsSaves::settle(path);
         FileContent content;
         // A missing file is the first start: the properties keep their defaults.
         content.exists = QFileInfo::exists(path);
@@ -179,8 +181,6 @@ bool VXSettings::reloadFrom(const FileContent &content)
     if (filePath.isEmpty())
         return false;
     AbstractMetaDescriptor *d = metaDescriptor();
-    // The newest values, not those of a write still on its way.
-    SettingsSaves::settle(filePath);
     lastError.clear();
     bool ok = true;
     damagedFile = false;
@@ -274,6 +274,7 @@ VXSettings::FileWriter VXSettings::writerFor(const QString &path)
 
 bool VXSettings::finishWrite(const QString &path, const QString &failure)
 {
+    SettingsSaves::noteFailure(path, failure);
     if (!failure.isEmpty()) {
         report(QStringLiteral("Settings file %1 not saved: %2").arg(path, failure));
         if (path == filePath)

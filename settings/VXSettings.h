@@ -53,7 +53,8 @@ public:
     // reload() in two halves, for a file that takes a while to read and
     // parse (a record's settings with a day's R peaks). fileReader() takes
     // what the reading needs from this object, on its thread; the reader it
-    // gives reads and parses the file on any thread, while this object
+    // gives reads and parses the file on any thread, once the writes of the
+    // file on their way have ended (SettingsSaves), while this object
     // changes or goes. reloadFrom() applies what it read on this object's
     // thread as reload() does (its return value, the damaged file set
     // aside, reloaded()).

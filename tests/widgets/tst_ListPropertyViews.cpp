@@ -5,7 +5,6 @@
 #include "FakeTranslator.h"
 #include "PropertySettingsFixture.h"
 #include "PropertyTestSupport.h"
-#include "SettingsSaves.h"
 #include "StringListPropertyView.h"
 #include "WidgetTestSupport.h"
 
@@ -59,8 +58,6 @@ private slots:
     void cleanup()
     {
         settings.reset();
-        // The next test starts without the file.
-        SettingsSaves::settle(path);
         kavtest::settle();
         kavtest::flushDeferredDeletes();
     }

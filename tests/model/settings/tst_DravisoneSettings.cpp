@@ -314,6 +314,7 @@ private slots:
         if (settings->getValue(name, QVariant()) == stored)
             QVERIFY(settings->setValue(name, otherValue(record, stored)));
         QVERIFY(settings->getValue(name, QVariant()) != stored);
+        settings->finishBackgroundSave();
         QSignalSpy changed(settings.get(), property.notifySignal());
         QSignalSpy saved(settings.get(), &VXSettings::saved);
 

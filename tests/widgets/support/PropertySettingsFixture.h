@@ -101,6 +101,8 @@ public:
 
 public:
     using VXSettings::VXSettings;
+    // The test that follows finds the file as this one's changes left it.
+    ~PropertySettingsFixture() override { finishBackgroundSave(); }
 
     // The property's value as a fresh object reads it from the file.
     static QVariant savedValue(const QString &path, const QString &property);
