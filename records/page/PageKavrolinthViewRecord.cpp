@@ -24,6 +24,7 @@
 #include "RRStatTable.h"
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
+#include "RecordsPageSplit.h"
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
@@ -189,6 +190,7 @@ void PageKavrolinthViewRecord::buildControls()
 
     QWidget *bottomBar = buildBottomBar();
     QWidget *topRow = buildTopRow();
+    m_topRow = topRow;
     buildPanels();
 
     m_analysisSplitter = new QSplitter(Qt::Vertical);
@@ -250,14 +252,7 @@ void PageKavrolinthViewRecord::buildControls()
     // given to it and the analysis side takes every change of the page's.
     m_mainSplitter->setStretchFactor(0, 0);
     m_mainSplitter->setStretchFactor(1, 1);
-    // The width the user gives the tree outlives the page, as the views'
-    // heights do.
-    m_treeWidthChosen = settings->getRecordsPageTree() > 0;
-    connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this, settings] {
-        m_treeWidthChosen = true;
-        settings->setRecordsPageTree(m_mainSplitter->sizes().at(0));
-        applyScaleRule();
-    });
+    connect(m_mainSplitter, &QSplitter::splitterMoved, this, &PageKavrolinthViewRecord::applyScaleRule);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +264,15 @@ void PageKavrolinthViewRecord::buildControls()
     connectSettings();
     applyDimension();
     m_mainSplitter->setSizes({1, 4});
+    // The width the user gives the tree outlives the page, as the views'
+    // heights do.
+    m_split = new RecordsPageSplit(m_mainSplitter, m_recordsTable, settings,
+                                   {m_analysisArea, m_overallTable, m_recordInfoLabel, m_patientLabel,
+                                    m_detectionProgress, m_analysisNoticeBox, m_offsetRow, m_exportStatus,
+                                    m_unitControl, m_recalcButton, m_exportButton},
+                                   [this] { return analysisRowWidth(); }, [this] { return analysisSideLeast(); },
+                                   this);
+    connect(m_split, &RecordsPageSplit::fitted, this, &PageKavrolinthViewRecord::applyScaleRule);
     m_panelRow->installEventFilter(this);
     m_analysisArea->installEventFilter(this);
 
@@ -505,45 +509,36 @@ void PageKavrolinthViewRecord::connectSettings()
 void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_mainSplitter)
+    if (!m_split)
         return;
-    const int width = m_mainSplitter->width() - m_mainSplitter->handleWidth();
-    if (!m_treeWidthChosen) {
-        startSplit();
-    } else if (width > 0) {
-        // The width the user chose, whatever the page's; the analysis side
-        // takes every change, and keeps at least half.
-        const int tree = std::min(model->settings()->getRecordsPageTree(), width / 2);
-        m_mainSplitter->setSizes({tree, width - tree});
-    }
-    applyScaleRule();
-}
-
-void PageKavrolinthViewRecord::startSplit()
-{
-    // The tree starts at a fifth of the page until the user gives it a
-    // width; wider where its columns need it and the analysis side keeps
-    // the width of its full scale controls. Where the page holds both the
-    // tree's captions whole and the analysis panel row whole, the tree
-    // takes what the row leaves, up to what its columns need; in a smaller
-    // page the row scrolls rather than the captions being cut.
-    const int width = m_mainSplitter->width() - m_mainSplitter->handleWidth();
-    int tree = std::max(width / 5, std::min(m_recordsTable->preferredWidth(), width - kWideAnalysis));
-    const int besideRow = width - analysisRowWidth();
-    if (besideRow >= std::min(m_recordsTable->preferredWidth(), m_recordsTable->captionsWholeWidth()))
-        tree = std::max(tree, std::min(m_recordsTable->preferredWidth(), besideRow));
-    m_mainSplitter->setSizes({tree, width - tree});
+    m_split->fit();
 }
 
 bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
 {
     // The panels' and the indicator table's widths follow the open record
-    // (titles, units, the longest indicator): the start's share follows them.
-    if (event->type() == QEvent::LayoutRequest && !m_treeWidthChosen && m_mainSplitter) {
-        startSplit();
-        applyScaleRule();
-    }
+    // (titles, units, the longest indicator): the tree's share follows them.
+    if (event->type() == QEvent::LayoutRequest && m_split)
+        m_split->fit();
     return QWidget::eventFilter(watched, event);
+}
+
+int PageKavrolinthViewRecord::analysisSideLeast() const
+{
+    // What the side's column needs of its shown parts, the bar folded onto
+    // two lines (arrangeBottomBar), whichever way it stands now.
+    QWidget *side = m_analysisArea->parentWidget();
+    int least = 0;
+    for (QWidget *part : {m_topRow, m_analysisArea, static_cast<QWidget *>(m_overallTable)}) {
+        if (!part->isHidden())
+            least = std::max(least, part->minimumSizeHint().width());
+    }
+    for (QWidget *part : {m_offsetRow, m_barControls}) {
+        if (!part->isHidden())
+            least = std::max(least, part->minimumSizeHint().width());
+    }
+    const QMargins margins = side->layout()->contentsMargins();
+    return least + margins.left() + margins.right();
 }
 
 int PageKavrolinthViewRecord::analysisRowWidth() const

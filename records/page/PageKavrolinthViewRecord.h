@@ -34,6 +34,7 @@ class QSpinBox;
 class QGridLayout;
 class QScrollArea;
 class QSplitter;
+class RecordsPageSplit;
 class RecordsTableWidget;
 class RhythmogrammWidget;
 class RRSpectrumWidget;
@@ -104,7 +105,7 @@ public slots:
     void openFile(QString fileName);
 
 protected:
-    // Gives the records table a fifth of the width at every resize.
+    // Shares the page between the tree and the analysis side (RecordsPageSplit).
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -166,11 +167,10 @@ private:
     void updateAnalysisNotice();
     QString analysisNoticeText() const;
     void applyScaleRule();
-    // Shares the page between the tree and the analysis side until the
-    // user drags the border between them.
-    void startSplit();
     // The analysis side's width that shows its panel row whole.
     int analysisRowWidth() const;
+    // The least width the analysis side can take.
+    int analysisSideLeast() const;
     // Puts the offset row beside the bar's controls or above them, and the
     // export notice beside them or below, as the analysis side's width allows.
     void arrangeBottomBar(int width);
@@ -239,7 +239,8 @@ private:
     QSpinBox *m_offsetSpinBox = nullptr;
     QWidget *m_offsetRow = nullptr;
     QSplitter *m_mainSplitter = nullptr;
-    bool m_treeWidthChosen = false; // the user moved the tree's splitter
+    RecordsPageSplit *m_split = nullptr;
+    QWidget *m_topRow = nullptr; // the record's facts and the scale controls
     QSplitter *m_analysisSplitter = nullptr;
     AnalysisViewsLayout *m_viewsLayout = nullptr;
     QWidget *m_analysisArea = nullptr; // the views and the indicator table beside them

@@ -26,13 +26,36 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
+
+// The least a caption keeps of its section: a few letters and the ellipsis.
+constexpr int kLeastCaption = 48;
+// How many of a name's last characters the names' column keeps, step by
+// step, while it gives up room: a program's record is named by its start
+// time, so 15 show the day and the time ("16-04.05.33.123"), 12 the time from
+// the hour on, 9 from the minutes on (records a minute apart stay apart), 3 a
+// copy's or a segment's number.
+constexpr int kNameEndings[] = {15, 12, 9, 3};
+// The step of widthSteps() with every caption whole and the names from the
+// minutes on.
+constexpr int kCaptionsWholeStep = 4;
+
+// A record's base name as the program gives it: its start time, after the
+// recording folder's name where it has one.
+bool isProgramRecordName(const QString &name)
+{
+    static const QRegularExpression time(QStringLiteral("\\d{4}\\.\\d\\d\\.\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d\\.\\d{3}$"));
+    return time.match(name).hasMatch();
+}
 
 QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
 {
@@ -99,7 +122,10 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
     openButton->setObjectName(QStringLiteral("openRecordButton"));
 
     tree = new RecordsTreeWidget(this);
+    m_fitting = true;
     resetTree(tree);
+    m_fitting = false;
+    tree->viewport()->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +144,15 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
     connect(tree, &QTreeWidget::itemClicked, this, &RecordsTableWidget::onItemClicked);
     connect(tree->header(), &QHeaderView::sortIndicatorChanged, tree,
             [this](int section, Qt::SortOrder order) { tree->sortItems(section, order); });
-    connect(tree->header(), &QHeaderView::sectionResized, this, [this] { elideCaptions(); });
+    connect(tree->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A width the user gives a column stays its own.
+        if (!m_fitting && column < 3)
+            m_userWidths[column] = width;
+        elideCaptions();
+    });
+    const auto refit = [this] { fitColumns(); };
+    connect(tree, &QTreeWidget::itemExpanded, this, refit);
+    connect(tree, &QTreeWidget::itemCollapsed, this, refit);
 }
 
 RecordsTableWidget::~RecordsTableWidget()
@@ -154,105 +188,154 @@ void RecordsTableWidget::refresh()
     }
     clearChecks();
     tree->setSortingEnabled(false);
+    m_fitting = true;
     resetTree(tree);
+    m_fitting = false;
     rootItem = new RootItem(tree, this);
     tree->addTopLevelItem(rootItem);
     FolderWalk walk(recordsFolder);
     fillFolder(rootItem, QDir::cleanPath(recordsFolder), walk, 0);
     rootItem->setExpanded(true);
     tree->setSortingEnabled(true);
-    tree->header()->resizeSection(0, nameColumnWidth());
-    m_nameWidthBeforeNarrowing = 0;
-    keepCheckBoxesInView();
+    fitColumns();
     elideCaptions();
 }
 
 void RecordsTableWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    keepCheckBoxesInView();
+    fitColumns();
 }
 
 void RecordsTableWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Once, when the header is styled as it shows: later the widths are the
-    // user's (or what the panel's width leaves them).
-    if (!m_captionsSized) {
-        m_captionsSized = true;
-        for (int column : {1, 2})
-            tree->header()->resizeSection(column, captionWidth(column));
-    }
-    keepCheckBoxesInView();
+    fitColumns();
 }
 
-void RecordsTableWidget::keepCheckBoxesInView()
+bool RecordsTableWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    // The check boxes sit in the last column: with long record names the
-    // other columns would push them out of the narrow panel, and checking
-    // rows would need a sideways scroll. The subject and comment columns
-    // give up width first, down to their whole captions; then the names,
-    // down to their narrowest (a record's name is data, whole in its
-    // tooltip; a caption has nothing else to say it); only then the subject
-    // and comment below their captions (never below a readable minimum).
-    // Each gets its width back in the reverse order as the panel widens;
-    // beyond that they are never widened here, so widths the user chose
-    // while there is room stay. Before the panel is shown its width means
-    // nothing yet.
+    // The view's own width changes without the panel's as its scroll bar
+    // comes and goes.
+    if (watched == tree->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<RecordsTableWidget::ColumnWidths> RecordsTableWidget::widthSteps() const
+{
+    // Over the rows in view: the names' widths as each keeps fewer of its
+    // last characters (whole, then kNameEndings), never less than their
+    // caption; the subject's and comment's for their texts whole, their
+    // captions whole, a few letters of their captions.
+    constexpr int endings = int(std::size(kNameEndings));
+    std::array<int, 1 + endings> names;
+    names.fill(captionWidth(0));
+    ColumnWidths whole{0, captionWidth(1), captionWidth(2)};
+    const ColumnWidths captions = whole;
+    const auto ending = [](const QString &text, int characters) {
+        return text.size() > characters ? QChar(0x2026) + text.right(characters) : text;
+    };
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *row = *it;
+        bool shown = !row->isHidden();
+        for (QTreeWidgetItem *up = row->parent(); up && shown; up = up->parent())
+            shown = up->isExpanded() && !up->isHidden();
+        if (!shown)
+            continue;
+        const QString name = row->text(0);
+        names[0] = std::max(names[0], tree->widthFor(row, 0, name));
+        // The steps between follow the names the program gives its records;
+        // other names are shortened as the room allows.
+        const bool programName = isProgramRecordName(name);
+        for (int i = 0; i < endings; ++i) {
+            if (programName || i == endings - 1)
+                names[i + 1] = std::max(names[i + 1], tree->widthFor(row, 0, ending(name, kNameEndings[i])));
+        }
+        for (int column : {1, 2}) {
+            if (!row->text(column).isEmpty())
+                whole[column] = std::max(whole[column], tree->widthFor(row, column, row->text(column)));
+        }
+    }
+    whole[0] = names[0];
+    // A width the user gave a column stands for all it needs.
+    for (int column = 0; column < 3; ++column) {
+        if (m_userWidths[column] > 0)
+            whole[column] = m_userWidths[column];
+    }
+    names[0] = whole[0];
+    for (int i = 1; i <= endings; ++i)
+        names[i] = std::min(names[i], names[i - 1]);
+    const int subject = std::min(captions[1], whole[1]);
+    const int comment = std::min(captions[2], whole[2]);
+    const int leastSubject = std::min(kLeastCaption, subject);
+    const int leastComment = std::min(kLeastCaption, comment);
+    return {
+        {names[0], whole[1], whole[2]},
+        // A comment is the longest text and tells records apart the least.
+        {names[0], whole[1], comment},
+        {names[1], subject, comment},
+        {names[2], subject, comment},
+        // kCaptionsWholeStep: the names keep their minutes before the
+        // captions their ends.
+        {names[3], subject, comment},
+        {names[3], leastSubject, leastComment},
+        // Only the check boxes go before the rest of the names.
+        {names[4], leastSubject, leastComment},
+    };
+}
+
+void RecordsTableWidget::scheduleFit()
+{
+    // Rows come in numbers (a folder's records): the columns fit once after.
+    if (m_fitScheduled)
+        return;
+    m_fitScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitScheduled = false;
+        fitColumns();
+    });
+}
+
+void RecordsTableWidget::fitColumns()
+{
+    // The columns get what their texts need while the view has the room;
+    // where it has not, they give it up step by step (widthSteps), each step
+    // shared in proportion to what it takes from each column, so the check
+    // boxes in the last column stay in view. Room beyond what they need
+    // stays empty at the right: no column is cut while there is room. Before
+    // the panel is shown its width means nothing yet.
     if (!tree->isVisible())
         return;
     QHeaderView *header = tree->header();
-    if (m_nameWidthBeforeNarrowing > 0) {
-        header->resizeSection(0, m_nameWidthBeforeNarrowing);
-        m_nameWidthBeforeNarrowing = 0;
-    }
-    const bool narrowed = !m_widthsBeforeNarrowing.isEmpty();
-    const int subject = narrowed ? m_widthsBeforeNarrowing.at(0) : header->sectionSize(1);
-    const int comment = narrowed ? m_widthsBeforeNarrowing.at(1) : header->sectionSize(2);
-    const auto narrowNames = [this, header](int others) {
-        const int over = header->sectionSize(0) + others + header->sectionSize(3) - tree->viewport()->width();
-        const int narrowest = narrowestNames();
-        if (over <= 0 || header->sectionSize(0) <= narrowest)
-            return;
-        if (m_nameWidthBeforeNarrowing == 0)
-            m_nameWidthBeforeNarrowing = header->sectionSize(0);
-        header->resizeSection(0, std::max(narrowest, header->sectionSize(0) - over));
-    };
-    narrowNames(std::min(subject, captionWidth(1)) + std::min(comment, captionWidth(2)));
-    shareCaptionColumns();
-    narrowNames(header->sectionSize(1) + header->sectionSize(2));
-}
-
-void RecordsTableWidget::shareCaptionColumns()
-{
-    QHeaderView *header = tree->header();
-    const int room = tree->viewport()->width() - header->sectionSize(0) - header->sectionSize(3);
-    const auto share = [header](int subject, int comment) {
-        header->resizeSection(1, subject);
-        header->resizeSection(2, comment);
-    };
-    const bool narrowed = !m_widthsBeforeNarrowing.isEmpty();
-    const int subject = narrowed ? m_widthsBeforeNarrowing.at(0) : header->sectionSize(1);
-    const int comment = narrowed ? m_widthsBeforeNarrowing.at(1) : header->sectionSize(2);
-    if (subject + comment <= room) {
-        if (narrowed) {
-            m_widthsBeforeNarrowing.clear();
-            share(subject, comment);
+    const int room = tree->viewport()->width() - header->sectionSize(3);
+    const QList<ColumnWidths> steps = widthSteps();
+    const auto total = [](const ColumnWidths &widths) { return widths[0] + widths[1] + widths[2]; };
+    ColumnWidths widths = steps.last();
+    for (int i = 0; i < steps.size(); ++i) {
+        if (total(steps.at(i)) > room)
+            continue;
+        widths = steps.at(i);
+        if (i > 0) {
+            // Between the step before and this one.
+            const ColumnWidths &before = steps.at(i - 1);
+            const int taken = total(before) - total(widths);
+            const int over = total(before) - room;
+            for (int column = 0; column < 3; ++column) {
+                const int drop = before[column] - widths[column];
+                // Rounded up: the columns never end past the room.
+                const int share = (drop * over + taken - 1) / std::max(1, taken);
+                widths[column] = before[column] - std::min(drop, share);
+            }
         }
-        return;
+        break;
     }
-    if (!narrowed)
-        m_widthsBeforeNarrowing = {subject, comment};
-    // Both captions whole where the room holds them, the rest shared.
-    const int wholeSubject = std::min(subject, captionWidth(1));
-    const int wholeComment = std::min(comment, captionWidth(2));
-    if (wholeSubject + wholeComment <= room) {
-        const int shared = std::min(subject, wholeSubject + (room - wholeSubject - wholeComment) / 2);
-        share(shared, std::min(comment, room - shared));
-        return;
+    m_fitting = true;
+    for (int column = 0; column < 3; ++column) {
+        if (header->sectionSize(column) != widths[column])
+            header->resizeSection(column, widths[column]);
     }
-    const int each = std::max(48, room / 2);
-    share(std::min(subject, each), std::min(comment, each));
+    m_fitting = false;
 }
 
 void RecordsTableWidget::elideCaptions()
@@ -312,51 +395,22 @@ int RecordsTableWidget::captionWidth(int column) const
 
 int RecordsTableWidget::preferredWidth() const
 {
-    QHeaderView *header = tree->header();
-    int columns = header->sectionSize(0) + header->sectionSize(3);
-    for (int column : {1, 2})
-        columns += std::max(header->sectionSize(column), captionWidth(column));
-    return widthAround(columns);
+    const ColumnWidths whole = widthSteps().first();
+    return widthAround(whole[0] + whole[1] + whole[2] + tree->header()->sectionSize(3));
 }
 
 int RecordsTableWidget::captionsWholeWidth() const
 {
-    return widthAround(narrowestNames() + captionWidth(1) + captionWidth(2) + tree->header()->sectionSize(3));
-}
-
-int RecordsTableWidget::narrowestNames() const
-{
-    // Its whole caption, and beside a record's icon the first few letters of
-    // its name and the ellipsis (the whole name is in its tooltip).
-    const QFontMetrics metrics(tree->font());
-    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
-    const int name = tree->indentation() + icon + 4 * margin + metrics.horizontalAdvance(QStringLiteral("0000\u2026"));
-    return std::max(captionWidth(0), name);
+    const ColumnWidths widths = widthSteps().at(kCaptionsWholeStep);
+    return widthAround(widths[0] + widths[1] + widths[2] + tree->header()->sectionSize(3));
 }
 
 int RecordsTableWidget::widthAround(int columns) const
 {
     const QMargins margins = contentsMargins();
-    return columns + 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree)
-           + margins.left() + margins.right();
-}
-
-int RecordsTableWidget::nameColumnWidth() const
-{
-    // Record names are date and time texts, longer than the column's 160
-    // pixels: it widens to the longest name as it shows when expanded, up to
-    // twice that.
-    const QFontMetrics metrics(tree->font());
-    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
-    int widest = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        int depth = 1;
-        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
-            ++depth;
-        widest = std::max(widest, depth * tree->indentation() + icon + metrics.horizontalAdvance((*it)->text(0)) + 16);
-    }
-    return std::clamp(widest, 160, 320);
+    QScrollBar *bar = tree->verticalScrollBar();
+    const int barWidth = bar->isVisibleTo(tree) ? bar->sizeHint().width() : 0;
+    return columns + 2 * tree->frameWidth() + barWidth + margins.left() + margins.right();
 }
 
 // Links in the records folder may point back into it: each real folder is
@@ -426,6 +480,8 @@ void RecordsTableWidget::resetTree(QTreeWidget *tree)
     header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::Fixed);
     header->setStretchLastSection(false);
+    // The check boxes' column is narrower than the style's least section.
+    header->setMinimumSectionSize(20);
     header->resizeSection(0, 160);
     header->resizeSection(3, 20);
 }
@@ -436,6 +492,7 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
     if (!parentItem)
         return nullptr;
     QTreeWidgetItem *row = parentItem->addChildWithCheckBox(new FolderItem(tree, this, {name}));
+    scheduleFit();
     if (recursive) {
         const QString path = QDir::cleanPath(itemPath(parent) + QLatin1Char('/') + name);
         FolderWalk walk(path);
@@ -449,7 +506,9 @@ QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const 
     auto *parentItem = dynamic_cast<BaseItem *>(parent);
     if (!parentItem)
         return nullptr;
-    return parentItem->addChildWithCheckBox(new FileItem(tree, this, itemPath(parent), fileName));
+    QTreeWidgetItem *row = parentItem->addChildWithCheckBox(new FileItem(tree, this, itemPath(parent), fileName));
+    scheduleFit();
+    return row;
 }
 
 QString RecordsTableWidget::itemPath(QTreeWidgetItem *item)
@@ -557,14 +616,18 @@ void RecordsTableWidget::checkPath(const QString &path, bool exclusive)
 
 void RecordsTableWidget::setPatientName(const QString &path, const QString &text)
 {
-    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem)
+    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
         item->setText(1, text);
+        fitColumns();
+    }
 }
 
 void RecordsTableWidget::setPatientComment(const QString &path, const QString &text)
 {
-    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem)
+    if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
         item->setText(2, text);
+        fitColumns();
+    }
 }
 
 void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newName)
@@ -573,6 +636,7 @@ void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newNam
     const bool record = dynamic_cast<FileItem *>(item) != nullptr;
     item->setText(0, record ? QFileInfo(newName).completeBaseName() : newName);
     item->setData(0, Qt::UserRole, newName);
+    fitColumns();
 }
 
 void RecordsTableWidget::addCheckBox(QTreeWidgetItem *item)
@@ -645,6 +709,7 @@ void RecordsTableWidget::addSegment(QTreeWidgetItem *record)
     const Segment segment{tr("Отрезок") + QLatin1Char(' ') + QString::number(recordRow->childCount() + 1), 0};
     recordRow->addChildWithCheckBox(new SegmentItem(tree, this, segment));
     emit segmentAdded(segment, itemPath(recordRow));
+    fitColumns();
 }
 
 void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
@@ -655,6 +720,7 @@ void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
     emit segmentRemovedAt(row->indexInRecord(), itemPath(row->parent()));
     checkedSegments.remove(row);
     delete row;
+    fitColumns();
 }
 
 void RecordsTableWidget::resetSegments()
@@ -685,6 +751,7 @@ void RecordsTableWidget::moveItem(QTreeWidgetItem *item, const QString &folderPa
     target->addChild(item);
     addCheckBox(item);
     addCheckBoxes(item);
+    fitColumns();
 }
 
 void RecordsTableWidget::release(const QStringList &paths)
@@ -784,6 +851,7 @@ void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
         else
             errors.append(error);
     }
+    fitColumns();
     reportFailures(errors);
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+
 class DravisoneSettings;
 class FolderWalk;
 class QTreeWidget;
@@ -53,11 +55,11 @@ public:
     // killed writer left longer than their headers say (EdfRecordRepair).
     // The application asks for it once after a run that did not end cleanly.
     void repairRecordsOnNextRefresh();
-    // The width that shows every column with its whole caption and the
-    // check boxes, for a page that has the room to give it.
+    // The width that shows every cell and caption whole beside the check
+    // boxes, for a page that has the room to give it.
     int preferredWidth() const;
     // The narrowest width that still shows every column's whole caption and
-    // the check boxes, the names at their narrowest.
+    // the check boxes, the names from the minutes of a record's start on.
     int captionsWholeWidth() const;
     // Clears the tree and sets its four columns.
     static void resetTree(QTreeWidget *tree);
@@ -155,6 +157,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onItemClicked(QTreeWidgetItem *item, int column);
@@ -165,9 +168,13 @@ private:
     // lives.
     void tellUnlisted(const QString &folderPath);
     void warnUnlisted();
-    int nameColumnWidth() const;
-    void keepCheckBoxesInView();
-    void shareCaptionColumns();
+    // Widths of the name, subject and comment columns.
+    using ColumnWidths = std::array<int, 3>;
+    // The columns' widths as they give up room, from every text whole to the
+    // least each keeps.
+    QList<ColumnWidths> widthSteps() const;
+    void fitColumns();
+    void scheduleFit();
     // The captions shortened with an ellipsis to their sections' widths.
     void elideCaptions();
     // The width a caption gets in a header section of that width, as the
@@ -175,8 +182,6 @@ private:
     int captionRoom(int column, int width) const;
     // The section width that shows the column's whole caption.
     int captionWidth(int column) const;
-    // The names' column never narrows below this for the check boxes.
-    int narrowestNames() const;
     // The panel's width around columns of that total width.
     int widthAround(int columns) const;
 
@@ -185,7 +190,7 @@ private:
     QStringList m_unlisted;       // to be named in the next warning
     QStringList m_unlistedFolders; // the same for folders
     QSet<QString> m_toldUnlisted; // named already
-    bool m_captionsSized = false; // the subject and comment columns got their captions' widths
-    QList<int> m_widthsBeforeNarrowing; // the subject's and comment's, while the panel is too narrow
-    int m_nameWidthBeforeNarrowing = 0; // the names', while even the narrowest subject and comment leave no room
+    ColumnWidths m_userWidths{}; // widths the user gave the columns; 0 where none
+    bool m_fitting = false;       // the columns are being resized here, not by the user
+    bool m_fitScheduled = false;
 };

@@ -1,8 +1,10 @@
 #include "RecordsTreeWidget.h"
 
 #include "RecordsTableWidget.h"
+#include "RecordsTreeDelegate.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 
 RecordsTreeWidget::RecordsTreeWidget(RecordsTableWidget *table) : QTreeWidget(table), table(table)
@@ -15,6 +17,49 @@ RecordsTreeWidget::RecordsTreeWidget(RecordsTableWidget *table) : QTreeWidget(ta
     setDefaultDropAction(Qt::MoveAction);
     viewport()->setAcceptDrops(true);
     setObjectName(QStringLiteral("sortableTable"));
+    // The one root row stays open: its arrow would cost every row of the
+    // tree a step of indentation.
+    setRootIsDecorated(false);
+    m_delegate = new RecordsTreeDelegate(this);
+    setItemDelegate(m_delegate);
+}
+
+int RecordsTreeWidget::indentationOf(QTreeWidgetItem *item) const
+{
+    int levels = rootIsDecorated() ? 1 : 0;
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        ++levels;
+    return levels * indentation();
+}
+
+QStyleOptionViewItem RecordsTreeWidget::cellOption(QTreeWidgetItem *item, int column) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = indexFromItem(item, column);
+    QRect cell = visualRect(index);
+    if (!cell.isValid()) {
+        const int indent = column == 0 ? indentationOf(item) : 0;
+        cell = QRect(header()->sectionViewportPosition(column) + indent, 0,
+                     header()->sectionSize(column) - indent, option.fontMetrics.height());
+    }
+    option.rect = cell;
+    return option;
+}
+
+QString RecordsTreeWidget::shownText(QTreeWidgetItem *item, int column) const
+{
+    if (!item)
+        return QString();
+    return m_delegate->shownText(cellOption(item, column), indexFromItem(item, column));
+}
+
+int RecordsTreeWidget::widthFor(QTreeWidgetItem *item, int column, const QString &text) const
+{
+    if (!item)
+        return 0;
+    const int indent = column == 0 ? indentationOf(item) : 0;
+    return indent + m_delegate->widthFor(cellOption(item, column), indexFromItem(item, column), text);
 }
 
 void RecordsTreeWidget::mousePressEvent(QMouseEvent *event)

@@ -89,6 +89,7 @@ private slots:
     void look();
     void recordsPageAtSmallSizes_data();
     void recordsPageAtSmallSizes();
+    void recordsTreeBorderMovesAndIsRemembered_data();
     void recordsTreeBorderMovesAndIsRemembered();
 
 private:
@@ -640,13 +641,24 @@ void tst_DravisoneMainWindow::recordsPageAtSmallSizes()
 
 // The border between the records tree and the analysis follows the user's
 // drag, and the next window gives the tree the width the user chose.
+void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<int>>("drags"); // pixels, one after the other
+    QTest::newRow("laptop") << QSize(1280, 720) << QList<int>{80, -60};
+    // Over half the page: all of it comes back.
+    QTest::newRow("first-start window, tree over half") << QSize(1000, 700) << QList<int>{178};
+}
+
 void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered()
 {
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, drags);
     DravisoneMainWindow *window = makeWindow();
     const QString record = window->model()->recordsFolder() + QStringLiteral("mitdb-100.edf");
     QVERIFY(QFile::copy(kavtest::sharedDataPath(QStringLiteral("ecg/mitdb-100.edf")), record));
     window->showNormal();
-    window->resize(1280, 720);
+    window->resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->menu()->selectPage(window->recordsPage());
     auto *page = qobject_cast<PageKavrolinthViewRecord *>(window->recordsPage());
@@ -658,7 +670,7 @@ void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered()
     const int before = border->sizes().at(0);
     QSplitterHandle *handle = border->handle(1);
     const QPoint grip(handle->width() / 2, handle->height() / 2);
-    for (const int by : {80, -60}) {
+    for (const int by : std::as_const(drags)) {
         const int from = border->sizes().at(0);
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(by, 0)), handle->mapToGlobal(QPointF(grip + QPoint(by, 0))),
@@ -678,11 +690,19 @@ void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered()
     kavtest::deliverQueued();
     window = makeWindow();
     window->showNormal();
-    window->resize(1280, 720);
+    window->resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->menu()->selectPage(window->recordsPage());
     kavtest::deliverQueued();
-    border = window->recordsPage()->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    // Nothing open: the tree has the page; with the record open again, the
+    // width the user chose.
+    page = qobject_cast<PageKavrolinthViewRecord *>(window->recordsPage());
+    border = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
+    QVERIFY(border->widget(1)->isHidden());
+    QCOMPARE(page->recordsTable()->width(), page->width());
+    page->openFile(record);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isOpening() && page->experiment(), 120000);
+    kavtest::deliverQueued();
     QCOMPARE(border->sizes().at(0), chosen);
 }
 

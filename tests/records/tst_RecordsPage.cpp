@@ -235,6 +235,8 @@ private slots:
     void scaleControlsSwitchAtAThousandPixels_data();
     void scaleControlsSwitchAtAThousandPixels();
     void resizingGivesTheTableAFifth();
+    void chosenBorderComesBack_data();
+    void chosenBorderComesBack();
     void scaleDeltasMoveTheSettings();
     void recordLabelAndToolTip();
     void segmentRowsAndIndexesAgree();
@@ -314,10 +316,12 @@ void tst_RecordsPage::controlsFollowTheSelection()
     f.model->settings()->setRecordTDFAlongside(tdfAlongside);
     QVERIFY(f.show());
 
-    // At start only the table and the empty bar are there.
+    // At start only the table is there, the analysis side with its empty
+    // bar hidden: the tree has the page.
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::NoSelection);
     QVERIFY(f.shown("recordsTable"));
-    QVERIFY(f.shown("bottomBar"));
+    QVERIFY(!f.shown("bottomBar"));
+    QCOMPARE(f.child<QWidget>("recordsTable")->width(), f.page->width());
     for (const char *hidden : {"exportButton", "recalcButton", "unitControl", "analysisSplitter", "overallTable",
                                "offsetRow", "recordInfoLabel", "scaleSettingsButton", "scaleSettingsWidget"})
         QVERIFY2(!f.shown(hidden), hidden);
@@ -329,6 +333,7 @@ void tst_RecordsPage::controlsFollowTheSelection()
     f.select(rows.mid(0, selected));
 
     QCOMPARE(int(f.page->mode()), mode);
+    QCOMPARE(f.shown("bottomBar"), selected > 0);
     for (const char *name : {"recalcButton", "unitControl", "analysisSplitter", "recordInfoLabel"})
         QVERIFY2(f.shown(name) == analysis, name);
     QCOMPARE(f.shown("exportButton"), exportButton);
@@ -1038,7 +1043,10 @@ void tst_RecordsPage::scaleControlsSwitchAtAThousandPixels()
 void tst_RecordsPage::resizingGivesTheTableAFifth()
 {
     PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
     QVERIFY(f.show(2000));
+    f.select({f.segmentRow(a, 0)});
     auto *splitter = f.child<QSplitter>("mainSplitter");
     splitter->setSizes({1200, 800});
     QSignalSpy resized(f.page.get(), &Page::onResized);
@@ -1058,6 +1066,64 @@ void tst_RecordsPage::resizingGivesTheTableAFifth()
         f.page->resize(width, 800);
         QTRY_COMPARE(f.page->width(), width);
         QCOMPARE(splitter->sizes().at(0), chosen);
+    }
+}
+
+void tst_RecordsPage::chosenBorderComesBack_data()
+{
+    QTest::addColumn<int>("width");  // the page's
+    QTest::addColumn<int>("chosen"); // the tree's width the user left, as saved; 0: none
+    QTest::addColumn<bool>("whole"); // the page holds all of it beside the analysis
+    QTest::newRow("over half the page") << 1000 << 558 << true;
+    QTest::newRow("narrow") << 1600 << 420 << true;
+    QTest::newRow("more than the analysis leaves") << 1000 << 900 << false;
+    QTest::newRow("nothing chosen, small page") << 600 << 0 << false;
+    QTest::newRow("chosen, small page") << 600 << 558 << false;
+    QTest::newRow("smaller page") << 500 << 0 << false;
+    QTest::newRow("smaller page still") << 420 << 558 << false;
+}
+
+// A page built anew, as after a restart, gives the tree the width the user
+// left it while the analysis keeps its least width beside it, and the two
+// never lie over each other, also in a page narrower than both.
+void tst_RecordsPage::chosenBorderComesBack()
+{
+    QFETCH(int, width);
+    QFETCH(int, chosen);
+    QFETCH(bool, whole);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    f.model->settings()->setRecordsPageTree(chosen);
+    QVERIFY(f.show(width));
+    f.select({f.segmentRow(a, 0)});
+    QVERIFY(f.page->experiment());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *splitter = f.child<QSplitter>("mainSplitter");
+    QWidget *tree = f.child<QWidget>("recordsTable");
+    QWidget *side = splitter->widget(1);
+    if (whole)
+        QCOMPARE(splitter->sizes().at(0), chosen);
+    else if (chosen > 0)
+        QVERIFY(splitter->sizes().at(0) < chosen);
+    // Side by side inside the page, each as wide as the splitter made it.
+    QCOMPARE(tree->width(), splitter->sizes().at(0));
+    QVERIFY2(tree->geometry().right() < side->geometry().left(),
+             qPrintable(QStringLiteral("tree to %1, analysis from %2")
+                            .arg(tree->geometry().right())
+                            .arg(side->geometry().left())));
+    // The record's facts at the head of the analysis are not under the tree.
+    auto *facts = f.child<QLabel>("recordInfoLabel");
+    QVERIFY(facts->isVisibleTo(f.page.get()));
+    QVERIFY(facts->mapTo(f.page.get(), QPoint()).x() > tree->geometry().right());
+    // Where the page holds both, the analysis keeps its least width.
+    if (width >= 1000)
+        QVERIFY(side->width() >= side->minimumSizeHint().width() || side->width() >= splitter->sizes().at(1));
+    // The border moved by the user is saved as it stands.
+    if (width >= 1000) {
+        splitter->setSizes({splitter->sizes().at(0) - 10, splitter->sizes().at(1) + 10});
+        emit splitter->splitterMoved(splitter->sizes().at(0), 1);
+        QCOMPARE(f.model->settings()->getRecordsPageTree(), splitter->sizes().at(0));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "AnalysedRecord.h"
 #include "BaseDataSequenceWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -37,6 +38,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolTip>
 
 #include <memory>
 
@@ -366,6 +368,141 @@ private slots:
         QVERIFY(kavtest::saveLook(image, lookName("tree", row)));
 
         verifyTreeColumns(window, image, page->recordsTable()->tree, row.size.width() >= 1280);
+    }
+
+    // Records the program made a minute apart, in a recording folder and at
+    // the top, read apart without hovering at the window sizes the program
+    // meets, in both languages, with and without a record open: each shows
+    // its name whole or at least from the minutes of its start on, and the
+    // two rows are painted differently. With no record open the tree has
+    // the page; no column is cut while the tree has width to spare; a cut
+    // name is whole in its tooltip.
+    void programRecordsToldApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("theme");
+        for (const QSize size : {QSize(1000, 700), QSize(1000, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+            for (const char *language : {"en_US", "ru_RU"}) {
+                for (bool open : {false, true}) {
+                    for (const char *theme : {"light", "dark"}) {
+                        QTest::addRow("%dx%d, %s, %s, %s", size.width(), size.height(), language,
+                                      open ? "a record open" : "none open", theme)
+                            << size << language << open << theme;
+                    }
+                }
+            }
+        }
+    }
+
+    void programRecordsToldApart()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, open);
+        QFETCH(QString, theme);
+        QCOMPARE(LanguageContext::setLanguage(language), language); // English again in cleanup()
+        const QString folder = m_model->recordsFolder();
+        const QString recording = folder + QStringLiteral("Ivanov/");
+        const auto remove = qScopeGuard([&] {
+            QDir(recording).removeRecursively();
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("2026.*")}, QDir::Files))
+                QFile::remove(folder + name);
+        });
+        QVERIFY(QDir().mkpath(recording));
+        // Pairs a minute apart, alike to the seconds.
+        const QStringList pairs{recording + QStringLiteral("2026.12.16-04.05.33.123.edf"),
+                                recording + QStringLiteral("2026.12.16-04.06.33.123.edf"),
+                                folder + QStringLiteral("2026.12.16-04.07.33.123.edf"),
+                                folder + QStringLiteral("2026.12.16-04.08.33.123.edf")};
+        const QString opened = folder + QStringLiteral("2026.12.16-04.09.33.123.edf");
+        kavtest::AnalysedRecord analysed;
+        analysed.peaks = kavtest::peaksOf(8, {800});
+        analysed.segments = {{QStringLiteral("Segment 1"), 0}};
+        for (const QString &path : pairs + QStringList{opened})
+            QVERIFY(kavtest::writeAnalysedRecord(path, analysed));
+
+        StyleHelper::Instance()->selectTheme(theme);
+        QWidget window;
+        auto *page = showPage(window, size);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RecordsTableWidget *table = page->recordsTable();
+        RecordsTreeWidget *tree = table->tree;
+        tree->findItems(QStringLiteral("Ivanov"), Qt::MatchExactly | Qt::MatchRecursive).value(0)->setExpanded(true);
+        if (open) {
+            QTreeWidgetItem *record = table->findItemByPath(opened);
+            QVERIFY(record && record->childCount() == 1);
+            emit tree->itemClicked(record->child(0), 0);
+            QVERIFY(untilOpened(page));
+            QVERIFY(page->experiment());
+            QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 20000);
+        } else {
+            QCOMPARE(table->width(), page->width());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        const QImage image = kavtest::grabImage(tree->viewport());
+        QVERIFY(kavtest::saveLook(kavtest::grabImage(&window),
+                                  QStringLiteral("records-page-names-%1-%2x%3-%4%5")
+                                      .arg(theme).arg(size.width()).arg(size.height()).arg(language,
+                                           open ? QStringLiteral("-open") : QString())));
+
+        QHeaderView *header = tree->header();
+        for (int i = 0; i < pairs.size(); i += 2) {
+            QTreeWidgetItem *first = table->findItemByPath(pairs.at(i));
+            QTreeWidgetItem *second = table->findItemByPath(pairs.at(i + 1));
+            QVERIFY(first && second && first != second);
+            for (QTreeWidgetItem *row : {first, second}) {
+                const QString shown = tree->shownText(row, 0);
+                QVERIFY2(shown == row->text(0) || shown.endsWith(row->text(0).right(9)),
+                         qPrintable(row->text(0) + QStringLiteral(" shows ") + shown));
+            }
+            QVERIFY(tree->shownText(first, 0) != tree->shownText(second, 0));
+            // What the user sees: the two names' cells, icons left out, are
+            // painted differently.
+            QRect firstCell = tree->visualRect(tree->indexFromItem(first, 0));
+            QRect secondCell = tree->visualRect(tree->indexFromItem(second, 0));
+            firstCell.setLeft(firstCell.left() + tree->iconSize().width() + 8);
+            secondCell.setLeft(firstCell.left());
+            secondCell.setWidth(firstCell.width());
+            int differing = 0;
+            for (int y = 0; y < std::min(firstCell.height(), secondCell.height()); ++y) {
+                for (int x = firstCell.left(); x <= firstCell.right() && x < image.width(); ++x)
+                    differing += image.pixel(x, firstCell.top() + y) != image.pixel(x, secondCell.top() + y);
+            }
+            QVERIFY2(differing > 10, qPrintable(pairs.at(i)));
+        }
+        // A cut cell only where the columns fill the view.
+        const int columns = header->sectionViewportPosition(3) + header->sectionSize(3);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (tree->visualItemRect(*it).isEmpty())
+                continue;
+            for (int column : {0, 1, 2}) {
+                if (tree->shownText(*it, column) != (*it)->text(column))
+                    QVERIFY2(columns >= tree->viewport()->width() - 1,
+                             qPrintable((*it)->text(column) + QStringLiteral(" cut with %1 px of %2 filled")
+                                            .arg(columns).arg(tree->viewport()->width())));
+            }
+        }
+        // Its check boxes in view.
+        QVERIFY(columns <= tree->viewport()->width());
+
+        // Where a name is cut, hovering shows it whole; a whole one shows
+        // no tooltip.
+        QTreeWidgetItem *row = table->findItemByPath(pairs.first());
+        header->resizeSection(0, 120);
+        QVERIFY(tree->shownText(row, 0) != row->text(0));
+        const QPoint at = tree->visualRect(tree->indexFromItem(row, 0)).center();
+        QHelpEvent hover(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), row->text(0));
+        QToolTip::hideText();
+        header->resizeSection(0, 400);
+        QCOMPARE(tree->shownText(row, 0), row->text(0));
+        QHelpEvent again(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &again);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
     }
 
     // The notice the page gives in place of an analysis: an annotation-only

@@ -52,9 +52,9 @@ QStringList segmentPaths(const QList<BaseItem *> &segments)
 // Clicks a row as a person would: in column 0, or in the check-box column.
 void click(RecordsTableWidget &table, QTreeWidgetItem *item, Qt::KeyboardModifiers modifiers, int column)
 {
-    QRect rect = table.tree->visualItemRect(item);
-    const int x = table.tree->header()->sectionViewportPosition(column) + 8;
-    QTest::mouseClick(table.tree->viewport(), Qt::LeftButton, modifiers, QPoint(x, rect.center().y()));
+    // Inside the cell, past a row's expanding arrow.
+    const QRect cell = table.tree->visualRect(table.tree->indexFromItem(item, column));
+    QTest::mouseClick(table.tree->viewport(), Qt::LeftButton, modifiers, QPoint(cell.left() + 8, cell.center().y()));
 }
 
 } // namespace
