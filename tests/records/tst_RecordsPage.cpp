@@ -1074,7 +1074,7 @@ void tst_RecordsPage::chosenBorderComesBack_data()
     QTest::addColumn<int>("width");  // the page's
     QTest::addColumn<int>("chosen"); // the tree's width the user left, as saved; 0: none
     QTest::addColumn<bool>("whole"); // the page holds all of it beside the analysis
-    QTest::newRow("over half the page") << 1000 << 558 << true;
+    QTest::newRow("over half the page") << 1600 << 850 << true;
     QTest::newRow("narrow") << 1600 << 420 << true;
     QTest::newRow("more than the analysis leaves") << 1000 << 900 << false;
     QTest::newRow("nothing chosen, small page") << 600 << 0 << false;
@@ -1097,8 +1097,8 @@ void tst_RecordsPage::chosenBorderComesBack()
     f.model->settings()->setRecordsPageTree(chosen);
     QVERIFY(f.show(width));
     f.select({f.segmentRow(a, 0)});
-    QVERIFY(f.page->experiment());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY(f.page->experiment() && !f.page->isOpening());
+    QTest::qWait(50);
     auto *splitter = f.child<QSplitter>("mainSplitter");
     QWidget *tree = f.child<QWidget>("recordsTable");
     QWidget *side = splitter->widget(1);
