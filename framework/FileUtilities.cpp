@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -236,6 +237,31 @@ bool FileUtilities::replaceFileIfUnchanged(const QString &path, const std::optio
     if (changed)
         *changed = false;
     return writeWhole(path, bytes, error);
+}
+
+int FileUtilities::newFileMode()
+{
+#ifdef Q_OS_UNIX
+    // Read, not set and set back: umask() is process-wide, and a file made
+    // on another thread between the two calls would get the wrong mode.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mask;
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~int(mask);
+#else
+    return 0666;
+#endif
 }
 
 namespace {

@@ -64,6 +64,10 @@ public:
     // The bytes of a regular file; nothing when the path does not exist, is
     // not a regular file or cannot be read.
     static std::optional<QByteArray> readRegularFile(const QString &path);
+    // The mode (permission bits) a new file of the user gets: 0666 less the
+    // process's umask. For a file first made private (a temporary file)
+    // that is to end up as an ordinary one.
+    static int newFileMode();
     // replaceFile() for a read-modify-write made from a copy read earlier
     // (on another thread, or while the file was being worked on): only when
     // the file still reads as `expected` (readRegularFile). Otherwise nothing

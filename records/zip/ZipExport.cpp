@@ -1,5 +1,6 @@
 #include "ZipExport.h"
 
+#include "FileUtilities.h"
 #include "RecordFileExtensions.h"
 #include "RecordGroup.h"
 #include "RegularFile.h"
@@ -12,6 +13,10 @@
 
 #include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -110,6 +115,11 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         *error = tr("Cannot write \"%1\": %2").arg(shown, out.errorString());
         return false;
     }
+#ifdef Q_OS_UNIX
+    // The archive is an ordinary file of the user's, readable as the umask
+    // allows, not private like the temporary file it starts as.
+    ::fchmod(out.handle(), mode_t(FileUtilities::newFileMode()));
+#endif
     QuaZip zip(&out);
     zip.setUtf8Enabled(true);
     zip.setFileNameCodec("UTF-8");

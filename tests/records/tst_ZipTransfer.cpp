@@ -786,6 +786,31 @@ private slots:
         }
     }
 
+    // An exported archive is as readable as any new file of the user's,
+    // not private like the temporary file it is written as.
+    void exportedArchiveTakesTheUmask_data() { importedFilesTakeTheUmask_data(); }
+
+    void exportedArchiveTakesTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        QVERIFY(writeRecord(root, "rec"));
+        DravisoneSettings settings;
+        RecordsTableWidget table(&settings);
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/rec.edf"))->setChecked(true);
+        const QString archive = m_dir->path() + "/rec.zip";
+        m_dialogs->fileAnswer = archive;
+        const mode_t before = ::umask(mode_t(mask));
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        ExportToZipAction(&table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(archive).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), mode);
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
     // A folder of the target swapped for a link to a folder outside it,
     // after the listing (while the confirmation is shown) or while the files
     // are read: nothing is written outside, and the entries are refused
