@@ -1,6 +1,7 @@
 #include "XlsxFileWriter.h"
 
 #include "FileUtilities.h"
+#include "RegularFile.h"
 #include "TextHelper.h"
 #include "XlsxChart.h"
 #include "XlsxWorksheet.h"
@@ -248,8 +249,9 @@ bool XlsxFileWriter::save(const std::vector<const XlsxWorksheet *> &sheets, cons
     }
 
     QFile builtFile(built);
-    if (!builtFile.open(QIODevice::ReadOnly)) {
-        m_errorString = builtFile.errorString();
+    QString openProblem;
+    if (!RegularFile::open(builtFile, QIODevice::ReadOnly, &openProblem)) {
+        m_errorString = openProblem;
         return false;
     }
     const QByteArray bytes = builtFile.readAll();
