@@ -542,6 +542,8 @@ private slots:
         QCOMPARE(common->bands(KavrolinthCommon::Human).at(KavrolinthCommon::LFBand).range, QPointF(0.05, 0.2));
         QCOMPARE(announced.count(), 1);
 
+        // The write of that change is done before counting the next one's.
+        settings.finishBackgroundSave();
         QSignalSpy saved(&settings, &VXSettings::saved);
         QSignalSpy changed(&settings, &DravisoneSettings::changedRodentHF);
         QVERIFY(common->setBandRange(KavrolinthCommon::Rodent, "HF", QPointF(1, 4)));
