@@ -57,6 +57,8 @@ struct Figures
 {
     double seconds = -1;
     qint64 longestWait = -1;
+    // When the longest wait ended, from the start of the transfer.
+    double longestAt = -1;
 };
 
 // Triggers the action and turns the event loop until its transfer has
@@ -69,7 +71,15 @@ Figures run(Action &action)
     qint64 longestWait = 0;
     QTimer turns;
     turns.setInterval(1);
-    QObject::connect(&turns, &QTimer::timeout, [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+    QElapsedTimer clock;
+    double longestAt = 0;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 wait = sinceTurn.restart();
+        if (wait > longestWait) {
+            longestWait = wait;
+            longestAt = clock.nsecsElapsed() / 1e9;
+        }
+    });
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&action, &Action::started, [&](ZipTransferJob *job) {
@@ -78,7 +88,6 @@ Figures run(Action &action)
             loop.quit();
         });
     });
-    QElapsedTimer clock;
     turns.start();
     sinceTurn.start();
     clock.start();
@@ -86,7 +95,12 @@ Figures run(Action &action)
     if (!ended)
         loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.longestWait = std::max(longestWait, sinceTurn.elapsed());
+    if (sinceTurn.elapsed() > longestWait) {
+        longestWait = sinceTurn.elapsed();
+        longestAt = figures.seconds;
+    }
+    figures.longestWait = longestWait;
+    figures.longestAt = longestAt;
     turns.stop();
     return figures;
 }
@@ -158,16 +172,16 @@ int main(int argc, char **argv)
     for (const QString &name : std::as_const(names))
         importedBytes += QFileInfo(imported + QLatin1Char('/') + name).size();
 
-    std::printf("%-8s %10s %14s %12s\n", "", "time (s)", "longest (ms)", "size (GB)");
-    std::printf("%-8s %10.1f %14lld %12.3f\n", "export", exported.seconds, static_cast<long long>(exported.longestWait),
-                archiveBytes / 1e9);
+    std::printf("%-8s %10s %14s %12s %14s\n", "", "time (s)", "longest (ms)", "size (GB)", "longest at (s)");
+    std::printf("%-8s %10.1f %14lld %12.3f %14.2f\n", "export", exported.seconds,
+                static_cast<long long>(exported.longestWait), archiveBytes / 1e9, exported.longestAt);
     if (zipped)
         std::printf("%-8s %10.1f %14s %12.3f   export / zip = %.2f\n", "zip", zipSeconds, "-",
                     QFileInfo(byZip).size() / 1e9, exported.seconds / zipSeconds);
     else
         std::printf("zip did not run: %s\n", zip.readAllStandardError().constData());
-    std::printf("%-8s %10.1f %14lld %12.3f\n", "import", importedFigures.seconds,
-                static_cast<long long>(importedFigures.longestWait), importedBytes / 1e9);
+    std::printf("%-8s %10.1f %14lld %12.3f %14.2f\n", "import", importedFigures.seconds,
+                static_cast<long long>(importedFigures.longestWait), importedBytes / 1e9, importedFigures.longestAt);
     if (!boxes.shown().isEmpty())
         std::printf("message: %s\n", qPrintable(boxes.last().text));
     std::printf("load after: %s\n", loadNow().constData());
