@@ -450,6 +450,42 @@ QHash<QString, QString> AbstractMetaDescriptor::documentTypes() const
     return types;
 }
 
+QString AbstractMetaDescriptor::withoutOtherText(const QString &xml, const QHash<QString, QString> &types)
+{
+    QString kept;
+    qsizetype copiedTo = 0;
+    qsizetype at = xml.indexOf(QLatin1Char('<'));
+    while (at >= 0) {
+        // A bare start tag, "<Name>": attributes, ends and other markup are
+        // left to the reader.
+        const qsizetype nameEnd = xml.indexOf(QLatin1Char('>'), at + 1);
+        if (nameEnd < 0)
+            break;
+        const QStringView name = QStringView(xml).mid(at + 1, nameEnd - at - 1);
+        const bool bareName = !name.isEmpty() && name.front().isLetter()
+                              && std::all_of(name.begin(), name.end(), [](QChar c) {
+                                     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
+                                            || c == QLatin1Char('.');
+                                 });
+        const qsizetype next = xml.indexOf(QLatin1Char('<'), nameEnd + 1);
+        if (next < 0)
+            break;
+        if (bareName && !types.contains(name.toString())) {
+            const QString end = QStringLiteral("</") + name.toString() + QLatin1Char('>');
+            // Text alone up to the element's own end.
+            if (QStringView(xml).mid(next).startsWith(end) && next > nameEnd + 1) {
+                kept += QStringView(xml).mid(copiedTo, nameEnd + 1 - copiedTo);
+                copiedTo = next;
+            }
+        }
+        at = next;
+    }
+    if (copiedTo == 0)
+        return xml;
+    kept += QStringView(xml).mid(copiedTo);
+    return kept;
+}
+
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,
                                                                           const QHash<QString, QString> &types)
 {

@@ -106,6 +106,12 @@ public:
     // The values of an XML settings document for records of those types, up
     // to the end of the document or its first error. Any thread.
     static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types);
+    // The document without the text of the elements of no such type that
+    // hold text alone: a record's stored R peaks are megabytes of it, which
+    // a reader of a few other records would otherwise tokenise whole. What
+    // readXmlValues reads from it is the same, but a fault inside such text
+    // is no longer seen.
+    static QString withoutOtherText(const QString &xml, const QHash<QString, QString> &types);
     // The values through the records' setters, in order; false (see
     // errorString()) when the document was not read to its end.
     bool applyValues(const ReadValues &values);

@@ -151,7 +151,7 @@ VXSettings::FileReader VXSettings::fileReader()
     QHash<QString, QString> types;
     if (format != JSON)
         types = metaDescriptor()->documentTypes();
-    return [path = filePath, json = format == JSON, types = std::move(types)] {
+    return [path = filePath, json = format == JSON, types = std::move(types), lean = readsOwnRecordsOnly] {
         // The newest values, not those of a write still on its way.
         SettingsSaves::settle(path);
         FileContent content;
@@ -170,6 +170,9 @@ VXSettings::FileReader VXSettings::fileReader()
         }
         if (json)
             content.json = std::move(bytes);
+        else if (lean)
+            content.xml = AbstractMetaDescriptor::readXmlValues(
+                AbstractMetaDescriptor::withoutOtherText(QString::fromUtf8(bytes), types), types);
         else
             content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), types);
         return content;

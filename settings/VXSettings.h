@@ -182,6 +182,10 @@ protected:
 
     bool loading = false;
     bool autoSave = false;
+    // Set by a reader of a few records of a large file (one that never
+    // writes it): the text of the records it does not have is skipped
+    // unread (AbstractMetaDescriptor::withoutOtherText).
+    bool readsOwnRecordsOnly = false;
     VXSettingsFormat format = XML;
     QString filePath;
     AbstractMetaDescriptor *descriptor = nullptr;

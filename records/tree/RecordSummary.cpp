@@ -5,6 +5,8 @@
 RecordSummary::RecordSummary(const QString &edfPath)
     : ExperimentBase(edfPath + QStringLiteral(".settings"), false)
 {
+    // A day's R peaks are megabytes of the file; a refresh reads every record's.
+    readsOwnRecordsOnly = true;
     reload();
 }
 

@@ -8,7 +8,7 @@
 // What a records-tree row shows of a record: the patient fields and the
 // segment list of its settings file (the record path + ".settings"), read
 // without opening the signal and without finding R peaks, so a refresh costs
-// one small file read per record. Never writes the file.
+// one file read per record, its stored peaks skipped. Never writes the file.
 class RecordSummary : public ExperimentBase
 {
     Q_OBJECT

@@ -171,8 +171,23 @@ private slots:
         QTest::newRow("empty text") << "" << false << 60.0 << 125 << band;
         QTest::newRow("uneditable element ignored")
             << "<R><Scratch>9</Scratch><Rate>70</Rate></R>" << true << 70.0 << 125 << band;
+        QTest::newRow("long unknown text before the values")
+            << "<R><RRData>214\n10\n812\n1630</RRData><Rate>70</Rate><Count>20</Count></R>" << true << 70.0 << 20
+            << band;
+        QTest::newRow("unknown text with an entity")
+            << "<R><Note>a &amp; b</Note><Rate>70</Rate></R>" << true << 70.0 << 125 << band;
+        QTest::newRow("unknown element with attributes")
+            << "<R><Note kind=\"x\">t</Note><Count>20</Count></R>" << true << 60.0 << 20 << band;
+        QTest::newRow("unknown name that starts like a value's")
+            << "<R><RateOld>5</RateOld><Rate>70</Rate></R>" << true << 70.0 << 125 << band;
+        QTest::newRow("unknown element closed by another name")
+            << "<R><Note>t</Notes><Rate>70</Rate></R>" << false << 60.0 << 125 << band;
+        QTest::newRow("unknown text cut off")
+            << "<R><Rate>70</Rate><RRData>214\n10" << false << 70.0 << 125 << band;
     }
 
+    // Read whole, and as a reader of a few records reads it: the text of
+    // the others (a record's stored peaks) skipped unread.
     void xmlReading()
     {
         QFETCH(QString, xml);
@@ -180,14 +195,23 @@ private slots:
         QFETCH(double, rate);
         QFETCH(int, count);
         QFETCH(QPointF, band);
-        SettingsFixture settings;
-        AbstractMetaDescriptor *d = settings.metaDescriptor();
-        QCOMPARE(d->loadFromXmlString(xml), wellFormed);
-        QCOMPARE(d->errorString().isEmpty(), wellFormed);
-        QCOMPARE(settings.getRate(), rate);
-        QCOMPARE(settings.getCount(), count);
-        QCOMPARE(settings.getBand(), band);
-        QCOMPARE(settings.getScratch(), 0);
+        for (const bool ownRecordsOnly : {false, true}) {
+            SettingsFixture settings;
+            AbstractMetaDescriptor *d = settings.metaDescriptor();
+            if (ownRecordsOnly) {
+                const QHash<QString, QString> types = d->documentTypes();
+                const QString lean = AbstractMetaDescriptor::withoutOtherText(xml, types);
+                QVERIFY(!lean.contains(QStringLiteral("812")));
+                QCOMPARE(d->applyValues(AbstractMetaDescriptor::readXmlValues(lean, types)), wellFormed);
+            } else {
+                QCOMPARE(d->loadFromXmlString(xml), wellFormed);
+            }
+            QCOMPARE(d->errorString().isEmpty(), wellFormed);
+            QCOMPARE(settings.getRate(), rate);
+            QCOMPARE(settings.getCount(), count);
+            QCOMPARE(settings.getBand(), band);
+            QCOMPARE(settings.getScratch(), 0);
+        }
     }
 
     // Keys that cannot be element names still come back, and a key "item"
