@@ -30,11 +30,17 @@ auto medianOf(Container list) -> typename Container::value_type
     const size_t count = size_t(list.size());
     if (count == 0)
         return T(0);
-    std::sort(list.begin(), list.end());
+    // Only the middle is placed, not the whole list sorted: a day's RR
+    // intervals are two hundred thousand, and their median is taken again
+    // after every edit of a peak.
+    const auto middle = list.begin() + qsizetype(count / 2);
+    std::nth_element(list.begin(), middle, list.end());
+    const T upper = *middle;
     if (count % 2 == 1)
-        return list[count / 2];
-    const T lower = list[count / 2 - 1];
-    const T upper = list[count / 2];
+        return upper;
+    // Everything before the middle is at most it: the largest of those is
+    // the lower middle value of the sorted list.
+    const T lower = *std::max_element(list.begin(), middle);
     if constexpr (std::is_integral_v<T>)
         return T(double(qint64(lower) + qint64(upper)) * 0.5);
     else

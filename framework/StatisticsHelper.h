@@ -21,8 +21,8 @@ double average(const std::vector<double> &list);
 // 0 when empty.
 double sum(const QList<double> &list);
 
-// Median of a sorted copy; an even count gives the mean of the two middle
-// values (truncated toward zero for int). 0 when empty.
+// The middle value of the list in ascending order; an even count gives the
+// mean of the two middle values (truncated toward zero for int). 0 when empty.
 int median(QList<int> list);
 float median(QList<float> list);
 double median(QList<double> list);

@@ -1,7 +1,9 @@
 #include <QtTest>
+#include <QRandomGenerator>
 
 #include "StatisticsHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +68,25 @@ void tst_StatisticsHelper::median()
     const QList<double> values{3, 1, 2};
     ::median(values);
     QCOMPARE(values, (QList<double>{3, 1, 2}));
+
+    // The middle of the sorted list, whatever the order, the repeats and the
+    // parity of the count (the lower middle value lies anywhere before the
+    // upper one once the middle is placed).
+    QRandomGenerator random(7);
+    for (int count : {1, 2, 3, 4, 5, 10, 11, 100, 101, 1000, 1001}) {
+        for (int spread : {3, 1000}) {
+            QList<int> list;
+            for (int i = 0; i < count; ++i)
+                list.append(random.bounded(spread) - spread / 3);
+            QList<int> sorted = list;
+            std::sort(sorted.begin(), sorted.end());
+            const qint64 lower = sorted.at((count - 1) / 2);
+            const qint64 upper = sorted.at(count / 2);
+            QCOMPARE(::median(list), int(double(lower + upper) * 0.5));
+            const QList<double> doubles(list.cbegin(), list.cend());
+            QCOMPARE(::median(doubles), (double(lower) + double(upper)) * 0.5);
+        }
+    }
 }
 
 void tst_StatisticsHelper::medianParams_data()
