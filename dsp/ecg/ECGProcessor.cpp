@@ -282,12 +282,13 @@ float ECGProcessor::computeRR(const QList<int> &peaks, float sampleRate)
 
 QList<int> ECGProcessor::markRROutliers(const QList<int> &rr)
 {
-    const int m = median(rr);
-    const int low = int(m * kBandLow);
-    const int high = int(m * kBandHigh);
-    QList<int> marked;
-    marked.reserve(rr.size());
-    for (int v : rr)
-        marked.append(v >= low && v <= high ? v : -v);
+    const RRBand band = rrBand(median(rr));
+    QList<int> marked(rr.size());
+    std::transform(rr.cbegin(), rr.cend(), marked.begin(), [band](int v) { return band.mark(v); });
     return marked;
+}
+
+ECGProcessor::RRBand ECGProcessor::rrBand(int median)
+{
+    return {int(median * kBandLow), int(median * kBandHigh)};
 }

@@ -69,6 +69,15 @@ public:
     // rr with every value outside [0.6, 1.4] times its integer median negated
     // (already negative values therefore come back positive).
     static QList<int> markRROutliers(const QList<int> &rr);
+    // One value as markRROutliers marks it in a list of that integer median.
+    struct RRBand
+    {
+        int low = 0;
+        int high = 0;
+        int mark(int v) const { return v >= low && v <= high ? v : -v; }
+        bool operator==(const RRBand &other) const = default;
+    };
+    static RRBand rrBand(int median);
 
 private:
     void clearResults();

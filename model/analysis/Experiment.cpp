@@ -102,6 +102,9 @@ struct StoredAnalysis
     VXSettings::FileContent file;
     QString peakText;
     QList<double> peaks;
+    // The text is the one format() makes of the peaks, which an edit can
+    // change where it changes the peaks.
+    bool formatted = false;
 };
 
 } // namespace
@@ -125,12 +128,14 @@ void Experiment::loadInBackground()
                 }
             }
             stored.peaks = PeakTimesText::parse(stored.peakText);
+            stored.formatted = !stored.peaks.isEmpty() && PeakTimesText::format(stored.peaks) == stored.peakText;
             return stored;
         },
         [this](StoredAnalysis stored) {
             m_loading = false;
             m_parsedPeakText = std::move(stored.peakText);
             m_parsedPeaks = std::move(stored.peaks);
+            m_parsedTextFormatted = stored.formatted;
             reloadFrom(stored.file);
             m_parsedPeakText.clear();
             m_parsedPeaks.clear();
@@ -339,7 +344,13 @@ void Experiment::detectPeaks()
     m_ready = false;
     const QString stored = getRRData();
     if (!stored.isEmpty()) {
-        peaks = stored == m_parsedPeakText ? std::exchange(m_parsedPeaks, {}) : PeakTimesText::parse(stored);
+        if (stored == m_parsedPeakText) {
+            peaks = std::exchange(m_parsedPeaks, {});
+            if (m_parsedTextFormatted)
+                rememberPeakText();
+        } else {
+            peaks = PeakTimesText::parse(stored);
+        }
         m_parsedPeakText.clear();
         markReady();
         return;
@@ -375,8 +386,15 @@ void Experiment::detectPeaks()
     peaks = processor.rPeakTimes();
     m_peaksDetectedHere = true;
     setRRData(PeakTimesText::format(peaks));
+    rememberPeakText();
     setPeaksAsDetected(true);
     markReady();
+}
+
+void Experiment::rememberPeakText()
+{
+    m_editedText = getRRData();
+    m_editedPeaks = peaks;
 }
 
 int Experiment::detectionChannel() const
@@ -425,6 +443,7 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
     if (many)
         autoSave = false;
     setRRData(text);
+    rememberPeakText();
     setPeaksAsDetected(true);
     if (many && saving) {
         // With the segments as they are, so that closing the record has
@@ -474,9 +493,8 @@ void Experiment::setPeaks(const QList<double> &times)
     setPeaksAsDetected(false);
     setRRData(text);
     autoSave = saving;
-    m_editedText = getRRData();
-    m_editedPeaks = times;
     peaks = times;
+    rememberPeakText();
     m_peaksDetectedHere = false;
     if (changed && autoSave) {
         if (peaks.size() >= kManyPeaks)
@@ -513,18 +531,34 @@ void Experiment::recalculate(KavrolinthCommon::DimensionRR unit)
     const RRHistogram made = makeHistogram(rrValid, spectrumOffset(), unit);
     histogram = made.bins;
     histogramMaxCount = float(made.maxCount);
-    prepareRhythmogramm();
     calculateStatistics();
 }
 
 void Experiment::calculateRR(KavrolinthCommon::DimensionRR unit)
 {
-    RRSeries series = RRSeries::fromPeaks(peaks, unit);
-    rrIntervals = std::move(series.rrIntervals);
-    rrMarked = std::move(series.rrMarked);
-    rrValid = std::move(series.rrValid);
-    rrMarkedInUnit = std::move(series.rrMarkedInUnit);
-    rrValidInUnit = std::move(series.rrValidInUnit);
+    // The lists shown are the series' own, unless someone wrote to them.
+    const bool shown = m_rrMade && m_rr.unit == unit && rrIntervals.constData() == m_rr.rrIntervals.constData()
+                       && rrMarked.constData() == m_rr.rrMarked.constData()
+                       && rrValid.constData() == m_rr.rrValid.constData()
+                       && rrMarkedInUnit.constData() == m_rr.rrMarkedInUnit.constData()
+                       && rrValidInUnit.constData() == m_rr.rrValidInUnit.constData()
+                       && rhythmogram.constData() == m_rr.rhythmogram.constData();
+    if (shown) {
+        // Let go, so that the series changes where the edit did, in place.
+        rrIntervals = rrMarked = rrValid = rrMarkedInUnit = rrValidInUnit = QList<int>();
+        rhythmogram = QList<float>();
+        RRSeries::update(m_rr, m_rrCounts, m_rrPeaks, peaks);
+    } else {
+        m_rr = RRSeries::fromPeaks(peaks, unit, &m_rrCounts);
+    }
+    m_rrPeaks = peaks;
+    m_rrMade = true;
+    rrIntervals = m_rr.rrIntervals;
+    rrMarked = m_rr.rrMarked;
+    rrValid = m_rr.rrValid;
+    rrMarkedInUnit = m_rr.rrMarkedInUnit;
+    rrValidInUnit = m_rr.rrValidInUnit;
+    rhythmogram = m_rr.rhythmogram;
 }
 
 void Experiment::prepareRhythmogramm()

@@ -7,6 +7,7 @@
 #include "HrvIndicators.h"
 #include "KavrolinthCommon.h"
 #include "PulseRangeSample.h"
+#include "RRSeries.h"
 #include "Segment.h"
 #include "SpectrumBand.h"
 
@@ -194,6 +195,8 @@ public:
     // Everything that derives from the peaks, in `unit`: the RR series, the
     // histogram, the rhythmogram, then the indicators (calculateStatistics).
     void recalculate(KavrolinthCommon::DimensionRR unit);
+    // The RR lists and the rhythmogram. After an edit of the peaks in the
+    // same unit only what the edit changed is worked out again.
     void calculateRR(KavrolinthCommon::DimensionRR unit);
     void prepareRhythmogramm();
     // Rebuilds the indicator rows and the RR spectrum of the analysis window
@@ -333,6 +336,8 @@ private:
     void setFilterProblem(const QString &text);
     QString filtersThatCannotAct() const;
     void markReady();
+    // The RRData text is the one format() makes of the peaks.
+    void rememberPeakText();
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
@@ -342,8 +347,10 @@ private:
     bool m_loading = false;
     QString m_parsedPeakText;
     QList<double> m_parsedPeaks;
-    // The RRData text the last setPeaks stored and the peaks it was made
-    // of, so the next edit changes that text only where the peaks change.
+    bool m_parsedTextFormatted = false;
+    // The RRData text the peaks were read from, detected into or edited
+    // into last, when it is the one format() makes of them, and those peaks,
+    // so the next edit changes that text only where the peaks change.
     QString m_editedText;
     QList<double> m_editedPeaks;
     ConnectionHelper m_connections{QStringLiteral("Experiment")};
@@ -375,4 +382,10 @@ private:
     // The ranges of the last calculation, shown while its file could not be
     // written.
     QList<PulseRangeSample> m_calculatedPulseRanges;
+    // The RR series calculateRR made last, of m_rrPeaks, with the counts an
+    // update needs; the public lists share its data.
+    RRSeries m_rr;
+    RRSeries::PlausibleCounts m_rrCounts;
+    QList<double> m_rrPeaks;
+    bool m_rrMade = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <vector>
+
 // The RR-interval series derived from R-peak times. Intervals are whole
 // milliseconds; the "InUnit" lists hold the same intervals in a display unit,
 // truncated toward zero. A rejected interval is stored negated.
@@ -24,9 +26,31 @@ struct RRSeries
     QList<float> rhythmogram;  // rrMarkedInUnit as floats, rejected ones included
     KavrolinthCommon::DimensionRR unit = KavrolinthCommon::BPM;
 
+    // How many plausible intervals (isPlausibleInterval) a series holds of
+    // each length: their median sets the band of accepted intervals, and an
+    // edit of a peak changes a count or two, not the whole list to sort.
+    struct PlausibleCounts
+    {
+        std::vector<int> counts; // by length in ms; empty until filled
+        qsizetype total = 0;
+        void add(int interval, int change);
+        // The median of the plausible intervals, as median() gives it; 0
+        // without any.
+        int median() const;
+    };
+
     // Every series from peak times in ms (kept in the order given). Fewer
-    // than two peaks give empty series.
-    static RRSeries fromPeaks(const QList<double> &peaksMs, KavrolinthCommon::DimensionRR unit);
+    // than two peaks give empty series. With counts, they are made the
+    // counts of the series' intervals.
+    static RRSeries fromPeaks(const QList<double> &peaksMs, KavrolinthCommon::DimensionRR unit,
+                              PlausibleCounts *counts = nullptr);
+    // A series made of `before` (fromPeaks with counts, or update) made the
+    // series of `after` in the same unit, counts included, as fromPeaks
+    // makes it. After an edit of a peak of a day only the intervals around
+    // it are worked out again; the band moving with the median marks them
+    // all anew.
+    static void update(RRSeries &series, PlausibleCounts &counts, const QList<double> &before,
+                       const QList<double> &after);
 
     // (int)(peaks[i] - peaks[i - 1]) for i >= 1, truncated toward zero and
     // held inside the int range.

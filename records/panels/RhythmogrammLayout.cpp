@@ -1,5 +1,6 @@
 #include "RhythmogrammLayout.h"
 
+#include "ListEdit.h"
 #include "StatisticsHelper.h"
 
 #include <algorithm>
@@ -82,13 +83,7 @@ void update(Series &series, const QList<int> &before, const QList<int> &after, i
         series = build(after, mode);
         return;
     }
-    const qsizetype common = std::min(before.size(), after.size());
-    qsizetype prefix = 0;
-    while (prefix < common && before.at(prefix) == after.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < common - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
-        ++suffix;
+    const auto [prefix, suffix] = ListEdit::between(before, after);
     const qsizetype beforeEnd = before.size() - suffix;
     const qsizetype afterEnd = after.size() - suffix;
 

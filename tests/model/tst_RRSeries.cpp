@@ -1,7 +1,11 @@
 #include <QtTest>
 
+#include "ECGProcessor.h"
 #include "HrvIndicators.h"
 #include "RRSeries.h"
+#include "StatisticsHelper.h"
+
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -22,6 +26,43 @@ QList<int> restingIntervals()
     return rr;
 }
 
+// The series of `after` updated from that of `before` is the one made
+// anew, counts included, in either unit.
+void checkUpdate(const QList<double> &before, const QList<double> &after)
+{
+    for (const auto unit : {KavrolinthCommon::MS, KavrolinthCommon::BPM}) {
+        RRSeries::PlausibleCounts counts;
+        RRSeries series = RRSeries::fromPeaks(before, unit, &counts);
+        RRSeries::update(series, counts, before, after);
+        RRSeries::PlausibleCounts freshCounts;
+        const RRSeries fresh = RRSeries::fromPeaks(after, unit, &freshCounts);
+        QCOMPARE(series.rrIntervals, fresh.rrIntervals);
+        QCOMPARE(series.rrMarked, fresh.rrMarked);
+        QCOMPARE(series.rrValid, fresh.rrValid);
+        QCOMPARE(series.rrMarkedInUnit, fresh.rrMarkedInUnit);
+        QCOMPARE(series.rrValidInUnit, fresh.rrValidInUnit);
+        QCOMPARE(series.rhythmogram, fresh.rhythmogram);
+        QCOMPARE(series.unit, unit);
+        QCOMPARE(counts.total, freshCounts.total);
+        QVERIFY(counts.counts == freshCounts.counts);
+    }
+}
+
+// Beats of some 800 ms with jitter, a few too early or too late.
+QList<double> beats(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<double> peaks;
+    double time = 500;
+    for (int i = 0; i < count; ++i) {
+        peaks.append(time);
+        const int chance = random.bounded(100);
+        time += chance < 3 ? 300 + random.bounded(100) : chance < 6 ? 1500 + random.bounded(400)
+                                                                   : 760 + random.bounded(80);
+    }
+    return peaks;
+}
+
 } // namespace
 
 class tst_RRSeries : public QObject
@@ -32,6 +73,9 @@ private slots:
     void intervalsFromPeaks();
     void fromPeaks_data();
     void fromPeaks();
+    void updateIsFromPeaks_data();
+    void updateIsFromPeaks();
+    void updateAfterManyEdits();
     void window_data();
     void window();
     void lateBeatsKeepTheirIntervals_data();
@@ -129,6 +173,102 @@ void tst_RRSeries::fromPeaks()
     QCOMPARE(series.rrValidInUnit, validInUnit);
     QCOMPARE(series.rhythmogram, QList<float>(markedInUnit.cbegin(), markedInUnit.cend()));
     QCOMPARE(int(series.unit), unit);
+}
+
+void tst_RRSeries::updateIsFromPeaks_data()
+{
+    QTest::addColumn<QList<double>>("before");
+    QTest::addColumn<QList<double>>("after");
+    const QList<double> day = beats(400, 1);
+    const auto with = [&day](qsizetype at, double time) {
+        QList<double> peaks = day;
+        peaks.insert(at, time);
+        return peaks;
+    };
+    const auto without = [&day](qsizetype at) {
+        QList<double> peaks = day;
+        peaks.removeAt(at);
+        return peaks;
+    };
+    const auto moved = [&day](qsizetype at, double by) {
+        QList<double> peaks = day;
+        peaks[at] += by;
+        return peaks;
+    };
+    QTest::newRow("added in the middle") << day << with(200, (day.at(199) + day.at(200)) / 2);
+    QTest::newRow("removed in the middle") << day << without(200);
+    QTest::newRow("moved in the middle") << day << moved(200, 5);
+    QTest::newRow("added before the first") << day << with(0, day.first() - 700);
+    QTest::newRow("added after the last") << day << with(day.size(), day.last() + 800);
+    QTest::newRow("first removed") << day << without(0);
+    QTest::newRow("last removed") << day << without(day.size() - 1);
+    QTest::newRow("second removed") << day << without(1);
+    QTest::newRow("first moved") << day << moved(0, -3);
+    QTest::newRow("last moved") << day << moved(day.size() - 1, 3);
+    QTest::newRow("no change") << day << day;
+    QTest::newRow("added on a peak") << day << with(100, day.at(100));
+    QTest::newRow("added out of order") << day << with(100, day.at(300));
+    QTest::newRow("interval beyond any heart") << day << moved(day.size() - 1, 1e9);
+    // Few intervals: one edit moves their median and the band with it.
+    // Median 400, then 900: the two long intervals before the edit are
+    // rejected, then accepted.
+    QTest::newRow("band moves") << QList<double>{0, 1000, 2000, 2400, 2800, 3200}
+                                << QList<double>{0, 1000, 2000, 2800, 3200};
+    QTest::newRow("band moves the other way") << QList<double>{0, 1000, 2000, 2800, 3200}
+                                              << QList<double>{0, 1000, 2000, 2400, 2800, 3200};
+    QTest::newRow("nothing accepted after") << QList<double>{0, 800, 1600} << QList<double>{0, 800, 800};
+    QTest::newRow("nothing accepted before") << QList<double>{0, 800, 800} << QList<double>{0, 800, 1600};
+    QTest::newRow("two peaks to one") << QList<double>{0, 800} << QList<double>{0};
+    QTest::newRow("one peak to two") << QList<double>{0} << QList<double>{0, 800};
+    QTest::newRow("all replaced") << QList<double>{0, 800, 1600, 2400} << QList<double>{100, 900, 1700};
+}
+
+void tst_RRSeries::updateIsFromPeaks()
+{
+    QFETCH(QList<double>, before);
+    QFETCH(QList<double>, after);
+    checkUpdate(before, after);
+}
+
+void tst_RRSeries::updateAfterManyEdits()
+{
+    // Edits as a user makes them, one after another on the same series; the
+    // marking stays that of the plausible intervals' median.
+    QRandomGenerator random(3);
+    QList<double> peaks = beats(600, 2);
+    for (const auto unit : {KavrolinthCommon::MS, KavrolinthCommon::BPM}) {
+        RRSeries::PlausibleCounts counts;
+        RRSeries series = RRSeries::fromPeaks(peaks, unit, &counts);
+        for (int edit = 0; edit < 300; ++edit) {
+            QList<double> after = peaks;
+            const qsizetype at = random.bounded(int(after.size()));
+            switch (random.bounded(3)) {
+            case 0: after.insert(at, after.at(at) - 1 - random.bounded(700)); break;
+            case 1: after.removeAt(at); break;
+            default: after[at] += random.bounded(41) - 20; break;
+            }
+            RRSeries::update(series, counts, peaks, after);
+            peaks = after;
+            const RRSeries fresh = RRSeries::fromPeaks(peaks, unit);
+            QCOMPARE(series.rrMarked, fresh.rrMarked);
+            QCOMPARE(series.rrValid, fresh.rrValid);
+            QCOMPARE(series.rrMarkedInUnit, fresh.rrMarkedInUnit);
+            QCOMPARE(series.rrValidInUnit, fresh.rrValidInUnit);
+            QCOMPARE(series.rhythmogram, fresh.rhythmogram);
+        }
+        QList<int> plausible;
+        for (int interval : std::as_const(series.rrIntervals)) {
+            if (RRSeries::isPlausibleInterval(interval))
+                plausible.append(interval);
+        }
+        QCOMPARE(counts.median(), median(plausible));
+        const QList<int> marked = ECGProcessor::markRROutliers(plausible);
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < series.rrMarked.size(); ++i) {
+            if (RRSeries::isPlausibleInterval(series.rrIntervals.at(i)))
+                QCOMPARE(series.rrMarked.at(i), marked.at(next++));
+        }
+    }
 }
 
 void tst_RRSeries::window_data()

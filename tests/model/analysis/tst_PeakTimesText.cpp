@@ -14,6 +14,8 @@ private slots:
     void writtenForm();
     void editedTextIsTheTextOfTheEdit_data();
     void editedTextIsTheTextOfTheEdit();
+    void editKeepsTheOtherLines_data();
+    void editKeepsTheOtherLines();
     void reading_data();
     void reading();
 };
@@ -105,6 +107,22 @@ void tst_PeakTimesText::editedTextIsTheTextOfTheEdit_data()
     QTest::newRow("one moved") << QList<double>{812.5} << QList<double>{820};
     QTest::newRow("repeated times") << QList<double>{1000, 1000, 1000} << QList<double>{1000, 1000};
     QTest::newRow("to none") << some << QList<double>();
+    // Texts longer than the blocks the line feeds are counted in.
+    QList<double> many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(500 + i * 812.25);
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), qsizetype(499), qsizetype(998), qsizetype(999)}) {
+        QList<double> added = many;
+        added.insert(at + 1, many.at(at) + 400);
+        QList<double> removed = many;
+        removed.removeAt(at);
+        QList<double> moved = many;
+        moved[at] += 5;
+        const QByteArray where = QByteArray::number(at);
+        QTest::newRow("many, add after " + where) << many << added;
+        QTest::newRow("many, remove " + where) << many << removed;
+        QTest::newRow("many, move " + where) << many << moved;
+    }
 }
 
 void tst_PeakTimesText::editedTextIsTheTextOfTheEdit()
@@ -113,6 +131,34 @@ void tst_PeakTimesText::editedTextIsTheTextOfTheEdit()
     QFETCH(QList<double>, after);
     QCOMPARE(PeakTimesText::formatEdited(PeakTimesText::format(before), before, after),
              PeakTimesText::format(after));
+}
+
+// The lines of the peaks an edit keeps stay as they stand, however the
+// text was written: the edit of a day's text formats its own lines only.
+void tst_PeakTimesText::editKeepsTheOtherLines_data()
+{
+    QTest::addColumn<QList<double>>("after");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("add before the first") << QList<double>{100, 812.5, 1623.61, 2500, 4070}
+                                          << "100\n812.50\n1623.61\n2.5e+03\n4070.0";
+    QTest::newRow("add in the middle") << QList<double>{812.5, 1623.61, 2000, 2500, 4070}
+                                       << "812.50\n1623.61\n2000\n2.5e+03\n4070.0";
+    QTest::newRow("add after the last") << QList<double>{812.5, 1623.61, 2500, 4070, 4900.125}
+                                        << "812.50\n1623.61\n2.5e+03\n4070.0\n4900.125";
+    QTest::newRow("remove the first") << QList<double>{1623.61, 2500, 4070} << "1623.61\n2.5e+03\n4070.0";
+    QTest::newRow("remove the last") << QList<double>{812.5, 1623.61, 2500} << "812.50\n1623.61\n2.5e+03";
+    QTest::newRow("move in the middle") << QList<double>{812.5, 1630, 2500, 4070}
+                                        << "812.50\n1630\n2.5e+03\n4070.0";
+}
+
+void tst_PeakTimesText::editKeepsTheOtherLines()
+{
+    QFETCH(QList<double>, after);
+    QFETCH(QString, text);
+    const QString written = QStringLiteral("812.50\n1623.61\n2.5e+03\n4070.0");
+    const QList<double> before = PeakTimesText::parse(written);
+    QCOMPARE(PeakTimesText::formatEdited(written, before, after), text);
+    QCOMPARE(PeakTimesText::parse(text), after);
 }
 
 void tst_PeakTimesText::reading_data()
