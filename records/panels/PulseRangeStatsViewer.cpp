@@ -36,6 +36,8 @@ QString PulseRangeStatsViewer::getTitle() const
 
 void PulseRangeStatsViewer::setSamples(const QList<PulseRangeSample> &samples)
 {
+    // Whatever file they come from, if any, is read again for an analysis.
+    m_readFile = FileState();
     // The analysis handed over again after an edit of a peak reads the same
     // file: a day's bars are not painted again for nothing.
     const auto same = [](const PulseRangeSample &a, const PulseRangeSample &b) {
@@ -50,6 +52,7 @@ void PulseRangeStatsViewer::setSamples(const QList<PulseRangeSample> &samples)
 
 void PulseRangeStatsViewer::onExperimentChanged()
 {
+    const QString failure = m_failure;
     m_failure.clear();
     if (!m_experiment) {
         setSamples({});
@@ -59,10 +62,27 @@ void PulseRangeStatsViewer::onExperimentChanged()
     // must not start the calculation again (and again).
     connections << connect(m_experiment, &Experiment::pulseRangeCalculated, this,
                            &PulseRangeStatsViewer::reloadFromFile, Qt::QueuedConnection);
-    setSamples(m_experiment->pulseRanges());
+    // The analysis handed over again after an edit of a peak has the file
+    // read already: a day has thousands of ranges, and the edit changes none.
+    const FileState before = m_readFile;
+    const FileState now = fileState();
+    const bool read = !(now.exists && now == before);
+    if (read) {
+        setSamples(m_experiment->pulseRanges());
+        m_readFile = fileState();
+    }
     if (!QFileInfo::exists(m_experiment->pulseRangeFilePath()))
         m_failure = tr("Cannot write %1").arg(QFileInfo(m_experiment->pulseRangeFilePath()).fileName());
-    updateToolTip();
+    if (read || m_failure != failure)
+        updateToolTip();
+}
+
+PulseRangeStatsViewer::FileState PulseRangeStatsViewer::fileState() const
+{
+    if (!m_experiment)
+        return {};
+    const QFileInfo file(m_experiment->pulseRangeFilePath());
+    return {m_experiment, file.absoluteFilePath(), file.exists(), file.size(), file.lastModified()};
 }
 
 void PulseRangeStatsViewer::reloadFromFile()
@@ -72,6 +92,8 @@ void PulseRangeStatsViewer::reloadFromFile()
     const QString path = m_experiment->pulseRangeFilePath();
     m_failure = QFileInfo::exists(path) ? QString() : tr("Cannot write %1").arg(QFileInfo(path).fileName());
     setSamples(PulseRangeFile::readFile(path));
+    m_readFile = fileState();
+    updateToolTip();
 }
 
 void PulseRangeStatsViewer::updateToolTip()

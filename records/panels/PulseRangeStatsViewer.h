@@ -3,6 +3,8 @@
 #include "BaseDataSequenceWidget.h"
 #include "PulseRangeSample.h"
 
+#include <QDateTime>
+
 class QMenu;
 
 // Pulse ranges as a bar chart: per period a bar up to the highest pulse with
@@ -40,6 +42,19 @@ private:
     void reloadFromFile();
     void updateToolTip();
 
+    // The file the samples were read from, as it was then.
+    struct FileState
+    {
+        const Experiment *experiment = nullptr;
+        QString path;
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+        bool operator==(const FileState &other) const = default;
+    };
+    FileState fileState() const;
+
     QList<PulseRangeSample> m_samples;
     QString m_failure;
+    FileState m_readFile;
 };
