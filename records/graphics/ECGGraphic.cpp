@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 
 namespace {
@@ -114,9 +113,9 @@ void ECGGraphic::updateMarkers()
     m_markersShowPeaks = m_experiment && m_provider;
 }
 
-void ECGGraphic::setMarkers(QMap<int, QString> markers)
+void ECGGraphic::setMarkers(GeneralDataGraphic::Markers markers)
 {
-    m_graph->setMarkers(m_provider ? std::move(markers) : QMap<int, QString>());
+    m_graph->setMarkers(m_provider ? std::move(markers) : GeneralDataGraphic::Markers());
     m_markersShowPeaks = m_experiment && m_provider;
 }
 
@@ -143,18 +142,16 @@ void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double
     m_graph->update();
 }
 
-QMap<int, QString> ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
+GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
 {
-    // Built as a standard map, each peak placed at the end with a hint: the
-    // peaks come in ascending order, and a day holds a hundred thousand.
-    std::map<int, QString> markers;
+    GeneralDataGraphic::Markers markers;
+    markers.reserve(peaks.size());
     const QString label = QStringLiteral("R");
-    for (double peak : peaks) {
-        const int sample = markerSample(peak, rate);
-        // A later peak on the same sample takes its place, as an insert does.
-        markers.insert_or_assign(markers.end(), sample, label);
-    }
-    return QMap<int, QString>(std::move(markers));
+    // Peaks in ascending order (as they are stored) each go at the end; two
+    // on one sample share its marker.
+    for (double peak : peaks)
+        GeneralDataGraphic::placeMarker(markers, markerSample(peak, rate), label);
+    return markers;
 }
 
 void ECGGraphic::clearMarkers()

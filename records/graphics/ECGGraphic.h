@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GeneralDataGraphic.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <optional>
 
 class Experiment;
-class GeneralDataGraphic;
 class GeneralDataProvider;
 class QMouseEvent;
 class QPainter;
@@ -34,10 +35,10 @@ public:
     void updateMarkers();
     // The same with markers made beforehand (peakMarkers), for instance on a
     // worker: the view only swaps them in.
-    void setMarkers(QMap<int, QString> markers);
+    void setMarkers(GeneralDataGraphic::Markers markers);
     // The markers of peaks (ms) in a record sampled at rate: the sample of
     // each peak's whole millisecond, labelled "R". Any thread.
-    static QMap<int, QString> peakMarkers(const QList<double> &peaks, float rate);
+    static GeneralDataGraphic::Markers peakMarkers(const QList<double> &peaks, float rate);
     // The marker's sample of a peak time (ms).
     static int markerSample(double peak, float rate);
     void clearMarkers();

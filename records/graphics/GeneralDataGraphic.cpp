@@ -110,12 +110,12 @@ GeneralDataGraphic::~GeneralDataGraphic()
 void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
 {
     m_provider = provider;
-    m_markers.clear();
+    m_markers = Markers();
     if (m_provider) {
         const float rate = m_provider->getSamplingRate();
         const QMap<double, QString> annotations = m_provider->getMarkers();
         for (auto it = annotations.cbegin(); it != annotations.cend(); ++it)
-            m_markers.insert(int(it.key() * rate), it.value());
+            placeMarker(m_markers, int(it.key() * rate), it.value());
     }
     computeScale();
 }
@@ -172,24 +172,47 @@ void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, boo
 {
     if (!m_provider)
         return;
-    m_markers.insert(sample, label);
+    placeMarker(m_markers, sample, label);
     if (update)
         this->update();
 }
 
 void GeneralDataGraphic::removeMarkerAtSample(int sample, bool update)
 {
-    m_markers.remove(sample);
+    const qsizetype at = markerFrom(m_markers, sample);
+    if (at < m_markers.size() && m_markers.at(at).sample == sample)
+        m_markers.removeAt(at);
     if (update)
         this->update();
 }
 
-void GeneralDataGraphic::clearMarkers()
+qsizetype GeneralDataGraphic::markerFrom(const Markers &markers, qint64 sample)
 {
-    m_markers.clear();
+    return std::lower_bound(markers.cbegin(), markers.cend(), sample,
+                            [](const Marker &marker, qint64 s) { return marker.sample < s; })
+           - markers.cbegin();
 }
 
-void GeneralDataGraphic::setMarkers(QMap<int, QString> markers)
+void GeneralDataGraphic::placeMarker(Markers &markers, int sample, const QString &label)
+{
+    // Markers mostly come in order, each after the last.
+    if (markers.isEmpty() || markers.last().sample < sample) {
+        markers.append({sample, label});
+        return;
+    }
+    const qsizetype at = markerFrom(markers, sample);
+    if (markers.at(at).sample == sample)
+        markers[at].label = label;
+    else
+        markers.insert(at, {sample, label});
+}
+
+void GeneralDataGraphic::clearMarkers()
+{
+    m_markers = Markers();
+}
+
+void GeneralDataGraphic::setMarkers(Markers markers)
 {
     m_markers = std::move(markers);
     update();
@@ -286,8 +309,8 @@ QMap<qint64, QString> GeneralDataGraphic::markersNear(int x, int tolerancePx) co
     const qint64 to = std::min<qint64>(sample + span, INT_MAX);
     if (from > to)
         return near;
-    for (auto it = m_markers.lowerBound(int(from)); it != m_markers.cend() && it.key() <= to; ++it)
-        near.insert(it.key(), it.value());
+    for (qsizetype i = markerFrom(m_markers, from); i < m_markers.size() && m_markers.at(i).sample <= to; ++i)
+        near.insert(m_markers.at(i).sample, m_markers.at(i).label);
     return near;
 }
 
@@ -338,7 +361,7 @@ void GeneralDataGraphic::mousePressEvent(QMouseEvent *event)
 {
     const QMap<qint64, QString> near = markersNear(int(event->position().x()), 2);
     if (!near.isEmpty()) {
-        const int index = int(std::distance(m_markers.cbegin(), m_markers.constFind(int(near.firstKey()))));
+        const int index = int(markerFrom(m_markers, near.firstKey()));
         if (index != m_selectedMarker) {
             m_selectedMarker = index < m_markers.size() ? index : -1;
             emit markerSelected(m_selectedMarker);
@@ -473,19 +496,19 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
     const double firstSample = std::floor(start * r), lastSample = std::ceil((start + window) * r);
     if (firstSample <= INT_MAX && lastSample >= INT_MIN) {
         const bool anySelected = m_selectedMarker >= 0 && m_selectedMarker < m_markers.size();
-        const int selectedSample =
-            anySelected ? std::next(m_markers.cbegin(), m_selectedMarker).key() : 0;
-        auto it = m_markers.lowerBound(int(std::max<double>(firstSample, INT_MIN)));
-        for (; it != m_markers.cend() && it.key() <= lastSample; ++it) {
-            const float t = float(it.key()) / r;
+        const int selectedSample = anySelected ? m_markers.at(m_selectedMarker).sample : 0;
+        for (qsizetype i = markerFrom(m_markers, qint64(std::max<double>(firstSample, INT_MIN)));
+             i < m_markers.size() && m_markers.at(i).sample <= lastSample; ++i) {
+            const Marker &marker = m_markers.at(i);
+            const float t = float(marker.sample) / r;
             if (t < start || t > start + window)
                 continue;
-            const bool selected = anySelected && it.key() == selectedSample;
+            const bool selected = anySelected && marker.sample == selectedSample;
             p.setPen(QPen(selected ? m_colours.selectedMarker : m_colours.marker, lineWidth));
-            const int x = int((it.key() - r * start) * pixelsPerSample);
+            const int x = int((marker.sample - r * start) * pixelsPerSample);
             p.drawLine(x, 0, x, height);
-            p.drawText(QRect(x + 2, 0, metrics.horizontalAdvance(it.value()), fontHeight),
-                       Qt::AlignLeft | Qt::AlignTop, it.value());
+            p.drawText(QRect(x + 2, 0, metrics.horizontalAdvance(marker.label), fontHeight),
+                       Qt::AlignLeft | Qt::AlignTop, marker.label);
         }
     }
 

@@ -73,15 +73,31 @@ public:
     void setColours(const Colours &colours);
 
     // --- Markers -----------------------------------------------------------------
+    // A line with a label at a sample.
+    struct Marker
+    {
+        int sample = 0;
+        QString label;
+        bool operator==(const Marker &other) const = default;
+    };
+    // Ascending by sample, at most one per sample. A day holds a marker at
+    // every R peak: the view finds the visible ones and the selected one by
+    // position, and an edit moves the list's memory, not a node per marker.
+    using Markers = QList<Marker>;
+
     void addMarker(int ms, const QString &label, bool update = true);
     // Replaces a marker at the same sample.
     void addMarkerAtSample(int sample, const QString &label, bool update = true);
     void removeMarkerAtSample(int sample, bool update = true);
     // Keeps the selection index.
     void clearMarkers();
-    // All markers at once (sample -> label), in place of those before.
-    void setMarkers(QMap<int, QString> markers);
-    const QMap<int, QString> &markers() const { return m_markers; }
+    // All markers at once, in place of those before.
+    void setMarkers(Markers markers);
+    const Markers &markers() const { return m_markers; }
+    // The position of the first marker at or after the sample.
+    static qsizetype markerFrom(const Markers &markers, qint64 sample);
+    // The marker at the sample, added or relabelled.
+    static void placeMarker(Markers &markers, int sample, const QString &label);
     int selectedMarker() const { return m_selectedMarker; }
     void setSelectedMarker(int index);
 
@@ -151,7 +167,7 @@ private:
     QScrollBar *m_scroll = nullptr;
     QLabel *m_overlay = nullptr;
     QTimer *m_hoverTimer = nullptr;
-    QMap<int, QString> m_markers;
+    Markers m_markers;
     Colours m_colours;
     int m_selectedMarker = -1;
     int m_highlightedChannel = -1;
@@ -164,3 +180,5 @@ private:
     double m_window = 0;
     bool m_gridVisible = false;
 };
+
+Q_DECLARE_TYPEINFO(GeneralDataGraphic::Marker, Q_RELOCATABLE_TYPE);

@@ -1117,7 +1117,7 @@ void PageKavrolinthViewRecord::attachPanels()
 
 struct PageKavrolinthViewRecord::PreparedViews
 {
-    QMap<int, QString> markers;
+    GeneralDataGraphic::Markers markers;
     RhythmogrammLayout::Series intervals;
     int intervalsMode = 0;
     QList<int> intervalsFrom;

@@ -125,9 +125,18 @@ void tst_GeneralDataGraphic::markersFromAnnotations()
     provider.annotations = {{1.5, QStringLiteral("start")}, {10.999, QStringLiteral("x")}};
     GeneralDataGraphic graph;
     setUp(graph, &provider);
-    QCOMPARE(graph.markers(), (QMap<int, QString>{{375, "start"}, {2749, "x"}}));
+    using Markers = GeneralDataGraphic::Markers;
+    QCOMPARE(graph.markers(), (Markers{{375, "start"}, {2749, "x"}}));
     graph.addMarker(3000, QStringLiteral("R"));
-    QCOMPARE(graph.markers().value(750), QStringLiteral("R"));
+    QCOMPARE(graph.markers(), (Markers{{375, "start"}, {750, "R"}, {2749, "x"}}));
+    // In order whatever order they come in, one per sample, the later label
+    // in place of the earlier; removing a sample without one changes nothing.
+    graph.addMarkerAtSample(2749, QStringLiteral("R"));
+    graph.addMarkerAtSample(0, QStringLiteral("R"));
+    graph.addMarkerAtSample(9000, QStringLiteral("R"));
+    graph.removeMarkerAtSample(375);
+    graph.removeMarkerAtSample(376);
+    QCOMPARE(graph.markers(), (Markers{{0, "R"}, {750, "R"}, {2749, "R"}, {9000, "R"}}));
     graph.setDataProvider(nullptr);
     QVERIFY(graph.markers().isEmpty());
     // Without a provider nothing is added and queries are empty.

@@ -682,7 +682,7 @@ void tst_RecordsPage::manyPeaksAreHandedOverFromAWorker()
     QVERIFY(!f.shown("detectionProgress"));
 
     auto *ecg = f.page->findChild<ECGGraphic *>();
-    const QMap<int, QString> markers = ecg->graph()->markers();
+    const GeneralDataGraphic::Markers markers = ecg->graph()->markers();
     QVERIFY(markers.size() > 10000);
     ecg->updateMarkers();
     QCOMPARE(markers, ecg->graph()->markers());
