@@ -134,12 +134,17 @@ void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double
         const auto next = std::lower_bound(peaks.cbegin(), peaks.cend(), *removed);
         const bool shared = (next != peaks.cend() && markerSample(*next, rate) == sample)
                             || (next != peaks.cbegin() && markerSample(*(next - 1), rate) == sample);
-        if (!shared)
+        if (!shared) {
             m_graph->removeMarkerAtSample(sample, false);
+            m_graph->updateMarkerStrip(sample, QStringLiteral("R"));
+        }
     }
-    if (added)
-        m_graph->addMarkerAtSample(markerSample(*added, rate), QStringLiteral("R"), false);
-    m_graph->update();
+    if (added) {
+        const int sample = markerSample(*added, rate);
+        m_graph->addMarkerAtSample(sample, QStringLiteral("R"), false);
+        m_graph->updateMarkerStrip(sample, QStringLiteral("R"));
+    }
+    m_graph->updateSelection();
 }
 
 GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)

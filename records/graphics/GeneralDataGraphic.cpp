@@ -117,6 +117,7 @@ void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
         for (auto it = annotations.cbegin(); it != annotations.cend(); ++it)
             placeMarker(m_markers, int(it.key() * rate), it.value());
     }
+    m_shownSelection = selectedSample();
     computeScale();
 }
 
@@ -174,7 +175,7 @@ void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, boo
         return;
     placeMarker(m_markers, sample, label);
     if (update)
-        this->update();
+        updateMarkers();
 }
 
 void GeneralDataGraphic::removeMarkerAtSample(int sample, bool update)
@@ -183,7 +184,7 @@ void GeneralDataGraphic::removeMarkerAtSample(int sample, bool update)
     if (at < m_markers.size() && m_markers.at(at).sample == sample)
         m_markers.removeAt(at);
     if (update)
-        this->update();
+        updateMarkers();
 }
 
 qsizetype GeneralDataGraphic::markerFrom(const Markers &markers, qint64 sample)
@@ -215,18 +216,69 @@ void GeneralDataGraphic::clearMarkers()
 void GeneralDataGraphic::setMarkers(Markers markers)
 {
     m_markers = std::move(markers);
-    update();
+    updateMarkers();
 }
 
 void GeneralDataGraphic::setSelectedMarker(int index)
 {
-    if (index == m_selectedMarker)
+    if (index == m_selectedMarker) {
+        // The markers may have moved under the same position.
+        updateSelection();
         return;
+    }
     if (index < 0 || index >= m_markers.size())
         index = -1;
     m_selectedMarker = index;
     emit markerSelected(index);
+    updateSelection();
+}
+
+std::optional<int> GeneralDataGraphic::selectedSample() const
+{
+    if (m_selectedMarker < 0 || m_selectedMarker >= m_markers.size())
+        return std::nullopt;
+    return m_markers.at(m_selectedMarker).sample;
+}
+
+void GeneralDataGraphic::updateSelection()
+{
+    const std::optional<int> now = selectedSample();
+    if (now == m_shownSelection)
+        return;
+    const auto labelAt = [this](int sample) {
+        const qsizetype at = markerFrom(m_markers, sample);
+        return at < m_markers.size() && m_markers.at(at).sample == sample ? m_markers.at(at).label : QString();
+    };
+    if (m_shownSelection)
+        updateMarkerStrip(*m_shownSelection, labelAt(*m_shownSelection));
+    if (now)
+        updateMarkerStrip(*now, labelAt(*now));
+    m_shownSelection = now;
+}
+
+void GeneralDataGraphic::updateMarkers()
+{
+    m_shownSelection = selectedSample();
     update();
+}
+
+void GeneralDataGraphic::updateMarkerStrip(qint64 sample, const QString &label)
+{
+    const int rate = rateOf(m_provider);
+    if (rate == 0 || !usable(m_pixelsPerSecond)) {
+        update();
+        return;
+    }
+    const double r = m_provider->getSamplingRate();
+    const double x = (double(sample) - r * m_start) * (m_pixelsPerSecond / rate);
+    // A marker gone with its label still leaves room for an "R".
+    const QFontMetrics metrics = fontMetrics();
+    const int labelWidth = metrics.horizontalAdvance(label.isEmpty() ? QStringLiteral("R") : label);
+    const double left = x - 2;
+    const double right = x + labelWidth + 6;
+    if (right < 0 || left > width() || !std::isfinite(x))
+        return;
+    update(QRect(int(std::floor(left)), 0, int(std::ceil(right - left)), height()));
 }
 
 // --- View ------------------------------------------------------------------------------
@@ -365,13 +417,12 @@ void GeneralDataGraphic::mousePressEvent(QMouseEvent *event)
         if (index != m_selectedMarker) {
             m_selectedMarker = index < m_markers.size() ? index : -1;
             emit markerSelected(m_selectedMarker);
-            update();
         }
-        update();
+        updateMarkers();
     } else if (m_selectedMarker != -1) {
         m_selectedMarker = -1;
         emit markerSelected(-1);
-        update();
+        updateMarkers();
     }
     emit onMousePressEvent(event);
 }

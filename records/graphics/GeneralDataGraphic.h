@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class GeneralDataProvider;
 class QLabel;
 class QPainter;
@@ -100,6 +102,13 @@ public:
     static void placeMarker(Markers &markers, int sample, const QString &label);
     int selectedMarker() const { return m_selectedMarker; }
     void setSelectedMarker(int index);
+    // Repaints only where a marker at the sample with the label stands (its
+    // line and its label), for a marker added or removed without an update:
+    // a day's view is not drawn whole again for the edit of one peak.
+    void updateMarkerStrip(qint64 sample, const QString &label);
+    // The markers shown selected before and selected now repainted, where
+    // they differ; after changes of the markers made without an update.
+    void updateSelection();
 
     // --- View --------------------------------------------------------------------
     // Goes to the whole second at or below; ignored past duration - window.
@@ -156,6 +165,10 @@ protected:
 
 private:
     void computeScale();
+    // The sample of the selected marker, none when no marker is selected.
+    std::optional<int> selectedSample() const;
+    // The whole view repainted, the selection as it is now with it.
+    void updateMarkers();
     double screenDotsPerMm() const;
     double secondsAt(int x) const;
     // One screen or page of content from `start`, `window` seconds wide;
@@ -168,6 +181,9 @@ private:
     QLabel *m_overlay = nullptr;
     QTimer *m_hoverTimer = nullptr;
     Markers m_markers;
+    // The sample of the marker painted as selected, as of the last repaint
+    // the markers asked for.
+    std::optional<int> m_shownSelection;
     Colours m_colours;
     int m_selectedMarker = -1;
     int m_highlightedChannel = -1;

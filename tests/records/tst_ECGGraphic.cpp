@@ -24,6 +24,11 @@
 
 #include <cmath>
 
+namespace {
+// Edits of the peaks: the sample removed, the one added (-1 for none).
+using PeakEdits = QList<QPair<qint64, qint64>>;
+} // namespace
+
 // Peak editing in the ECG view over flat records written for the test. The
 // graph runs at 5 dots per millimetre and 50 mm/s: 250 pixels a second.
 class tst_ECGGraphic : public QObject
@@ -38,6 +43,8 @@ private slots:
     void markersMadeAheadAreThoseAddedOneByOne();
     void editsMoveOnlyTheirMarkers_data();
     void editsMoveOnlyTheirMarkers();
+    void editsOnScreenShowWhatAFreshViewShows_data();
+    void editsOnScreenShowWhatAFreshViewShows();
     void anEditIsOneWrite_data();
     void anEditIsOneWrite();
     void moves_data();
@@ -228,6 +235,52 @@ void tst_ECGGraphic::editsMoveOnlyTheirMarkers()
     // And a second edit on top of the first.
     m_view->replacePeak(-1, qint64(rate) * 55);
     QCOMPARE(m_view->graph()->markers(), ECGGraphic::peakMarkers(this->peaks(), rate));
+}
+
+// An edit repaints only where its markers and the selection changed: what
+// the screen then holds is what a view freshly shown with the peaks and the
+// selection paints, after each edit of a quick series.
+void tst_ECGGraphic::editsOnScreenShowWhatAFreshViewShows_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<PeakEdits>("edits");
+    using Edits = PeakEdits;
+    QTest::newRow("add, then remove") << 1 << Edits{{-1, 375}, {375, -1}};
+    QTest::newRow("remove the selected one") << 1 << Edits{{500, -1}};
+    QTest::newRow("remove one before the selected one") << 2 << Edits{{250, -1}, {-1, 250}};
+    QTest::newRow("move the selected one") << 1 << Edits{{500, 510}, {510, 505}};
+    QTest::newRow("add before the selected one") << 2 << Edits{{-1, 100}, {-1, 620}};
+    QTest::newRow("move the last") << -1 << Edits{{750, 740}};
+    QTest::newRow("remove out of view") << 1 << Edits{{2500, -1}, {-1, 2500}};
+}
+
+void tst_ECGGraphic::editsOnScreenShowWhatAFreshViewShows()
+{
+    QFETCH(int, selected);
+    QFETCH(PeakEdits, edits);
+    open(250, {1000, 2000, 3000, 10000});
+    disconnect(m_view.get(), &ECGGraphic::changed, m_view.get(), &ECGGraphic::updateMarkers);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view->graph()->setSelectedMarker(selected);
+    const auto onScreen = [](QWidget *view) {
+        QCoreApplication::processEvents();
+        return view->screen()->grabWindow(view->winId()).toImage();
+    };
+    onScreen(m_view.get());
+    for (const auto &[remove, add] : edits) {
+        m_view->replacePeak(remove, add);
+        ECGGraphic fresh;
+        fresh.resize(m_view->size());
+        fresh.graph()->setDotsPerMillimetre(5);
+        fresh.setHorizontalScale(50);
+        fresh.setExperiment(m_experiment.get());
+        fresh.updateMarkers();
+        fresh.graph()->setSelectedMarker(m_view->graph()->selectedMarker());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(onScreen(m_view.get()), onScreen(&fresh));
+    }
 }
 
 // An edit of a peak writes the record's settings file once, with the peaks
