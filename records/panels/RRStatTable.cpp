@@ -51,8 +51,6 @@ QString RRStatTable::getTitle() const
 
 void RRStatTable::onExperimentChanged()
 {
-    m_table->clear();
-    m_table->setRowCount(0);
     if (m_experiment) {
         // A refresh already queued when the page moved to another analysis
         // (or deleted this one) has nothing left to show.
@@ -64,8 +62,16 @@ void RRStatTable::onExperimentChanged()
         connections << connect(experiment, &Experiment::changedSpectrumOffset, this, refresh,
                                Qt::QueuedConnection);
         connections << connect(experiment, &Experiment::statsUpdated, this, refresh, Qt::QueuedConnection);
-
-        const QList<CalcResult> &results = experiment->calcResults;
+        if (experiment == m_shown && showValuesInPlace(experiment->calcResults)) {
+            fitWidth();
+            return;
+        }
+    }
+    m_shown = m_experiment;
+    m_table->clear();
+    m_table->setRowCount(0);
+    if (m_experiment) {
+        const QList<CalcResult> &results = m_experiment->calcResults;
         m_table->setRowCount(int(results.size()));
         m_table->setColumnCount(3);
         QStringList names;
@@ -92,21 +98,49 @@ void RRStatTable::onExperimentChanged()
             if (!result.description.isEmpty())
                 m_table->verticalHeaderItem(row)->setToolTip(result.description);
         }
-        // As wide as the longest name, value and unit need (longer in some
-        // languages), so none is cut; never narrower than before. Measured
-        // in the panel's own font, the largest the rows take.
-        const QFontMetrics metrics = fontMetrics();
-        int needed = 2 * m_table->frameWidth();
-        for (int column = 0; column < 3; ++column) {
-            int widest = 0;
-            for (int row = 0; row < m_table->rowCount(); ++row)
-                widest = std::max(widest, metrics.horizontalAdvance(m_table->item(row, column)->text()));
-            needed += widest + kCellPadding;
-        }
-        setFixedWidth(std::max(kNarrowest, needed));
+        fitWidth();
     }
     fitRows();
     update();
+}
+
+bool RRStatTable::showValuesInPlace(const QList<CalcResult> &results)
+{
+    if (m_table->rowCount() != results.size() || m_table->columnCount() != 3)
+        return false;
+    for (int row = 0; row < results.size(); ++row) {
+        const CalcResult &result = results.at(row);
+        const QTableWidgetItem *name = m_table->item(row, 0);
+        const QTableWidgetItem *unit = m_table->item(row, 2);
+        if (!name || !unit || !m_table->item(row, 1) || name->text() != result.name
+            || unit->text() != result.unit || name->toolTip() != result.description)
+            return false;
+    }
+    // Only values that changed are set, and only their cells are painted
+    // again: after an edit of a peak outside the analysis window none.
+    for (int row = 0; row < results.size(); ++row) {
+        QTableWidgetItem *value = m_table->item(row, 1);
+        const QString text = results.at(row).valueText(1);
+        if (value->text() != text)
+            value->setText(text);
+    }
+    return true;
+}
+
+void RRStatTable::fitWidth()
+{
+    // As wide as the longest name, value and unit need (longer in some
+    // languages), so none is cut; never narrower than before. Measured
+    // in the panel's own font, the largest the rows take.
+    const QFontMetrics metrics = fontMetrics();
+    int needed = 2 * m_table->frameWidth();
+    for (int column = 0; column < 3; ++column) {
+        int widest = 0;
+        for (int row = 0; row < m_table->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(m_table->item(row, column)->text()));
+        needed += widest + kCellPadding;
+    }
+    setFixedWidth(std::max(kNarrowest, needed));
 }
 
 void RRStatTable::fitRows()

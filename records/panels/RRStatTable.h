@@ -1,6 +1,9 @@
 #pragma once
 
 #include "BaseDataSequenceWidget.h"
+#include "CalcResult.h"
+
+#include <QPointer>
 
 class QTableWidget;
 
@@ -25,6 +28,13 @@ protected:
 private:
     // The rows' height and font for the table's present height.
     void fitRows();
+    // The panel's width for the longest texts of the rows.
+    void fitWidth();
+    // The values of the rows the table shows already, for the same names
+    // and units; false when the rows differ.
+    bool showValuesInPlace(const QList<CalcResult> &results);
 
     QTableWidget *m_table = nullptr;
+    // The analysis whose rows the table holds.
+    QPointer<Experiment> m_shown;
 };

@@ -83,6 +83,25 @@ private slots:
         emit experiment->statsUpdated();
         kavtest::deliverQueued();
         QCOMPARE(table.table()->rowCount(), 1);
+
+        // Rows as they were with other values (an edit of a peak inside the
+        // analysis window), then other rows under the same count.
+        experiment->calcResults = rows(1, 1.0e30f);
+        emit experiment->statsUpdated();
+        kavtest::deliverQueued();
+        RRStatTable fresh;
+        fresh.setExperiment(experiment.get());
+        QCOMPARE(table.table()->item(0, 1)->text(), fresh.table()->item(0, 1)->text());
+        QCOMPARE(table.table()->item(0, 0)->text(), QStringLiteral("I0"));
+        QCOMPARE(table.width(), fresh.width());
+        experiment->calcResults = rows(1, 4.0f);
+        experiment->calcResults[0].name = QStringLiteral("J0");
+        experiment->calcResults[0].description = QStringLiteral("about J0");
+        emit experiment->statsUpdated();
+        kavtest::deliverQueued();
+        QCOMPARE(table.table()->item(0, 0)->text(), QStringLiteral("J0"));
+        QCOMPARE(table.table()->item(0, 1)->text(), QStringLiteral("4.0"));
+        QCOMPARE(table.table()->verticalHeaderItem(0)->toolTip(), QStringLiteral("about J0"));
     }
 
     void refreshQueuedForAnAnalysisThatWentAway()
