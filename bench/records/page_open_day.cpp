@@ -4,7 +4,7 @@
 // and the R-peak detection) until every view shows the analysis, and how
 // long each step takes. The longest wait from the moment the peaks are in
 // place on is given apart: the hand-over of the peaks to the views and to
-// the record's settings file. The record is one
+// the record's settings file, and the views' first paint of them. The record is one
 // written beforehand, for example a day of eight channels at 1000 Hz:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
@@ -35,6 +35,14 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// Long enough for the first paint of every view after the page has handed
+// them the analysis.
+constexpr qint64 kPaintsMs = 500;
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -122,19 +130,24 @@ int main(int argc, char **argv)
         }
     });
     peaksWatch.start();
+    // The views paint what they were given after the page says they show
+    // it: the loop runs on a while, and what it waits for then counts too.
+    qint64 shown = -1;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (opened < 0 && !page.isOpening())
             opened = total.elapsed();
         Experiment *experiment = page.experiment();
-        if (!page.isOpening()
+        if (shown < 0 && !page.isOpening()
             && (!experiment || (page.isAnalysisShown() && experiment->isReady() && !experiment->isFiltering())))
+            shown = total.elapsed();
+        if (shown >= 0 && total.elapsed() - shown > kPaintsMs)
             loop.quit();
     });
     poll.start();
     loop.exec();
-    const qint64 all = total.elapsed();
+    const qint64 all = shown;
     turns.stop();
 
     Experiment *experiment = page.experiment();
@@ -146,7 +159,7 @@ int main(int argc, char **argv)
                 "  file open after %.2f s, peaks after %.2f s\n"
                 "  longest wait of the event loop %lld ms, ending %.2f s after the choice (%lld ms while "
                 "the file opened)\n"
-                "  longest wait from the peaks in place until every view shows them %lld ms\n"
+                "  longest wait from the peaks in place until every view has painted them %lld ms\n"
                 "  peak resident %ld MiB (%ld MiB before opening)\n",
                 argv[1], filtered ? ", filtered" : "", stored ? ", analysed before" : "",
                 cold ? ", not in memory" : "",
