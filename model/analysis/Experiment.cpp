@@ -528,6 +528,23 @@ QMap<QString, QVariant> Experiment::detectionSettings()
 void Experiment::recalculate(KavrolinthCommon::DimensionRR unit)
 {
     calculateRR(unit);
+    deriveFromSeries(unit);
+}
+
+void Experiment::recalculate(KavrolinthCommon::DimensionRR unit, RRSeries series, RRSeries::PlausibleCounts counts)
+{
+    // As calculateRR would have made it of the peaks: an edit that follows
+    // changes it where the edit did.
+    m_rr = std::move(series);
+    m_rrCounts = std::move(counts);
+    m_rrPeaks = peaks;
+    m_rrMade = true;
+    showSeries();
+    deriveFromSeries(unit);
+}
+
+void Experiment::deriveFromSeries(KavrolinthCommon::DimensionRR unit)
+{
     const RRHistogram made = makeHistogram(rrValid, spectrumOffset(), unit);
     histogram = made.bins;
     histogramMaxCount = float(made.maxCount);
@@ -553,6 +570,11 @@ void Experiment::calculateRR(KavrolinthCommon::DimensionRR unit)
     }
     m_rrPeaks = peaks;
     m_rrMade = true;
+    showSeries();
+}
+
+void Experiment::showSeries()
+{
     rrIntervals = m_rr.rrIntervals;
     rrMarked = m_rr.rrMarked;
     rrValid = m_rr.rrValid;

@@ -195,6 +195,10 @@ public:
     // Everything that derives from the peaks, in `unit`: the RR series, the
     // histogram, the rhythmogram, then the indicators (calculateStatistics).
     void recalculate(KavrolinthCommon::DimensionRR unit);
+    // recalculate() with the RR series made beforehand, elsewhere (on a
+    // worker: a day's series is the part that takes a while), of the peaks
+    // as they are now: RRSeries::fromPeaks(peaks, unit, &counts).
+    void recalculate(KavrolinthCommon::DimensionRR unit, RRSeries series, RRSeries::PlausibleCounts counts);
     // The RR lists and the rhythmogram. After an edit of the peaks in the
     // same unit only what the edit changed is worked out again.
     void calculateRR(KavrolinthCommon::DimensionRR unit);
@@ -336,6 +340,10 @@ private:
     void setFilterProblem(const QString &text);
     QString filtersThatCannotAct() const;
     void markReady();
+    // The public RR lists and the rhythmogram from m_rr.
+    void showSeries();
+    // What recalculate() derives from the RR series.
+    void deriveFromSeries(KavrolinthCommon::DimensionRR unit);
     // The RRData text is the one format() makes of the peaks.
     void rememberPeakText();
 

@@ -21,6 +21,7 @@
 #include "PropertyListControl.h"
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
+#include "RRSeries.h"
 #include "RRStatTable.h"
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
@@ -1117,6 +1118,11 @@ void PageKavrolinthViewRecord::attachPanels()
 
 struct PageKavrolinthViewRecord::PreparedViews
 {
+    // The peaks they were made of, and the unit.
+    QList<double> peaks;
+    KavrolinthCommon::DimensionRR unit = KavrolinthCommon::BPM;
+    RRSeries series;
+    RRSeries::PlausibleCounts counts;
     GeneralDataGraphic::Markers markers;
     RhythmogrammLayout::Series intervals;
     int intervalsMode = 0;
@@ -1142,15 +1148,23 @@ bool PageKavrolinthViewRecord::prepareViewsInBackground()
     if (!experiment || experiment->peaks.size() < Experiment::kManyPeaks
         || experiment->dataProvider()->getChannelCount() < 1)
         return false;
-    experiment->recalculate(DravisoneModel::CurrentDimensionRR);
     m_preparingViews = true;
-    // Copies: the analysis may change or go while the worker runs.
+    // Copies: the analysis may change or go while the worker runs. The RR
+    // series is made there too; until it arrives the analysis keeps the
+    // series of the peaks before, which the views still show.
     m_viewsPreparation.start(
         this, QStringLiteral("Analysis views"),
         [peaks = experiment->peaks, rate = experiment->dataProvider()->getSamplingRate(),
-         intervals = experiment->rrMarkedInUnit, mode = m_intervallogram->mode()](const BackgroundWork::Control &) {
-            return PreparedViews{ECGGraphic::peakMarkers(peaks, rate), RhythmogrammLayout::build(intervals, mode),
-                                 mode, intervals};
+         unit = DravisoneModel::CurrentDimensionRR, mode = m_intervallogram->mode()](const BackgroundWork::Control &) {
+            PreparedViews views;
+            views.peaks = peaks;
+            views.unit = unit;
+            views.series = RRSeries::fromPeaks(peaks, unit, &views.counts);
+            views.markers = ECGGraphic::peakMarkers(peaks, rate);
+            views.intervals = RhythmogrammLayout::build(views.series.rrMarkedInUnit, mode);
+            views.intervalsMode = mode;
+            views.intervalsFrom = views.series.rrMarkedInUnit;
+            return views;
         },
         [this](PreparedViews views) { showPreparedViews(std::move(views)); });
     return true;
@@ -1161,6 +1175,20 @@ void PageKavrolinthViewRecord::showPreparedViews(PreparedViews views)
     m_preparingViews = false;
     if (!m_experiment)
         return;
+    // The peaks or the unit changed since without starting it over (the
+    // peaks of a channel changed while they are detected anew): none of it
+    // is shown.
+    if (views.unit != DravisoneModel::CurrentDimensionRR || views.peaks.constData() != m_experiment->peaks.constData()
+        || views.peaks.size() != m_experiment->peaks.size()) {
+        if (prepareViewsInBackground())
+            return;
+        if (m_completing)
+            completeOpening();
+        else
+            refreshAnalysis();
+        return;
+    }
+    m_experiment->recalculate(views.unit, std::move(views.series), std::move(views.counts));
     const bool opening = std::exchange(m_completing, false);
     if (opening) {
         showProgress(m_detectionProgress->value());
