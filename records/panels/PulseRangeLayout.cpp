@@ -43,6 +43,30 @@ int barWidth(double step)
     return width;
 }
 
+QList<Bar> bars(const QList<PulseRangeSample> &samples, double x0, double step)
+{
+    QList<Bar> bars;
+    bars.reserve(step < 1 ? std::min<qsizetype>(samples.size(), qsizetype(samples.size() * step) + 2)
+                          : samples.size());
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const PulseRangeSample &sample = samples.at(i);
+        const double x = x0 + double(i) * step;
+        if (step >= 1) {
+            bars.append({x, sample.min, sample.max});
+            continue;
+        }
+        const double column = std::floor(x);
+        if (!bars.isEmpty() && bars.last().x == column) {
+            Bar &bar = bars.last();
+            bar.min = std::min(bar.min, sample.min);
+            bar.max = std::max(bar.max, sample.max);
+        } else {
+            bars.append({column, sample.min, sample.max});
+        }
+    }
+    return bars;
+}
+
 QString toolTip(const QList<PulseRangeSample> &samples)
 {
     if (samples.isEmpty())

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -171,8 +172,13 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
     }
 
     painter->setPen(m_subGridPen);
+    // Periods narrower than a pixel put several lines on one.
+    int lastLine = INT_MIN;
     for (qsizetype i = 1; i <= n; ++i) {
         const int x = int(axisWidth + 1 + double(i) * step);
+        if (x == lastLine)
+            continue;
+        lastLine = x;
         painter->drawLine(QPointF(x, 0), QPointF(x, plotHeight + 2));
     }
 
@@ -183,11 +189,12 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
     const QColor onMinBar = StyleHelper::ReadableOn(background, kMinFill, kValueContrast);
     const QColor onMaxBar = StyleHelper::ReadableOn(background, kMaxFill, kValueContrast);
     const QColor aboveBar = StyleHelper::ReadableOn(kMaxLine, background, kValueContrast);
-    for (qsizetype i = 0; i < n; ++i) {
-        const PulseRangeSample &sample = m_samples.at(i);
-        const double x = axisWidth + 1 + double(i) * step;
-        const QRectF maxBar(x, plotHeight - sample.max * scale, barWidth, sample.max * scale);
-        const QRectF minBar(x, plotHeight - sample.min * scale, barWidth, sample.min * scale);
+    const QList<L::Bar> bars = L::bars(m_samples, axisWidth + 1, step);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const L::Bar &bar = bars.at(i);
+        const double x = bar.x;
+        const QRectF maxBar(x, plotHeight - bar.max * scale, barWidth, bar.max * scale);
+        const QRectF minBar(x, plotHeight - bar.min * scale, barWidth, bar.min * scale);
         painter->setPen(kMaxLine);
         painter->setBrush(kMaxFill);
         painter->drawRect(maxBar);
@@ -198,14 +205,14 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
         if (barWidth < axisWidth)
             continue;
         painter->setPen(onMinBar);
-        painter->drawText(minBar, QString::number(sample.min), textOptionTopCenter());
+        painter->drawText(minBar, QString::number(bar.min), textOptionTopCenter());
         if (minBar.top() - maxBar.top() < lineHeight) {
             painter->setPen(aboveBar);
             painter->drawText(QRectF(x, -m_headerHeight, barWidth, maxBar.top() + m_headerHeight),
-                              QString::number(sample.max), QTextOption(Qt::AlignHCenter | Qt::AlignBottom));
+                              QString::number(bar.max), QTextOption(Qt::AlignHCenter | Qt::AlignBottom));
         } else {
             painter->setPen(onMaxBar);
-            painter->drawText(maxBar, QString::number(sample.max), textOptionTopCenter());
+            painter->drawText(maxBar, QString::number(bar.max), textOptionTopCenter());
         }
         painter->setPen(m_textPen);
         painter->drawText(QRectF(x, plotHeight, barWidth, lineHeight), QString::number(i + 1),

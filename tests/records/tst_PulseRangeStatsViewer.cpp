@@ -91,6 +91,57 @@ private slots:
         QVERIFY(kavtest::inkBounds(narrow, QRect(40, axisBottom + 2, 200, 232 - axisBottom - 2), Qt::white, 100).isEmpty());
     }
 
+    // A day of one-minute periods on a panel a few hundred pixels wide:
+    // each pixel column shows the lowest minimum and the highest maximum
+    // of the periods that share it, not whichever of them came last.
+    void periodsSharingAColumnShowTheirRange()
+    {
+        struct Expected
+        {
+            double x;
+            int min;
+            int max;
+        };
+        const auto check = [](const QList<P::Bar> &bars, const QList<Expected> &expected) {
+            QCOMPARE(bars.size(), expected.size());
+            for (qsizetype i = 0; i < bars.size(); ++i) {
+                QCOMPARE(bars.at(i).x, expected.at(i).x);
+                QCOMPARE(bars.at(i).min, expected.at(i).min);
+                QCOMPARE(bars.at(i).max, expected.at(i).max);
+            }
+        };
+        const QList<PulseRangeSample> five = samples({{100, 60}, {150, 40}, {90, 70}, {100, 60}, {110, 65}});
+        check(P::bars(five, 10.5, 0.25), {{10, 40, 150}, {11, 60, 110}});
+        check(P::bars(five, 10.5, 2.5), {{10.5, 60, 100}, {13, 40, 150}, {15.5, 70, 90}, {18, 60, 100}, {20.5, 65, 110}});
+        check(P::bars(five, 10.5, 1), {{10.5, 60, 100}, {11.5, 40, 150}, {12.5, 70, 90}, {13.5, 60, 100}, {14.5, 65, 110}});
+        check(P::bars({}, 10.5, 0.25), {});
+
+        // Every column holds a period reaching 150 and one down to 40,
+        // the last of its periods any of them.
+        QList<PulseRangeSample> day;
+        for (int i = 0; i < 2880; ++i)
+            day += samples({{i % 7 == 2 ? 150 : 100, i % 7 == 4 ? 40 : 60}});
+        PulseRangeStatsViewer panel;
+        panel.resize(240, 232);
+        panel.setSamples(day);
+        const QImage image = kavtest::paintedImage(&panel);
+        const QColor minLine("#6D0E36");
+        const QColor maxLine("#A32900");
+        const QRect maxBounds = kavtest::colourBounds(image, maxLine);
+        QVERIFY(maxBounds.width() > 150);
+        const int baseline = kavtest::colourBounds(image, minLine, 40).bottom();
+        // The scale reaches 150: the maxima fill the plot's height.
+        const double perBeat = (baseline - maxBounds.top()) / 150.0;
+        for (int x = maxBounds.left() + 2; x < maxBounds.right() - 2; ++x) {
+            const QRect column(x, 0, 1, image.height());
+            const QRect minBounds = kavtest::colourBounds(image, minLine, 40, column);
+            QVERIFY2(!minBounds.isEmpty(), qPrintable(QString::number(x)));
+            QVERIFY2(std::abs((baseline - minBounds.top()) / perBeat - 40) < 3, qPrintable(QString::number(x)));
+            QVERIFY2(std::abs((baseline - kavtest::colourBounds(image, maxLine, 40, column).top()) / perBeat - 150) < 3,
+                     qPrintable(QString::number(x)));
+        }
+    }
+
     void reloadAfterRecalculation()
     {
         QTemporaryDir dir;
