@@ -2,6 +2,7 @@
 
 #include "Experiment.h"
 #include "KavrolinthCommon.h"
+#include "RRSeries.h"
 #include "RecordAnalysisOpening.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QTreeWidgetItem>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,8 @@ void OverallTable::fill(QList<OverallStatistics::Segment> segments)
     m_subjects = QList<Subject>(m_segments.size());
     m_next = 0;
     m_opening.reset();
+    m_seriesWork.stop();
+    m_taken.reset();
     m_problems.clear();
     const int generation = ++m_generation;
     m_clock.start();
@@ -97,15 +101,33 @@ void OverallTable::takeRecord()
     // Deleted later: this runs inside its finished() signal.
     RecordAnalysisOpening *opening = m_opening.release();
     opening->deleteLater();
-    const std::unique_ptr<Experiment> experiment = opening->takeAnalysis();
+    m_taken = opening->takeAnalysis();
     if (!opening->errorText().isEmpty())
         m_problems.append({opening->recordPath(), opening->errorText()});
-    const QString path = opening->recordPath();
-    const auto unit = KavrolinthCommon::CurrentDimensionRR;
+    m_takenPath = opening->recordPath();
+    // A day's series takes the window's thread a noticeable while; the
+    // indicators of a segment's window do not.
+    m_seriesWork.start(
+        this, QStringLiteral("Overall table series"),
+        [peaks = m_taken->peaks, unit = KavrolinthCommon::CurrentDimensionRR](const BackgroundWork::Control &) {
+            std::pair<RRSeries, RRSeries::PlausibleCounts> made;
+            made.first = RRSeries::fromPeaks(peaks, unit, &made.second);
+            return made;
+        },
+        [this](std::pair<RRSeries, RRSeries::PlausibleCounts> made) {
+            addRecord(std::move(made.first), std::move(made.second));
+        });
+}
+
+void OverallTable::addRecord(RRSeries series, RRSeries::PlausibleCounts counts)
+{
+    const std::unique_ptr<Experiment> experiment = std::move(m_taken);
+    const QString path = std::exchange(m_takenPath, QString());
+    const auto unit = series.unit;
     // The segments of one record sit side by side after sorting.
     while (m_next < m_segments.size() && m_segments.at(m_next).recordPath == path) {
         experiment->currentSegment = m_segments.at(m_next).segmentIndex;
-        experiment->recalculate(unit);
+        experiment->recalculate(unit, series, counts);
         // A segment past the record's list, or an unreadable record, has no
         // indicators; its row stays empty.
         const bool valid = experiment->currentSegment < experiment->segments.size();
@@ -135,6 +157,7 @@ void OverallTable::finish()
 {
     m_next = -1;
     m_opening.reset();
+    m_taken.reset();
     m_progress->hide();
     const QList<OverallStatistics::Column> &columns = m_statistics.columns();
     const int n = int(m_segments.size());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "OverallStatistics.h"
+#include "RRSeries.h"
 
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class Experiment;
 class QProgressBar;
 class RecordAnalysisOpening;
 class QTreeWidgetItem;
@@ -65,8 +68,10 @@ private:
     };
 
     void step();
-    // The segments of the open record's analysis, then the next record.
+    // The open record's analysis is there: its RR series is made on a worker.
     void takeRecord();
+    // The segments of that analysis, with the series made, then the next record.
+    void addRecord(RRSeries series, RRSeries::PlausibleCounts counts);
     void showProgress();
     void finish();
     void placeProgress();
@@ -79,6 +84,10 @@ private:
     QList<int> m_widths;
     int m_next = -1; // the next segment to analyse; -1 when idle
     std::unique_ptr<RecordAnalysisOpening> m_opening; // of the record being taken
+    // The record taken while its RR series is made.
+    std::unique_ptr<Experiment> m_taken;
+    QString m_takenPath;
+    BackgroundWork m_seriesWork;
     QList<Problem> m_problems;
     int m_generation = 0;
     QElapsedTimer m_clock;

@@ -2,6 +2,7 @@
 
 #include "EDFReaderDepo.h"
 #include "EDFReaderOpening.h"
+#include "Experiment.h"
 #include "OverallTable.h"
 #include "TestSupport.h"
 #include "support/AnalysedRecord.h"
@@ -158,6 +159,55 @@ private slots:
         QCOMPARE(cell(table, 2, 0), cell(table, 0, 0)); // the mean of one value
         QCOMPARE(cell(table, 3, 0), QStringLiteral("-")); // and no spread
         QCOMPARE(cell(table, 4, 0), QStringLiteral("-"));
+    }
+
+    // A day's RR series is made on a worker: every segment's row holds what
+    // the analysis itself gives, and a refill at any moment of the making
+    // leaves nothing of the record before.
+    void aDayOfPeaksGivesTheAnalysisValues()
+    {
+        const QString day = path("Day");
+        kavtest::AnalysedRecord record{kavtest::peaksOf(20000, {800, 760, 2300, 820, 790, 350}),
+                                       {{"A", 0}, {"B", 7000}},
+                                       KavrolinthCommon::Human,
+                                       "Day",
+                                       ""};
+        record.rate = 50;
+        record.seconds = int(record.peaks.last() / 1000) + 2;
+        QVERIFY(kavtest::writeAnalysedRecord(day, record));
+        const QList<Ticked> ticked{{"Day", "A", day, 0}, {"Day", "B", day, 1}};
+        OverallTable table(nullptr);
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill(ticked);
+        QVERIFY(filled.wait(10000));
+        Experiment made(day, false);
+        made.reload();
+        for (int row = 0; row < 2; ++row) {
+            made.currentSegment = row;
+            made.recalculate(KavrolinthCommon::CurrentDimensionRR);
+            QVERIFY(made.calcResults.size() > 20);
+            for (qsizetype i = 0; i < made.calcResults.size(); ++i) {
+                const int column = columnOf(table, made.calcResults.at(i).name);
+                QVERIFY(column >= 0);
+                QCOMPARE(cell(table, row, column), OverallStatistics::valueText(made.calcResults.at(i).value));
+            }
+        }
+        const QString rateOfY = [&] {
+            table.fill(QList<Ticked>{{"Y", "S", path("Y"), 0}});
+            return filled.wait(10000) ? cell(table, 0, 0) : QString();
+        }();
+
+        for (int ms : {0, 2, 5, 10, 20, 40}) {
+            table.fill(ticked);
+            QTest::qWait(ms);
+            filled.clear();
+            table.fill(QList<Ticked>{{"Y", "S", path("Y"), 0}});
+            QVERIFY(filled.wait(10000));
+            QTest::qWait(20);
+            QCOMPARE(filled.count(), 1);
+            QCOMPARE(rowLabels(table), (QStringList{"Y", " ", "M", "D", "σ"}));
+            QCOMPARE(cell(table, 0, 0), rateOfY);
+        }
     }
 
     // A record that cannot be opened keeps an empty row and is named with

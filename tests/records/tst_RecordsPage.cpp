@@ -222,6 +222,7 @@ private slots:
     void openFileWarningInRussian();
     void theWindowStaysLiveWhileARecordOpens();
     void manyPeaksAreHandedOverFromAWorker();
+    void aStoredDayReopensAsTheWindowsThreadWouldMakeIt();
     void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
     void aStoredAnalysisArrivesAfterTheRecordOpens();
@@ -716,6 +717,109 @@ void tst_RecordsPage::manyPeaksAreHandedOverFromAWorker()
     kavtest::deliverQueued();
     QCOMPARE(ecg->graph()->markers().size(), 401);
     QCOMPARE(intervals->series().values.size(), 400);
+    QVERIFY(f.boxes.shown().isEmpty());
+}
+
+// A stored analysis of many peaks reopens with its RR series, indicators,
+// markers and intervallogram made on workers, as the window's thread makes
+// them; what changes the record or its peaks while they are made leaves
+// nothing of the peaks before in the views.
+void tst_RecordsPage::aStoredDayReopensAsTheWindowsThreadWouldMakeIt()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    // Outliers among the intervals, so that the marking has work to do.
+    const auto write = [](const QString &path, int intervals, const QList<int> &pattern) {
+        kavtest::AnalysedRecord record;
+        record.rate = 50;
+        record.peaks = kavtest::peaksOf(intervals, pattern);
+        record.seconds = int(record.peaks.last() / 1000) + 2;
+        record.segments = {{"Segment 1", 0}, {"Segment 2", 5000}};
+        return kavtest::writeAnalysedRecord(path, record);
+    };
+    QVERIFY(write(a, 20000, {800, 760, 2300, 820, 790, 350}));
+    QVERIFY(write(b, 15000, {900, 870, 940, 3100}));
+    QVERIFY(f.show());
+    auto *ecg = f.page->findChild<ECGGraphic *>();
+    auto *intervals = f.page->findChild<RhythmogrammWidget *>();
+
+    // Whenever the page says the analysis is shown, the views show its peaks.
+    int inconsistent = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    std::function<void()> whileMade;
+    connect(&watch, &QTimer::timeout, [&] {
+        Experiment *experiment = f.page->experiment();
+        if (!experiment)
+            return;
+        if (!f.page->isAnalysisShown()) {
+            if (whileMade)
+                std::exchange(whileMade, nullptr)();
+            return;
+        }
+        if (ecg->graph()->markers().size() != experiment->peaks.size()
+            || experiment->rrMarked.size() != std::max<qsizetype>(0, experiment->peaks.size() - 1)
+            || intervals->series().values.size() != experiment->rrMarkedInUnit.size())
+            ++inconsistent;
+    });
+    watch.start();
+
+    const auto showsAsMadeHere = [&](const QString &path) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->isAnalysisShown() && f.page->experiment()->isReady(), 20000);
+        Experiment *shown = f.page->experiment();
+        QCOMPARE(shown->recordPath(), path);
+        Experiment made(path, false);
+        made.reload();
+        made.currentSegment = shown->currentSegment;
+        made.recalculate(DravisoneModel::CurrentDimensionRR);
+        QCOMPARE(shown->peaks, made.peaks);
+        QCOMPARE(shown->rrIntervals, made.rrIntervals);
+        QCOMPARE(shown->rrMarked, made.rrMarked);
+        QCOMPARE(shown->rrValid, made.rrValid);
+        QCOMPARE(shown->rrMarkedInUnit, made.rrMarkedInUnit);
+        QCOMPARE(shown->rrValidInUnit, made.rrValidInUnit);
+        QCOMPARE(shown->rhythmogram, made.rhythmogram);
+        QCOMPARE(shown->histogram, made.histogram);
+        QCOMPARE(shown->histogramMaxCount, made.histogramMaxCount);
+        QCOMPARE(shown->calcResults.size(), made.calcResults.size());
+        for (qsizetype i = 0; i < made.calcResults.size(); ++i)
+            QCOMPARE(shown->calcResults.at(i).valueText(3), made.calcResults.at(i).valueText(3));
+        QCOMPARE(ecg->graph()->markers(), ECGGraphic::peakMarkers(made.peaks, 50));
+        const RhythmogrammLayout::Series layout = RhythmogrammLayout::build(made.rrMarkedInUnit, intervals->mode());
+        QCOMPARE(intervals->series().values, layout.values);
+        QCOMPARE(intervals->series().sourcePositions, layout.sourcePositions);
+    };
+
+    f.open(a);
+    showsAsMadeHere(a);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Another record chosen while the views of the first are made.
+    bool switched = false;
+    whileMade = [&] {
+        switched = true;
+        f.page->openFile(a);
+    };
+    f.page->openFile(b);
+    showsAsMadeHere(a);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(switched);
+
+    // The detector changed while the views are made: its detection clears
+    // the peaks, and what was made of them is not shown.
+    f.page->openFile(b);
+    bool changed = false;
+    whileMade = [&] {
+        changed = true;
+        f.page->experiment()->setRRDetector(Experiment::PeakDetector);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(changed && f.page->isAnalysisShown() && f.page->experiment()->isReady(), 20000);
+    kavtest::deliverQueued();
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    QCOMPARE(inconsistent, 0);
     QVERIFY(f.boxes.shown().isEmpty());
 }
 
