@@ -99,8 +99,11 @@ void PulseRangeStatsViewer::reloadFromFile()
 
 void PulseRangeStatsViewer::updateToolTip()
 {
-    const QString table = PulseRangeLayout::toolTip(m_samples);
-    setToolTip(m_failure.isEmpty() ? table : m_failure);
+    if (m_tableOf.constData() != m_samples.constData() || m_tableOf.size() != m_samples.size()) {
+        m_table = PulseRangeLayout::toolTip(m_samples);
+        m_tableOf = m_samples;
+    }
+    setToolTip(m_failure.isEmpty() ? m_table : m_failure);
 }
 
 void PulseRangeStatsViewer::enableRecalcMenu(QWidget *viewer)

@@ -55,6 +55,10 @@ private:
     FileState fileState() const;
 
     QList<PulseRangeSample> m_samples;
+    // The tooltip's table and the samples it was made of: a day's table has
+    // thousands of rows, and a new analysis asks for it more than once.
+    QString m_table;
+    QList<PulseRangeSample> m_tableOf;
     QString m_failure;
     FileState m_readFile;
 };
