@@ -553,14 +553,9 @@ void Experiment::deriveFromSeries(KavrolinthCommon::DimensionRR unit)
 
 void Experiment::calculateRR(KavrolinthCommon::DimensionRR unit)
 {
-    // The lists shown are the series' own, unless someone wrote to them.
-    const bool shown = m_rrMade && m_rr.unit == unit && rrIntervals.constData() == m_rr.rrIntervals.constData()
-                       && rrMarked.constData() == m_rr.rrMarked.constData()
-                       && rrValid.constData() == m_rr.rrValid.constData()
-                       && rrMarkedInUnit.constData() == m_rr.rrMarkedInUnit.constData()
-                       && rrValidInUnit.constData() == m_rr.rrValidInUnit.constData()
-                       && rhythmogram.constData() == m_rr.rhythmogram.constData();
-    if (shown) {
+    // The series is this object's own: a list shown that someone wrote to
+    // holds a copy of its own, and is replaced below.
+    if (m_rrMade && m_rr.unit == unit) {
         // Let go, so that the series changes where the edit did, in place.
         rrIntervals = rrMarked = rrValid = rrMarkedInUnit = rrValidInUnit = QList<int>();
         rhythmogram = QList<float>();

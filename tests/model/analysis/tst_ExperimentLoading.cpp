@@ -4,6 +4,8 @@
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "LanguageContext.h"
+#include "PeakTimesText.h"
+#include "RRSeries.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@ private slots:
     void loadsWhatReloadReads();
     void nothingIsThereOrWrittenUntilItArrives();
     void destroyedWhileReadingWritesNothing();
+    void editsAfterLoadingAreWhatAFreshAnalysisReads_data();
+    void editsAfterLoadingAreWhatAFreshAnalysisReads();
 
 private:
     QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
@@ -241,6 +245,68 @@ void tst_ExperimentLoading::destroyedWhileReadingWritesNothing()
     }
     BackgroundWork::settleAbandoned();
     QCOMPARE(bytesOf(settingsPath()), content);
+}
+
+// Edits of the peaks after the stored analysis was read change the stored
+// text and the RR series where the peaks changed: after each edit they are
+// what the peaks give made anew, whatever version wrote the file, and the
+// file read again holds the very peaks.
+void tst_ExperimentLoading::editsAfterLoadingAreWhatAFreshAnalysisReads_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QList<double> peaks;
+    for (int i = 0; i < 1200; ++i)
+        peaks.append(500 + i * 812.25 + (i % 7 == 0 ? 300 : 0));
+    QTest::newRow("written by this version")
+        << ("<Experiment><RRData>" + PeakTimesText::format(peaks).toLatin1() + "</RRData></Experiment>");
+    QTest::newRow("written by an earlier version") << QByteArray(kOldSettings);
+}
+
+void tst_ExperimentLoading::editsAfterLoadingAreWhatAFreshAnalysisReads()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(kavtest::writeFileContent(settingsPath(), content));
+    Experiment experiment(recordPath(), true);
+    QSignalSpy loaded(&experiment, &Experiment::loaded);
+    experiment.loadInBackground();
+    QVERIFY(loaded.wait());
+    QVERIFY(experiment.isReady());
+    experiment.recalculate(KavrolinthCommon::BPM);
+
+    const auto edited = [&experiment](int kind) {
+        QList<double> peaks = experiment.peaks;
+        const qsizetype middle = peaks.size() / 2;
+        switch (kind) {
+        case 0: peaks.insert(middle, (peaks.at(middle - 1) + peaks.at(middle)) / 2); break;
+        case 1: peaks.removeFirst(); break;
+        case 2: peaks.last() += 7.5; break;
+        case 3: peaks.append(peaks.last() + 805); break;
+        case 4: peaks.removeAt(middle); break;
+        default: peaks[1] -= 0.25; break;
+        }
+        return peaks;
+    };
+    for (int kind = 0; kind < 6; ++kind) {
+        experiment.setPeaks(edited(kind));
+        QCOMPARE(experiment.getRRData(), PeakTimesText::format(experiment.peaks));
+        experiment.recalculate(KavrolinthCommon::BPM);
+        const RRSeries fresh = RRSeries::fromPeaks(experiment.peaks, KavrolinthCommon::BPM);
+        QCOMPARE(experiment.rrIntervals, fresh.rrIntervals);
+        QCOMPARE(experiment.rrMarked, fresh.rrMarked);
+        QCOMPARE(experiment.rrValid, fresh.rrValid);
+        QCOMPARE(experiment.rrMarkedInUnit, fresh.rrMarkedInUnit);
+        QCOMPARE(experiment.rrValidInUnit, fresh.rrValidInUnit);
+        QCOMPARE(experiment.rhythmogram, fresh.rhythmogram);
+    }
+    // Lists written from outside are not taken for the series of the peaks.
+    experiment.rrMarked = QList<int>(experiment.rrMarked.size(), 1);
+    experiment.recalculate(KavrolinthCommon::BPM);
+    QCOMPARE(experiment.rrMarked, RRSeries::fromPeaks(experiment.peaks, KavrolinthCommon::BPM).rrMarked);
+
+    experiment.finishBackgroundSave();
+    Experiment again(recordPath(), false);
+    again.reload();
+    QVERIFY(sameBits(again.peaks, experiment.peaks));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentLoading)
