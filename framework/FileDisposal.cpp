@@ -1,16 +1,14 @@
 #include "FileDisposal.h"
 
+#include "ValueDisposal.h"
+
 #include <QFile>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,77 +16,25 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-// Closes the descriptors that hold the last of removed files, one after the
-// other: each close frees its file's data, the slow part of a removal. Its
-// destructor, at the program's end, closes what is left first.
-class Closer
+// The descriptor that holds the last of a removed file: closing it frees the
+// file's data, the slow part of a removal.
+class HeldDescriptor
 {
 public:
-    ~Closer()
+    explicit HeldDescriptor(int fd) : m_fd(fd) {}
+    HeldDescriptor(HeldDescriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    HeldDescriptor(const HeldDescriptor &) = delete;
+    HeldDescriptor &operator=(const HeldDescriptor &) = delete;
+    HeldDescriptor &operator=(HeldDescriptor &&) = delete;
+    ~HeldDescriptor()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_ending = true;
-        }
-        m_queued.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void add(int fd)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_fds.push_back(fd);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
-        }
-        m_queued.notify_one();
-    }
-
-    void settle()
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_fds.empty() && !m_closing; });
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
 
 private:
-    void run()
-    {
-        // Not the name of the thread that first removed a file, which a new
-        // thread takes over.
-        pthread_setname_np(pthread_self(), "File disposal");
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_queued.wait(lock, [this] { return !m_fds.empty() || m_ending; });
-            if (m_fds.empty())
-                return;
-            const int fd = m_fds.front();
-            m_fds.pop_front();
-            m_closing = true;
-            lock.unlock();
-            ::close(fd);
-            lock.lock();
-            m_closing = false;
-            if (m_fds.empty())
-                m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_queued;
-    std::condition_variable m_idle;
-    std::deque<int> m_fds;
-    bool m_closing = false;
-    bool m_ending = false;
-    std::thread m_thread;
+    int m_fd;
 };
-
-Closer &closer()
-{
-    static Closer instance;
-    return instance;
-}
 #endif
 
 } // namespace
@@ -118,7 +64,7 @@ bool FileDisposal::remove(const QString &path, QString *why)
         return false;
     }
     if (fd >= 0)
-        closer().add(fd);
+        ValueDisposal::dispose(HeldDescriptor(fd));
     return true;
 #else
     QFile file(path);
@@ -132,7 +78,5 @@ bool FileDisposal::remove(const QString &path, QString *why)
 
 void FileDisposal::settle()
 {
-#ifdef Q_OS_UNIX
-    closer().settle();
-#endif
+    ValueDisposal::settle();
 }
