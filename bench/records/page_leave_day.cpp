@@ -5,12 +5,13 @@
 // record is one written beforehand, the other record any small one:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
-//   QT_QPA_PLATFORM=offscreen bench_records_page_leave switch /tmp/kav-day/1000hz-8ch.edf other.edf
+//   QT_QPA_PLATFORM=offscreen bench_records_page_leave switch /tmp/kav-day/1000hz-8ch.edf other.edf [shown]
 //   QT_QPA_PLATFORM=offscreen bench_records_page_leave stop /tmp/kav-day/1000hz-8ch.edf other.edf [percent]
 //   QT_QPA_PLATFORM=offscreen bench_records_page_leave move /tmp/kav-day/1000hz-8ch.edf [cold]
 //
 // "switch" opens the record filtered (HPF 0.5, LPF 40, BSF 50 Hz), waits for
-// its copy and peaks, then chooses the other record. "stop" chooses the other
+// its copy and peaks (with "shown" also for its markers and intervallogram,
+// made on a worker after the peaks), then chooses the other record. "stop" chooses the other
 // record once the copy's writing reports percent (99 unless given). "move"
 // opens the record unfiltered and, 20 ms later, lets the records tree take
 // it away as a move or a trash does; it is renamed back afterwards. With
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const QByteArray mode = argc > 2 ? QByteArray(argv[1]) : QByteArray();
     if (mode != "switch" && mode != "stop" && mode != "move") {
-        std::fprintf(stderr, "usage: %s switch|stop|move <record.edf> [other.edf] [percent|cold]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s switch|stop|move <record.edf> [other.edf] [percent|cold|shown]\n", argv[0]);
         return 1;
     }
     const QString record = QString::fromLocal8Bit(argv[2]);
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     }
     const bool cold = QByteArray(argv[argc - 1]) == "cold";
     const int percent = mode == "stop" && argc > 4 ? QByteArray(argv[4]).toInt() : 99;
+    const bool shown = mode == "switch" && QByteArray(argv[argc - 1]) == "shown";
     if (!prepareRecordSettings(record, mode != "move") || (!other.isEmpty() && !prepareRecordSettings(other, false)))
         return 1;
 
@@ -158,6 +160,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s did not open filtered\n", argv[2]);
             return 1;
         }
+        if (shown && !runUntil([&] { return page.isAnalysisShown(); })) {
+            std::fprintf(stderr, "the views of %s did not come\n", argv[2]);
+            return 1;
+        }
     } else {
         int reached = -1;
         if (!runUntil([&] { return page.experiment() != nullptr; })) {
@@ -182,7 +188,7 @@ int main(int argc, char **argv)
     const qint64 longest = wait.stop();
     std::printf("%s, filtered, %s: the copy (%.2f GB) %s; choosing the other record took %lld ms; longest "
                 "wait of the event loop %lld ms until it was open (%.2f s)\n",
-                argv[2], mode == "switch" ? "left" : qPrintable(QStringLiteral("stopped at %1 %").arg(percent)),
+                argv[2], mode == "switch" ? (shown ? "left with its views shown" : "left") : qPrintable(QStringLiteral("stopped at %1 %").arg(percent)),
                 copyBytes / 1e9, QFile::exists(copy) ? "still there" : "gone", static_cast<long long>(chosen),
                 static_cast<long long>(longest), clock.elapsed() / 1000.0);
     return QFile::exists(copy) ? 2 : 0;

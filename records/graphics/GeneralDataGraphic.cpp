@@ -2,6 +2,7 @@
 
 #include "GeneralDataProvider.h"
 #include "TextHelper.h"
+#include "ValueDisposal.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -110,7 +112,7 @@ GeneralDataGraphic::~GeneralDataGraphic()
 void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
 {
     m_provider = provider;
-    m_markers = Markers();
+    clearMarkers();
     if (m_provider) {
         const float rate = m_provider->getSamplingRate();
         const QMap<double, QString> annotations = m_provider->getMarkers();
@@ -210,12 +212,13 @@ void GeneralDataGraphic::placeMarker(Markers &markers, int sample, const QString
 
 void GeneralDataGraphic::clearMarkers()
 {
-    m_markers = Markers();
+    // A day's markers, each with its label, go without the window waiting.
+    ValueDisposal::dispose(std::exchange(m_markers, {}));
 }
 
 void GeneralDataGraphic::setMarkers(Markers markers)
 {
-    m_markers = std::move(markers);
+    ValueDisposal::dispose(std::exchange(m_markers, std::move(markers)));
     updateMarkers();
 }
 

@@ -1155,15 +1155,24 @@ bool PageKavrolinthViewRecord::prepareViewsInBackground()
     m_viewsPreparation.start(
         this, QStringLiteral("Analysis views"),
         [peaks = experiment->peaks, rate = experiment->dataProvider()->getSamplingRate(),
-         unit = DravisoneModel::CurrentDimensionRR, mode = m_intervallogram->mode()](const BackgroundWork::Control &) {
+         unit = DravisoneModel::CurrentDimensionRR,
+         mode = m_intervallogram->mode()](const BackgroundWork::Control &control) {
+            // A record left meanwhile takes nothing: what was made for it is
+            // freed here, not on the window's thread.
             PreparedViews views;
             views.peaks = peaks;
             views.unit = unit;
             views.series = RRSeries::fromPeaks(peaks, unit, &views.counts);
+            if (control.stopped())
+                return PreparedViews{};
             views.markers = ECGGraphic::peakMarkers(peaks, rate);
+            if (control.stopped())
+                return PreparedViews{};
             views.intervals = RhythmogrammLayout::build(views.series.rrMarkedInUnit, mode);
             views.intervalsMode = mode;
             views.intervalsFrom = views.series.rrMarkedInUnit;
+            if (control.stopped())
+                return PreparedViews{};
             return views;
         },
         [this](PreparedViews views) { showPreparedViews(std::move(views)); });
