@@ -321,9 +321,12 @@ void Experiment::saveAnalysisData()
     // which behind a day-long filtered copy's data being freed takes a while,
     // and its failure is told to whoever listens for writes whose analysis
     // is gone.
-    const QString peakText = PeakTimesText::format(peaks);
+    const QString stored = getRRData();
+    const bool asStored = stored.constData() == m_storedPeakText.constData()
+                          && stored.size() == m_storedPeakText.size() && peaks == m_storedPeaks;
+    const QString peakText = asStored ? stored : PeakTimesText::format(peaks);
     const QString segmentText = Segment::listToText(segments);
-    if (errorString().isEmpty() && peakText == getRRData() && segmentText == getSegmentsData()
+    if (errorString().isEmpty() && peakText == stored && segmentText == getSegmentsData()
         && QFileInfo::exists(getFilepath()))
         return;
     // One write with both.
@@ -352,6 +355,7 @@ void Experiment::detectPeaks()
             peaks = PeakTimesText::parse(stored);
         }
         m_parsedPeakText.clear();
+        notePeaksStored();
         markReady();
         return;
     }
@@ -395,6 +399,7 @@ void Experiment::rememberPeakText()
 {
     m_editedText = getRRData();
     m_editedPeaks = peaks;
+    notePeaksStored();
 }
 
 int Experiment::detectionChannel() const
@@ -453,6 +458,12 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
         saveInBackground();
     }
     markReady();
+}
+
+void Experiment::notePeaksStored()
+{
+    m_storedPeakText = getRRData();
+    m_storedPeaks = peaks;
 }
 
 void Experiment::markReady()

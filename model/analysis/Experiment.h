@@ -346,6 +346,8 @@ private:
     void deriveFromSeries(KavrolinthCommon::DimensionRR unit);
     // The RRData text is the one format() makes of the peaks.
     void rememberPeakText();
+    // The peaks are what the RRData text now holds.
+    void notePeaksStored();
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
@@ -361,6 +363,11 @@ private:
     // so the next edit changes that text only where the peaks change.
     QString m_editedText;
     QList<double> m_editedPeaks;
+    // The RRData text the peaks were last read from or stored as, and those
+    // peaks: a record left unchanged is not written again, nor its peaks
+    // made into text again only to be found equal.
+    QString m_storedPeakText;
+    QList<double> m_storedPeaks;
     ConnectionHelper m_connections{QStringLiteral("Experiment")};
     bool m_hasChannels = false;
     bool m_channelIndexConnected = false;

@@ -5,6 +5,8 @@
 #include "DravisoneSettings.h"
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
+#include "BackgroundWork.h"
+#include "FileDisposal.h"
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
@@ -32,6 +34,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
+#include "SettingsSaves.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
@@ -223,6 +226,8 @@ private slots:
     void theWindowStaysLiveWhileARecordOpens();
     void manyPeaksAreHandedOverFromAWorker();
     void aStoredDayReopensAsTheWindowsThreadWouldMakeIt();
+    void quickChoicesEndOnTheLastRecord_data();
+    void quickChoicesEndOnTheLastRecord();
     void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
     void aStoredAnalysisArrivesAfterTheRecordOpens();
@@ -245,6 +250,7 @@ private slots:
     void redetectionAsksOnlyAfterPicksByHand();
     void viewHeightsAreRemembered();
     void releasingTheRecordWritesItsAnalysis();
+    void aRecordLeftAsItWasReadIsNotWrittenAgain();
     void editsThatCannotBeSavedAreToldOnce_data();
     void editsThatCannotBeSavedAreToldOnce();
     void segmentEditsThatCannotBeSavedAreToldBeforeTheEnd_data();
@@ -821,6 +827,93 @@ void tst_RecordsPage::aStoredDayReopensAsTheWindowsThreadWouldMakeIt()
     QCOMPARE(f.page->experiment()->recordPath(), b);
     QCOMPARE(inconsistent, 0);
     QVERIFY(f.boxes.shown().isEmpty());
+}
+
+void tst_RecordsPage::quickChoicesEndOnTheLastRecord_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("while its copy is written") << "copy";
+    QTest::newRow("while its peaks are found") << "peaks";
+    QTest::newRow("as its peaks come in") << "views";
+}
+
+// Two filtered records chosen in turn, each left at the same point of its
+// opening: the page ends on the one chosen last, with its whole analysis,
+// and nothing of the other stays beside it.
+void tst_RecordsPage::quickChoicesEndOnTheLastRecord()
+{
+    QFETCH(QString, stage);
+    PageFixture f;
+    const QString a = f.records + "long.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeThreeHourEcg(a));
+    QVERIFY(kavtest::writeFileContent(a + ".settings", "<Experiment><HPF>0.5</HPF></Experiment>"));
+    QVERIFY(writeRecord(b, 400));
+    {
+        Experiment settings(b, true, Experiment::SettingsOnly);
+        QVERIFY(settings.reload());
+        settings.setHPF(0.5f);
+    }
+    SettingsSaves::settle(b + ".settings");
+    QVERIFY(f.show());
+
+    // Chooses next at the first turn of the event loop that finds the open
+    // record at the stage, as the user's click would come.
+    const auto leaveAtStage = [&](const QString &next) {
+        const auto atStage = [&] {
+            const Experiment *experiment = f.page->experiment();
+            if (!experiment)
+                return false;
+            if (stage == "copy")
+                return experiment->isFiltering();
+            if (stage == "peaks")
+                return experiment->isDetecting() && !experiment->isFiltering();
+            return experiment->isReady() && !f.page->isAnalysisShown();
+        };
+        bool left = false;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, f.page.get(), [&] {
+            if (!left && atStage()) {
+                left = true;
+                f.page->openFile(next);
+            }
+        });
+        turns.start();
+        return QTest::qWaitFor([&] { return left; }, 60000);
+    };
+    f.page->openFile(a);
+    QVERIFY(leaveAtStage(b));
+    QVERIFY(f.settle());
+    f.page->openFile(a);
+    QVERIFY(leaveAtStage(b));
+    QVERIFY(f.settle());
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->isAnalysisShown() && !f.page->experiment()->isFiltering(), 20000);
+    Experiment *shown = f.page->experiment();
+    QCOMPARE(shown->recordPath(), b);
+    QCOMPARE(f.page->currentFile(), b);
+    QCOMPARE(shown->peaks, kavtest::peaksOf(400, {800}));
+    QCOMPARE(shown->rrValid.size(), 400);
+    auto *ecg = f.page->findChild<ECGGraphic *>();
+    QCOMPARE(ecg->graph()->markers().size(), 401);
+    QCOMPARE(f.page->findChild<RhythmogrammWidget *>()->series().values.size(), 400);
+    QVERIFY(QFile::exists(b + ".temp.edf"));
+    QVERIFY(f.boxes.shown().isEmpty());
+
+    // The long record's copies are gone, and nothing holds them.
+    BackgroundWork::settleAbandoned();
+    FileDisposal::settle();
+    QVERIFY(!QFile::exists(a + ".temp.edf"));
+    QCOMPARE(kavtest::descriptorsOn(a + ".temp.edf"), 0);
+    f.page.reset();
+    BackgroundWork::settleAbandoned();
+    FileDisposal::settle();
+    const QStringList left = QDir(f.records).entryList(QDir::Files | QDir::Hidden);
+    const QStringList ofTheRecords{"b.edf", "b.edf.settings", "b-bp.csv.settings",
+                                   "long.edf", "long.edf.settings", "long-bp.csv.settings"};
+    for (const QString &name : left)
+        QVERIFY2(ofTheRecords.contains(name), qPrintable(name));
+    QVERIFY(left.contains("long.edf.settings") && left.contains("b.edf.settings"));
 }
 
 // Ticked segments of a record that cannot be opened leave its row empty in
@@ -1407,6 +1500,40 @@ void tst_RecordsPage::releasingTheRecordWritesItsAnalysis()
     Experiment stored(a, false);
     QVERIFY(stored.reload());
     QVERIFY(stored.getSegmentsData().contains("Added:7"));
+}
+
+// Leaving a record changes nothing beside it: its peaks, stored with other
+// digits than this version writes, are not made into text again nor the file
+// written, and the next record comes whole.
+void tst_RecordsPage::aRecordLeftAsItWasReadIsNotWrittenAgain()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    const QString settings = a + ".settings";
+    QByteArray stored = bytesOf(settings);
+    const qsizetype from = stored.indexOf("<RRData>") + 8;
+    const qsizetype to = stored.indexOf("</RRData>");
+    QVERIFY(from > 8 && to > from);
+    QByteArrayList lines = stored.mid(from, to - from).split('\n');
+    for (QByteArray &line : lines)
+        line += ".000";
+    stored.replace(from, to - from, lines.join('\n'));
+    QVERIFY(kavtest::writeFileContent(settings, stored));
+
+    QVERIFY(f.show());
+    f.open(a);
+    QVERIFY(f.page->experiment());
+    QTRY_VERIFY(f.page->isAnalysisShown());
+    QCOMPARE(f.page->experiment()->peaks, kavtest::peaksOf(400, {800}));
+    f.open(b);
+    QTRY_VERIFY(f.page->isAnalysisShown());
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    QCOMPARE(f.page->experiment()->rrValid.size(), 400);
+    SettingsSaves::settleAll();
+    QCOMPARE(bytesOf(settings), stored);
 }
 
 void tst_RecordsPage::editsThatCannotBeSavedAreToldOnce_data()
