@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 Qt::TextElideMode RecordsTreeDelegate::elideMode(int column)
 {
@@ -64,7 +65,11 @@ int RecordsTreeDelegate::widthFor(const QStyleOptionViewItem &option, const QMod
     // The cell's parts around the text do not grow with it.
     cell.rect.setWidth(1000);
     const int around = 1000 - textRoom(cell);
-    return around + cell.fontMetrics.horizontalAdvance(text) + 1;
+    // The text's exact width rounded up: the whole pixels QFontMetrics gives
+    // may be a fraction short of it, and shownText() elides a text that does
+    // not fit its room by any fraction.
+    const int advance = int(std::ceil(QFontMetricsF(cell.fontMetrics).horizontalAdvance(text)));
+    return around + advance + 1;
 }
 
 void RecordsTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

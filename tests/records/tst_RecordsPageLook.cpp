@@ -420,8 +420,13 @@ private slots:
         kavtest::AnalysedRecord analysed;
         analysed.peaks = kavtest::peaksOf(8, {800});
         analysed.segments = {{QStringLiteral("Segment 1"), 0}};
-        for (const QString &path : pairs + QStringList{opened})
+        for (const QString &path : pairs)
             QVERIFY(kavtest::writeAnalysedRecord(path, analysed));
+        // A subject and a comment whose widths lie a fraction of a pixel
+        // above whole numbers in the application's font.
+        analysed.name = QStringLiteral("Rat 12");
+        analysed.comment = QStringLiteral("two days, after surgery");
+        QVERIFY(kavtest::writeAnalysedRecord(opened, analysed));
 
         StyleHelper::Instance()->selectTheme(theme);
         QWidget window;

@@ -295,6 +295,48 @@ private slots:
         QVERIFY(kavtest::saveLook(image, QStringLiteral("records-tree-captions")));
     }
 
+    // A tree with room to spare shows a record's subject and comment whole,
+    // also where the text is the column's widest and its width lies a
+    // fraction of a pixel above a whole number, which rounding measured
+    // short of it. Each text alone in its column, so it sets the width.
+    void subjectAndCommentWholeWithRoom()
+    {
+        manager()->selectTheme(QStringLiteral("dark"));
+        const QStringList texts{"two days, after surgery", "Rat 12", "rest, sitting", "after run", "device check",
+                                "baseline, awake", "Petrova A.", "second week, 2 mg/kg", "night, asleep",
+                                "control group", "Ivanov I. I.", "before the load"};
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *table = new RecordsTableWidget;
+        column->addWidget(table);
+        window.resize(1000, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RecordsTreeWidget *tree = table->tree;
+        int fractionOver = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString &text = texts.at(i);
+            const QString folder = m_dir.path() + QStringLiteral("/whole-%1").arg(i);
+            const auto remove = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+            QVERIFY(recordstest::writeRecord(folder, "2026.12.15-08.00.00.000", {}, text, text));
+            table->setRecordsFolder(folder);
+            QCoreApplication::processEvents();
+            fractionOver += QFontMetricsF(tree->font()).horizontalAdvance(text)
+                            > tree->fontMetrics().horizontalAdvance(text);
+            QTreeWidgetItem *record = table->findItemByPath(folder + "/2026.12.15-08.00.00.000.edf");
+            QVERIFY(record && record != table->rootItem);
+            QHeaderView *header = tree->header();
+            QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) < tree->viewport()->width() - 100);
+            for (int cell : {1, 2})
+                QVERIFY2(tree->shownText(record, cell) == text,
+                         qPrintable(QStringLiteral("\"%1\" shows \"%2\" in %3 px")
+                                        .arg(text, tree->shownText(record, cell))
+                                        .arg(header->sectionSize(cell))));
+        }
+        // The texts hold the case rounding got wrong in this font.
+        QVERIFY(fractionOver > 0);
+    }
+
 private:
     // Light, dark after a live switch, dark built fresh.
     static void themeRows()
