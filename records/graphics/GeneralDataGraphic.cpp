@@ -113,6 +113,12 @@ void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
 {
     m_provider = provider;
     clearMarkers();
+    // A marker chosen in the record before is no marker of this one: its
+    // index would light up whatever peak of the new record has it.
+    if (m_selectedMarker != -1) {
+        m_selectedMarker = -1;
+        emit markerSelected(-1);
+    }
     if (m_provider) {
         const float rate = m_provider->getSamplingRate();
         const QMap<double, QString> annotations = m_provider->getMarkers();

@@ -170,6 +170,13 @@ void tst_GeneralDataGraphic::pressSelectsNearbyMarker()
     QCOMPARE(graph.selectedMarker(), 0);
     QCOMPARE(selected.count(), 3);
     QCOMPARE(pressed, 4);
+    // Another record (or the same one filtered): nothing of it is chosen yet.
+    SyntheticDataProvider other(250, 1, 60);
+    graph.setDataProvider(&other);
+    graph.addMarkerAtSample(500, QStringLiteral("R"));
+    QCOMPARE(graph.selectedMarker(), -1);
+    QCOMPARE(selected.count(), 4);
+    QCOMPARE(selected.last().at(0).toInt(), -1);
 }
 
 void tst_GeneralDataGraphic::nearbyMarkersUseAtLeastOneSample()
