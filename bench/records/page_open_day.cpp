@@ -48,7 +48,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <record.edf> [filtered] [cold]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <record.edf> [filtered] [stored] [cold]\n", argv[0]);
         return 1;
     }
     const QString record = QString::fromLocal8Bit(argv[1]);
