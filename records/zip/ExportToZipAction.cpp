@@ -76,7 +76,8 @@ void ExportToZipAction::exportToZip()
     for (const ZipExport::File &file : files)
         held.append(file.path);
     // The job outlives this action, which goes with the menu.
-    auto *job = new ZipTransferJob(m_table, tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()));
+    auto *job = new ZipTransferJob(m_table, tr("Экспорт в .ZIP"),
+                                   tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()));
     job->hold(held, FilesInUse::Use::ZipExport);
     emit started(job);
     struct Written

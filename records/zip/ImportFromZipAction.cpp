@@ -223,7 +223,8 @@ void ImportFromZipAction::importFromZip()
         m_table->release(replaced);
     // The job outlives this action, which goes with the menu; the import
     // travels to its worker whole.
-    auto *job = new ZipTransferJob(m_table, tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()));
+    auto *job = new ZipTransferJob(m_table, tr("Импорт из .ZIP"),
+                                   tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()));
     emit started(job);
     RecordsTableWidget *table = m_table;
     job->start(

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -12,10 +13,14 @@ namespace {
 constexpr int kQuietMs = 300;
 constexpr int kSteps = 1000;
 constexpr double kMegabyte = 1024.0 * 1024.0;
+// In lines of text: a window as narrow as its label leaves a sliver of a
+// bar and a title the window manager cuts.
+constexpr int kLeastWidthLines = 22;
 
 } // namespace
 
-ZipTransferJob::ZipTransferJob(QWidget *parent, const QString &label) : QObject(parent), m_label(label)
+ZipTransferJob::ZipTransferJob(QWidget *parent, const QString &title, const QString &label)
+    : QObject(parent), m_title(title), m_label(label)
 {
     m_showTimer = new QTimer(this);
     m_showTimer->setSingleShot(true);
@@ -62,7 +67,7 @@ void ZipTransferJob::showWindow()
     m_window = new QProgressDialog(parent ? parent->window() : nullptr, Qt::Dialog);
     m_window->setObjectName(QStringLiteral("zipProgress"));
     m_window->setWindowModality(Qt::NonModal);
-    m_window->setWindowTitle(m_label);
+    m_window->setWindowTitle(m_title);
     m_window->setAutoClose(false);
     m_window->setAutoReset(false);
     // Shown by this job, never by the dialog's own guess of the time left.
@@ -71,6 +76,8 @@ void ZipTransferJob::showWindow()
     m_window->setCancelButtonText(tr("Cancel"));
     connect(m_window, &QProgressDialog::canceled, this, &ZipTransferJob::cancel);
     showProgress(m_done, m_total);
+    m_window->resize(std::max(m_window->sizeHint().width(), m_window->fontMetrics().height() * kLeastWidthLines),
+                     m_window->sizeHint().height());
     m_window->show();
 }
 

@@ -33,8 +33,9 @@ public:
     // stop. Any thread.
     using Step = std::function<bool(qint64 done, qint64 total)>;
 
-    // `label` names the archive in the progress window.
-    ZipTransferJob(QWidget *parent, const QString &label);
+    // `title` is the progress window's caption, short enough for a window
+    // manager's title bar; `label` names the archive inside the window.
+    ZipTransferJob(QWidget *parent, const QString &title, const QString &label);
     ~ZipTransferJob() override;
 
     // Held until the job is gone.
@@ -62,6 +63,7 @@ private:
     void showWindow();
     void finish();
 
+    QString m_title;
     QString m_label;
     QPointer<QProgressDialog> m_window;
     QTimer *m_showTimer = nullptr;
