@@ -46,6 +46,28 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 fi
 
+# The display is chosen here, not by xvfb-run -a: runs side by side, each in
+# a process namespace of its own, cannot trust the X server's lock files, as
+# a server takes for stale, and removes, a lock naming a process it cannot
+# see, so two servers could share one display. A display of 400 to 499 is
+# held with flock instead, which the kernel lets go when its last holder
+# (the server, which inherits the descriptor) ends, however it ends; an X
+# lock left there by a server killed with its namespace is stale then.
+display=""
+for number in $(seq 400 499); do
+    exec 9>"/tmp/.kav-x$number.flock" || continue
+    if flock -n 9; then
+        display="$number"
+        rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+        break
+    fi
+    exec 9>&-
+done
+if [ -z "$display" ]; then
+    echo "no free display from 400 to 499" >&2
+    exit 1
+fi
+
 # The program's own platform (xcb), not the tests' offscreen one.
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$here/$script" "$program" "$here"
+exec xvfb-run -n "$display" -s "-screen 0 1920x1080x24" "$here/$script" "$program" "$here"
