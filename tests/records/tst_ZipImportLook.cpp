@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "BaseItem.h"
+#include "ExportToZipAction.h"
 #include "ImportFromZipAction.h"
 #include "PaintTestSupport.h"
 #include "RecordsFixture.h"
@@ -10,13 +12,18 @@
 #include "StyleHelper.h"
 #include "WidgetMessageBoxes.h"
 #include "ZipImportList.h"
+#include "ZipTransferJob.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 namespace {
@@ -39,7 +46,7 @@ QString variantName(const QString &theme, bool fresh)
 // import; in the light theme, the dark one after a live switch while the
 // confirmation is open and the dark one built fresh, to
 // zip-import-<variant>.png and zip-import-report-<variant>.png beside the
-// test executable.
+// test executable. The progress window of a transfer has its own look test.
 class tst_ZipImportLook : public QObject
 {
     Q_OBJECT
@@ -173,6 +180,79 @@ private slots:
         QVERIFY(label->sizeHint().width() <= label->width());
         QVERIFY(kavtest::inkCount(reportImage, textArea, kavtest::pixelAt(reportImage, textArea.left() + 1, textArea.top() + 1))
                 > 100);
+    }
+
+    void transferProgress_data() { look_data(); }
+
+    // The progress window of an export held at its first step, in the three
+    // looks, to zip-progress-<variant>.png: captioned as the file dialog, so
+    // short enough for a window manager's title bar beside its buttons, the
+    // archive named whole inside, its texts readable.
+    void transferProgress()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, fresh);
+        manager()->selectTheme(fresh ? theme : QStringLiteral("light"));
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/Records";
+        QVERIFY(recordstest::writeRecord(root, "2024.03.05-14.07.09.123"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        ScriptedMessageBoxes boxes;
+        ScriptedRecordsDialogs dialogs;
+        const QString archive = dir.path() + "/records of the week.zip";
+        dialogs.fileAnswer = archive;
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/2024.03.05-14.07.09.123.edf"))->setChecked(true);
+        QSemaphore running;
+        QSemaphore held;
+        const auto release = qScopeGuard([&] { held.release(); });
+        QPointer<ZipTransferJob> job;
+        auto action = std::make_unique<ExportToZipAction>(&table);
+        connect(action.get(), &ExportToZipAction::started, this, [&](ZipTransferJob *started) {
+            job = started;
+            job->whileRunning = [&] {
+                running.release();
+                held.tryAcquire(1, 20000);
+            };
+        });
+        action->trigger();
+        QVERIFY(job);
+        QVERIFY(QTest::qWaitFor([&] { return job && job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+        QProgressDialog *window = job->progressWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (!fresh)
+            manager()->selectTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage image = kavtest::grabImage(window);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("zip-progress-%1").arg(variantName(theme, fresh))));
+
+        QCOMPARE(dialogs.fileRequests.size(), 1);
+        QCOMPARE(window->windowTitle(), dialogs.fileRequests.last().caption);
+        // A title bar gives the caption far less than the window's width.
+        QVERIFY2(window->width() >= 2 * window->fontMetrics().horizontalAdvance(window->windowTitle()),
+                 qPrintable(QString::number(window->width())));
+        auto *label = window->findChild<QLabel *>();
+        QVERIFY(label);
+        QVERIFY2(label->text().contains(QFileInfo(archive).fileName()), qPrintable(label->text()));
+        QVERIFY(label->sizeHint().width() <= label->width());
+        const QColor background = kavtest::pixelAt(image, 2, image.height() / 2);
+        const QRect textArea(label->mapTo(window, QPoint()), label->size());
+        QVERIFY(image.rect().contains(textArea));
+        const double text = kavtest::strongestContrast(image, textArea, background);
+        QVERIFY2(text >= 4.5, qPrintable(QString::number(text)));
+        auto *cancel = window->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        const QRect cancelArea(cancel->mapTo(window, QPoint()), cancel->size());
+        QVERIFY(image.rect().contains(cancelArea));
+        const QColor face = kavtest::pixelAt(image, cancelArea.left() + 4, cancelArea.center().y());
+        const double caption = kavtest::strongestContrast(image, cancelArea.adjusted(4, 4, -4, -4), face);
+        QVERIFY2(caption >= 4.5, qPrintable(QString::number(caption)));
+
+        QVERIFY(QTest::qWaitFor([&] { return running.tryAcquire(); }, 20000));
+        cancel->click();
+        held.release();
+        QVERIFY(recordstest::waitForTransfers(table));
+        QVERIFY(!QFileInfo::exists(archive));
     }
 
     // An archive of hundreds of records: the list keeps to 400 pixels and
