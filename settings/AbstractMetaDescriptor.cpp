@@ -467,10 +467,19 @@ QString AbstractMetaDescriptor::withoutOtherText(const QString &xml, const QHash
                                      return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
                                             || c == QLatin1Char('.');
                                  });
+        if (bareName && types.contains(name.toString())) {
+            // A record that is read keeps what it holds: the entries of a
+            // map are elements of text alone too.
+            const qsizetype close = xml.indexOf(QStringLiteral("</") + name.toString() + QLatin1Char('>'), nameEnd + 1);
+            if (close < 0)
+                break;
+            at = xml.indexOf(QLatin1Char('<'), close + 1);
+            continue;
+        }
         const qsizetype next = xml.indexOf(QLatin1Char('<'), nameEnd + 1);
         if (next < 0)
             break;
-        if (bareName && !types.contains(name.toString())) {
+        if (bareName) {
             const QString end = QStringLiteral("</") + name.toString() + QLatin1Char('>');
             // Text alone up to the element's own end.
             if (QStringView(xml).mid(next).startsWith(end) && next > nameEnd + 1) {

@@ -164,6 +164,9 @@ private slots:
             << "<R><Future><A>1</A><B/></Future><Count>20</Count></R>" << true << 60.0 << 20 << band;
         QTest::newRow("map of another version before others")
             << "<R><Labels><a>1</a><b><c>2</c></b></Labels><Count>20</Count></R>" << true << 60.0 << 20 << band;
+        QTest::newRow("map entries hold text alone")
+            << "<R><Labels><good>1</good><Alpha>8-13</Alpha></Labels><Count>20</Count></R>" << true << 60.0 << 20
+            << band;
         QTest::newRow("not well-formed keeps what came before")
             << "<R><Rate>70</Rate><Count>20</Cnt><Band>1;1</Band></R>" << false << 70.0 << 125 << band;
         QTest::newRow("cut off inside a value")
@@ -195,6 +198,7 @@ private slots:
         QFETCH(double, rate);
         QFETCH(int, count);
         QFETCH(QPointF, band);
+        QList<StringMap> labels;
         for (const bool ownRecordsOnly : {false, true}) {
             SettingsFixture settings;
             AbstractMetaDescriptor *d = settings.metaDescriptor();
@@ -211,7 +215,10 @@ private slots:
             QCOMPARE(settings.getCount(), count);
             QCOMPARE(settings.getBand(), band);
             QCOMPARE(settings.getScratch(), 0);
+            labels.append(settings.getLabels());
         }
+        // The entries of a record read are kept, though they hold text alone.
+        QCOMPARE(labels.last(), labels.first());
     }
 
     // Keys that cannot be element names still come back, and a key "item"
