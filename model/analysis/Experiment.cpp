@@ -347,15 +347,18 @@ void Experiment::detectPeaks()
     m_ready = false;
     const QString stored = getRRData();
     if (!stored.isEmpty()) {
+        // The text is still the one made of the peaks stored last when it
+        // shares their data.
+        bool formatted = m_storedTextFormatted && stored.constData() == m_storedPeakText.constData()
+                         && stored.size() == m_storedPeakText.size();
         if (stored == m_parsedPeakText) {
             peaks = std::exchange(m_parsedPeaks, {});
-            if (m_parsedTextFormatted)
-                rememberPeakText();
+            formatted = formatted || m_parsedTextFormatted;
         } else {
             peaks = PeakTimesText::parse(stored);
         }
         m_parsedPeakText.clear();
-        notePeaksStored();
+        notePeaksStored(formatted);
         markReady();
         return;
     }
@@ -390,16 +393,9 @@ void Experiment::detectPeaks()
     peaks = processor.rPeakTimes();
     m_peaksDetectedHere = true;
     setRRData(PeakTimesText::format(peaks));
-    rememberPeakText();
+    notePeaksStored(true);
     setPeaksAsDetected(true);
     markReady();
-}
-
-void Experiment::rememberPeakText()
-{
-    m_editedText = getRRData();
-    m_editedPeaks = peaks;
-    notePeaksStored();
 }
 
 int Experiment::detectionChannel() const
@@ -448,7 +444,7 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
     if (many)
         autoSave = false;
     setRRData(text);
-    rememberPeakText();
+    notePeaksStored(true);
     setPeaksAsDetected(true);
     if (many && saving) {
         // With the segments as they are, so that closing the record has
@@ -460,10 +456,11 @@ void Experiment::acceptDetection(const QList<double> &times, const QString &text
     markReady();
 }
 
-void Experiment::notePeaksStored()
+void Experiment::notePeaksStored(bool formatted)
 {
     m_storedPeakText = getRRData();
     m_storedPeaks = peaks;
+    m_storedTextFormatted = formatted;
 }
 
 void Experiment::markReady()
@@ -496,16 +493,17 @@ void Experiment::setPeaks(const QList<double> &times)
     // A day's text is patched where the peaks changed, when it is the one
     // made of the peaks of the edit before.
     const QString stored = getRRData();
-    const bool patchable = !stored.isEmpty() && stored.constData() == m_editedText.constData()
-                           && stored.size() == m_editedText.size();
-    const QString text = patchable ? PeakTimesText::formatEdited(stored, m_editedPeaks, times)
+    const bool patchable = m_storedTextFormatted && !stored.isEmpty()
+                           && stored.constData() == m_storedPeakText.constData()
+                           && stored.size() == m_storedPeakText.size();
+    const QString text = patchable ? PeakTimesText::formatEdited(stored, m_storedPeaks, times)
                                    : PeakTimesText::format(times);
     const bool changed = getPeaksAsDetected() || text != stored;
     setPeaksAsDetected(false);
     setRRData(text);
     autoSave = saving;
     peaks = times;
-    rememberPeakText();
+    notePeaksStored(true);
     m_peaksDetectedHere = false;
     if (changed && autoSave) {
         if (peaks.size() >= kManyPeaks)
@@ -587,14 +585,6 @@ void Experiment::showSeries()
     rrMarkedInUnit = m_rr.rrMarkedInUnit;
     rrValidInUnit = m_rr.rrValidInUnit;
     rhythmogram = m_rr.rhythmogram;
-}
-
-void Experiment::prepareRhythmogramm()
-{
-    rhythmogram.clear();
-    rhythmogram.reserve(rrMarkedInUnit.size());
-    for (int value : std::as_const(rrMarkedInUnit))
-        rhythmogram.append(float(value));
 }
 
 void Experiment::calculateStatistics()

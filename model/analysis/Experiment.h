@@ -202,7 +202,6 @@ public:
     // The RR lists and the rhythmogram. After an edit of the peaks in the
     // same unit only what the edit changed is worked out again.
     void calculateRR(KavrolinthCommon::DimensionRR unit);
-    void prepareRhythmogramm();
     // Rebuilds the indicator rows and the RR spectrum of the analysis window
     // and emits statsUpdated. An empty window (no accepted intervals, or the
     // segment starting at or past their end) leaves no rows and no spectrum.
@@ -344,10 +343,9 @@ private:
     void showSeries();
     // What recalculate() derives from the RR series.
     void deriveFromSeries(KavrolinthCommon::DimensionRR unit);
-    // The RRData text is the one format() makes of the peaks.
-    void rememberPeakText();
-    // The peaks are what the RRData text now holds.
-    void notePeaksStored();
+    // The peaks are what the RRData text now holds; formatted when that text
+    // is the one format() makes of them.
+    void notePeaksStored(bool formatted);
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
@@ -358,16 +356,14 @@ private:
     QString m_parsedPeakText;
     QList<double> m_parsedPeaks;
     bool m_parsedTextFormatted = false;
-    // The RRData text the peaks were read from, detected into or edited
-    // into last, when it is the one format() makes of them, and those peaks,
-    // so the next edit changes that text only where the peaks change.
-    QString m_editedText;
-    QList<double> m_editedPeaks;
     // The RRData text the peaks were last read from or stored as, and those
     // peaks: a record left unchanged is not written again, nor its peaks
-    // made into text again only to be found equal.
+    // made into text again only to be found equal. When that text is the
+    // one format() makes of them, the next edit changes it only where the
+    // peaks change.
     QString m_storedPeakText;
     QList<double> m_storedPeaks;
+    bool m_storedTextFormatted = false;
     ConnectionHelper m_connections{QStringLiteral("Experiment")};
     bool m_hasChannels = false;
     bool m_channelIndexConnected = false;
