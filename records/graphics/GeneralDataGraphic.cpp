@@ -421,18 +421,7 @@ bool GeneralDataGraphic::eventFilter(QObject *watched, QEvent *event)
 void GeneralDataGraphic::mousePressEvent(QMouseEvent *event)
 {
     const QMap<qint64, QString> near = markersNear(int(event->position().x()), 2);
-    if (!near.isEmpty()) {
-        const int index = int(markerFrom(m_markers, near.firstKey()));
-        if (index != m_selectedMarker) {
-            m_selectedMarker = index < m_markers.size() ? index : -1;
-            emit markerSelected(m_selectedMarker);
-        }
-        updateMarkers();
-    } else if (m_selectedMarker != -1) {
-        m_selectedMarker = -1;
-        emit markerSelected(-1);
-        updateMarkers();
-    }
+    setSelectedMarker(near.isEmpty() ? -1 : int(markerFrom(m_markers, near.firstKey())));
     emit onMousePressEvent(event);
 }
 

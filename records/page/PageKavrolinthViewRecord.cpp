@@ -70,9 +70,6 @@ constexpr int kExportNoticeMs = 20000;
 // offers every start that leaves it full.
 constexpr int kWindowLength = 300;
 
-// From this width on the analysis side shows the full scale controls.
-constexpr int kWideAnalysis = 1000;
-
 int offsetMaximum(const Experiment *experiment)
 {
     return std::max<qsizetype>(1, experiment->rrValid.size() - (kWindowLength - 1));
@@ -510,9 +507,6 @@ void PageKavrolinthViewRecord::connectSettings()
 void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_split)
-        return;
-    m_split->fit();
 }
 
 bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
@@ -530,11 +524,8 @@ int PageKavrolinthViewRecord::analysisSideLeast() const
     // two lines (arrangeBottomBar), whichever way it stands now.
     QWidget *side = m_analysisArea->parentWidget();
     int least = 0;
-    for (QWidget *part : {m_topRow, m_analysisArea, static_cast<QWidget *>(m_overallTable)}) {
-        if (!part->isHidden())
-            least = std::max(least, part->minimumSizeHint().width());
-    }
-    for (QWidget *part : {m_offsetRow, m_barControls}) {
+    for (QWidget *part : {m_topRow, m_analysisArea, static_cast<QWidget *>(m_overallTable), m_offsetRow,
+                          m_barControls}) {
         if (!part->isHidden())
             least = std::max(least, part->minimumSizeHint().width());
     }
@@ -632,8 +623,8 @@ void PageKavrolinthViewRecord::applyScaleRule()
     const int width = sizes.size() > 1 ? sizes.at(1) : 0;
     arrangeBottomBar(width);
     const bool analysisShown = m_overallTable->isHidden() && !m_analysisArea->isHidden();
-    m_scaleButton->setVisible(analysisShown && width < kWideAnalysis);
-    m_scaleWidget->setVisible(analysisShown && width >= kWideAnalysis);
+    m_scaleButton->setVisible(analysisShown && width < RecordsPageSplit::kFullScaleControlsWidth);
+    m_scaleWidget->setVisible(analysisShown && width >= RecordsPageSplit::kFullScaleControlsWidth);
 }
 
 void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments)

@@ -105,8 +105,10 @@ public slots:
     void openFile(QString fileName);
 
 protected:
-    // Shares the page between the tree and the analysis side (RecordsPageSplit).
+    // The page's own resize is not announced as Page's is: the splitter's
+    // resize shares the page out (RecordsPageSplit).
     void resizeEvent(QResizeEvent *event) override;
+    // Shares the page anew when the analysis side's parts change width.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -23,6 +23,10 @@ class RecordsPageSplit : public QObject
 {
     Q_OBJECT
 public:
+    // From this width on the analysis side shows the full scale controls:
+    // the tree starts narrower where the page has the room.
+    static constexpr int kFullScaleControlsWidth = 1000;
+
     // splitter holds the tree's panel, then the analysis side. content: the
     // side's widgets worth showing it for; rowWidth: the side's width that
     // shows its panel row whole; sideLeast: the least width the side can
