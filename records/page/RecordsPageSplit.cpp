@@ -10,9 +10,6 @@
 
 namespace {
 
-// From this width on the analysis side shows the full scale controls: the
-// tree starts narrower where the page has the room.
-constexpr int kFullScaleControlsWidth = 1000;
 // The tree never gives up more than this of its width for the analysis side.
 constexpr int kTreeFloor = 160;
 
@@ -33,6 +30,11 @@ RecordsPageSplit::RecordsPageSplit(QSplitter *splitter, RecordsTableWidget *tabl
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         if (side()->isVisible())
             m_settings->setRecordsPageTree(m_splitter->sizes().at(0));
+    });
+    // Until the user drags the border the tree follows what its rows need.
+    connect(m_table, &RecordsTableWidget::wantedWidthChanged, this, [this] {
+        if (!userChosen())
+            fit();
     });
     showSideAsNeeded();
 }
@@ -62,10 +64,11 @@ int RecordsPageSplit::startTreeWidth(int width) const
     // whole, the tree takes what the row leaves, up to what its columns
     // need; in a smaller page the row scrolls rather than the captions being
     // cut.
-    const int preferred = m_table->preferredWidth();
+    const RecordsTableWidget::WantedWidths wanted = m_table->wantedWidths();
+    const int preferred = wanted.preferred;
     int tree = std::max(width / 5, std::min(preferred, width - kFullScaleControlsWidth));
     const int besideRow = width - m_rowWidth();
-    if (besideRow >= std::min(preferred, m_table->captionsWholeWidth()))
+    if (besideRow >= std::min(preferred, wanted.captionsWhole))
         tree = std::max(tree, std::min(preferred, besideRow));
     return tree;
 }

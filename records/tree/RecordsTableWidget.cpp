@@ -150,9 +150,9 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
             m_userWidths[column] = width;
         elideCaptions();
     });
-    const auto refit = [this] { fitColumns(); };
-    connect(tree, &QTreeWidget::itemExpanded, this, refit);
-    connect(tree, &QTreeWidget::itemCollapsed, this, refit);
+    // Expanding every folder at once fits the columns once.
+    connect(tree, &QTreeWidget::itemExpanded, this, &RecordsTableWidget::scheduleFit);
+    connect(tree, &QTreeWidget::itemCollapsed, this, &RecordsTableWidget::scheduleFit);
 }
 
 RecordsTableWidget::~RecordsTableWidget()
@@ -199,12 +199,6 @@ void RecordsTableWidget::refresh()
     tree->setSortingEnabled(true);
     fitColumns();
     elideCaptions();
-}
-
-void RecordsTableWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitColumns();
 }
 
 void RecordsTableWidget::showEvent(QShowEvent *event)
@@ -292,8 +286,9 @@ void RecordsTableWidget::scheduleFit()
         return;
     m_fitScheduled = true;
     QTimer::singleShot(0, this, [this] {
-        m_fitScheduled = false;
-        fitColumns();
+        // A fit made meanwhile has seen every row.
+        if (m_fitScheduled)
+            fitColumns();
     });
 }
 
@@ -307,10 +302,12 @@ void RecordsTableWidget::fitColumns()
     // the panel is shown its width means nothing yet.
     if (!tree->isVisible())
         return;
+    m_fitScheduled = false;
     QHeaderView *header = tree->header();
     const int room = tree->viewport()->width() - header->sectionSize(3);
     const QList<ColumnWidths> steps = widthSteps();
     const auto total = [](const ColumnWidths &widths) { return widths[0] + widths[1] + widths[2]; };
+    const WantedWidths wanted = wantedWidthsOf(steps);
     ColumnWidths widths = steps.last();
     for (int i = 0; i < steps.size(); ++i) {
         if (total(steps.at(i)) > room)
@@ -336,6 +333,10 @@ void RecordsTableWidget::fitColumns()
             header->resizeSection(column, widths[column]);
     }
     m_fitting = false;
+    if (wanted != m_wantedWidths) {
+        m_wantedWidths = wanted;
+        emit wantedWidthChanged();
+    }
 }
 
 void RecordsTableWidget::elideCaptions()
@@ -393,16 +394,17 @@ int RecordsTableWidget::captionWidth(int column) const
     return width;
 }
 
-int RecordsTableWidget::preferredWidth() const
+RecordsTableWidget::WantedWidths RecordsTableWidget::wantedWidths() const
 {
-    const ColumnWidths whole = widthSteps().first();
-    return widthAround(whole[0] + whole[1] + whole[2] + tree->header()->sectionSize(3));
+    return wantedWidthsOf(widthSteps());
 }
 
-int RecordsTableWidget::captionsWholeWidth() const
+RecordsTableWidget::WantedWidths RecordsTableWidget::wantedWidthsOf(const QList<ColumnWidths> &steps) const
 {
-    const ColumnWidths widths = widthSteps().at(kCaptionsWholeStep);
-    return widthAround(widths[0] + widths[1] + widths[2] + tree->header()->sectionSize(3));
+    const auto around = [this](const ColumnWidths &widths) {
+        return widthAround(widths[0] + widths[1] + widths[2] + tree->header()->sectionSize(3));
+    };
+    return {around(steps.first()), around(steps.at(kCaptionsWholeStep))};
 }
 
 int RecordsTableWidget::widthAround(int columns) const
@@ -751,7 +753,8 @@ void RecordsTableWidget::moveItem(QTreeWidgetItem *item, const QString &folderPa
     target->addChild(item);
     addCheckBox(item);
     addCheckBoxes(item);
-    fitColumns();
+    // Rows are moved in numbers (a drop of many records).
+    scheduleFit();
 }
 
 void RecordsTableWidget::release(const QStringList &paths)

@@ -55,12 +55,19 @@ public:
     // killed writer left longer than their headers say (EdfRecordRepair).
     // The application asks for it once after a run that did not end cleanly.
     void repairRecordsOnNextRefresh();
-    // The width that shows every cell and caption whole beside the check
-    // boxes, for a page that has the room to give it.
-    int preferredWidth() const;
-    // The narrowest width that still shows every column's whole caption and
-    // the check boxes, the names from the minutes of a record's start on.
-    int captionsWholeWidth() const;
+    struct WantedWidths
+    {
+        // The width that shows every cell and caption whole beside the check
+        // boxes, for a page that has the room to give it.
+        int preferred = 0;
+        // The narrowest width that still shows every column's whole caption
+        // and the check boxes, the names from the minutes of a record's
+        // start on.
+        int captionsWhole = 0;
+        bool operator==(const WantedWidths &) const = default;
+    };
+    // Both from one walk over the rows in view.
+    WantedWidths wantedWidths() const;
     // Clears the tree and sets its four columns.
     static void resetTree(QTreeWidget *tree);
     QTreeWidgetItem *addFolderItem(QTreeWidgetItem *parent, const QString &name, bool recursive);
@@ -153,9 +160,11 @@ signals:
     // one of the folders, lets it go before returning, so nothing is written
     // back at the old place afterwards.
     void releaseFiles(QStringList paths);
+    // wantedWidths() changed: rows came, went, were expanded or renamed, or
+    // the scroll bar came or went.
+    void wantedWidthChanged();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -184,6 +193,7 @@ private:
     int captionWidth(int column) const;
     // The panel's width around columns of that total width.
     int widthAround(int columns) const;
+    WantedWidths wantedWidthsOf(const QList<ColumnWidths> &steps) const;
 
     DravisoneSettings *m_settings = nullptr;
     bool m_repairPending = false;
@@ -193,4 +203,6 @@ private:
     ColumnWidths m_userWidths{}; // widths the user gave the columns; 0 where none
     bool m_fitting = false;       // the columns are being resized here, not by the user
     bool m_fitScheduled = false;
+    // wantedWidths() at the last fit.
+    WantedWidths m_wantedWidths;
 };

@@ -377,6 +377,58 @@ private slots:
     // two rows are painted differently. With no record open the tree has
     // the page; no column is cut while the tree has width to spare; a cut
     // name is whole in its tooltip.
+    // A folder of many records with longer names expanded after a record
+    // was opened: the scroll bar comes and the names go deeper, and the tree
+    // takes the width they need from a page that has it, unless the user
+    // chose the border.
+    void expandingAFolderKeepsItsCellsWhole()
+    {
+        const QString folder = m_model->recordsFolder();
+        const QString many = folder + QStringLiteral("Ivanov, week of 14 December/");
+        const QString opened = folder + QStringLiteral("2026.12.16-04.09.33.123.edf");
+        const auto remove = qScopeGuard([&] {
+            QDir(many).removeRecursively();
+            QFile::remove(opened);
+            QFile::remove(opened + QStringLiteral(".settings"));
+        });
+        QVERIFY(QDir().mkpath(many));
+        kavtest::AnalysedRecord analysed;
+        analysed.peaks = kavtest::peaksOf(8, {800});
+        analysed.segments = {{QStringLiteral("Segment 1"), 0}};
+        QVERIFY(kavtest::writeAnalysedRecord(opened, analysed));
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(kavtest::writeAnalysedRecord(
+                many + QStringLiteral("2026.12.16-10.%1.00.000 after the second dose.edf").arg(i, 2, 10, QLatin1Char('0')),
+                analysed));
+        }
+        m_model->settings()->setRecordsPageTree(0);
+        QWidget window;
+        auto *page = showPage(window, QSize(1920, 1080));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RecordsTableWidget *table = page->recordsTable();
+        RecordsTreeWidget *tree = table->tree;
+        QTreeWidgetItem *record = table->findItemByPath(opened);
+        QVERIFY(record && record->childCount() == 1);
+        emit tree->itemClicked(record->child(0), 0);
+        QVERIFY(untilOpened(page));
+        QTRY_VERIFY_WITH_TIMEOUT(page->experiment() && page->experiment()->isReady(), 20000);
+        // The analysis side settled: its views' layouts no longer share the page out anew.
+        QTest::qWait(300);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(!tree->verticalScrollBar()->isVisible());
+        const int before = table->width();
+
+        tree->findItems(QStringLiteral("Ivanov, week of 14 December"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0)
+            ->setExpanded(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        QVERIFY(tree->verticalScrollBar()->isVisible());
+        QVERIFY(kavtest::saveLook(kavtest::grabImage(&window), QStringLiteral("records-page-expanded-folder")));
+        QVERIFY2(table->width() > before, qPrintable(QString::number(table->width())));
+        verifyCutOnlyWhenFull(tree);
+    }
+
     void programRecordsToldApart_data()
     {
         QTest::addColumn<QSize>("size");
@@ -478,20 +530,9 @@ private slots:
             }
             QVERIFY2(differing > 10, qPrintable(pairs.at(i)));
         }
-        // A cut cell only where the columns fill the view.
-        const int columns = header->sectionViewportPosition(3) + header->sectionSize(3);
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if (tree->visualItemRect(*it).isEmpty())
-                continue;
-            for (int column : {0, 1, 2}) {
-                if (tree->shownText(*it, column) != (*it)->text(column))
-                    QVERIFY2(columns >= tree->viewport()->width() - 1,
-                             qPrintable((*it)->text(column) + QStringLiteral(" cut with %1 px of %2 filled")
-                                            .arg(columns).arg(tree->viewport()->width())));
-            }
-        }
-        // Its check boxes in view.
-        QVERIFY(columns <= tree->viewport()->width());
+        verifyCutOnlyWhenFull(tree);
+        if (QTest::currentTestFailed())
+            return;
 
         // Where a name is cut, hovering shows it whole; a whole one shows
         // no tooltip.
@@ -758,6 +799,25 @@ private:
         if (row.language != QLatin1String("en_US"))
             name += QStringLiteral("-") + row.language;
         return name;
+    }
+
+    // A cell of the rows in view is cut only where the columns fill the
+    // view, and the check boxes are in view.
+    static void verifyCutOnlyWhenFull(RecordsTreeWidget *tree)
+    {
+        QHeaderView *header = tree->header();
+        const int columns = header->sectionViewportPosition(3) + header->sectionSize(3);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (tree->visualItemRect(*it).isEmpty())
+                continue;
+            for (int column : {0, 1, 2}) {
+                if (tree->shownText(*it, column) != (*it)->text(column))
+                    QVERIFY2(columns >= tree->viewport()->width() - 1,
+                             qPrintable((*it)->text(column) + QStringLiteral(" cut with %1 px of %2 filled")
+                                            .arg(columns).arg(tree->viewport()->width())));
+            }
+        }
+        QVERIFY(columns <= tree->viewport()->width());
     }
 
     // The check boxes' column ends inside the tree's view; where the window
