@@ -260,6 +260,12 @@ void tst_ECGGraphic::editsOnScreenShowWhatAFreshViewShows()
     QFETCH(PeakEdits, edits);
     open(250, {1000, 2000, 3000, 10000});
     disconnect(m_view.get(), &ECGGraphic::changed, m_view.get(), &ECGGraphic::updateMarkers);
+    // A window shown under the cursor draws the hover line 100 ms later, and
+    // keeps it when the next window takes the cursor: with the cursor beside
+    // both views, neither shows one.
+    const QPoint place(100, 100);
+    QCursor::setPos(place - QPoint(50, 50));
+    m_view->move(place);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     m_view->graph()->setSelectedMarker(selected);
@@ -272,6 +278,7 @@ void tst_ECGGraphic::editsOnScreenShowWhatAFreshViewShows()
         m_view->replacePeak(remove, add);
         ECGGraphic fresh;
         fresh.resize(m_view->size());
+        fresh.move(place);
         fresh.graph()->setDotsPerMillimetre(5);
         fresh.setHorizontalScale(50);
         fresh.setExperiment(m_experiment.get());

@@ -866,8 +866,11 @@ void tst_RecordsPage::quickChoicesEndOnTheLastRecord()
                 return false;
             if (stage == "copy")
                 return experiment->isFiltering();
+            // The peaks are found on the filtered channel while the copy may
+            // still be written, and on a busy machine the copy can be the
+            // last to end: a stage of peaks alone may never come.
             if (stage == "peaks")
-                return experiment->isDetecting() && !experiment->isFiltering();
+                return experiment->isDetecting();
             return experiment->isReady() && !f.page->isAnalysisShown();
         };
         bool left = false;

@@ -11,6 +11,8 @@ program="$1"
 here="$2"
 tries=4
 failed=0
+. "$here/display.sh"
+wait_for_display || exit 1
 for moment in created mapped; do
     for try in $(seq 1 "$tries"); do
         export HOME="$(mktemp -d)"
@@ -49,6 +51,7 @@ for moment in created mapped; do
         if [ "$rc" -ne 0 ]; then
             echo "$moment $try: the program ended with $rc" >&2
             tail -20 "$HOME/program.log" >&2
+            show_server_log
             failed=1
         elif [ -e "$data/.running" ]; then
             echo "$moment $try: the running mark stayed after the program ended" >&2

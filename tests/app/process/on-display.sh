@@ -8,6 +8,8 @@ set -u
 program="$1"
 here="$2"
 data="$HOME/Documents/Stelmarquin/Kavrolinth"
+. "$here/display.sh"
+wait_for_display || exit 1
 "$program" >"$HOME/program.log" 2>&1 &
 pid=$!
 window=""
@@ -17,6 +19,7 @@ for _ in $(seq 1 150); do
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "the program ended before showing its window" >&2
         tail -20 "$HOME/program.log" >&2
+        show_server_log
         exit 1
     fi
     sleep 0.2

@@ -70,4 +70,10 @@ fi
 
 # The program's own platform (xcb), not the tests' offscreen one.
 unset QT_QPA_PLATFORM
-exec xvfb-run -n "$display" -s "-screen 0 1920x1080x24" "$here/$script" "$program" "$here"
+# The server's own messages go to a file the display scripts show when the
+# program cannot use the display. Without -noreset the server starts over
+# each time its last client leaves, as the scripts' probes do before the
+# program connects.
+export KAV_XVFB_LOG="$HOME/xvfb.log"
+exec xvfb-run -n "$display" -e "$KAV_XVFB_LOG" -s "-screen 0 1920x1080x24 -noreset" \
+    "$here/$script" "$program" "$here"
