@@ -96,7 +96,9 @@ public:
     // when there is nothing to write (no path) or the damaged file could not
     // be set aside (errorString() says why). fileWritten() takes that outcome
     // back on this object's thread: the console entry and saveFailed() on
-    // failure, saved() on success, as save() does.
+    // failure, saved() on success, as save() does. Like save(), call
+    // finishBackgroundSave() first: a write still queued would otherwise
+    // land after this one with older values.
     using FileWriter = std::function<QString()>;
     FileWriter fileWriter();
     bool fileWritten(const QString &failure);

@@ -61,6 +61,9 @@ class tst_VXSettings : public QObject
     // save() with the file made and written on a worker thread.
     static bool saveOnAWorker(VXSettings &settings)
     {
+        // As save() does: an auto-save still queued holds older values and
+        // must not land after this write.
+        settings.finishBackgroundSave();
         const VXSettings::FileWriter write = settings.fileWriter();
         if (!write)
             return false;
