@@ -38,6 +38,16 @@ QString variantName(const QString &theme, bool fresh)
     return theme + (fresh ? QString() : QStringLiteral("-switched"));
 }
 
+// The record both looks show, written to <dir>/Records, in the look the row
+// starts in: its theme, or light when the row switches to it live later.
+// The folder, or empty when the record could not be written.
+QString recordInTheStartingLook(const QTemporaryDir &dir, const QString &theme, bool fresh)
+{
+    manager()->selectTheme(fresh ? theme : QStringLiteral("light"));
+    const QString root = dir.path() + "/Records";
+    return recordstest::writeRecord(root, "2024.03.05-14.07.09.123") ? root : QString();
+}
+
 } // namespace
 
 // The import confirmation as the user sees it, with a record that would be
@@ -74,10 +84,9 @@ private slots:
     {
         QFETCH(QString, theme);
         QFETCH(bool, fresh);
-        manager()->selectTheme(fresh ? theme : QStringLiteral("light"));
         QTemporaryDir dir;
-        const QString root = dir.path() + "/Records";
-        QVERIFY(recordstest::writeRecord(root, "2024.03.05-14.07.09.123"));
+        const QString root = recordInTheStartingLook(dir, theme, fresh);
+        QVERIFY(!root.isEmpty());
         const QString archive = dir.path() + "/records.zip";
         QVERIFY(recordstest::writeZip(archive, {{"2024.03.05-14.07.09.123.edf", "x"},
                                                 {"2024.03.05-14.07.09.123.edf.settings", "x"},
@@ -192,10 +201,9 @@ private slots:
     {
         QFETCH(QString, theme);
         QFETCH(bool, fresh);
-        manager()->selectTheme(fresh ? theme : QStringLiteral("light"));
         QTemporaryDir dir;
-        const QString root = dir.path() + "/Records";
-        QVERIFY(recordstest::writeRecord(root, "2024.03.05-14.07.09.123"));
+        const QString root = recordInTheStartingLook(dir, theme, fresh);
+        QVERIFY(!root.isEmpty());
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         ScriptedMessageBoxes boxes;
