@@ -50,12 +50,7 @@ QList<Bar> bars(const QList<PulseRangeSample> &samples, double x0, double step)
                           : samples.size());
     for (qsizetype i = 0; i < samples.size(); ++i) {
         const PulseRangeSample &sample = samples.at(i);
-        const double x = x0 + double(i) * step;
-        if (step >= 1) {
-            bars.append({x, sample.min, sample.max});
-            continue;
-        }
-        const double column = std::floor(x);
+        const int column = int(std::floor(x0 + double(i) * step));
         if (!bars.isEmpty() && bars.last().x == column) {
             Bar &bar = bars.last();
             bar.min = std::min(bar.min, sample.min);

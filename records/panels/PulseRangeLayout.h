@@ -23,18 +23,18 @@ double barStep(double width, double axisWidth, qsizetype count);
 // Whole pixels, at least 1, with a 2-pixel gap once wider than 3.
 int barWidth(double step);
 // What the chart draws of one period, or of the periods that share a pixel
-// column.
+// column: a bar from the pixel column x on.
 struct Bar
 {
-    double x = 0;
+    int x = 0;
     int min = 0;
     int max = 0;
 };
-// The bars of samples placed from x0 on at step. Periods narrower than a
-// pixel (a day of minutes) fall on the column of their left edge and share
-// its bar, the lowest minimum and the highest maximum among them; painted
-// one over the other, each would cost as much as a visible one and show
-// only the last.
+// The bars of samples placed from x0 on at step, each from the pixel column
+// its period's left edge falls on. Periods narrower than a pixel (a day of
+// minutes) share that column's bar, the lowest minimum and the highest
+// maximum among them; painted one over the other, each would cost as much
+// as a visible one and show only the last.
 QList<Bar> bars(const QList<PulseRangeSample> &samples, double x0, double step);
 // One row "max / min" per sample; empty without samples.
 QString toolTip(const QList<PulseRangeSample> &samples);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +23,14 @@ const QColor kMinFill(QStringLiteral("#881144"));
 const QColor kMinLine(QStringLiteral("#6D0E36"));
 // What text needs against what is behind it to be read with ease.
 constexpr double kValueContrast = 4.5;
+
+// The bar's outline and fill on exactly the pixels of rect.
+void paintBar(QPainter *painter, const QRect &rect, const QColor &line, const QColor &fill)
+{
+    painter->fillRect(rect, line);
+    if (rect.width() > 2 && rect.height() > 2)
+        painter->fillRect(rect.adjusted(1, 1, -1, -1), fill);
+}
 
 } // namespace
 
@@ -193,20 +202,25 @@ void PulseRangeStatsViewer::paintChart(QPainter *painter, const QRect &rect)
     const QColor onMaxBar = StyleHelper::ReadableOn(background, kMaxFill, kValueContrast);
     const QColor aboveBar = StyleHelper::ReadableOn(kMaxLine, background, kValueContrast);
     const QList<L::Bar> bars = L::bars(m_samples, axisWidth + 1, step);
+    // Whole pixels from the axis up, so that a bar covers its own columns
+    // and no more: an outlined rectangle a pixel wide would be painted two
+    // wide, over the next period's column.
+    const int base = int(plotHeight);
+    const auto barRect = [&](int x, int value) {
+        return QRect(QPoint(x, std::min(base, int(std::lround(plotHeight - value * scale)))),
+                     QPoint(x + barWidth - 1, base));
+    };
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const L::Bar &bar = bars.at(i);
         const double x = bar.x;
-        const QRectF maxBar(x, plotHeight - bar.max * scale, barWidth, bar.max * scale);
-        const QRectF minBar(x, plotHeight - bar.min * scale, barWidth, bar.min * scale);
-        painter->setPen(kMaxLine);
-        painter->setBrush(kMaxFill);
-        painter->drawRect(maxBar);
-        painter->setPen(kMinLine);
-        painter->setBrush(kMinFill);
-        painter->drawRect(minBar);
-        painter->setBrush(Qt::NoBrush);
+        const QRect maxRect = barRect(bar.x, bar.max);
+        const QRect minRect = barRect(bar.x, bar.min);
+        paintBar(painter, maxRect, kMaxLine, kMaxFill);
+        paintBar(painter, minRect, kMinLine, kMinFill);
         if (barWidth < axisWidth)
             continue;
+        const QRectF maxBar(maxRect);
+        const QRectF minBar(minRect);
         painter->setPen(onMinBar);
         painter->drawText(minBar, QString::number(bar.min), textOptionTopCenter());
         if (minBar.top() - maxBar.top() < lineHeight) {

@@ -87,7 +87,8 @@ private slots:
             many += samples({{100, 60}});
         panel.setSamples(many);
         const QImage narrow = kavtest::paintedImage(&panel);
-        const int axisBottom = kavtest::colourBounds(narrow, minFill).bottom();
+        // Bars this narrow are their outline's colour alone.
+        const int axisBottom = kavtest::colourBounds(narrow, QColor("#6D0E36")).bottom();
         QVERIFY(kavtest::inkBounds(narrow, QRect(40, axisBottom + 2, 200, 232 - axisBottom - 2), Qt::white, 100).isEmpty());
     }
 
@@ -98,7 +99,7 @@ private slots:
     {
         struct Expected
         {
-            double x;
+            int x;
             int min;
             int max;
         };
@@ -112,8 +113,10 @@ private slots:
         };
         const QList<PulseRangeSample> five = samples({{100, 60}, {150, 40}, {90, 70}, {100, 60}, {110, 65}});
         check(P::bars(five, 10.5, 0.25), {{10, 40, 150}, {11, 60, 110}});
-        check(P::bars(five, 10.5, 2.5), {{10.5, 60, 100}, {13, 40, 150}, {15.5, 70, 90}, {18, 60, 100}, {20.5, 65, 110}});
-        check(P::bars(five, 10.5, 1), {{10.5, 60, 100}, {11.5, 40, 150}, {12.5, 70, 90}, {13.5, 60, 100}, {14.5, 65, 110}});
+        // Wider periods each begin on the column their left edge falls on.
+        check(P::bars(five, 10.5, 2.5), {{10, 60, 100}, {13, 40, 150}, {15, 70, 90}, {18, 60, 100}, {20, 65, 110}});
+        check(P::bars(five, 10.5, 1), {{10, 60, 100}, {11, 40, 150}, {12, 70, 90}, {13, 60, 100}, {14, 65, 110}});
+        check(P::bars(five, 10.5, 1.5), {{10, 60, 100}, {12, 40, 150}, {13, 70, 90}, {15, 60, 100}, {16, 65, 110}});
         check(P::bars({}, 10.5, 0.25), {});
 
         // Every column holds a period reaching 150 and one down to 40,
@@ -140,6 +143,95 @@ private slots:
             QVERIFY2(std::abs((baseline - kavtest::colourBounds(image, maxLine, 40, column).top()) / perBeat - 150) < 3,
                      qPrintable(QString::number(x)));
         }
+    }
+
+    // Periods of 100 / 60 among which some reach 140 and others fall to 40:
+    // on the chart exactly the columns of those periods (the column they
+    // share with others where a period is narrower than a pixel, the bar's
+    // width otherwise) reach 140 or fall below 50, none beside them.
+    void columnsShowTheirOwnPeriods_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("pixelsPerPeriod"); // 0: a day of minutes
+        QTest::addColumn<int>("highEvery");          // one period of so many reaches 140
+        QTest::addColumn<int>("lowEvery");           // one of so many falls to 40
+        QTest::newRow("a day, one high period") << 240 << 0.0 << 0 << 0;
+        QTest::newRow("a pixel each") << 300 << 1.0 << 3 << 4;
+        QTest::newRow("a pixel and a half each") << 300 << 1.5 << 3 << 4;
+        QTest::newRow("two and a half pixels each") << 300 << 2.5 << 3 << 4;
+        QTest::newRow("three pixels each") << 300 << 3.0 << 2 << 5;
+        QTest::newRow("wide bars") << 400 << 9.0 << 3 << 4;
+    }
+
+    void columnsShowTheirOwnPeriods()
+    {
+        QFETCH(int, width);
+        QFETCH(double, pixelsPerPeriod);
+        QFETCH(int, highEvery);
+        QFETCH(int, lowEvery);
+        PulseRangeStatsViewer panel;
+        panel.resize(width, 232);
+        const QFontMetrics metrics = panel.getFontMetrics();
+        const int axisWidth = metrics.horizontalAdvance(QStringLiteral("XXX")) + 2;
+        const double x0 = axisWidth + 1;
+        const int count = pixelsPerPeriod > 0 ? int((width - axisWidth) / pixelsPerPeriod) : 1440;
+        QList<int> high;
+        QList<int> low;
+        QList<PulseRangeSample> periods;
+        for (int i = 0; i < count; ++i) {
+            const bool isHigh = highEvery > 0 ? i % highEvery == 1 : i == 500;
+            const bool isLow = lowEvery > 0 ? i % lowEvery == 2 : i == 1000;
+            if (isHigh)
+                high.append(i);
+            if (isLow)
+                low.append(i);
+            periods += samples({{isHigh ? 140 : 100, isLow ? 40 : 60}});
+        }
+        panel.setSamples(periods);
+        const double step = P::barStep(width, axisWidth, count);
+        QCOMPARE(step < 1, pixelsPerPeriod == 0);
+        // A period's columns: the one its left edge falls on, and as many
+        // more as the bars are wide.
+        const int columns = step < 1 ? 1 : P::barWidth(step);
+        const auto columnsOf = [&](const QList<int> &indexes) {
+            QSet<int> set;
+            for (int i : indexes)
+                for (int c = 0; c < columns; ++c)
+                    set.insert(int(std::floor(x0 + i * step)) + c);
+            return set;
+        };
+
+        const QImage image = kavtest::paintedImage(&panel);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("pulse-range-columns-%1")
+                                             .arg(QString(QTest::currentDataTag()).replace(' ', '-'))));
+        const QColor maxLine("#A32900");
+        const QColor maxFill("#CC3300");
+        const QColor minLine("#6D0E36");
+        const QColor minFill("#881144");
+        const auto is = [&image](int x, int y, const QColor &line, const QColor &fill) {
+            const QColor c = kavtest::pixelAt(image, x, y);
+            return kavtest::sameColour(c, line, 8) || kavtest::sameColour(c, fill, 8);
+        };
+        // The scale's top is 140, and the bars stand on the axis.
+        const int top = kavtest::colourBounds(image, maxLine, 8).top();
+        const int base = kavtest::colourBounds(image, minLine, 8).bottom();
+        QVERIFY(base - top > 100);
+        const double perBeat = (base - top) / 140.0;
+        const int above120 = base - int(120 * perBeat);
+        const int below50 = base - int(50 * perBeat);
+        QSet<int> reach;
+        QSet<int> fall;
+        for (int x = 0; x < image.width(); ++x) {
+            if (is(x, above120, maxLine, maxFill))
+                reach.insert(x);
+            // Only the minimum's bar shows low down; the maximum's shows
+            // above 50 wherever a period stands.
+            if (is(x, base - 2, minLine, minFill) && !is(x, below50, minLine, minFill)
+                && is(x, below50, maxLine, maxFill))
+                fall.insert(x);
+        }
+        QCOMPARE(reach, columnsOf(high));
+        QCOMPARE(fall, columnsOf(low));
     }
 
     void reloadAfterRecalculation()
