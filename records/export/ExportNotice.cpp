@@ -1,6 +1,8 @@
 #include "ExportNotice.h"
 
+#include "AppHelper.h"
 #include "DesktopServices.h"
+#include "Experiment.h"
 #include "GlobalConsole.h"
 
 #include <QDir>
@@ -28,4 +30,14 @@ void ExportNotice::announce(const QString &path, Opening opening)
     if (!opened)
         GlobalConsole::writeItem(tr("No program of the desktop opened %1").arg(shown), QStringLiteral("EXPORT"));
     emit instance()->written(path, opened);
+}
+
+bool ExportNotice::refuseWithoutSignal(const Experiment *experiment, const QString &recordPath, const QString &cannot)
+{
+    if (!experiment || experiment->hasSignal())
+        return false;
+    AppHelper::warningMessage(cannot + QStringLiteral(":\n\"") + QDir::toNativeSeparators(recordPath)
+                              + QStringLiteral("\"\n")
+                              + tr("Reason: %1").arg(tr("it has no signal channels, only annotations")));
+    return true;
 }

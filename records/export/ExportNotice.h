@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
-// Tells the user where an export went, whether or not the desktop has a
+class Experiment;
+
+// Tells the user where an export went (or why there is none to make), whether or not the desktop has a
 // program for it: a console entry naming the file, the file handed to the
 // desktop (opened, or shown in its folder), a second entry when nothing took
 // it, and written(), on which the records page shows a short message.
@@ -19,6 +21,11 @@ public:
     static ExportNotice *instance();
     // The export at path is written: announce it and hand it to the desktop.
     static void announce(const QString &path, Opening opening = OpenFile);
+    // A record of annotations alone gives an export nothing to draw: true,
+    // after a warning naming the record and why (`cannot` says what cannot
+    // be made of it), when the analysis has no signal channel. Asked before
+    // any file is.
+    static bool refuseWithoutSignal(const Experiment *experiment, const QString &recordPath, const QString &cannot);
 
 signals:
     // opened: the desktop took the file (or its folder).

@@ -14,6 +14,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,25 +70,93 @@ void RecordReportPdf::paint(QPainter *painter, const QString &recordPath, const 
     font.setFamily(FontableWidget::defaultFontFamily);
     font.setPixelSize(qMax(1, int(FontableWidget::defaultFontSize)));
     painter->setFont(font);
-    const QRect header = headerRect();
-    // Two lines of the subject may stand taller than the header: they are
-    // written out in full rather than cut.
-    const auto drawOnWhite = [painter, &header](int flags, const QString &text, const QColor &colour) {
-        flags |= Qt::TextDontClip;
-        const QRect used = painter->boundingRect(header, flags, text);
-        painter->fillRect(used.adjusted(-2, 0, 2, 0), Qt::white);
-        painter->setPen(colour);
-        painter->drawText(header, flags, text);
-    };
-    drawOnWhite(Qt::AlignLeft | Qt::AlignTop, QFileInfo(recordPath).fileName(), Qt::black);
+    QString subject;
     if (experiment && !experiment->getPatientComment().isEmpty()) {
-        QString subject = experiment->getPatientName();
+        subject = experiment->getPatientName();
         if (!subject.isEmpty())
             subject += QStringLiteral("\r\n");
         subject += experiment->getPatientComment();
-        drawOnWhite(Qt::AlignRight | Qt::AlignTop, subject, QColor(0x66, 0x66, 0x66));
+    }
+    for (const HeaderLine &line : headerLines(font, painter->device(), QFileInfo(recordPath).fileName(), subject)) {
+        painter->fillRect(line.rect.adjusted(-2, 0, 2, 0), Qt::white);
+        painter->setPen(line.subject ? QColor(0x66, 0x66, 0x66) : QColor(Qt::black));
+        painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line.text);
     }
     painter->restore();
+}
+
+QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &font, QPaintDevice *device,
+                                                                 const QString &fileName, const QString &subject)
+{
+    const QFontMetricsF metrics(font, device);
+    const QRect header = headerRect();
+    // The lines of a paragraph in `width`, at most `most` (0: all); the last
+    // shown takes the rest of the text, cut at its end.
+    const auto wrap = [&font, &metrics, device](const QString &text, qreal width, int most) {
+        QStringList lines;
+        QTextLayout layout(text, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (most > 0 && lines.size() == most - 1) {
+                lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+                break;
+            }
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    };
+    const qreal lineHeight = metrics.height();
+    const qreal spacing = metrics.lineSpacing();
+    QList<HeaderLine> result;
+    qreal y = header.top();
+    qreal nameRight = header.left();
+    for (const QString &text : wrap(fileName, header.width(), 0)) {
+        const qreal width = metrics.horizontalAdvance(text);
+        result.append({QRectF(header.left(), y, width, lineHeight), text, false});
+        nameRight = std::max(nameRight, header.left() + width);
+        y += spacing;
+    }
+    if (subject.isEmpty())
+        return result;
+    // Beside a name of one line where the room left holds a few words,
+    // else below the name.
+    const qreal gap = 3 * metrics.averageCharWidth();
+    qreal left = nameRight + gap;
+    qreal top = header.top();
+    if (result.size() > 1 || header.right() + 1 - left < header.width() / 3.0) {
+        left = header.left();
+        top = y;
+    }
+    const qreal width = header.right() + 1 - left;
+    QStringList lines;
+    const QStringList paragraphs = subject.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const int room = kSubjectLines - int(lines.size());
+        if (room > 0) {
+            lines << wrap(paragraphs.at(i), width, room);
+            continue;
+        }
+        // More lines than the room: the last one shown says it goes on.
+        QString &last = lines.last();
+        const QChar ellipsis(0x2026);
+        if (!last.endsWith(ellipsis)) {
+            while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+                last.chop(1);
+            last += ellipsis;
+        }
+        break;
+    }
+    for (const QString &text : std::as_const(lines)) {
+        const qreal textWidth = metrics.horizontalAdvance(text);
+        result.append({QRectF(header.right() + 1 - textWidth, top, textWidth, lineHeight), text, true});
+        top += spacing;
+    }
+    return result;
 }
 
 bool RecordReportPdf::write(const QString &pdfPath, const QString &recordPath, const Experiment *experiment,
@@ -105,14 +177,9 @@ void RecordReportPdf::exportReportPdf(const QString &currentFile, const Experime
 {
     if (currentFile.isEmpty())
         return;
-    // A record of annotations alone gives every panel nothing to draw: its
-    // report would be a page of empty frames.
-    if (experiment && !experiment->hasSignal()) {
-        AppHelper::warningMessage(tr("Cannot make a report of the record") + QStringLiteral(":\n\"")
-                                  + QDir::toNativeSeparators(currentFile) + QStringLiteral("\"\n")
-                                  + tr("Reason: %1").arg(tr("it has no signal channels, only annotations")));
+    // Its report would be a page of empty frames.
+    if (ExportNotice::refuseWithoutSignal(experiment, currentFile, tr("Cannot make a report of the record")))
         return;
-    }
     const QString chosen = RecordsDialogs::current().saveFileName(tr("Export PDF"), proposedName(currentFile),
                                                                   QStringLiteral("*.pdf"));
     if (chosen.isEmpty())

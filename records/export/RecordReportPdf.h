@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 class BaseDataSequenceWidget;
 class Experiment;
+class QFont;
+class QPaintDevice;
 class QPainter;
 
 // The one-page A2 portrait report of the record open on the records page: a
@@ -33,6 +36,25 @@ public:
     static QSize pageSize();
     // "<record without .edf/.bdf>.pdf".
     static QString proposedName(const QString &recordPath);
+
+    // A line of the header where it is drawn; subject: a line of the
+    // subject's name and comment (grey), else of the file name.
+    struct HeaderLine
+    {
+        QRectF rect;
+        QString text;
+        bool subject = false;
+    };
+    // The header laid out in the header's font on the device: the file name
+    // whole at the top left (wrapped only where it is wider than the
+    // header), the subject right-aligned in the room the name leaves (below
+    // it where that is narrow), wrapped at its words; a subject longer than
+    // its lines is cut at its end with an ellipsis.
+    static QList<HeaderLine> headerLines(const QFont &font, QPaintDevice *device, const QString &fileName,
+                                         const QString &subject);
+    // The subject takes no more lines than this: a third would stand over
+    // the top of the intervallogram's plot.
+    static constexpr int kSubjectLines = 2;
 
     // Paints the report onto the painter's device, which the panels take as
     // the page: the header, then the panels that are not hidden, in the

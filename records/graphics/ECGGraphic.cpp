@@ -364,6 +364,8 @@ QString ECGGraphic::signalPdfName(const QString &recordPath)
 
 void ECGGraphic::exportSignalPdf(const QString &recordPath)
 {
+    if (ExportNotice::refuseWithoutSignal(m_experiment, recordPath, tr("Cannot print the signal of the record")))
+        return;
     const QString file = RecordsDialogs::current().saveFileName(tr("Export PDF"), signalPdfName(recordPath),
                                                                 QStringLiteral("*.pdf"));
     if (file.isEmpty())

@@ -48,6 +48,10 @@
         <source>Cannot save file</source>
         <translation>Cannot save file</translation>
     </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Cannot print the signal of the record</translation>
+    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -343,14 +347,6 @@
     <message>
         <source>Cannot make a report of the record</source>
         <translation>Cannot make a report of the record</translation>
-    </message>
-    <message>
-        <source>Reason: %1</source>
-        <translation>Reason: %1</translation>
-    </message>
-    <message>
-        <source>it has no signal channels, only annotations</source>
-        <translation>it has no signal channels, only annotations</translation>
     </message>
 </context>
 <context>
@@ -924,6 +920,14 @@
     <message>
         <source>No program of the desktop opened %1</source>
         <translation>No program of the desktop opened %1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>it has no signal channels, only annotations</source>
+        <translation>it has no signal channels, only annotations</translation>
     </message>
 </context>
 <context>

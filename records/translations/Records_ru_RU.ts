@@ -48,6 +48,10 @@
         <source>Cannot save file</source>
         <translation>Не удаётся сохранить файл</translation>
     </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Не удаётся напечатать сигнал записи</translation>
+    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -343,14 +347,6 @@
     <message>
         <source>Cannot make a report of the record</source>
         <translation>Не удаётся составить отчёт по записи</translation>
-    </message>
-    <message>
-        <source>Reason: %1</source>
-        <translation>Причина: %1</translation>
-    </message>
-    <message>
-        <source>it has no signal channels, only annotations</source>
-        <translation>в ней нет каналов сигнала, только аннотации</translation>
     </message>
 </context>
 <context>
@@ -924,6 +920,14 @@
     <message>
         <source>No program of the desktop opened %1</source>
         <translation>Ни одна программа рабочего стола не открыла %1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>it has no signal channels, only annotations</source>
+        <translation>в ней нет каналов сигнала, только аннотации</translation>
     </message>
 </context>
 <context>

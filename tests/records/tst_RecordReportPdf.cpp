@@ -2,6 +2,7 @@
 
 #include "DeviationChart.h"
 #include "EDFWriter.h"
+#include "FontableWidget.h"
 #include "PoincarePlot.h"
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
@@ -195,7 +196,9 @@ private slots:
         QTest::addColumn<QString>("comment");
         QTest::addColumn<int>("greyLines");
         QTest::newRow("name and comment") << "A subject whose name is long enough" << "and a comment" << 2;
-        QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go" << 1;
+        QTest::newRow("short comment alone") << "" << "a short comment" << 1;
+        // Wider than the room the name leaves: on two lines beside it.
+        QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go" << 2;
         QTest::newRow("name alone") << "Named" << "" << 0;
     }
     void header()
@@ -223,6 +226,88 @@ private slots:
             QVERIFY(grey.right() >= 390 && grey.right() < 400);
             QCOMPARE(grey.height() > 20, greyLines == 2);
         }
+    }
+
+    // A long subject never covers the record's name: the name's pixels are
+    // those of a header without a subject, the subject stays on the page,
+    // right of the name (below a name that leaves it no room), and what of
+    // it does not fit is cut at its end.
+    void longSubjectLeavesTheNameWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("comment");
+        const QString file = QStringLiteral("/records/2026.12.16-04.05.36.edf");
+        const QString long64 = QStringLiteral("Treadmill test, stage three, after a cup of coffee, electrode V5");
+        QCOMPARE(long64.size(), 64);
+        const QString long109 = QStringLiteral("Holter day of a subject with palpitations at night; electrodes "
+                                               "re-attached at 14:20 after a shower, note kept");
+        QCOMPARE(long109.size(), 109);
+        QTest::newRow("64 characters") << file << QString() << long64;
+        QTest::newRow("109 characters") << file << QString() << long109;
+        QTest::newRow("a name and 109 characters") << file << QStringLiteral("Subject 100") << long109;
+        QTest::newRow("lines of its own") << file << QStringLiteral("Subject 100")
+                                          << QStringLiteral("first\nsecond\nthird\nfourth");
+        QTest::newRow("one long word") << file << QString() << QString(120, QChar('w'));
+        QTest::newRow("a long file name") << QStringLiteral("/records/") + QString(70, QChar('n')) + ".edf"
+                                          << QString() << long64;
+    }
+    void longSubjectLeavesTheNameWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, comment);
+        const auto render = [&file](const Experiment *subject) {
+            QImage page(RecordReportPdf::pageSize(), QImage::Format_ARGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            RecordReportPdf::paint(&painter, file, subject, {});
+            return page;
+        };
+        const QImage bare = render(nullptr);
+        const QRect nameInk = kavtest::inkBounds(bare, bare.rect(), Qt::white);
+        QVERIFY(!nameInk.isEmpty());
+        Experiment subject(QString(), false);
+        subject.setPatientName(name);
+        subject.setPatientComment(comment);
+        const QImage page = render(&subject);
+        QVERIFY(kavtest::saveLook(page.copy(0, 0, 640, 120),
+                                  QStringLiteral("report-header-%1").arg(QString(QTest::currentDataTag()).replace(' ', '-'))));
+        QVERIFY2(page.copy(nameInk) == bare.copy(nameInk), "the subject covers the name");
+
+        // What the subject adds to the page.
+        QRect added;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != bare.pixel(x, y))
+                    added |= QRect(x, y, 1, 1);
+        QVERIFY(!added.isEmpty());
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(added.x()).arg(added.y()).arg(added.width()).arg(added.height());
+        QVERIFY2(added.left() >= 20 && added.right() < 400, qPrintable(where));
+        QVERIFY2(added.left() > nameInk.right() || added.top() > nameInk.bottom(), qPrintable(where));
+
+        QImage probe(8, 8, QImage::Format_ARGB32);
+        QFont font(FontableWidget::defaultFontFamily);
+        font.setPixelSize(int(FontableWidget::defaultFontSize));
+        const QString text = name.isEmpty() ? comment : name + "\r\n" + comment;
+        const QList<RecordReportPdf::HeaderLine> lines
+            = RecordReportPdf::headerLines(font, &probe, QFileInfo(file).fileName(), text);
+        QStringList fileLines;
+        QStringList subjectLines;
+        for (const RecordReportPdf::HeaderLine &line : lines)
+            (line.subject ? subjectLines : fileLines) << line.text;
+        QCOMPARE(fileLines.join(QString()), QFileInfo(file).fileName());
+        QVERIFY(subjectLines.size() <= RecordReportPdf::kSubjectLines);
+        // The shown text is the subject's beginning, word for word, and an
+        // ellipsis where it stops short.
+        const QString shown = subjectLines.join(QChar(' '));
+        const bool cut = shown.endsWith(QChar(0x2026));
+        QString compared = shown;
+        if (cut)
+            compared.chop(1);
+        const auto words = [](const QString &t) { return t.simplified().remove(QChar(' ')); };
+        QVERIFY2(words(text).startsWith(words(compared)) && !compared.isEmpty(), qPrintable(shown));
+        QCOMPARE(cut, words(compared) != words(text));
     }
 
     // The report page itself, for a person to look at: built in the light
