@@ -12,6 +12,7 @@
 #include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
+#include "FilesInUse.h"
 #include "FilterDesign.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "MenuButton.h"
@@ -566,6 +567,12 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
                                         || (m_experiment
                                             && (m_experiment->isDetecting() || m_experiment->isFiltering()))));
     m_analysisNoticeBox->setVisible(single && !m_analysisNotice->text().isEmpty());
+    // Nothing chosen: a notice of an earlier export would hold the empty
+    // side open.
+    if (mode == NoSelection) {
+        m_exportStatusTimer->stop();
+        m_exportStatus->hide();
+    }
     m_signalPdfAction->setVisible(analysed);
     m_reportPdfAction->setVisible(analysed);
     m_exportTdfAction->setVisible(analysed && model->settings()->getRecordTDFAlongside());
@@ -676,7 +683,17 @@ void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments
 
 void PageKavrolinthViewRecord::onTableCleared()
 {
+    showNoRecord();
+}
+
+void PageKavrolinthViewRecord::showNoRecord()
+{
     releaseExperiment();
+    m_currentFile.clear();
+    // The rows may be gone (a refresh rebuilds them all).
+    m_selectedItems.clear();
+    // With nothing in it the analysis side hides and the tree takes the page.
+    m_offsetRow->hide();
     setControlsMode(NoSelection);
 }
 
@@ -689,9 +706,7 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
     for (const QString &path : paths) {
         const QString released = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         if (record == released || record.startsWith(released + QLatin1Char('/'))) {
-            releaseExperiment();
-            m_currentFile.clear();
-            setControlsMode(NoSelection);
+            showNoRecord();
             return;
         }
     }
@@ -740,6 +755,12 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
                                   QMessageBox::Warning);
         return;
     }
+    // The file layer admits one handle per file, and the recording holds it.
+    FilesInUse::Use use = FilesInUse::Use::Recording;
+    if (!FilesInUse::heldAt(fileName, &use).isEmpty() && use == FilesInUse::Use::Recording) {
+        refuseOpening(fileName, tr("it is being recorded; it can be opened when the recording stops"));
+        return;
+    }
     releaseExperiment();
 
     // A day-long record is read through for its annotations when it opens.
@@ -770,6 +791,16 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
     // Busy: how long the opening takes is not known beforehand.
     m_detectionProgress->setRange(0, 0);
     setControlsMode(SingleRecord);
+}
+
+void PageKavrolinthViewRecord::refuseOpening(const QString &path, const QString &why)
+{
+    // Nothing is open: the page is as it starts, no row of the tree chosen.
+    m_recordsTable->clearChecks();
+    showNoRecord();
+    AppHelper::warningMessage(tr("File could not be open") + quotedPath(path) + QLatin1Char('\n')
+                                  + tr("Reason: %1").arg(why),
+                              QString(), QMessageBox::Warning);
 }
 
 void PageKavrolinthViewRecord::abandonOpening()
@@ -823,13 +854,9 @@ void PageKavrolinthViewRecord::onRecordOpened()
         m_openingSegment = -1;
         m_detectionProgress->setRange(0, 100);
         m_detectionProgress->hide();
-        m_currentFile.clear();
         m_recordInfoLabel->clear();
         m_recordInfoLabel->setToolTip(QString());
-        setControlsMode(m_mode);
-        AppHelper::warningMessage(tr("File could not be open") + quotedPath(path) + QLatin1Char('\n')
-                                      + tr("Reason: %1").arg(why),
-                                  QString(), QMessageBox::Warning);
+        refuseOpening(path, why);
         return;
     }
     // Kept while the analysis goes: its destructor writes the peaks and

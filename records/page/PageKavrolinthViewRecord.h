@@ -122,6 +122,10 @@ private:
     void setControlsMode(SelectionMode mode);
     void onFilesSelected(const QList<BaseItem *> &segments);
     void onTableCleared();
+    // Lets the record go and shows the page as it starts: the tree alone.
+    void showNoRecord();
+    // Tells why the record at path cannot be opened; nothing is open then.
+    void refuseOpening(const QString &path, const QString &why);
     void onReleaseFiles(const QStringList &paths);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);

@@ -83,27 +83,27 @@ QString RecordGroup::renamedFile(const QString &fileName, const QString &oldBase
     return newBase + fileName.mid(oldBase.size());
 }
 
-bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QString &newBase,
-                           QString *error) const
+bool RecordGroup::plan(Transfer kind, const QString &targetFolder, const QString &newBase, QStringList *files,
+                       QStringList *targets, QString *error) const
 {
     // The record's settings as the last change left them, in the place they
     // were written for.
     SettingsSaves::settleUnder({m_edfPath});
-    const QStringList files = fileNames();
-    if (files.isEmpty()) {
+    *files = fileNames();
+    if (files->isEmpty()) {
         *error = tr("The record \"%1\" no longer exists.").arg(m_edfPath);
         return false;
     }
     const QDir source(m_folder);
     if (kind == Transfer::Move) {
-        for (const QString &file : files) {
+        for (const QString &file : std::as_const(*files)) {
             if (!notInUse(source.absoluteFilePath(file), error))
                 return false;
         }
     }
     const QDir target(targetFolder);
-    QStringList targets;
-    for (const QString &file : files) {
+    targets->clear();
+    for (const QString &file : std::as_const(*files)) {
         const QString to = target.absoluteFilePath(renamedFile(file, m_baseName, newBase));
         // Nothing of the group replaces a file that is already there, and
         // nothing moves at all then: half a record in each place is worse
@@ -112,8 +112,19 @@ bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QSt
             *error = tr("\"%1\" already exists.").arg(QDir::toNativeSeparators(to));
             return false;
         }
-        targets.append(to);
+        targets->append(to);
     }
+    return true;
+}
+
+bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QString &newBase,
+                           QString *error) const
+{
+    QStringList files;
+    QStringList targets;
+    if (!plan(kind, targetFolder, newBase, &files, &targets, error))
+        return false;
+    const QDir source(m_folder);
     for (int i = 0; i < files.size(); ++i) {
         QFile file(source.absoluteFilePath(files.at(i)));
         const bool ok = kind == Transfer::Move ? file.rename(targets.at(i)) : file.copy(targets.at(i));
@@ -151,6 +162,15 @@ bool RecordGroup::renameTo(const QString &newBase, QString *error) const
     if (newBase == m_baseName)
         return true;
     return transfer(Transfer::Move, m_folder, newBase, error);
+}
+
+bool RecordGroup::canRenameTo(const QString &newBase, QString *error) const
+{
+    if (newBase == m_baseName)
+        return true;
+    QStringList files;
+    QStringList targets;
+    return plan(Transfer::Move, m_folder, newBase, &files, &targets, error);
 }
 
 bool RecordGroup::moveToTrash(QString *error) const

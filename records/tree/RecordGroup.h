@@ -51,6 +51,9 @@ public:
     bool copyAs(const QString &newBase, QString *error) const;
     // Renames the group within its folder to newBase.
     bool renameTo(const QString &newBase, QString *error) const;
+    // False, with the reason, when renameTo would refuse without trying:
+    // the record is gone, a file of it is in use, or a new name is taken.
+    bool canRenameTo(const QString &newBase, QString *error) const;
     // Moves every file of the group to the system trash.
     bool moveToTrash(QString *error) const;
 
@@ -68,6 +71,10 @@ public:
 
 private:
     enum class Transfer { Move, Copy };
+    // The group's files and where they go, or false with the reason it is
+    // refused.
+    bool plan(Transfer kind, const QString &targetFolder, const QString &newBase, QStringList *files,
+              QStringList *targets, QString *error) const;
     bool transfer(Transfer kind, const QString &targetFolder, const QString &newBase, QString *error) const;
 
     QString m_edfPath;

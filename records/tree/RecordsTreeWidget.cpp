@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 RecordsTreeWidget::RecordsTreeWidget(RecordsTableWidget *table) : QTreeWidget(table), table(table)
@@ -78,6 +79,19 @@ void RecordsTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     m_clickModifiers = event->modifiers();
     QTreeWidget::mouseReleaseEvent(event);
     m_clickModifiers = Qt::NoModifier;
+}
+
+void RecordsTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Without it no key opens a record: the view only reports activation.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        m_clickModifiers = event->modifiers() & ~Qt::KeypadModifier;
+        emit itemClicked(currentItem(), 0);
+        m_clickModifiers = Qt::NoModifier;
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void RecordsTreeWidget::dragMoveEvent(QDragMoveEvent *event)

@@ -8,14 +8,16 @@ class RecordsTreeDelegate;
 // The tree of the records panel. Records and folders are dragged onto
 // folders or the root; a drop moves their files (RecordsTableWidget::moveRows)
 // and then their rows, so the view never moves a row whose files stayed.
+// Return and Enter act on the current row as a click on it does.
 class RecordsTreeWidget : public QTreeWidget
 {
     Q_OBJECT
 public:
     explicit RecordsTreeWidget(RecordsTableWidget *table);
 
-    // The keyboard modifiers of the mouse click being handled; none outside
-    // a click, so a click emitted by code is a plain click.
+    // The keyboard modifiers of the mouse click (or the key standing for
+    // one) being handled; none outside a click, so a click emitted by code
+    // is a plain click.
     Qt::KeyboardModifiers clickModifiers() const { return m_clickModifiers; }
 
     // The text a cell shows at its column's present width: whole, or
@@ -34,6 +36,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The cell's paint options, its rectangle as the view places it (also

@@ -29,12 +29,19 @@ void RenameAction::rename()
         return;
     const QString name = dialog.chosenName();
 
-    m_table->release({path});
+    // A refusal lets nothing go: the record stays open where it is shown.
     QString error;
+    const RecordGroup group(path);
+    if (record ? !group.canRenameTo(QFileInfo(name).completeBaseName(), &error)
+               : !RecordGroup::notInUse(path, &error)) {
+        RecordsTableWidget::reportFailures({error});
+        return;
+    }
+    m_table->release({path});
     bool ok = false;
     if (record) {
-        ok = RecordGroup(path).renameTo(QFileInfo(name).completeBaseName(), &error);
-    } else if (RecordGroup::notInUse(path, &error)) {
+        ok = group.renameTo(QFileInfo(name).completeBaseName(), &error);
+    } else {
         ok = info.absoluteDir().rename(info.fileName(), name);
         if (!ok)
             error = tr("Cannot rename the folder \"%1\" to \"%2\".").arg(QDir::toNativeSeparators(path), name);

@@ -641,6 +641,10 @@ Click 'Save As' to select a new file name</translation>
         <source>What is shown now is lost when the record is closed.</source>
         <translation>What is shown now is lost when the record is closed.</translation>
     </message>
+    <message>
+        <source>it is being recorded; it can be opened when the recording stops</source>
+        <translation>it is being recorded; it can be opened when the recording stops</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>

@@ -642,6 +642,10 @@ Restart now?</source>
         <source>What is shown now is lost when the record is closed.</source>
         <translation>Показанное сейчас будет потеряно, когда запись закроется.</translation>
     </message>
+    <message>
+        <source>it is being recorded; it can be opened when the recording stops</source>
+        <translation>она сейчас записывается; её можно будет открыть, когда запись остановится</translation>
+    </message>
 </context>
 <context>
     <name>RecordLabelsWidget</name>

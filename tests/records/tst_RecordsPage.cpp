@@ -13,6 +13,7 @@
 #include "EDFReaderOpening.h"
 #include "EDFWriter.h"
 #include "FakeDiscoveryAgent.h"
+#include "FilesInUse.h"
 #include "GeneralDataGraphic.h"
 #include "GlobalConsole.h"
 #include "GraphicScaleSettingsWidget.h"
@@ -27,6 +28,7 @@
 #include "RecordsRRExport.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
+#include "RenameAction.h"
 #include "RhythmogrammLayout.h"
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
@@ -267,6 +269,13 @@ private slots:
     void savedFiltersAreNotAppliedAgain_data();
     void savedFiltersAreNotAppliedAgain();
     void tdfExportNeverWritesOverTheRecord();
+    void exportsOfARecordWithoutSignalAreRefused_data();
+    void exportsOfARecordWithoutSignalAreRefused();
+    void theTreeTakesThePageWhenTheRecordCloses_data();
+    void theTreeTakesThePageWhenTheRecordCloses();
+    void aRefusedRenameKeepsTheRecordOpen();
+    void returnOpensTheCurrentRow_data();
+    void returnOpensTheCurrentRow();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
 };
@@ -565,7 +574,9 @@ void tst_RecordsPage::openFileWarnings()
         QCOMPARE(f.page->experiment()->recordPath(), a);
     else
         QVERIFY(f.page->currentFile().isEmpty());
-    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    // A record that could not be opened leaves nothing open: the tree alone.
+    QCOMPARE(f.page->mode(), previousStaysOpen ? PageKavrolinthViewRecord::SingleRecord
+                                               : PageKavrolinthViewRecord::NoSelection);
     // Nothing was written beside the file that could not be opened.
     f.select({});
     QCOMPARE(QDir(f.records).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
@@ -2035,6 +2046,182 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     QVERIFY2(status->text().contains(answer), qPrintable(status->text()));
     QCOMPARE(status->text().contains("no program opened"), !desktopOpens);
     QCOMPARE(status->toolTip(), QDir::toNativeSeparators(written));
+}
+
+void tst_RecordsPage::exportsOfARecordWithoutSignalAreRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("signal") << "signalPdfAction" << "Cannot print the signal of the record";
+    QTest::newRow("report") << "reportPdfAction" << "Cannot make a report of the record";
+}
+
+// A record of annotations alone has no signal to print or report on: the
+// export says so, naming the record, before any file is asked for.
+void tst_RecordsPage::exportsOfARecordWithoutSignalAreRefused()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
+    PageFixture f;
+    RecordingDesktopServices desktop;
+    const QString path = f.records + "hypnogram.edf";
+    {
+        EDFWriter writer(path, QList<QString>{}, 1, {}, {});
+        QVERIFY(writer.isFileOpen());
+        writer.addAnnotation(QStringLiteral("Sleep stage W"), 0, 300);
+        QVERIFY(writer.close(true));
+    }
+    QVERIFY(f.show());
+    f.open(path);
+    QVERIFY(f.page->experiment());
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 5000);
+    QTemporaryDir out;
+    f.dialogs.fileAnswer = out.filePath("hypnogram.pdf");
+    auto *entry = f.child<QAction>(qPrintable(action));
+    QVERIFY(entry && entry->isVisible());
+    entry->trigger();
+
+    QVERIFY(f.dialogs.fileRequests.isEmpty());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes.last().text, refusal + ":\n\"" + QDir::toNativeSeparators(path)
+                                      + "\"\nReason: it has no signal channels, only annotations");
+    QVERIFY(!QFile::exists(out.filePath("hypnogram.pdf")));
+    QVERIFY(desktop.requests().isEmpty());
+}
+
+void tst_RecordsPage::theTreeTakesThePageWhenTheRecordCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("refresh") << "refresh";
+    QTest::newRow("import over the open record") << "import";
+    QTest::newRow("a record that cannot be opened") << "broken";
+    QTest::newRow("a record being recorded") << "recording";
+}
+
+// Whatever closes the open record, the page is as it starts: the analysis
+// side with its bar hidden and the tree across the page. A record being
+// recorded is refused with that reason.
+void tst_RecordsPage::theTreeTakesThePageWhenTheRecordCloses()
+{
+    QFETCH(QString, how);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    const QString other = f.records + "other.edf";
+    if (how == "broken") {
+        QFile broken(other);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        QCOMPARE(broken.write(QByteArray(600, 'x')), 600);
+    }
+    std::unique_ptr<EDFWriter> recording;
+    if (how == "recording") {
+        recording = std::make_unique<EDFWriter>(other, QList<QString>{QStringLiteral("ECG")}, 100,
+                                                QMap<QString, float>{}, QList<double>{5000.0});
+        QVERIFY(recording->isFileOpen());
+        QVERIFY(recording->writeData(QList<QList<float>>{QList<float>(300, 0.0f)}));
+        FilesInUse::hold({other});
+    }
+    const auto stopRecording = qScopeGuard([&] {
+        if (recording) {
+            FilesInUse::release({other});
+            recording->close();
+        }
+    });
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    QVERIFY(f.page->experiment());
+    QVERIFY(f.shown("bottomBar"));
+    QVERIFY(f.child<QWidget>("recordsTable")->width() < f.page->width());
+
+    RecordsTableWidget *table = f.page->recordsTable();
+    if (how == "refresh") {
+        table->findChild<QPushButton *>("refreshRecordsButton")->click();
+    } else if (how == "import") {
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath("a.zip");
+        QVERIFY(recordstest::writeZip(archive, {{"a.edf", bytesOf(a)}, {"a.edf.settings", bytesOf(a + ".settings")}}));
+        f.dialogs.fileAnswer = archive;
+        f.dialogs.onDialog = [](QDialog *) { return 1; };
+        ImportFromZipAction(table->rootItem, table).trigger();
+        QVERIFY(recordstest::waitForTransfers(*table));
+    } else {
+        f.open(other);
+        QCOMPARE(f.boxes.shown().size(), 1);
+        const QString told = f.boxes.last().text;
+        QVERIFY2(told.startsWith("File could not be open:\n\"" + other + "\"\nReason: "), qPrintable(told));
+        if (how == "recording")
+            QVERIFY2(told.contains("it is being recorded"), qPrintable(told));
+    }
+
+    QVERIFY(!f.page->experiment());
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::NoSelection);
+    QVERIFY(f.page->currentFile().isEmpty());
+    QVERIFY(!f.shown("bottomBar"));
+    QTRY_COMPARE(f.child<QWidget>("recordsTable")->width(), f.page->width());
+    QVERIFY(table->checkedSegments.isEmpty());
+}
+
+// A rename refused before anything moves (a file of the new name is there)
+// leaves the open record open and shown.
+void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(recordstest::touch(f.records + "x.edf.settings"));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    Experiment *open = f.page->experiment();
+    QVERIFY(open);
+    RecordsTableWidget *table = f.page->recordsTable();
+    QSignalSpy released(table, &RecordsTableWidget::releaseFiles);
+    f.dialogs.onDialog = ScriptedRecordsDialogs::typeName("x");
+    RenameAction(table->findItemByPath(a), table).trigger();
+
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QVERIFY2(f.boxes.last().text.contains(QDir::toNativeSeparators(f.records + "x.edf.settings")), qPrintable(f.boxes.last().text));
+    QVERIFY(QFile::exists(a));
+    QCOMPARE(released.count(), 0);
+    QCOMPARE(f.page->experiment(), open);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(f.shown("bottomBar"));
+    QVERIFY(f.shown("analysisSplitter"));
+}
+
+void tst_RecordsPage::returnOpensTheCurrentRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("recordRow"); // else its segment's row
+    QTest::newRow("Return on a segment") << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on a segment") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Return on a record") << int(Qt::Key_Return) << true;
+}
+
+// The keyboard opens a record as a click does: Return or Enter on the
+// current row.
+void tst_RecordsPage::returnOpensTheCurrentRow()
+{
+    QFETCH(int, key);
+    QFETCH(bool, recordRow);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    QCOMPARE(f.page->experiment()->recordPath(), a);
+    RecordsTreeWidget *tree = f.page->recordsTable()->tree;
+    tree->setCurrentItem(recordRow ? f.page->recordsTable()->findItemByPath(b) : f.segmentRow(b, 0));
+    QTest::keyClick(tree, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    // Only the row the key stood for is chosen, as after a plain click.
+    QCOMPARE(f.page->recordsTable()->checkedSegments.size(), 1);
+    QVERIFY(f.page->recordsTable()->checkedSegments.contains(f.segmentRow(b, 0)));
 }
 
 QTEST_MAIN(tst_RecordsPage)
