@@ -163,6 +163,7 @@ void PageKavrolinthViewRecord::buildControls()
             [this] { openRecordDialog(QString(), QString()); });
     connect(m_recordsTable, &RecordsTableWidget::cleared, this, &PageKavrolinthViewRecord::onTableCleared);
     connect(m_recordsTable, &RecordsTableWidget::releaseFiles, this, &PageKavrolinthViewRecord::onReleaseFiles);
+    connect(m_recordsTable, &RecordsTableWidget::filesKept, this, &PageKavrolinthViewRecord::onFilesKept);
 
     connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::onPeaksEdited);
     connect(m_ecgView, &ECGGraphic::markerSelected, m_intervallogram, &RhythmogrammWidget::setSelectedRR);
@@ -697,19 +698,45 @@ void PageKavrolinthViewRecord::showNoRecord()
     setControlsMode(NoSelection);
 }
 
+namespace {
+
+// The record is one of the paths or lies in one of them.
+bool coveredBy(const QString &recordPath, const QStringList &paths)
+{
+    const QString record = QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath());
+    for (const QString &path : paths) {
+        const QString covering = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (record == covering || record.startsWith(covering + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
 {
     if (!m_experiment && !isOpening())
         return;
     const QString open = m_experiment ? m_experiment->recordPath() : m_openingPath;
-    const QString record = QDir::cleanPath(QFileInfo(open).absoluteFilePath());
-    for (const QString &path : paths) {
-        const QString released = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        if (record == released || record.startsWith(released + QLatin1Char('/'))) {
-            showNoRecord();
-            return;
-        }
+    if (coveredBy(open, paths)) {
+        showNoRecord();
+        m_releasedRecord = open;
     }
+}
+
+void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
+{
+    // The action that let the record go failed: it is shown again, with the
+    // segments chosen in the tree.
+    const QString record = std::exchange(m_releasedRecord, QString());
+    if (record.isEmpty() || m_experiment || isOpening() || !coveredBy(record, paths))
+        return;
+    const QList<BaseItem *> chosen = m_recordsTable->selectedSegments();
+    if (chosen.isEmpty())
+        openFile(record);
+    else
+        onFilesSelected(chosen);
 }
 
 // Segment edits on the rows of another record are not the open analysis'.
@@ -749,6 +776,7 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
 {
     if (fileName.isEmpty() || !model)
         return;
+    m_releasedRecord.clear();
     m_currentFile = fileName;
     if (!QFileInfo::exists(fileName)) {
         AppHelper::warningMessage(tr("File does not exist") + quotedPath(fileName), QString(),

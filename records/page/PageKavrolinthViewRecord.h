@@ -127,6 +127,7 @@ private:
     // Tells why the record at path cannot be opened; nothing is open then.
     void refuseOpening(const QString &path, const QString &why);
     void onReleaseFiles(const QStringList &paths);
+    void onFilesKept(const QStringList &paths);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);
     void storeSegments();
@@ -263,6 +264,8 @@ private:
     QAction *m_exportTdfAction = nullptr;
     QAction *m_rrExportAction = nullptr;
     ConnectionHelper m_experimentConnections{QString()};
+    // The record let go for a file action that may still fail.
+    QString m_releasedRecord;
     QSet<QString> m_toldSaveFailures;
     // The settings files of the analyses let go, whose writes may still fail.
     QSet<QString> m_leftAnalyses;

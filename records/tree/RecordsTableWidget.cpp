@@ -766,6 +766,11 @@ void RecordsTableWidget::release(const QStringList &paths)
     SettingsSaves::settleUnder(paths);
 }
 
+void RecordsTableWidget::keep(const QStringList &paths)
+{
+    emit filesKept(paths);
+}
+
 bool RecordsTableWidget::moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors)
 {
     while (target && !isFolderRow(target))

@@ -129,6 +129,9 @@ public:
     // Emits releaseFiles and closes the program's own readers of the files,
     // before they are moved, renamed or trashed.
     void release(const QStringList &paths);
+    // The action the paths were released for failed and left them where
+    // they were: emits filesKept.
+    void keep(const QStringList &paths);
     // Asks, then moves the records and folders of the rows to the system
     // trash; removes the rows of what went and reports what did not.
     void removeSelected(QList<QTreeWidgetItem *> items);
@@ -160,6 +163,9 @@ signals:
     // one of the folders, lets it go before returning, so nothing is written
     // back at the old place afterwards.
     void releaseFiles(QStringList paths);
+    // Released files stayed where they were: whoever let one go may take it
+    // up again.
+    void filesKept(QStringList paths);
     // wantedWidths() changed: rows came, went, were expanded or renamed, or
     // the scroll bar came or went.
     void wantedWidthChanged();

@@ -47,6 +47,7 @@ void RenameAction::rename()
             error = tr("Cannot rename the folder \"%1\" to \"%2\".").arg(QDir::toNativeSeparators(path), name);
     }
     if (!ok) {
+        m_table->keep({path});
         RecordsTableWidget::reportFailures({error});
         return;
     }

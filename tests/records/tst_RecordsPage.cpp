@@ -273,6 +273,7 @@ private slots:
     void exportsOfARecordWithoutSignalAreRefused();
     void theTreeTakesThePageWhenTheRecordCloses_data();
     void theTreeTakesThePageWhenTheRecordCloses();
+    void aRefusedRenameKeepsTheRecordOpen_data();
     void aRefusedRenameKeepsTheRecordOpen();
     void returnOpensTheCurrentRow_data();
     void returnOpensTheCurrentRow();
@@ -2162,31 +2163,49 @@ void tst_RecordsPage::theTreeTakesThePageWhenTheRecordCloses()
     QVERIFY(table->checkedSegments.isEmpty());
 }
 
+void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen_data()
+{
+    QTest::addColumn<bool>("beforeAnyMove"); // else the rename is undone half-way
+    QTest::newRow("a file of the new name is there") << true;
+    QTest::newRow("a side file's new name is too long") << false;
+}
+
 // A rename refused before anything moves (a file of the new name is there)
-// leaves the open record open and shown.
+// leaves the open record open and shown; one that fails half-way, after
+// the record was let go, shows it again.
 void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
 {
+    QFETCH(bool, beforeAnyMove);
     PageFixture f;
     const QString a = f.records + "a.edf";
-    QVERIFY(writeRecord(a, 400));
-    QVERIFY(recordstest::touch(f.records + "x.edf.settings"));
+    QVERIFY(writeRecord(a, 400, numbered(2)));
+    const QString told = beforeAnyMove ? f.records + "x.edf.settings" : f.records + "a." + QString(240, 'l');
+    QVERIFY(recordstest::touch(told));
     QVERIFY(f.show());
-    f.select({f.segmentRow(a, 0)});
+    RecordsTableWidget *table = f.page->recordsTable();
+    // Chosen in the tree, as a click does.
+    emit table->tree->itemClicked(f.segmentRow(a, 1), 0);
+    QVERIFY(f.settle());
     Experiment *open = f.page->experiment();
     QVERIFY(open);
-    RecordsTableWidget *table = f.page->recordsTable();
     QSignalSpy released(table, &RecordsTableWidget::releaseFiles);
-    f.dialogs.onDialog = ScriptedRecordsDialogs::typeName("x");
+    f.dialogs.onDialog = ScriptedRecordsDialogs::typeName(beforeAnyMove ? QString("x") : QString(30, 'n'));
     RenameAction(table->findItemByPath(a), table).trigger();
+    QVERIFY(f.settle());
 
     QCOMPARE(f.boxes.shown().size(), 1);
-    QVERIFY2(f.boxes.last().text.contains(QDir::toNativeSeparators(f.records + "x.edf.settings")), qPrintable(f.boxes.last().text));
+    QVERIFY2(f.boxes.last().text.contains(QFileInfo(told).fileName()), qPrintable(f.boxes.last().text));
     QVERIFY(QFile::exists(a));
-    QCOMPARE(released.count(), 0);
-    QCOMPARE(f.page->experiment(), open);
+    QCOMPARE(released.count(), beforeAnyMove ? 0 : 1);
+    if (beforeAnyMove)
+        QCOMPARE(f.page->experiment(), open);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), a);
+    QCOMPARE(f.page->experiment()->currentSegment, 1);
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
     QVERIFY(f.shown("bottomBar"));
-    QVERIFY(f.shown("analysisSplitter"));
+    QVERIFY(f.shown("offsetRow"));
+    QTRY_VERIFY(f.shown("analysisSplitter"));
 }
 
 void tst_RecordsPage::returnOpensTheCurrentRow_data()
