@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 // Filters a whole stored ECG channel once before R-peak detection.
 class DataFilterTool : public QObject
 {
@@ -15,8 +17,12 @@ public:
     // (all Hz; a stage with its frequency at 0 or below is left out). One causal
     // forward pass, so the start of the result carries the filters' transient.
     // Returns as many samples as data holds; data itself is not changed.
-    static QList<float> process(const QList<float> &data, double rate, float lp, float hp, float notch);
+    // stopped, when given, is asked every megasample; once it says true the
+    // rest is left undone and the result is empty.
+    static QList<float> process(const QList<float> &data, double rate, float lp, float hp, float notch,
+                                const std::function<bool()> &stopped = {});
     // The same, filtering data's own samples when it shares them with no other
     // list: a caller that hands over a long channel needs no second copy.
-    static QList<float> process(QList<float> &&data, double rate, float lp, float hp, float notch);
+    static QList<float> process(QList<float> &&data, double rate, float lp, float hp, float notch,
+                                const std::function<bool()> &stopped = {});
 };

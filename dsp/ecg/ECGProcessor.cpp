@@ -46,11 +46,14 @@ int extremeIn(const double *x, int from, int to, bool largest)
 // annotator takes it (on a flat apex the baseline's slope decides which
 // sample it is); the baseline comes from the decimated copy, a slow curve
 // that the low-pass leaves as it is, drawn straight between its samples.
-// Returns false when the baseline removal cannot run (no filter bank).
+// Returns false when the baseline removal cannot run (no filter bank), or
+// once stopped says true (asked every few thousand marks).
 bool placeOnFullRate(std::vector<EcgAnnotationRecord> &list, int factor, const float *x, int n,
-                     const float *y, int count, double rate, const QString &folder)
+                     const float *y, int count, double rate, const QString &folder,
+                     const std::function<bool()> &stopped)
 {
     constexpr int kPiece = 1 << 20;
+    constexpr std::size_t kMarksBetweenStops = 4096;
     const int reach = 2 * factor;
     EcgDenoise denoise;
     denoise.initSegmented(folder, y, count, rate / factor, true);
@@ -58,7 +61,12 @@ bool placeOnFullRate(std::vector<EcgAnnotationRecord> &list, int factor, const f
     int pieceFrom = 0;
     int pieceTo = 0;
     std::vector<double> window(2 * reach + 1);
+    if (stopped())
+        return false;
+    std::size_t placed = 0;
     for (EcgAnnotationRecord &record : list) {
+        if (++placed % kMarksBetweenStops == 0 && stopped())
+            return false;
         const long long centre = std::clamp<long long>(1LL * record.position * factor, 0, n - 1);
         record.position = int(centre);
         const bool peak = record.code == EcgCode::SmallR || record.code == EcgCode::LargeR;
@@ -73,6 +81,8 @@ bool placeOnFullRate(std::vector<EcgAnnotationRecord> &list, int factor, const f
         if (!values || first < pieceFrom || last >= pieceTo) {
             pieceFrom = first;
             pieceTo = std::min(count, std::max(last + 1, first + kPiece));
+            if (stopped())
+                return false;
             values = denoise.baselineFree(pieceFrom, pieceTo);
             if (!values)
                 return false;
@@ -103,6 +113,13 @@ void ECGProcessor::setProgressHandler(std::function<bool(int percent)> handler)
 void ECGProcessor::setStopCheck(std::function<bool()> stopped)
 {
     m_stopCheck = std::move(stopped);
+}
+
+bool ECGProcessor::stopAsked()
+{
+    if (!m_stopped && m_stopCheck && m_stopCheck())
+        m_stopped = true;
+    return m_stopped;
 }
 
 bool ECGProcessor::reportProgress(int percent)
@@ -144,7 +161,8 @@ float ECGProcessor::analyze(bool useWavelet, QList<float> samples, float sampleR
         return -1.0f;
 
     if (!useWavelet) {
-        const QList<int> peaks = RPeakDetector::detect(samples, sampleRate, kRefractorySamples, polarity);
+        const QList<int> peaks = RPeakDetector::detect(samples, sampleRate, kRefractorySamples, polarity,
+                                                       [this] { return stopAsked(); });
         if (!reportProgress(100))
             return -1.0f;
         return computeRR(peaks, sampleRate);
@@ -180,9 +198,10 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     const float sign = -polarity;
     if (sign != 1.0f)
         multiplyVectorInplace(samples, sign);
+    const auto stopped = [this] { return stopAsked(); };
     if (m_lowPassHz + m_highPassHz + m_notchHz > 0.0f) {
         samples = DataFilterTool::process(std::move(samples), rate, m_lowPassHz / timeScale,
-                                          m_highPassHz / timeScale, m_notchHz / timeScale);
+                                          m_highPassHz / timeScale, m_notchHz / timeScale, stopped);
     }
     const int n = int(samples.size());
     const int factor = m_fullRateDetection ? 1 : EcgDecimator::factorFor(rate, kDetectionRate);
@@ -190,8 +209,8 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     // The annotator reads the floats as they are: a double copy of a day-long
     // record at a high rate would be hundreds of megabytes.
     std::vector<float> decimated;
-    if (factor > 1)
-        decimated = EcgDecimator::decimate(samples.constData(), n, factor);
+    if (factor > 1 && !stopAsked())
+        decimated = EcgDecimator::decimate(samples.constData(), n, factor, stopped);
     const float *x = factor > 1 ? decimated.data() : samples.constData();
     const int count = factor > 1 ? int(decimated.size()) : n;
     if (!reportProgress(factor > 1 ? kDecimatedPercent : 0))
@@ -224,7 +243,7 @@ float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float t
     }
     std::vector<EcgAnnotationRecord> list(found, found + records);
     if (factor > 1
-        && !placeOnFullRate(list, factor, samples.constData(), n, x, count, rate, kFilterFolder))
+        && !placeOnFullRate(list, factor, samples.constData(), n, x, count, rate, kFilterFolder, stopped))
         return -1.0f;
     decimated = std::vector<float>();
     samples = QList<float>();

@@ -38,7 +38,8 @@ public:
     // returns -1 with every result empty.
     void setProgressHandler(std::function<bool(int percent)> handler);
     // Asked at every step of the analysis, far more often than the percent
-    // moves: true stops it as the progress handler's false does.
+    // moves (inside the long steps too, every few milliseconds of work on a
+    // day-long channel): true stops it as the progress handler's false does.
     void setStopCheck(std::function<bool()> stopped);
     // The wavelet path at the full rate whatever the rate: the slow reference
     // the faster path is measured against.
@@ -88,6 +89,9 @@ private:
     float computeRR(const QList<int> &peaks, float sampleRate);
     // False once the progress handler asked to stop.
     bool reportProgress(int percent);
+    // The stop check alone, for the steps between two percents; true once
+    // the analysis is to stop.
+    bool stopAsked();
 
     QList<float> m_rrIntervals;
     QList<float> m_markedRRIntervals;

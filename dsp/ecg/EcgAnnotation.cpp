@@ -520,8 +520,12 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
     const int window = int(rate * m_params.maxQrsDuration);
     const int tail = int(rate * 0.5);
     const double minLength = rate * m_params.minQrsDuration;
-    if (!folder.isEmpty() && m_wideSearch)
-        WideComplexSearch(wideLimits(rate, quietLength)).mark(signal, n, mask);
+    if (!folder.isEmpty() && m_wideSearch) {
+        WideComplexSearch(wideLimits(rate, quietLength))
+            .mark(signal, n, mask, nullptr, [this] { return !reportProgress(kQrsShare); });
+        if (!reportProgress(kQrsShare))
+            return nullptr;
+    }
     auto quietAt = [&](int j) {
         for (int k = j; k < j + quietLength; ++k) {
             if (active(k))
@@ -576,7 +580,12 @@ EcgAnnotationRecord *EcgAnnotation::detectQrsOf(const T *signal, int n, double r
     std::vector<int> positions;
     positions.push_back(i - 1);
     bool noiseSinceComplex = false;
-    for (;;) {
+    // A day holds a hundred thousand complexes: the stop is asked between
+    // groups of them, the share done staying where the filtering left it.
+    constexpr int kComplexesBetweenStops = 1024;
+    for (int step = 1;; ++step) {
+        if (step % kComplexesBetweenStops == 0 && !reportProgress(kQrsShare))
+            return nullptr;
         const int onset = positions.back();
         int j = std::min(i + window, n - 1);
         if (j + quietLength >= n) {

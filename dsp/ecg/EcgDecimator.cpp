@@ -61,7 +61,8 @@ std::vector<float> EcgDecimator::taps(int factor)
     return out;
 }
 
-std::vector<float> EcgDecimator::decimate(const float *signal, qsizetype n, int factor)
+std::vector<float> EcgDecimator::decimate(const float *signal, qsizetype n, int factor,
+                                          const std::function<bool()> &stopped)
 {
     if (!signal || n <= 0)
         return {};
@@ -70,10 +71,17 @@ std::vector<float> EcgDecimator::decimate(const float *signal, qsizetype n, int 
     const std::vector<float> h = taps(factor);
     const qsizetype half = qsizetype(h.size() / 2);
     const qsizetype count = (n - 1) / factor + 1;
-    std::vector<float> out(count);
+    // Filled as it goes: zeroing a day's copy first takes long enough on its
+    // own to keep a stop waiting.
+    std::vector<float> out;
+    out.reserve(std::size_t(count));
     const float *w = h.data();
     const int length = int(h.size());
+    // About a megasample of input per question, whatever the factor.
+    const qsizetype between = std::max<qsizetype>(1, (qsizetype(1) << 20) / factor);
     for (qsizetype j = 0; j < count; ++j) {
+        if (stopped && j % between == 0 && stopped())
+            return {};
         const qsizetype centre = j * factor;
         const qsizetype first = centre - half;
         double sum = 0.0;
@@ -94,7 +102,7 @@ std::vector<float> EcgDecimator::decimate(const float *signal, qsizetype n, int 
             for (int k = 0; k < length; ++k)
                 sum += double(signal[mirrored(first + k, n)]) * w[k];
         }
-        out[j] = float(sum);
+        out.push_back(float(sum));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // Lowers the rate of a long ECG by a whole factor for the R-peak search. The
@@ -21,8 +22,10 @@ public:
     // at or before n - 1). The filter passes up to about 0.4 times the lower
     // rate and stops from its half (its Nyquist frequency) up; the signal is
     // mirrored about its end samples where the filter reaches past them. A
-    // factor below 2 copies the signal.
-    static std::vector<float> decimate(const float *signal, qsizetype n, int factor);
+    // factor below 2 copies the signal. stopped, when given, is asked every
+    // few milliseconds of the work; once it says true the result is empty.
+    static std::vector<float> decimate(const float *signal, qsizetype n, int factor,
+                                       const std::function<bool()> &stopped = {});
 
     // The filter's taps for a factor (2 x 8 x factor + 1 of them, summing to 1).
     static std::vector<float> taps(int factor);

@@ -3,6 +3,8 @@
 #include "DataFilterTool.h"
 #include "StatisticsHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kBaselineCutoffHz = 0.5f;
@@ -12,19 +14,33 @@ constexpr int kLongestInterval = 210; // samples, exclusive
 } // namespace
 
 QList<int> RPeakDetector::detect(const QList<float> &samples, float sampleRate, int refractory,
-                                 float polarity)
+                                 float polarity, const std::function<bool()> &stopped)
 {
-    const QList<float> s = DataFilterTool::process(samples, sampleRate, 0.0f, kBaselineCutoffHz, 0.0f);
+    const QList<float> s = DataFilterTool::process(samples, sampleRate, 0.0f, kBaselineCutoffHz, 0.0f, stopped);
     const qsizetype n = s.size();
     if (n < 2)
         return {};
-    const float threshold = median(s);
+    // The median takes a copy of its own, made in pieces with the stop asked
+    // between them, as the filtering's is.
+    constexpr qsizetype kBetweenStops = qsizetype(1) << 20;
+    QList<float> ordered;
+    ordered.reserve(n);
+    for (qsizetype from = 0; from < n; from += kBetweenStops) {
+        if (stopped && stopped())
+            return {};
+        ordered.append(s.cbegin() + from, s.cbegin() + std::min(n, from + kBetweenStops));
+    }
+    const float threshold = median(std::move(ordered));
+    if (stopped && stopped())
+        return {};
 
     QList<int> candidates;
     float previous = polarity * s[0];
     bool rising = polarity * s[1] > previous;
     int countdown = 0;
     for (qsizetype i = 1; i < n; ++i) {
+        if (stopped && i % kBetweenStops == 0 && stopped())
+            return {};
         const float t = polarity * s[i];
         if (countdown > 0) {
             --countdown;

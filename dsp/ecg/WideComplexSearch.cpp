@@ -138,8 +138,13 @@ WideComplexSearch::WideComplexSearch(const Limits &limits) : m_limits(limits)
 // anyway, and longer ones are noise or what the fine scale saw of a wide
 // complex, so the gaps run over them.
 template <typename T>
-void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, double *filtered) const
+void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, double *filtered,
+                             const std::function<bool()> &stopped) const
 {
+    // A day holds a hundred thousand complexes, each looked at over its
+    // surroundings: the stop is asked between groups of them.
+    constexpr int kBetweenStops = 1024;
+    const auto stopAsked = [&stopped](int k) { return stopped && k % kBetweenStops == 0 && stopped(); };
     const double rate = m_limits.rate;
     const double minLength = m_limits.minLength;
     const double maxDuration = m_limits.maxDuration;
@@ -173,6 +178,8 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
     const int shadow = int(m_limits.maxQt * rate);
     std::vector<double> complexLevel(std::size_t(c), 0.0);
     for (int k = 0; k < c; ++k) {
+        if (stopAsked(k))
+            return;
         const auto [first, last] = complexes[std::size_t(k)];
         for (int i = std::max(0, first - h); i <= std::min(n - 1, last + h); ++i)
             complexLevel[std::size_t(k)] = std::max(complexLevel[std::size_t(k)], coarseDetail(x, n, i, h));
@@ -180,6 +187,8 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
     // Gap k lies between complexes k and k + 1.
     std::vector<double> gapLevel(std::size_t(c - 1), 0.0);
     for (int k = 0; k + 1 < c; ++k) {
+        if (stopAsked(k))
+            return;
         const int from = complexes[std::size_t(k)].second + margin;
         const int to = complexes[std::size_t(k + 1)].first - margin;
         for (int i = from; i <= to; ++i)
@@ -286,6 +295,8 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
         return false;
     };
     for (int k = 0; k + 1 < c; ++k) {
+        if (stopAsked(k))
+            return;
         const int lo = std::max(0, k - kWideNeighbours);
         const int hi = std::min(c - 2, k + kWideNeighbours);
         around.assign(gapLevel.begin() + lo, gapLevel.begin() + hi + 1);
@@ -408,5 +419,7 @@ void WideComplexSearch::mark(const T *x, int n, std::vector<quint64> &mask, doub
     }
 }
 
-template void WideComplexSearch::mark<float>(const float *, int, std::vector<quint64> &, double *) const;
-template void WideComplexSearch::mark<double>(const double *, int, std::vector<quint64> &, double *) const;
+template void WideComplexSearch::mark<float>(const float *, int, std::vector<quint64> &, double *,
+                                             const std::function<bool()> &) const;
+template void WideComplexSearch::mark<double>(const double *, int, std::vector<quint64> &, double *,
+                                              const std::function<bool()> &) const;

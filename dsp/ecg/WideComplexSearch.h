@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 // Finds the wide ventricular complexes that the QRS filtering of
@@ -32,9 +33,12 @@ public:
     // left a complex. Marks the wide complexes found in the gaps between
     // those, and clears what the filtering left of them around them. With
     // filtered (the filtering's output, n values), writes the coarse detail
-    // there over each marked complex and 0 around it.
+    // there over each marked complex and 0 around it. stopped, when given,
+    // is asked every thousand complexes; once it says true the marking ends
+    // where it is.
     template <typename T>
-    void mark(const T *x, int n, std::vector<quint64> &mask, double *filtered = nullptr) const;
+    void mark(const T *x, int n, std::vector<quint64> &mask, double *filtered = nullptr,
+              const std::function<bool()> &stopped = {}) const;
 
 private:
     Limits m_limits;

@@ -28,9 +28,10 @@ namespace AppHelper {
 // Text first, title second (every other box takes the title first).
 void warningMessage(QString text, QString title = QString(),
                     QMessageBox::Icon icon = QMessageBox::Warning);
-// warningMessage's box without its wait: it returns at once and the box
-// blocks no window, so the user may go on, or close the program, while it
-// is up.
+// warningMessage's box without its wait: it returns at once, the box blocks
+// no window and takes no keys, so the user may go on typing, or close the
+// program with one close, while it is up. For what the program tells
+// unasked: at start, or as work in the background ends or fails.
 void warningAside(QString text, QString title = QString());
 
 // Two buttons: the first text or "Yes", the second or "No". True when the

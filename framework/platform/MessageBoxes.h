@@ -2,7 +2,8 @@
 
 #include "MessageBoxRequest.h"
 
-// Shows message boxes, modal ones or, with show(), boxes that wait for nothing. The application uses the widget implementation;
+// Shows message boxes, modal ones or, with show(), boxes that wait for
+// nothing. The application uses the widget implementation;
 // a test installs one of its own that answers at once, so that no test waits
 // for a person.
 //
@@ -20,8 +21,9 @@ public:
     // Shows the box and returns at once. It blocks no other window: a modal
     // box keeps the window system's close of every other window from them,
     // and a box of the start would hold the program up until it is
-    // answered. It goes when it is closed or when the application's loop
-    // ends; no answer comes back.
+    // answered. Nor is it made the active window: the keys the user types
+    // stay where they go. It goes when it is closed or when the
+    // application's loop ends; no answer comes back.
     virtual void show(const MessageBoxRequest &request) = 0;
 
     // The installed implementation, else the widget one.

@@ -74,6 +74,9 @@ void WidgetMessageBoxes::show(const MessageBoxRequest &request)
 {
     QMessageBox *box = build(request).release();
     box->setWindowModality(Qt::NonModal);
+    // It comes unasked, maybe while the user types: activated, it would take
+    // the next key, and a space or a Return would close it unread.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A box still up when the program's loop ends goes with it.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, box, &QObject::deleteLater);

@@ -118,6 +118,7 @@ PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
 
 void PageKavrolinthViewRecord::finishSaves()
 {
+    m_finishing = true;
     releaseExperiment();
     // The analyses left are written in the background; what fails is told
     // while the page is still there to tell it.
@@ -226,7 +227,7 @@ void PageKavrolinthViewRecord::buildControls()
             texts << tr("File could not be open") + quotedPath(problem.recordPath) + QLatin1Char('\n')
                          + tr("Reason: %1").arg(problem.reason);
         if (!texts.isEmpty())
-            AppHelper::warningMessage(texts.join(QStringLiteral("\n\n")), QString(), QMessageBox::Warning);
+            AppHelper::warningAside(texts.join(QStringLiteral("\n\n")));
     });
 
     auto *analysisSide = new QWidget;
@@ -826,9 +827,10 @@ void PageKavrolinthViewRecord::refuseOpening(const QString &path, const QString 
     // Nothing is open: the page is as it starts, no row of the tree chosen.
     m_recordsTable->clearChecks();
     showNoRecord();
-    AppHelper::warningMessage(tr("File could not be open") + quotedPath(path) + QLatin1Char('\n')
-                                  + tr("Reason: %1").arg(why),
-                              QString(), QMessageBox::Warning);
+    // Mostly the answer of a worker that opened the record, which comes
+    // while the user may be at something else.
+    AppHelper::warningAside(tr("File could not be open") + quotedPath(path) + QLatin1Char('\n')
+                            + tr("Reason: %1").arg(why));
 }
 
 void PageKavrolinthViewRecord::abandonOpening()
@@ -987,7 +989,8 @@ void PageKavrolinthViewRecord::onFiltersApplied()
 
 void PageKavrolinthViewRecord::showFilterProblem(const QString &text)
 {
-    AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
+    // Found as the record's opening or filtering goes on in the background.
+    AppHelper::warningAside(text);
 }
 
 void PageKavrolinthViewRecord::tellSaveFailure(const QString &path, const QString &reason)
@@ -995,11 +998,15 @@ void PageKavrolinthViewRecord::tellSaveFailure(const QString &path, const QStrin
     if (m_toldSaveFailures.contains(path))
         return;
     m_toldSaveFailures.insert(path);
-    AppHelper::warningMessage(tr("The changes to this record are not saved: its analysis file cannot be written")
-                                  + quotedPath(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
-                                  + tr("Reason: %1").arg(reason) + QLatin1Char('\n')
-                                  + tr("What is shown now is lost when the record is closed."),
-                              QString(), QMessageBox::Warning);
+    const QString text = tr("The changes to this record are not saved: its analysis file cannot be written")
+        + quotedPath(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + tr("Reason: %1").arg(reason)
+        + QLatin1Char('\n') + tr("What is shown now is lost when the record is closed.");
+    // A write fails while the user goes on typing: the box takes no keys and
+    // holds no close. Found as the program ends, it is read before it goes.
+    if (m_finishing)
+        AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
+    else
+        AppHelper::warningAside(text);
 }
 
 void PageKavrolinthViewRecord::completeOpening()

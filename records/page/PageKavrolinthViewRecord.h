@@ -269,4 +269,6 @@ private:
     QSet<QString> m_toldSaveFailures;
     // The settings files of the analyses let go, whose writes may still fail.
     QSet<QString> m_leftAnalyses;
+    // finishSaves() has run: the program ends.
+    bool m_finishing = false;
 };

@@ -462,8 +462,10 @@ void RecordsTableWidget::warnUnlisted()
                      + QLatin1Char('\n') + m_unlistedFolders.join(QLatin1Char('\n'));
     m_unlisted.clear();
     m_unlistedFolders.clear();
+    // Told at start as the tree is first built: the box holds no close of the
+    // window and takes no keys.
     if (!parts.isEmpty())
-        AppHelper::warningMessage(parts.join(QStringLiteral("\n\n")));
+        AppHelper::warningAside(parts.join(QStringLiteral("\n\n")));
 }
 
 void RecordsTableWidget::resetTree(QTreeWidget *tree)

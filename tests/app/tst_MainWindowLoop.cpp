@@ -1,9 +1,16 @@
 // The program's loop ends when its main window closes, at whatever moment
 // of the start: before the loop runs, as it starts while the splash is still
-// up, while a window of the start runs a loop of its own, or later. The
-// splash goes once the window has appeared.
+// up, while a window of the start runs a loop of its own, or later, also
+// while a box the program showed unasked is up. The splash goes once the
+// window has appeared.
+#include "AnalysedRecord.h"
 #include "BaseDravisoneMainWindow.h"
+#include "DravisoneMainWindow.h"
+#include "DravisoneModel.h"
+#include "Experiment.h"
+#include "GeneratorModelFixture.h"
 #include "MainWindowLoop.h"
+#include "PageKavrolinthViewRecord.h"
 #include "TestSupport.h"
 #include "UncleanExitCheck.h"
 
@@ -14,6 +21,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,35 +145,76 @@ private slots:
             QVERIFY(splashUpAtClose);
     }
 
-    // The start names the records it could not repair in a box; the user
-    // closes the main window while it is up: that one close ends the
-    // program, and the box goes with it.
-    void oneCloseEndsItWhileAWarningOfTheStartIsUp()
+    void oneCloseEndsItWhileABoxItShowedUnaskedIsUp_data()
     {
-        QTemporaryDir data;
-        const QString records = data.filePath(QStringLiteral("Records/"));
-        QVERIFY(QDir().mkpath(records));
-        QVERIFY(kavtest::writeFileContent(records + QStringLiteral("broken.edf"),
-                                          QByteArray("0       ") + QByteArray(300, 'x')));
-        QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
-        UncleanExitCheck check(data.path());
-        BaseDravisoneMainWindow window(nullptr);
-        window.show();
-        MainWindowLoop loop(&window);
-        QCOMPARE(check.repairRecords(records).size(), 1);
+        QTest::addColumn<QString>("box");
+        QTest::newRow("records the start could not repair") << "unrepaired";
+        QTest::newRow("records whose names are not valid UTF-8, at start") << "names";
+        QTest::newRow("an analysis that cannot be saved, as the user works") << "save";
+    }
 
-        QPointer<QMessageBox> box;
+    // What the program tells unasked (at start, or as a write fails while
+    // the user goes on) comes in a box that holds nothing: the user's one
+    // close of the main window ends the program while it is up, and the box
+    // goes with it. The box of a failed write takes no keys from the window
+    // either.
+    void oneCloseEndsItWhileABoxItShowedUnaskedIsUp()
+    {
+        QFETCH(QString, box);
+        kavtest::GeneratorModelFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString records = QDir(fixture.dataFolder()).filePath(QStringLiteral("Records"));
+        QVERIFY(QDir().mkpath(records));
+        // Removed by its bytes at the end: QTemporaryDir cannot name it.
+        const QByteArray undecodable = QFile::encodeName(records) + QByteArrayLiteral("/\xFF\xFE.edf");
+        const auto removeIt = qScopeGuard([&] { ::unlink(undecodable.constData()); });
+        std::unique_ptr<UncleanExitCheck> check;
+        if (box == QLatin1String("names")) {
+            const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        } else if (box == QLatin1String("unrepaired")) {
+            QVERIFY(kavtest::writeFileContent(records + QStringLiteral("/broken.edf"),
+                                              QByteArray("0       ") + QByteArray(300, 'x')));
+            QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(fixture.dataFolder()), "1\n"));
+            check = std::make_unique<UncleanExitCheck>(fixture.dataFolder());
+        }
+        DravisoneMainWindow window(fixture.makeModel().release(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MainWindowLoop loop(&window);
+        if (check)
+            QCOMPARE(check->repairRecords(window.model()->recordsFolder()).size(), 1);
+        if (box == QLatin1String("save")) {
+            const QString record = window.model()->recordsFolder() + QStringLiteral("unsaved.edf");
+            kavtest::AnalysedRecord analysed;
+            analysed.peaks = kavtest::peaksOf(20, {800});
+            analysed.seconds = 20;
+            QVERIFY(kavtest::writeAnalysedRecord(record, analysed));
+            PageKavrolinthViewRecord *page = window.recordsPage();
+            page->openFile(record);
+            QTRY_VERIFY(page->experiment() && page->experiment()->isReady());
+            window.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &window);
+            // The write of an edit fails, as a full disk fails it.
+            emit page->experiment()->saveFailed(record + QStringLiteral(".settings"),
+                                                QStringLiteral("No space left on device"));
+        }
+
+        QPointer<QMessageBox> shown;
+        QWidget *activeWithTheBoxUp = nullptr;
         int lostCloses = 0;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
-            if (!box && !(box = visibleBox()))
+            if (!shown && !(shown = visibleBox()))
                 return;
+            if (!activeWithTheBoxUp)
+                activeWithTheBoxUp = QApplication::activeWindow();
             if (closeAsTheUser(window))
                 return;
             // Closes that never arrive: the box is answered, and the window
             // closed from here, so the test ends.
             if (++lostCloses == 5) {
-                box->accept();
+                shown->accept();
                 window.close();
             }
         });
@@ -173,7 +226,9 @@ private slots:
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(lostCloses, 0);
         QVERIFY(loop.windowClosed());
-        QVERIFY(box.isNull());
+        QVERIFY(shown.isNull());
+        if (box == QLatin1String("save"))
+            QCOMPARE(activeWithTheBoxUp, &window);
     }
 };
 

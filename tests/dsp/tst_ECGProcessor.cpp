@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -22,6 +23,15 @@ struct ReferenceRecord
     noisestress::Record record;
     QList<float> beatTimes;
 };
+
+// CPU seconds of the calling thread: what the work itself took, however
+// busy the machine is.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 QList<float> negated(QList<float> samples)
 {
@@ -68,6 +78,8 @@ private slots:
     void fastPathPlacesPeaksAsFullRate_data();
     void fastPathPlacesPeaksAsFullRate();
     void progressRisesAndStops();
+    void stopIsAskedThroughoutALongRecord_data();
+    void stopIsAskedThroughoutALongRecord();
     void markRROutliers_data();
     void markRROutliers();
 
@@ -607,6 +619,50 @@ void tst_ECGProcessor::progressRisesAndStops()
         QVERIFY(processor.annotations().isEmpty());
         QCOMPARE(processor.heartRate(), -1.0f);
     }
+}
+
+void tst_ECGProcessor::stopIsAskedThroughoutALongRecord_data()
+{
+    QTest::addColumn<bool>("useWavelet");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("wavelet, decimated from 1000 Hz") << true << 1000.0;
+    QTest::newRow("threshold, 250 Hz") << false << 250.0;
+}
+
+// The record page's detection is let go when the record is left or the
+// program ends, and the end waits for it: every step of a long record asks
+// for the stop, so that no stretch of the work between two questions is
+// more than a small part of the whole. Measured in the thread's own CPU
+// time, which a busy machine does not stretch.
+void tst_ECGProcessor::stopIsAskedThroughoutALongRecord()
+{
+    QFETCH(bool, useWavelet);
+    QFETCH(double, rate);
+    // Half a day of the reference record, repeated.
+    const QList<float> once = negated(noisestress::resampled(m_record.record.samples, noisestress::kRate, rate));
+    const qsizetype count = qsizetype(12 * 3600 * rate);
+    QList<float> samples;
+    samples.reserve(count);
+    while (samples.size() < count)
+        samples.append(once.first(std::min(once.size(), count - samples.size())));
+
+    ECGProcessor processor;
+    double last = 0.0;
+    double longest = 0.0;
+    processor.setStopCheck([&last, &longest] {
+        const double now = threadSeconds();
+        longest = std::max(longest, now - last);
+        last = now;
+        return false;
+    });
+    const double start = threadSeconds();
+    last = start;
+    processor.analyze(useWavelet, std::move(samples), float(rate), 1.0f, 1.0f);
+    QVERIFY(!processor.rPeakTimes().isEmpty());
+    const double whole = threadSeconds() - start;
+    longest = std::max(longest, threadSeconds() - last);
+    QVERIFY2(longest <= whole / 5.0,
+             qPrintable(QStringLiteral("%1 s without asking, of %2 s").arg(longest, 0, 'f', 3).arg(whole, 0, 'f', 3)));
 }
 
 void tst_ECGProcessor::markRROutliers_data()

@@ -25,3 +25,51 @@ show_server_log() {
         echo "the X server on $DISPLAY does not answer now" >&2
     fi
 }
+
+# Waits for the main window of the program running as process $1 and prints
+# its id; says why and returns 1 when the program ends first or shows no
+# window within 30 s (the program is then ended).
+wait_for_main_window() {
+    local pid="$1" window=""
+    for _ in $(seq 1 150); do
+        window="$(xwininfo -root -tree 2>/dev/null | grep -E '"Kavrolinth [0-9.]+"' | awk '{print $1}' | head -1)"
+        if [ -n "$window" ]; then
+            echo "$window"
+            return 0
+        fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "the program ended before showing its window" >&2
+            tail -20 "$HOME/program.log" >&2
+            show_server_log
+            return 1
+        fi
+        sleep 0.2
+    done
+    echo "no main window within 30 s" >&2
+    kill "$pid"
+    return 1
+}
+
+# Closes window $1 of the program running as process $2 (a child of this
+# shell) as a user would, once, and expects the program to end by itself
+# within 20 s with exit code 0; says why and returns 1 otherwise.
+close_and_expect_end() {
+    local window="$1" pid="$2" rc
+    python3 "$here/xclose.py" "$window" || { kill "$pid"; return 1; }
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not end within 20 s of one close of its window" >&2
+        kill -9 "$pid"
+        return 1
+    fi
+    wait "$pid"
+    rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "the program ended with $rc" >&2
+        tail -20 "$HOME/program.log" >&2
+        return 1
+    fi
+}

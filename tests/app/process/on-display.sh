@@ -12,23 +12,7 @@ data="$HOME/Documents/Stelmarquin/Kavrolinth"
 wait_for_display || exit 1
 "$program" >"$HOME/program.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 150); do
-    window="$(xwininfo -root -tree 2>/dev/null | grep -E '"Kavrolinth [0-9.]+"' | awk '{print $1}' | head -1)"
-    [ -n "$window" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "the program ended before showing its window" >&2
-        tail -20 "$HOME/program.log" >&2
-        show_server_log
-        exit 1
-    fi
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    echo "no main window within 30 s" >&2
-    kill "$pid"
-    exit 1
-fi
+window="$(wait_for_main_window "$pid")" || exit 1
 echo "main window $window"
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
@@ -49,23 +33,7 @@ if [ ! -f "$data/.running" ]; then
     kill "$pid"
     exit 1
 fi
-python3 "$here/xclose.py" "$window" || { kill "$pid"; exit 1; }
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not end after its window closed" >&2
-    kill -9 "$pid"
-    exit 1
-fi
-wait "$pid"
-rc=$?
-if [ "$rc" -ne 0 ]; then
-    echo "the program ended with $rc" >&2
-    tail -20 "$HOME/program.log" >&2
-    exit 1
-fi
+close_and_expect_end "$window" "$pid" || exit 1
 if [ -e "$data/.running" ]; then
     echo "the running mark stayed after a clean end" >&2
     exit 1
