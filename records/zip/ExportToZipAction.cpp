@@ -92,16 +92,17 @@ void ExportToZipAction::exportToZip()
             written.ok = ZipExport::write(archive, files, &written.error, &written.leftOut, step);
             return written;
         },
+        // Told as the work ends, while the user may be at something else.
         [archive](Written written) {
             if (!written.ok) {
                 // Cancelled: nothing was written, nothing to say.
                 if (!written.error.isEmpty())
-                    AppHelper::warningMessage(written.error);
+                    AppHelper::warningAside(written.error);
                 return;
             }
             ExportNotice::announce(archive, ExportNotice::ShowInFolder);
             if (!written.leftOut.isEmpty())
-                AppHelper::warningMessage(
+                AppHelper::warningAside(
                     tr("The archive \"%1\" was written without these files:").arg(QDir::toNativeSeparators(archive))
                     + QLatin1Char('\n') + written.leftOut.join(QLatin1Char('\n')));
         });

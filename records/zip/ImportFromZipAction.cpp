@@ -237,8 +237,9 @@ void ImportFromZipAction::importFromZip()
             if (report.stopped)
                 return;
             table->refresh();
+            // Told as the work ends, while the user may be at something else.
             const QString text = report.text();
             if (!text.isEmpty())
-                AppHelper::warningMessage(text);
+                AppHelper::warningAside(text);
         });
 }

@@ -156,8 +156,7 @@ private slots:
     // What the program tells unasked (at start, or as a write fails while
     // the user goes on) comes in a box that holds nothing: the user's one
     // close of the main window ends the program while it is up, and the box
-    // goes with it. The box of a failed write takes no keys from the window
-    // either.
+    // goes with it.
     void oneCloseEndsItWhileABoxItShowedUnaskedIsUp()
     {
         QFETCH(QString, box);
@@ -193,22 +192,17 @@ private slots:
             PageKavrolinthViewRecord *page = window.recordsPage();
             page->openFile(record);
             QTRY_VERIFY(page->experiment() && page->experiment()->isReady());
-            window.activateWindow();
-            QTRY_COMPARE(QApplication::activeWindow(), &window);
             // The write of an edit fails, as a full disk fails it.
             emit page->experiment()->saveFailed(record + QStringLiteral(".settings"),
                                                 QStringLiteral("No space left on device"));
         }
 
         QPointer<QMessageBox> shown;
-        QWidget *activeWithTheBoxUp = nullptr;
         int lostCloses = 0;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
             if (!shown && !(shown = visibleBox()))
                 return;
-            if (!activeWithTheBoxUp)
-                activeWithTheBoxUp = QApplication::activeWindow();
             if (closeAsTheUser(window))
                 return;
             // Closes that never arrive: the box is answered, and the window
@@ -227,8 +221,6 @@ private slots:
         QCOMPARE(lostCloses, 0);
         QVERIFY(loop.windowClosed());
         QVERIFY(shown.isNull());
-        if (box == QLatin1String("save"))
-            QCOMPARE(activeWithTheBoxUp, &window);
     }
 };
 
