@@ -1,11 +1,14 @@
 // A zip export and import of a day-long record as the user starts them from
 // the records menu: the time each takes and the longest wait of the window's
-// event loop meanwhile, with the time of the `zip` command at its default
-// level on the same files beside the export's. The record is one written
-// beforehand, for example a day and two days of eight channels at 1000 Hz:
+// event loop meanwhile and when the progress window was first painted (due
+// 0.3 s after the action), with the time of the `zip` command at its default
+// level on the same files beside the export's. The windows have the
+// program's look. The record is one written beforehand, for example a day
+// and two days of eight channels at 1000 Hz:
 //
 //   bench_experiment_day write /work/kav-day/24h/rec.edf 24 1000 8
 //   taskset -c 2 env QT_QPA_PLATFORM=offscreen bench_zip_transfer_day /work/kav-day/24h/rec.edf
+//   xvfb-run -a bench_zip_transfer_day /work/kav-day/24h/rec.edf    (a real window)
 //
 // The archive and the imported copy go into a temporary folder beside the
 // record (so the same disk), removed at the end. The record's files are read
@@ -15,6 +18,7 @@
 #include "ExportToZipAction.h"
 #include "BaseItem.h"
 #include "RecordingDesktopServices.h"
+#include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
@@ -28,12 +32,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -56,9 +63,28 @@ void readWhole(const QString &path)
 struct Figures
 {
     double seconds = -1;
+    // When the progress window was first painted, from the action.
+    double windowPainted = -1;
     qint64 longestWait = -1;
     // When the longest wait ended, from the start of the transfer.
     double longestAt = -1;
+};
+
+// Notes when a widget is first painted.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(const QElapsedTimer &clock, double *at) : m_clock(clock), m_at(at) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && *m_at < 0)
+            *m_at = m_clock.nsecsElapsed() / 1e9;
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    double *m_at;
 };
 
 // Triggers the action and turns the event loop until its transfer has
@@ -67,6 +93,8 @@ template <typename Action>
 Figures run(Action &action)
 {
     Figures figures;
+    QPointer<ZipTransferJob> running;
+    std::unique_ptr<FirstPaint> painted;
     QElapsedTimer sinceTurn;
     qint64 longestWait = 0;
     QTimer turns;
@@ -74,6 +102,10 @@ Figures run(Action &action)
     QElapsedTimer clock;
     double longestAt = 0;
     QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!painted && running && running->progressWindow()) {
+            painted = std::make_unique<FirstPaint>(clock, &figures.windowPainted);
+            running->progressWindow()->installEventFilter(painted.get());
+        }
         const qint64 wait = sinceTurn.restart();
         if (wait > longestWait) {
             longestWait = wait;
@@ -83,6 +115,7 @@ Figures run(Action &action)
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&action, &Action::started, [&](ZipTransferJob *job) {
+        running = job;
         QObject::connect(job, &ZipTransferJob::ended, [&] {
             ended = true;
             loop.quit();
@@ -119,6 +152,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no record %s\n", argv[1]);
         return 1;
     }
+    if (!recordstest::useApplicationLook())
+        std::fprintf(stderr, "the program's look did not load\n");
     ScriptedMessageBoxes boxes;
     ScriptedRecordsDialogs dialogs;
     RecordingDesktopServices desktop;
@@ -172,16 +207,19 @@ int main(int argc, char **argv)
     for (const QString &name : std::as_const(names))
         importedBytes += QFileInfo(imported + QLatin1Char('/') + name).size();
 
-    std::printf("%-8s %10s %14s %12s %14s\n", "", "time (s)", "longest (ms)", "size (GB)", "longest at (s)");
-    std::printf("%-8s %10.1f %14lld %12.3f %14.2f\n", "export", exported.seconds,
-                static_cast<long long>(exported.longestWait), archiveBytes / 1e9, exported.longestAt);
+    std::printf("%-8s %10s %14s %12s %14s %12s\n", "", "time (s)", "longest (ms)", "size (GB)", "longest at (s)",
+                "window (s)");
+    std::printf("%-8s %10.1f %14lld %12.3f %14.2f %12.2f\n", "export", exported.seconds,
+                static_cast<long long>(exported.longestWait), archiveBytes / 1e9, exported.longestAt,
+                exported.windowPainted);
     if (zipped)
         std::printf("%-8s %10.1f %14s %12.3f   export / zip = %.2f\n", "zip", zipSeconds, "-",
                     QFileInfo(byZip).size() / 1e9, exported.seconds / zipSeconds);
     else
         std::printf("zip did not run: %s\n", zip.readAllStandardError().constData());
-    std::printf("%-8s %10.1f %14lld %12.3f %14.2f\n", "import", importedFigures.seconds,
-                static_cast<long long>(importedFigures.longestWait), importedBytes / 1e9, importedFigures.longestAt);
+    std::printf("%-8s %10.1f %14lld %12.3f %14.2f %12.2f\n", "import", importedFigures.seconds,
+                static_cast<long long>(importedFigures.longestWait), importedBytes / 1e9, importedFigures.longestAt,
+                importedFigures.windowPainted);
     if (!boxes.shown().isEmpty())
         std::printf("message: %s\n", qPrintable(boxes.last().text));
     std::printf("load after: %s\n", loadNow().constData());

@@ -527,10 +527,6 @@
         <translation>Cannot read &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>Cannot replace &quot;%1&quot;.</source>
-        <translation>Cannot replace &quot;%1&quot;.</translation>
-    </message>
-    <message>
         <source>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</source>
         <translation>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</translation>
     </message>
@@ -542,8 +538,12 @@
 <context>
     <name>ZipImport</name>
     <message>
-        <source>cannot replace &quot;%1&quot;</source>
-        <translation>cannot replace &quot;%1&quot;</translation>
+        <source>cannot replace &quot;%1&quot;: %2</source>
+        <translation>cannot replace &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>its place was changed since the listing</source>
+        <translation>its place was changed since the listing</translation>
     </message>
     <message>
         <source>cannot write &quot;%1&quot;: %2</source>

@@ -527,10 +527,6 @@
         <translation>Не удалось прочитать «%1»: %2</translation>
     </message>
     <message>
-        <source>Cannot replace &quot;%1&quot;.</source>
-        <translation>Не удалось заменить «%1».</translation>
-    </message>
-    <message>
         <source>Nothing was written to &quot;%1&quot;: none of the files is a regular file.</source>
         <translation>В «%1» ничего не записано: ни один из файлов не является обычным файлом.</translation>
     </message>
@@ -542,8 +538,12 @@
 <context>
     <name>ZipImport</name>
     <message>
-        <source>cannot replace &quot;%1&quot;</source>
-        <translation>не удалось заменить «%1»</translation>
+        <source>cannot replace &quot;%1&quot;: %2</source>
+        <translation>не удалось заменить «%1»: %2</translation>
+    </message>
+    <message>
+        <source>its place was changed since the listing</source>
+        <translation>её место изменилось после просмотра архива</translation>
     </message>
     <message>
         <source>cannot write &quot;%1&quot;: %2</source>

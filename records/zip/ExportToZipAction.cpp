@@ -87,9 +87,9 @@ void ExportToZipAction::exportToZip()
         QStringList leftOut;
     };
     job->start(
-        [archive, files](const ZipTransferJob::Step &step) {
+        [archive, files, recordsFolder = m_table->recordsFolder](const ZipTransferJob::Step &step) {
             Written written;
-            written.ok = ZipExport::write(archive, files, &written.error, &written.leftOut, step);
+            written.ok = ZipExport::write(archive, files, &written.error, &written.leftOut, step, recordsFolder);
             return written;
         },
         // Told as the work ends, while the user may be at something else.

@@ -5,18 +5,15 @@
 #include "RecordGroup.h"
 #include "RegularFile.h"
 #include "SettingsSaves.h"
+#include "ZipFileSteps.h"
+#include "ZipJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -54,10 +51,9 @@ QString notRegular(const QString &path)
 // The archive's temporary file, keeping the reason of its first failed
 // write: the archive library seeks back over its headers afterwards, and a
 // seek clears the file's error.
-class ArchiveFile : public QTemporaryFile
+class ArchiveFile : public QFile
 {
 public:
-    using QTemporaryFile::QTemporaryFile;
     QString firstError() const { return m_firstError; }
 
 protected:
@@ -67,7 +63,7 @@ protected:
         // the system's reason.
         qint64 done = 0;
         while (done < size) {
-            const qint64 wrote = QTemporaryFile::writeData(data + done, size - done);
+            const qint64 wrote = QFile::writeData(data + done, size - done);
             if (wrote <= 0) {
                 if (m_firstError.isEmpty())
                     m_firstError = wrote < 0 ? errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC));
@@ -85,7 +81,7 @@ private:
 } // namespace
 
 bool ZipExport::write(const QString &archivePath, const QList<File> &files, QString *error, QStringList *leftOut,
-                      const Progress &progress)
+                      const Progress &progress, const QString &journalFolder)
 {
     const QString shown = QDir::toNativeSeparators(archivePath);
     leftOut->clear();
@@ -106,20 +102,33 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
                  + QLatin1Char('\n') + leftOut->join(QLatin1Char('\n'));
         return false;
     }
-    // A temporary file beside the archive takes its name only when whole.
-    // (Not QSaveFile: the archive library commits one when it closes it,
-    // also after a failure.)
+    // A temporary file beside the archive takes its name only when whole,
+    // replacing an archive of that name in the same step. (Not QSaveFile:
+    // the archive library commits one when it closes it, also after a
+    // failure. Not an unnamed file either: many file systems cannot make
+    // one.) The journal names it first, so an export ended with the program
+    // leaves nothing that the next start or export does not remove; it goes
+    // with `journal` at every return, the temporary file before it.
     const QFileInfo target(archivePath);
-    ArchiveFile out(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!out.open()) {
-        *error = tr("Cannot write \"%1\": %2").arg(shown, out.errorString());
+    const QString folder = target.absolutePath();
+    ZipJournal::sweep(folder, false);
+    if (!journalFolder.isEmpty())
+        ZipJournal::sweep(journalFolder, false);
+    ZipJournal journal;
+    QString reason;
+    if ((journalFolder.isEmpty() || !journal.create(ZipJournal::Kind::Export, journalFolder, &reason))
+        && !journal.create(ZipJournal::Kind::Export, folder, &reason)) {
+        *error = tr("Cannot write \"%1\": %2").arg(shown, reason);
         return false;
     }
-#ifdef Q_OS_UNIX
-    // The archive is an ordinary file of the user's, readable as the umask
-    // allows, not private like the temporary file it starts as.
-    ::fchmod(out.handle(), mode_t(FileUtilities::newFileMode()));
-#endif
+    const QString temporary =
+        folder + QStringLiteral("/.") + target.fileName() + journal.mark() + QStringLiteral(".part");
+    ArchiveFile out;
+    const int fd = journal.createNew(temporary);
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     QuaZip zip(&out);
     zip.setUtf8Enabled(true);
     zip.setFileNameCodec("UTF-8");
@@ -136,7 +145,7 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     const auto fail = [&](const QString &text) {
         *error = text;
         zip.close();
-        return false; // the temporary file goes with `out`
+        return false; // the temporary file goes with `journal`
     };
     // Blocks of a megabyte: the compressor is fed in large steps, and a
     // stop is seen within a few milliseconds.
@@ -180,15 +189,12 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         *error = writeFailed();
         return false;
     }
-    // The user chose to replace an archive of that name.
-    if (target.exists() && !QFile::remove(archivePath)) {
-        *error = tr("Cannot replace \"%1\".").arg(shown);
+    out.close();
+    // The user chose to replace an archive of that name: it stays whole
+    // until the new one takes its place.
+    if (!ZipFileSteps::current().rename(temporary, archivePath)) {
+        *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    if (!out.rename(archivePath)) {
-        *error = tr("Cannot write \"%1\": %2").arg(shown, out.errorString());
-        return false;
-    }
-    out.setAutoRemove(false);
     return true;
 }

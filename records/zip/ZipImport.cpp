@@ -4,15 +4,14 @@
 #include "FilesInUse.h"
 #include "RecordFileExtensions.h"
 #include "RegularFile.h"
+#include "ZipFileSteps.h"
+#include "ZipJournal.h"
 #include "ZipPathGuard.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QMutex>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTextCodec>
@@ -22,6 +21,7 @@
 #include <quazipfileinfo.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -40,89 +40,26 @@ QString systemReason()
 
 using Pending = ZipImport::Pending;
 
-void removeAll(const QList<Pending> &files)
-{
-    for (const Pending &file : files)
-        QFile::remove(file.temporary);
-}
-
-const QString kTemporaryStart = QStringLiteral(".import-");
-
-// The tokens of the imports writing now: their temporary files are no
-// leftovers.
-QMutex &tokensLock()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QSet<QString> &runningTokens()
-{
-    static QSet<QString> tokens;
-    return tokens;
-}
-
-// The token in a temporary file's name ".import-<token>-<random>"; empty
-// for names of other forms.
-QString tokenOf(const QString &fileName)
-{
-    const qsizetype end = fileName.indexOf(QLatin1Char('-'), kTemporaryStart.size());
-    return end < 0 ? QString() : fileName.mid(kTemporaryStart.size(), end - kTemporaryStart.size());
-}
-
-// Marks the import's temporary files as in use while it writes.
-class RunningToken
-{
-public:
-    RunningToken() : m_token(QString::number(QRandomGenerator::global()->generate64(), 36))
-    {
-        const QMutexLocker locker(&tokensLock());
-        runningTokens().insert(m_token);
-    }
-    ~RunningToken()
-    {
-        const QMutexLocker locker(&tokensLock());
-        runningTokens().remove(m_token);
-    }
-    RunningToken(const RunningToken &) = delete;
-    RunningToken &operator=(const RunningToken &) = delete;
-    const QString &token() const { return m_token; }
-
-private:
-    QString m_token;
-};
-
-// A new file beside `folder`'s others under a name nobody uses, made as any
-// new file of the user is (the umask decides its mode), not private as a
-// temporary file would be.
-bool createTemporary(const QString &folder, const QString &token, QFile *file)
+// A new file beside `folder`'s others under a name the journal makes and
+// names, made as any new file of the user is (the umask decides its mode),
+// not private as a temporary file would be. *path is its name.
+bool createTemporary(ZipJournal &journal, const QString &folder, int *counter, QFile *file, QString *path,
+                     QString *reason)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
-        file->setFileName(folder + QLatin1Char('/') + kTemporaryStart + token + QLatin1Char('-')
-                          + QString::number(QRandomGenerator::global()->generate64(), 36));
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        const QString candidate =
+            folder + QStringLiteral("/.import") + journal.mark() + QLatin1Char('-') + QString::number((*counter)++);
+        const int fd = journal.createNew(candidate);
+        if (fd >= 0) {
+            file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+            *path = candidate;
             return true;
-        if (!QFileInfo::exists(file->fileName()))
-            return false;
-    }
-    return false;
-}
-
-bool writeWhole(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t wrote = ::write(fd, data, size_t(size));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = ENOSPC;
-            return false;
         }
-        data += wrote;
-        size -= wrote;
+        if (errno != EEXIST)
+            break;
     }
-    return true;
+    *reason = systemReason();
+    return false;
 }
 
 bool insideFolder(const QString &path, const QString &folder)
@@ -151,62 +88,48 @@ QString placeNow(const QString &target, const Pending &file, const void *self, Q
     return path;
 }
 
-// Keeps the file at `path` under `backup` as well; false when the file
-// system has no hard links.
-bool linkBackup(const QString &path, const QString &backup)
-{
-    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0;
-}
-
-// Renames the record's files into place; a replaced file waits under a
-// backup name until all are in, so a failure puts every file back. *error
+// Puts the record's files in place as one step of the journal: a replaced
+// file waits under a backup name until all are in, and a failure, or a
+// clean-up after the program was ended halfway, puts every file back. *error
 // is "name: reason" of the file that failed.
-bool placeRecord(const QString &target, const QList<Pending> &files, const void *self, QString *error)
+bool placeRecord(const QString &target, const QList<ZipJournal::File> &files, const QList<Pending> &pending,
+                 const void *self, ZipJournal &journal, int record, QString *error)
 {
-    QList<QPair<QString, QString>> backups; // place, backup
-    QStringList placed;
-    bool ok = true;
-    for (const Pending &file : files) {
+    ZipFileSteps &steps = ZipFileSteps::current();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const ZipJournal::File &file = files.at(i);
+        const QString &name = pending.at(i).name;
         QString reason;
-        if (placeNow(target, file, self, &reason).isEmpty()) {
-            *error = file.name + QStringLiteral(": ") + reason;
-            ok = false;
+        if (placeNow(target, pending.at(i), self, &reason).isEmpty()) {
+            *error = name + QStringLiteral(": ") + reason;
+            break;
+        }
+        // A file made there since the plan would be replaced with no way
+        // back.
+        if (file.backup.isEmpty() == QFileInfo::exists(file.place)) {
+            *error = name + QStringLiteral(": ") + ZipImport::tr("its place was changed since the listing");
             break;
         }
         // A second name of the replaced file, so the rename below replaces
-        // it in one step and the place is never empty, even when the
-        // program is ended right there: the backup is then only a spare
-        // name, which the next import removes. Without hard links the file
-        // is moved aside, its place empty for a moment.
-        if (QFileInfo::exists(file.path)) {
-            const QString backup = file.temporary + QStringLiteral(".old");
-            if (!linkBackup(file.path, backup) && !QFile::rename(file.path, backup)) {
-                *error = file.name + QStringLiteral(": ")
-                         + ZipImport::tr("cannot replace \"%1\"").arg(QDir::toNativeSeparators(file.path));
-                ok = false;
-                break;
-            }
-            backups.append({file.path, backup});
-        }
-        if (::rename(QFile::encodeName(file.temporary).constData(), QFile::encodeName(file.path).constData()) != 0) {
-            *error = file.name + QStringLiteral(": ")
-                     + ZipImport::tr("cannot write \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(file.path), systemReason());
-            ok = false;
+        // it in one step and the place is never empty. Without hard links
+        // the file is moved aside, its place empty for a moment: the
+        // journal puts it back if the program ends right there.
+        if (!file.backup.isEmpty() && !steps.link(file.place, file.backup) && !steps.rename(file.place, file.backup)) {
+            *error = name + QStringLiteral(": ")
+                     + ZipImport::tr("cannot replace \"%1\": %2").arg(QDir::toNativeSeparators(file.place), systemReason());
             break;
         }
-        placed.append(file.path);
+        if (!steps.rename(file.temporary, file.place)) {
+            *error = name + QStringLiteral(": ")
+                     + ZipImport::tr("cannot write \"%1\": %2").arg(QDir::toNativeSeparators(file.place), systemReason());
+            break;
+        }
     }
-    if (!ok) {
-        for (const QString &path : std::as_const(placed))
-            QFile::remove(path);
-        for (const auto &backup : std::as_const(backups))
-            ::rename(QFile::encodeName(backup.second).constData(), QFile::encodeName(backup.first).constData());
-        removeAll(files);
+    if (!error->isEmpty()) {
+        journal.undo(record);
         return false;
     }
-    for (const auto &backup : std::as_const(backups))
-        QFile::remove(backup.second);
+    journal.placed(record);
     return true;
 }
 
@@ -602,8 +525,9 @@ bool ZipImport::extract(Report *report, const ExtractProgress &progress)
         report->error = tr("Cannot create the folder \"%1\": %2").arg(QDir::toNativeSeparators(m_target), systemReason());
         return false;
     }
-    // What an import before this one left when the program was killed.
-    removeLeftovers(m_target);
+    // What a transfer before this one left when the program was ended: its
+    // records are made whole before this import looks at them.
+    ZipJournal::sweepAround(m_target);
     const QStorageInfo storage(m_target);
     // Room for the new files beside the ones they replace, which stay until
     // their record is in place.
@@ -617,19 +541,24 @@ bool ZipImport::extract(Report *report, const ExtractProgress &progress)
     // Moved, renamed or removed meanwhile, a record would lose what is
     // written for it.
     FilesInUse::hold(held, FilesInUse::Use::ZipImport, this);
-    const RunningToken token;
-    QList<Pending> written;
-    const bool ok = extractHeld(report, progress, token.token(), needed, &written);
-    // The temporary files of a stopped or failed import go before its
-    // token is let go, so no sweep ever meets them half-removed.
-    removeAll(written);
+    ZipJournal journal;
+    QString reason;
+    bool ok = false;
+    if (!journal.create(ZipJournal::Kind::Import, m_target, &reason))
+        report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(m_target), reason) + QLatin1Char('\n')
+                        + tr("Nothing was imported.");
+    else
+        ok = extractHeld(report, progress, journal, needed);
+    // The temporary files of a stopped or failed import, and the journal,
+    // go before the records are let go.
+    journal.finish();
     FilesInUse::release(held, FilesInUse::Use::ZipImport, this);
     return ok;
 }
 
-bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, const QString &token, qint64 needed,
-                            QList<Pending> *written)
+bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, ZipJournal &journal, qint64 needed)
 {
+    int counter = 0;
     // Read every listed file whole, record by record.
     QMap<QString, QList<Pending>> pending;
     QSet<QString> failedKeys;
@@ -667,16 +596,18 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, con
             continue;
         }
         QFile out;
-        if (!createTemporary(folder, token, &out)) {
-            report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), out.errorString());
+        QString temporary;
+        if (!createTemporary(journal, folder, &counter, &out, &temporary, &reason)) {
+            report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), reason);
             break;
         }
-        written->append({out.fileName(), entry.path, entry.name});
+        const Pending written{temporary, entry.path, entry.name};
         // Written where it was meant to be, or not at all.
-        const QString madeIn = QFileInfo(out.fileName()).canonicalPath();
+        const QString madeIn = QFileInfo(temporary).canonicalPath();
         const QString target = QFileInfo(m_target).canonicalFilePath();
         if (madeIn != target && !insideFolder(madeIn, target)) {
-            out.remove();
+            out.close();
+            ZipFileSteps::current().remove(temporary);
             refuse(tr("its folder was changed since the listing"));
             continue;
         }
@@ -700,7 +631,7 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, con
                 break;
             // Straight to the file, so a failure is seen here with the
             // system's reason, not later in a flush that no longer has it.
-            if (!writeWhole(out.handle(), buffer.constData(), got)) {
+            if (!ZipFileSteps::writeWhole(out.handle(), buffer.constData(), got)) {
                 writeFailed = systemReason();
                 break;
             }
@@ -730,7 +661,7 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, con
             refuse(tr("damaged in the archive"));
             continue;
         }
-        pending[entry.key].append(written->last());
+        pending[entry.key].append(written);
     }
 
     if (report->stopped) {
@@ -743,14 +674,49 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, con
     }
     if (beforePlacing)
         beforePlacing();
+    // Every record's files named before the first is placed.
+    struct Planned
+    {
+        int record = -1;
+        QList<ZipJournal::File> files;
+    };
+    QMap<QString, Planned> plans;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (failedKeys.contains(it.key()))
+            continue;
+        // A folder swapped since the files were written no longer holds
+        // them: the record is refused before anything is planned for it.
+        QString reason;
+        const auto moved = std::find_if(it.value().cbegin(), it.value().cend(), [&](const Pending &file) {
+            return placeNow(m_target, file, this, &reason).isEmpty();
+        });
+        if (moved != it.value().cend()) {
+            for (const Pending &file : it.value())
+                report->refused.append(file.name + QStringLiteral(": ")
+                                       + (&file == &*moved ? reason : withRefusedRecord()));
+            continue;
+        }
+        Planned &planned = plans[it.key()];
+        for (const Pending &file : it.value())
+            planned.files.append({file.temporary, file.path,
+                                  QFileInfo::exists(file.path) ? file.temporary + QStringLiteral(".old") : QString()});
+        if (!journal.plan(planned.files, &planned.record)) {
+            report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(m_target), systemReason())
+                            + QLatin1Char('\n') + tr("Nothing was imported.");
+            return false;
+        }
+    }
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         if (failedKeys.contains(it.key())) {
             for (const Pending &file : it.value())
                 report->refused.append(file.name + QStringLiteral(": ") + withRefusedRecord());
             continue;
         }
+        if (!plans.contains(it.key()))
+            continue;
+        const Planned &planned = plans.value(it.key());
         QString error;
-        if (!placeRecord(m_target, it.value(), this, &error)) {
+        if (!placeRecord(m_target, planned.files, it.value(), this, journal, planned.record, &error)) {
             report->refused.append(error);
             continue;
         }
@@ -758,29 +724,4 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, con
             report->extracted.append(file.name);
     }
     return report->refused.isEmpty();
-}
-
-QStringList ZipImport::removeLeftovers(const QString &folder)
-{
-    QStringList removed;
-    QDirIterator it(folder, {kTemporaryStart + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = it.fileName();
-        {
-            const QMutexLocker locker(&tokensLock());
-            if (runningTokens().contains(tokenOf(name)))
-                continue;
-        }
-        // A replaced file moved aside where there are no hard links is the
-        // only copy left of it.
-        struct stat status{};
-        if (name.endsWith(QStringLiteral(".old"))
-            && (::lstat(QFile::encodeName(path).constData(), &status) != 0 || status.st_nlink < 2))
-            continue;
-        if (QFile::remove(path))
-            removed.append(path);
-    }
-    return removed;
 }

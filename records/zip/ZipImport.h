@@ -16,6 +16,7 @@ class BlockReadFile;
 class QIODevice;
 class QThread;
 class QuaZip;
+class ZipJournal;
 class ZipPathGuard;
 struct QuaZipFileInfo64;
 
@@ -42,10 +43,11 @@ struct QuaZipFileInfo64;
 // and again as its files are put in place; while the import runs, its own
 // records are held the same way.
 //
-// The temporary files are named ".import-" followed by a token of the
-// import and a random part. An import stopped halfway (told to stop, or the
-// program ended) leaves none behind, or, when the program was killed, the
-// next import or the start removes them (removeLeftovers).
+// The temporary files, the backups of replaced files and the placing of
+// each record are written down first in the import's journal (ZipJournal):
+// an import stopped halfway leaves nothing behind, and one ended with the
+// program is completed or undone, record by record, by the next start or
+// the next transfer into the folder.
 class ZipImport
 {
     Q_DECLARE_TR_FUNCTIONS(ZipImport)
@@ -134,11 +136,6 @@ public:
     // it is false with nothing extracted, no file left behind and
     // report->stopped set.
     bool extract(Report *report, const ExtractProgress &progress = {});
-    // Removes the temporary files an import left in `folder` or below it
-    // when the program was ended while it wrote them; those of imports
-    // running now stay. A replaced file's second name is removed only when
-    // the file still has its first. The files removed.
-    static QStringList removeLeftovers(const QString &folder);
     // For tests: runs on the extracting thread after the first block of
     // the first file was written.
     std::function<void()> whileExtracting;
@@ -170,8 +167,7 @@ private:
     void listEntry(const QuaZipFileInfo64 &info, ZipPathGuard &guard, QSet<QString> &seen);
     static QString recordPathOf(const Entry &entry);
     void refuseRecordsBeingRecorded();
-    bool extractHeld(Report *report, const ExtractProgress &progress, const QString &token, qint64 needed,
-                     QList<Pending> *written);
+    bool extractHeld(Report *report, const ExtractProgress &progress, ZipJournal &journal, qint64 needed);
 
     std::unique_ptr<BlockReadFile> m_file; // the archive opened by name
     std::unique_ptr<QuaZip> m_zip;

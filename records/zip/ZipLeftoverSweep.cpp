@@ -1,6 +1,6 @@
 #include "ZipLeftoverSweep.h"
 
-#include "ZipImport.h"
+#include "ZipJournal.h"
 
 #include <QDebug>
 
@@ -11,11 +11,11 @@ void ZipLeftoverSweep::start(QObject *parent, const QString &folder)
     auto *sweep = new ZipLeftoverSweep(parent);
     sweep->m_work.start(
         sweep, QStringLiteral("zip leftovers"), [folder](const BackgroundWork::Control &) {
-            return ZipImport::removeLeftovers(folder);
+            return ZipJournal::sweep(folder, true);
         },
         [sweep](const QStringList &removed) {
             if (!removed.isEmpty())
-                qDebug() << "removed what an interrupted zip import left:" << removed;
+                qDebug() << "completed or undid what an ended zip transfer left:" << removed;
             emit sweep->done(removed);
             sweep->deleteLater();
         });

@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QString>
 
-// Removes, on a worker, the temporary files that imports killed with the
-// program left in a records folder (ZipImport::removeLeftovers), so a start
-// finds the folder as the user left it. Deletes itself when done; its
-// parent's end stops it.
+// Completes or undoes, on a worker, what zip transfers ended with the program
+// left in a records folder and below it, through their journals
+// (ZipJournal::sweep): each record whole, the program's own files gone, and
+// nothing else touched. Deletes itself when done; its parent's end stops it.
 class ZipLeftoverSweep : public QObject
 {
     Q_OBJECT

@@ -49,9 +49,7 @@ void ZipTransferJob::hold(const QStringList &paths, FilesInUse::Use use)
 void ZipTransferJob::cancel()
 {
     m_cancel->store(true);
-    m_showTimer->stop();
-    if (m_window)
-        m_window->hide();
+    hideWindow();
 }
 
 QProgressDialog *ZipTransferJob::progressWindow() const
@@ -92,11 +90,16 @@ void ZipTransferJob::showProgress(qint64 done, qint64 total)
     m_window->setValue(total > 0 ? int(double(done) / double(total) * kSteps) : 0);
 }
 
-void ZipTransferJob::finish()
+void ZipTransferJob::hideWindow()
 {
     m_showTimer->stop();
     if (m_window)
         m_window->hide();
+}
+
+void ZipTransferJob::finish()
+{
+    hideWindow();
     emit ended();
     deleteLater();
 }

@@ -61,6 +61,7 @@ signals:
 private:
     void showProgress(qint64 done, qint64 total);
     void showWindow();
+    void hideWindow();
     void finish();
 
     QString m_title;
@@ -91,6 +92,8 @@ void ZipTransferJob::start(Work work, Done done)
             return work(step);
         },
         [this, done = std::move(done)](auto result) mutable {
+            // Its end told without the window beside it.
+            hideWindow();
             done(std::move(result));
             finish();
         });

@@ -19,6 +19,9 @@
 #include "TestSupport.h"
 #include "ZipImport.h"
 #include "ZipImportList.h"
+#include "ZipJournal.h"
+#include "ZipExport.h"
+#include "EndingFileSteps.h"
 #include "ZipLeftoverSweep.h"
 #include "ZipPathGuard.h"
 #include "ZipTransferJob.h"
@@ -27,6 +30,7 @@
 #include "RenameAction.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -41,6 +45,7 @@
 #include <memory>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -238,6 +243,54 @@ private slots:
         QVERIFY(m_desktop->requests().isEmpty());
     }
 
+    // A transfer that fails takes its progress window away before its
+    // failure is told, so the box does not stand beside a window that
+    // still offers Cancel.
+    void failureTakesTheProgressWindowAway()
+    {
+        QVERIFY(writeRecord(root, "a"));
+        // The first block goes in, the next runs out of room.
+        QVERIFY(kavtest::writeFileContent(root + "/a.edf", noise(3 * 1024 * 1024)));
+        QVERIFY(QDir().mkpath(m_dir->path() + "/out"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/a.edf"))->setChecked(true);
+        m_dialogs->fileAnswer = m_dir->path() + "/out/records.zip";
+        QSemaphore shown;
+        QPointer<ZipTransferJob> job;
+        ExportToZipAction action(&table);
+        connect(&action, &ExportToZipAction::started, this, [&](ZipTransferJob *started) {
+            job = started;
+            job->whileRunning = [&] { shown.tryAcquire(1, 20000); };
+        });
+        const auto resume = qScopeGuard([&] { shown.release(); });
+        // The boxes told by the time the window went.
+        qsizetype boxesWhenHidden = -1;
+        struct HideProbe : QObject
+        {
+            std::function<void()> hidden;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Hide && hidden)
+                    std::exchange(hidden, nullptr)();
+                return false;
+            }
+        } probe;
+        probe.hidden = [&] { boxesWhenHidden = m_boxes->shown().size(); };
+        kavtest::FileSizeLimit limit(3 * 1024 * 1024 / 2);
+        if (!limit.active())
+            QSKIP("the file size limit cannot be lowered here");
+        action.trigger();
+        QVERIFY(job);
+        QVERIFY(QTest::qWaitFor([&] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+        job->progressWindow()->installEventFilter(&probe);
+        shown.release();
+        QVERIFY(recordstest::waitForTransfers(table));
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->last().text.contains(systemReason(EFBIG)), qPrintable(m_boxes->last().text));
+        QCOMPARE(boxesWhenHidden, 0);
+    }
+
     // An import that runs out of room names the file and the system's
     // reason, and leaves neither a record nor a temporary file behind.
     void importOnFullDiskNamesTheReason()
@@ -329,7 +382,7 @@ private slots:
             const QStringList temporaries = QDir(temporaryFolder).entryList({".import-*"}, QDir::Files | QDir::Hidden);
             QCOMPARE(temporaries.size(), 1);
             // A sweep for leftovers passes over the files of a running import.
-            QCOMPARE(ZipImport::removeLeftovers(root), QStringList());
+            QCOMPARE(ZipJournal::sweep(root, true), QStringList());
             QVERIFY(QFileInfo::exists(temporaryFolder + "/" + temporaries.at(0)));
         }
 
@@ -374,56 +427,221 @@ private slots:
         QVERIFY(QFileInfo::exists(root + "/f/renamed.edf"));
     }
 
-    // What an import killed with the program left (its temporary files, and
-    // the spare name of a file it was replacing) is removed by the next
-    // import and at the start; a file moved aside that has no other name
-    // stays, as does everything else.
-    void leftoversOfAKilledImportAreRemoved_data()
+    // An import ended before each of its file steps (the program killed),
+    // then the clean-up of the next start or of the next import into the
+    // folder: the record is whole old or whole new, none of its files
+    // missing, and nothing of the program's is left, with or without hard
+    // links, over a record or as a new one. The user's files stay.
+    void importEndedAtEachStep_data()
     {
+        QTest::addColumn<bool>("hardLinks");
+        QTest::addColumn<bool>("replacing");
         QTest::addColumn<bool>("atStart");
-        QTest::newRow("next import") << false;
-        QTest::newRow("start") << true;
+        for (const bool hardLinks : {true, false})
+            for (const bool replacing : {true, false})
+                for (const bool atStart : {true, false})
+                    QTest::addRow("%s, %s, clean-up %s", hardLinks ? "hard links" : "no hard links",
+                                  replacing ? "replacing" : "new record", atStart ? "at start" : "by the next import")
+                        << hardLinks << replacing << atStart;
     }
 
-    void leftoversOfAKilledImportAreRemoved()
+    void importEndedAtEachStep()
     {
+        QFETCH(bool, hardLinks);
+        QFETCH(bool, replacing);
         QFETCH(bool, atStart);
-        QVERIFY(writeRecord(root + "/sub", "kept"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-k1-a", "half a record"));
-        QVERIFY(kavtest::writeFileContent(root + "/sub/.import-k1-b", "half a record"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-oldform", "from an older version"));
-        QCOMPARE(::link(QFile::encodeName(root + "/sub/kept.edf").constData(),
-                        QFile::encodeName(root + "/sub/.import-k1-c.old").constData()),
-                 0);
-        QVERIFY(kavtest::writeFileContent(root + "/sub/.import-k1-d.old", "moved aside, the only copy"));
-        QVERIFY(kavtest::writeFileContent(root + "/.hidden", "the user's"));
-        const QStringList kept{".hidden", "sub/", "sub/.import-k1-d.old", "sub/kept.edf", "sub/kept.edf.settings"};
-        const auto remaining = [this] {
-            QStringList list = entries(root);
-            for (const QString &name : entries(root + "/sub"))
-                list.append("sub/" + name);
-            list.sort();
-            return list;
-        };
-
-        if (atStart) {
-            RecordsTableWidget table;
-            table.setRecordsFolder(root);
-            QVERIFY(QTest::qWaitFor([&] { return table.findChildren<ZipLeftoverSweep *>().isEmpty(); }, 20000));
-            QCOMPARE(remaining(), kept);
-            return;
-        }
         const QString archive = m_dir->path() + "/in.zip";
-        QVERIFY(writeZip(archive, {{"new.edf", "signal"}}));
-        ZipImport import;
-        QString error;
-        QVERIFY(import.open(archive, &error));
-        import.list(root + "/");
-        ZipImport::Report report;
-        QVERIFY2(import.extract(&report), qPrintable(report.text()));
-        QStringList withImported = kept + QStringList{"new.edf"};
-        withImported.sort();
-        QCOMPARE(remaining(), withImported);
+        const QMap<QString, QByteArray> fresh{{"Study/R.edf", "new signal"},
+                                              {"Study/R.edf.settings", "new analysis"},
+                                              {"Study/R.log", "new log"}};
+        QList<recordstest::ZipEntry> zipped;
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            zipped.append({it.key(), it.value()});
+        QVERIFY(writeZip(archive, zipped));
+        const QString other = m_dir->path() + "/other.zip";
+        QVERIFY(writeZip(other, {{"S.edf", "another record"}}));
+        int killed = 0;
+        for (int step = 1;; ++step) {
+            const QString folder = m_dir->path() + QStringLiteral("/step%1").arg(step);
+            QMap<QString, QByteArray> files{{".import-notes.txt", "the user's"},
+                                            {"Study/.import-list", "the user's"},
+                                            {".import-abc-def.old", "the user's"},
+                                            {".R.zip.Ab12Cd", "the user's"}};
+            if (replacing) {
+                files.insert("Study/R.edf", "old signal");
+                files.insert("Study/R.edf.settings", "old analysis");
+                files.insert("Study/R.log", "old log");
+            }
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                QVERIFY(QDir().mkpath(QFileInfo(folder + "/" + it.key()).path()));
+                QVERIFY(kavtest::writeFileContent(folder + "/" + it.key(), it.value()));
+            }
+            const auto ended = recordstest::runTransferInChild(
+                [&] {
+                    ZipImport import;
+                    QString error;
+                    if (!import.open(archive, &error))
+                        return;
+                    import.list(folder + "/");
+                    ZipImport::Report report;
+                    import.extract(&report);
+                },
+                step, !hardLinks);
+            if (ended == recordstest::ChildEnd::Failed)
+                QSKIP("a file system without hard links cannot be simulated here");
+            if (atStart) {
+                QVERIFY(runStartSweep(folder));
+            } else {
+                ZipImport next;
+                QString error;
+                QVERIFY(next.open(other, &error));
+                next.list(folder + "/");
+                ZipImport::Report report;
+                QVERIFY2(next.extract(&report), qPrintable(report.text()));
+                files.insert("S.edf", "another record");
+            }
+            QMap<QString, QByteArray> found;
+            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                found.insert(path.mid(folder.size() + 1), kavtest::fileContent(path));
+            }
+            QMap<QString, QByteArray> whole = files;
+            for (auto entry = fresh.cbegin(); entry != fresh.cend(); ++entry)
+                whole.insert(entry.key(), entry.value());
+            const QString at = QStringLiteral("ended before step %1").arg(step);
+            QVERIFY2(found == files || found == whole,
+                     qPrintable(at + ": " + QStringList(found.keys()).join(", ") + " | "
+                                + QString::fromUtf8(found.value("Study/R.edf") + ", "
+                                                    + found.value("Study/R.edf.settings"))));
+            if (ended == recordstest::ChildEnd::Completed) {
+                QVERIFY2(found == whole, qPrintable(at));
+                break;
+            }
+            ++killed;
+        }
+        // Every step of the journal, the temporary files and the placing.
+        QVERIFY2(killed >= (replacing ? 10 : 7), qPrintable(QString::number(killed)));
+    }
+
+    // The clean-up acts only through the journals of the program's
+    // transfers: files of any name that the user made stay, at the start,
+    // at an import into their folder and at an export into it.
+    void cleanUpKeepsTheUsersFiles_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("start") << "start";
+        QTest::newRow("import") << "import";
+        QTest::newRow("export") << "export";
+    }
+
+    void cleanUpKeepsTheUsersFiles()
+    {
+        QFETCH(QString, when);
+        QVERIFY(writeRecord(root, "R"));
+        const QStringList users{".import-notes.txt", ".import-2024-plan.md", "Study/.import-list",
+                                ".import-abc-def.old", ".R.zip.Ab12Cd", ".export-abc.journal",
+                                ".import-k1.journal"};
+        for (const QString &name : users) {
+            QVERIFY(QDir().mkpath(QFileInfo(root + "/" + name).path()));
+            QVERIFY(kavtest::writeFileContent(root + "/" + name, "the user's"));
+        }
+        // A second name, as a replaced file's backup has one.
+        QCOMPARE(::link(QFile::encodeName(root + "/R.edf").constData(),
+                        QFile::encodeName(root + "/.import-k1-2.old").constData()),
+                 0);
+        QStringList before = allFiles(root);
+        if (when == "start") {
+            QVERIFY(runStartSweep(root));
+        } else if (when == "import") {
+            const QString archive = m_dir->path() + "/in.zip";
+            QVERIFY(writeZip(archive, {{"Study/new.edf", "signal"}}));
+            ZipImport import;
+            QString error;
+            QVERIFY(import.open(archive, &error));
+            import.list(root + "/");
+            ZipImport::Report report;
+            QVERIFY2(import.extract(&report), qPrintable(report.text()));
+            before.append("Study/new.edf");
+        } else {
+            QString error;
+            QStringList leftOut;
+            QVERIFY2(ZipExport::write(root + "/R.zip", ZipExport::recordFiles(root, {root + "/R.edf"}), &error,
+                                      &leftOut, {}, root),
+                     qPrintable(error));
+            before.append("R.zip");
+        }
+        before.sort();
+        QCOMPARE(allFiles(root), before);
+    }
+
+    // An export ended at any moment where no unnamed file can be made
+    // leaves nothing after the next start: no temporary archive, no
+    // journal, and an archive it was to replace stays whole until the new
+    // one takes its place.
+    void exportEndedLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("whileWriting");
+        for (const bool replacing : {false, true}) {
+            QTest::addRow("%s, at each file step", replacing ? "over an archive" : "new archive") << replacing << false;
+            QTest::addRow("%s, while writing", replacing ? "over an archive" : "new archive") << replacing << true;
+        }
+    }
+
+    void exportEndedLeavesNothing()
+    {
+        QFETCH(bool, replacing);
+        QFETCH(bool, whileWriting);
+        QVERIFY(writeRecord(root, "R", {".log"}));
+        QVERIFY(kavtest::writeFileContent(root + "/R.edf", noise(3 * 1024 * 1024)));
+        const QString out = m_dir->path() + "/out";
+        const QString archive = out + "/R.zip";
+        QVERIFY(QDir().mkpath(out));
+        const QByteArray oldArchive = "an older archive";
+        const QList<ZipExport::File> files = ZipExport::recordFiles(root, {root + "/R.edf"});
+        const QStringList records = allFiles(root);
+        int killed = 0;
+        for (int step = whileWriting ? 0 : 1;; ++step) {
+            if (replacing)
+                QVERIFY(kavtest::writeFileContent(archive, oldArchive));
+            else
+                QFile::remove(archive);
+            const auto ended = recordstest::runTransferInChild(
+                [&] {
+                    QString error;
+                    QStringList leftOut;
+                    ZipExport::write(archive, files, &error, &leftOut, [&](qint64 done, qint64) {
+                        if (whileWriting && done > 1024 * 1024)
+                            ::raise(SIGKILL);
+                        return true;
+                    }, root);
+                },
+                step, true);
+            if (ended == recordstest::ChildEnd::Failed)
+                QSKIP("a file system without hard links or unnamed files cannot be simulated here");
+            QVERIFY(runStartSweep(root));
+            QCOMPARE(allFiles(root), records);
+            const QStringList left = allFiles(out);
+            const QString at = QStringLiteral("ended before step %1: ").arg(step) + left.join(", ");
+            if (ended == recordstest::ChildEnd::Completed) {
+                QVERIFY2(left == QStringList{"R.zip"}, qPrintable(at));
+                QCOMPARE(readZip(archive).size(), files.size());
+                break;
+            }
+            ++killed;
+            if (!replacing) {
+                QVERIFY2(left.isEmpty() || (left == QStringList{"R.zip"} && readZip(archive).size() == files.size()),
+                         qPrintable(at));
+            } else {
+                QVERIFY2(left == QStringList{"R.zip"}, qPrintable(at));
+                QVERIFY2(kavtest::fileContent(archive) == oldArchive || readZip(archive).size() == files.size(),
+                         qPrintable(at));
+            }
+            if (whileWriting)
+                break;
+        }
+        QVERIFY(killed > 0);
     }
 
     void listing_data()
@@ -1061,6 +1279,25 @@ private slots:
     }
 
 private:
+    // The clean-up a start makes: the records table's sweep of its folder.
+    static bool runStartSweep(const QString &folder)
+    {
+        RecordsTableWidget table;
+        table.setRecordsFolder(folder);
+        return QTest::qWaitFor([&] { return table.findChildren<ZipLeftoverSweep *>().isEmpty(); }, 20000);
+    }
+
+    // Every file below the folder, hidden ones too, by relative path, sorted.
+    static QStringList allFiles(const QString &folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next().mid(folder.size() + 1));
+        files.sort();
+        return files;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     std::unique_ptr<ScriptedRecordsDialogs> m_dialogs;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ZipFileSteps.h"
+
+#include <functional>
+
+// A zip transfer's file steps that end the process before the n-th one, as
+// a kill at that moment would; for a transfer run in a child process
+// (runTransferInChild).
+class EndingFileSteps : public ZipFileSteps
+{
+public:
+    // 0: never.
+    explicit EndingFileSteps(int endBefore) : m_endBefore(endBefore) {}
+
+    int createNew(const QString &path) override;
+    bool link(const QString &existing, const QString &name) override;
+    bool rename(const QString &from, const QString &to) override;
+    bool remove(const QString &path) override;
+
+private:
+    void step();
+
+    int m_endBefore = 0;
+    int m_count = 0;
+};
+
+namespace recordstest {
+
+enum class ChildEnd { Completed, Killed, Failed };
+
+// Runs `work` in a child process of this one with EndingFileSteps(endBefore)
+// installed. `withoutLinks`: the child's file system, as vfat's, makes no
+// hard links and no unnamed files (both refused by the kernel for the child
+// alone); Failed when that cannot be arranged here.
+ChildEnd runTransferInChild(const std::function<void()> &work, int endBefore, bool withoutLinks);
+
+} // namespace recordstest
