@@ -13,6 +13,7 @@
 #include "ZipTransferJob.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
@@ -62,6 +63,8 @@ void ExportToZipAction::exportToZip()
         tr("Экспорт в .ZIP"), proposed, tr("Архив") + QStringLiteral(" (*.zip)"));
     if (archive.isEmpty())
         return;
+    QElapsedTimer sinceChosen;
+    sinceChosen.start();
     QStringList paths;
     for (QTreeWidgetItem *row : records)
         paths.append(RecordsTableWidget::itemPath(row));
@@ -77,7 +80,7 @@ void ExportToZipAction::exportToZip()
         held.append(file.path);
     // The job outlives this action, which goes with the menu.
     auto *job = new ZipTransferJob(m_table, tr("Экспорт в .ZIP"),
-                                   tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()));
+                                   tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()), sinceChosen);
     job->hold(held, FilesInUse::Use::ZipExport);
     emit started(job);
     struct Written

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -215,6 +216,8 @@ void ImportFromZipAction::importFromZip()
         import.close();
         return;
     }
+    QElapsedTimer sinceConfirmed;
+    sinceConfirmed.start();
     // An open analysis of a replaced record is saved and closed before:
     // written back later, it would pair the new signal with the old
     // analysis.
@@ -224,7 +227,7 @@ void ImportFromZipAction::importFromZip()
     // The job outlives this action, which goes with the menu; the import
     // travels to its worker whole.
     auto *job = new ZipTransferJob(m_table, tr("Импорт из .ZIP"),
-                                   tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()));
+                                   tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()), sinceConfirmed);
     emit started(job);
     RecordsTableWidget *table = m_table;
     job->start(

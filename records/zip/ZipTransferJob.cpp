@@ -19,13 +19,17 @@ constexpr int kLeastWidthLines = 22;
 
 } // namespace
 
-ZipTransferJob::ZipTransferJob(QWidget *parent, const QString &title, const QString &label)
+ZipTransferJob::ZipTransferJob(QWidget *parent, const QString &title, const QString &label,
+                               const QElapsedTimer &sinceAction)
     : QObject(parent), m_title(title), m_label(label)
 {
     m_showTimer = new QTimer(this);
     m_showTimer->setSingleShot(true);
+    m_showTimer->setTimerType(Qt::PreciseTimer);
     connect(m_showTimer, &QTimer::timeout, this, &ZipTransferJob::showWindow);
-    m_showTimer->start(kQuietMs);
+    const qint64 spent = sinceAction.isValid() ? sinceAction.elapsed() : 0;
+    m_showTimer->start(int(std::clamp<qint64>(kQuietMs - spent, 0, kQuietMs)));
+    makeWindow();
 }
 
 ZipTransferJob::~ZipTransferJob()
@@ -54,13 +58,13 @@ void ZipTransferJob::cancel()
 
 QProgressDialog *ZipTransferJob::progressWindow() const
 {
-    return m_window;
+    return m_shown ? m_window.data() : nullptr;
 }
 
-void ZipTransferJob::showWindow()
+// Made, laid out and styled at the start, so the window thread has only to
+// show it once the quiet time is over.
+void ZipTransferJob::makeWindow()
 {
-    if (cancelled() || m_window)
-        return;
     auto *parent = qobject_cast<QWidget *>(this->parent());
     m_window = new QProgressDialog(parent ? parent->window() : nullptr, Qt::Dialog);
     m_window->setObjectName(QStringLiteral("zipProgress"));
@@ -73,6 +77,14 @@ void ZipTransferJob::showWindow()
     m_window->setRange(0, kSteps);
     m_window->setCancelButtonText(tr("Cancel"));
     connect(m_window, &QProgressDialog::canceled, this, &ZipTransferJob::cancel);
+    m_window->ensurePolished();
+}
+
+void ZipTransferJob::showWindow()
+{
+    if (cancelled() || !m_window || m_shown)
+        return;
+    m_shown = true;
     showProgress(m_done, m_total);
     m_window->resize(std::max(m_window->sizeHint().width(), m_window->fontMetrics().height() * kLeastWidthLines),
                      m_window->sizeHint().height());
@@ -83,7 +95,7 @@ void ZipTransferJob::showProgress(qint64 done, qint64 total)
 {
     m_done = done;
     m_total = total;
-    if (!m_window)
+    if (!m_window || !m_shown)
         return;
     m_window->setLabelText(m_label + QLatin1Char('\n')
                            + tr("%1 of %2 MB").arg(done / kMegabyte, 0, 'f', 0).arg(total / kMegabyte, 0, 'f', 0));

@@ -3,12 +3,14 @@
 #include "BackgroundWork.h"
 #include "FilesInUse.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -17,8 +19,10 @@ class QTimer;
 class QWidget;
 
 // A zip export or import running on a worker while the window goes on.
-// After 0.3 s a progress window (not modal: the records stay usable) names
-// the archive and shows the part done, with Cancel; closing it cancels too.
+// 0.3 s after the user's action a progress window (not modal: the records
+// stay usable) names the archive and shows the part done, with Cancel;
+// closing it cancels too. It is made beforehand, so showing it is all that
+// is left to do then, and it is told the progress a few times a second.
 // The work is told to stop through its step function, and once it has
 // returned, done() runs on this thread and the job deletes itself. The files
 // it holds (FilesInUse) are let go then. Destroyed while the work runs (the
@@ -35,7 +39,11 @@ public:
 
     // `title` is the progress window's caption, short enough for a window
     // manager's title bar; `label` names the archive inside the window.
-    ZipTransferJob(QWidget *parent, const QString &title, const QString &label);
+    // `sinceAction` runs from the user's action (the archive chosen, the
+    // import confirmed): the window shows 0.3 s after that, not after the
+    // preparations that followed it.
+    ZipTransferJob(QWidget *parent, const QString &title, const QString &label,
+                   const QElapsedTimer &sinceAction = QElapsedTimer());
     ~ZipTransferJob() override;
 
     // Held until the job is gone.
@@ -59,7 +67,10 @@ signals:
     void ended();
 
 private:
+    static constexpr int kReportEveryMs = 50;
+
     void showProgress(qint64 done, qint64 total);
+    void makeWindow();
     void showWindow();
     void hideWindow();
     void finish();
@@ -67,6 +78,7 @@ private:
     QString m_title;
     QString m_label;
     QPointer<QProgressDialog> m_window;
+    bool m_shown = false;
     QTimer *m_showTimer = nullptr;
     qint64 m_done = 0;
     qint64 m_total = 0;
@@ -83,10 +95,19 @@ void ZipTransferJob::start(Work work, Done done)
         this, QStringLiteral("zip transfer"),
         [work = std::move(work), cancel = m_cancel, first = std::move(whileRunning),
          self = this](const BackgroundWork::Control &control) mutable {
-            const Step step = [&control, &cancel, &first, self](qint64 done, qint64 total) {
+            // The window is told at most every kReportEveryMs: told after
+            // every block, hundreds of times a second, it spent the window
+            // thread on its label, and the progress window came up seconds
+            // late on a busy machine.
+            const Step step = [&control, &cancel, &first, self,
+                               reported = std::chrono::steady_clock::time_point()](qint64 done, qint64 total) mutable {
                 if (first)
                     std::exchange(first, nullptr)();
-                control.post([self, done, total] { self->showProgress(done, total); });
+                const auto now = std::chrono::steady_clock::now();
+                if (done >= total || now - reported >= std::chrono::milliseconds(kReportEveryMs)) {
+                    reported = now;
+                    control.post([self, done, total] { self->showProgress(done, total); });
+                }
                 return !control.stopped() && !cancel->load();
             };
             return work(step);
