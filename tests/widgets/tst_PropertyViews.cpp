@@ -8,12 +8,16 @@
 #include "DualDoubleSpinBox.h"
 #include "EditableLabel.h"
 #include "EnumPropertyView.h"
+#include "EnumStringListPropertyView.h"
 #include "FakeTranslator.h"
 #include "IntPropertyView.h"
+#include "Latch.h"
 #include "MultilinePropertyView.h"
 #include "PropertySettingsFixture.h"
 #include "PropertyTestSupport.h"
+#include "SettingsSaves.h"
 #include "SliderPropertyView.h"
+#include "SpecialPropertyView.h"
 #include "StringPropertyView.h"
 #include "WidgetTestSupport.h"
 
@@ -151,6 +155,44 @@ QList<ViewCase> viewCases()
                  ? QVariant(slider->getSpinBox()->value())
                  : QVariant();
          }},
+    };
+}
+
+// One editor typed into quickly: where the keys go, and what it shows.
+struct TypingCase
+{
+    QString property;
+    ViewMaker make;
+    std::function<QWidget *(BasePropertyView *)> target;
+    QString keys;
+    QVariant typed;
+    std::function<QVariant(BasePropertyView *)> shown;
+};
+
+QList<TypingCase> typingCases()
+{
+    const auto editor = [](BasePropertyView *view) { return view->getEditor(); };
+    const auto lineShown = [](BasePropertyView *view) { return QVariant(editorOf<QLineEdit>(view)->text()); };
+    const QString text = QStringLiteral("Subject 7, rat; note typed at speed");
+    QString arrows;
+    for (int i = 0; i < 12; ++i)
+        arrows += QStringLiteral("↓↓↑");
+    return {
+        {"Name", make<StringPropertyView>(), editor, text, text, lineShown},
+        {"Comment", make<StringPropertyView>(), editor, text, text, lineShown},
+        {"Notes", make<MultilinePropertyView>(), editor, text, text,
+         [](BasePropertyView *view) { return QVariant(editorOf<QPlainTextEdit>(view)->toPlainText()); }},
+        {"Recording", make<SpecialPropertyView>(), editor, text, text, lineShown},
+        {"Unbounded", make<IntPropertyView>(), editor, "123456789", 123456789,
+         [](BasePropertyView *view) { return QVariant(editorOf<QSpinBox>(view)->value()); }},
+        {"Gain", make<DoublePropertyView>(), editor, "987.654321", 987.654321,
+         [](BasePropertyView *view) { return QVariant(editorOf<QDoubleSpinBox>(view)->value()); }},
+        {"Offset", dual(DualDoubleSpinBox::DualMode_PointF),
+         [](BasePropertyView *view) { return static_cast<DualDoubleSpinBox *>(view)->getFirstBox(); }, "12.345",
+         QPointF(12.345, 1.5), dualShown},
+        // From the first choice down, down, up, twelve times: the second.
+        {"Channel", make<EnumStringListPropertyView>(), editor, arrows, 1,
+         [](BasePropertyView *view) { return QVariant(editorOf<QComboBox>(view)->currentIndex()); }},
     };
 }
 
@@ -676,6 +718,55 @@ private slots:
         QCOMPARE(settings->getName(), QStringLiteral("zebra"));
         QCOMPARE(edit->text(), QStringLiteral("zebra"));
         QCOMPARE(editorOf<QLineEdit>(second)->text(), QStringLiteral("zebra"));
+    }
+
+    void typingQuickly_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<TypingCase> cases = typingCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases.at(i).property)) << i;
+    }
+
+    // Every key typed quickly, while the settings file's writes wait behind
+    // a slow one, is in the editor, in the settings and in the file: no
+    // value coming back from an earlier key replaces what was typed since.
+    void typingQuickly()
+    {
+        QFETCH(int, index);
+        const TypingCase c = typingCases().at(index);
+        describe("Channel")->choices = QStringList{"A", "B", "C"};
+        QVERIFY(settings->setValue("Channel", 0));
+        QWidget parent;
+        BasePropertyView *view = c.make(describe(c.property), &parent);
+        QWidget *target = c.target(view);
+        QVERIFY(target);
+        kavtest::settle();
+
+        kavtest::Latch disk;
+        SettingsSaves::write(path, nullptr, [&disk] {
+            disk.hold();
+            return QString();
+        }, {});
+        QVERIFY(disk.reached());
+        // Also when a check below fails: the writer holds the latch.
+        auto release = qScopeGuard([this, &disk] {
+            disk.open();
+            SettingsSaves::settle(path);
+        });
+        if (target->metaObject()->indexOfSlot("selectAll()") >= 0)
+            QMetaObject::invokeMethod(target, "selectAll");
+        kavtest::typeQuickly(target, c.keys);
+        kavtest::settle();
+        QCOMPARE(c.shown(view), c.typed);
+        QCOMPARE(settings->getValue(c.property, QVariant()), c.typed);
+
+        release.dismiss();
+        disk.open();
+        SettingsSaves::settle(path);
+        kavtest::settle();
+        QCOMPARE(PropertySettingsFixture::savedValue(path, c.property), c.typed);
+        QCOMPARE(c.shown(view), c.typed);
     }
 
     void removingEditors_data()

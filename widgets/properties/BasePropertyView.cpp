@@ -13,11 +13,11 @@ BasePropertyView::BasePropertyView(AbstractMetaDescription *description, QWidget
     , description(description)
     , connections(QString())
 {
-    // By name, so the typed view's override is what runs; queued, so an
-    // editor is never set while its own signal is still being handled.
+    // Queued, so an editor is never set while its own signal is still being
+    // handled.
     if (description)
-        connections << connect(description, SIGNAL(valueChanged(QVariant)), this,
-                               SLOT(metaValueChanged(QVariant)), Qt::QueuedConnection);
+        connections << connect(description, &AbstractMetaDescription::valueChanged, this,
+                               &BasePropertyView::showCurrentValue, Qt::QueuedConnection);
 
     layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +113,19 @@ QString BasePropertyView::translatedSuffixOrPrefix(QString value)
         return QLatin1Char(' ')
             + QCoreApplication::translate("Generic", value.mid(1).toLocal8Bit().constData());
     return QCoreApplication::translate("Generic", value.toLocal8Bit().constData());
+}
+
+// The value as it is when the change comes back, not as the change carried
+// it: keys typed while changes are on their way each make one, so a change
+// handled now may be older than what the editor already holds, and the
+// editor never goes back to it. A change that comes while the editor's own
+// edit still waits for its write is older still: the write follows, and
+// what it brings back is shown then.
+void BasePropertyView::showCurrentValue()
+{
+    if (editUnwritten)
+        return;
+    metaValueChanged(description->getValue());
 }
 
 void BasePropertyView::setDefaultButtonChecked(bool atDefault)

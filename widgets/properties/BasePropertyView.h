@@ -19,7 +19,10 @@ class QPushButton;
 // description's valueChanged() comes back queued to metaValueChanged(),
 // which sets the editor with its signals blocked. So two views of one
 // property follow each other, and a value the setter clamped reaches the
-// editor that caused it one event-loop turn later.
+// editor that caused it one event-loop turn later. What comes back is the
+// value as it is by then, never an older one still on its way, and nothing
+// while the editor holds an edit not yet written (editUnwritten): every key
+// stays, however fast they come.
 //
 // The description is not owned and must outlive the view. GUI thread only.
 class BasePropertyView : public QWidget
@@ -54,6 +57,9 @@ protected slots:
     static QString translatedSuffixOrPrefix(QString value);
 
 protected:
+    // Views whose writes run one event-loop turn after the edit (the text
+    // views) set this from the edit until its write runs.
+    bool editUnwritten = false;
     // The button is checked while the value differs from the default.
     void setDefaultButtonChecked(bool atDefault);
     // Cuts the connections between the view and the editor and takes it out
@@ -76,4 +82,7 @@ protected:
     AbstractMetaDescription *description = nullptr;
     QPushButton *defaultButton = nullptr;
     ConnectionHelper connections;
+
+private:
+    void showCurrentValue();
 };

@@ -61,7 +61,9 @@ void DoublePropertyView::down()
 
 void DoublePropertyView::metaValueChanged(QVariant value)
 {
-    if (editor) {
+    // Set only when it differs: setting a spin box rewrites the text being
+    // typed in its own format ("1" becomes "1.00" under the cursor).
+    if (editor && editor->value() != value.toDouble()) {
         const QSignalBlocker blocker(editor);
         editor->setValue(value.toDouble());
     }

@@ -115,7 +115,9 @@ void DualDoubleSpinBox::metaValueChanged(QVariant)
     double first = 0.0;
     double second = 0.0;
     getValueD(first, second);
-    if (firstBox && secondBox)
+    // Set only when it differs: setting a spin box rewrites the text being
+    // typed in its own format.
+    if (firstBox && secondBox && (firstBox->value() != first || secondBox->value() != second))
         showPair(first, second);
     if (hasDefaultPair)
         setDefaultButtonChecked(first == defaultFirst && second == defaultSecond);

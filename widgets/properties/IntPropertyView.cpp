@@ -43,7 +43,9 @@ void IntPropertyView::down()
 
 void IntPropertyView::metaValueChanged(QVariant value)
 {
-    if (editor) {
+    // Set only when it differs: setting a spin box rewrites the text being
+    // typed.
+    if (editor && editor->value() != value.toInt()) {
         const QSignalBlocker blocker(editor);
         editor->setValue(value.toInt());
     }

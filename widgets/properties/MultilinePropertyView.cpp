@@ -12,9 +12,11 @@ MultilinePropertyView::MultilinePropertyView(AbstractMetaDescription *descriptio
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor->setPlaceholderText(placeholder());
     // Reads the text when the write runs (see StringPropertyView).
+    connections << connect(editor, &QPlainTextEdit::textChanged, this, [this] { editUnwritten = true; });
     connections << connect(
         editor, &QPlainTextEdit::textChanged, this,
         [this] {
+            editUnwritten = false;
             if (editor)
                 this->description->setValue(editor->toPlainText());
         },

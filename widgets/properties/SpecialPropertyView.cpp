@@ -26,11 +26,13 @@ SpecialPropertyView::SpecialPropertyView(AbstractMetaDescription *description, Q
 
     lineEdit = new QLineEdit;
     // The text is read when the write runs: with it, writes queued from
-    // fast typing all carry the latest text, and the echo of an earlier one
-    // (the edit is set with its signals on) cannot undo a later keystroke.
+    // fast typing all carry the latest text, and no value comes back into
+    // the edit while one of its edits waits for its write.
+    connections << connect(lineEdit, &QLineEdit::textChanged, this, [this] { editUnwritten = true; });
     connections << connect(
         lineEdit, &QLineEdit::textChanged, this,
         [this] {
+            editUnwritten = false;
             if (lineEdit)
                 this->description->setValue(lineEdit->text());
         },

@@ -19,9 +19,11 @@ StringPropertyView::StringPropertyView(AbstractMetaDescription *description, QWi
     editor->setPlaceholderText(placeholder());
     // The text is read when the write runs, so keystrokes queued together
     // write the latest text each time, never an older one after a newer.
+    connections << connect(editor, &QLineEdit::textChanged, this, [this] { editUnwritten = true; });
     connections << connect(
         editor, &QLineEdit::textChanged, this,
         [this] {
+            editUnwritten = false;
             if (editor)
                 this->description->setValue(editor->text());
         },

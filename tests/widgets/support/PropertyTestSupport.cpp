@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
 
 namespace kavtest {
 
@@ -17,6 +18,25 @@ void settle(int rounds)
 AbstractMetaDescription *describe(VXSettings &settings, const QString &property)
 {
     return settings.metaDescriptor()->propertyByName(property);
+}
+
+void typeQuickly(QWidget *target, const QString &keys)
+{
+    int turn = 0;
+    int sinceTurn = 0;
+    for (const QChar key : keys) {
+        if (key == QChar(0x2193))
+            QTest::keyClick(target, Qt::Key_Down);
+        else if (key == QChar(0x2191))
+            QTest::keyClick(target, Qt::Key_Up);
+        else
+            QTest::keyClick(target, key.toLatin1());
+        if (++sinceTurn > turn % 3) {
+            QCoreApplication::processEvents();
+            sinceTurn = 0;
+            ++turn;
+        }
+    }
 }
 
 } // namespace kavtest

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class AbstractMetaDescription;
+class QWidget;
 class VXSettings;
 
 namespace kavtest {
@@ -15,5 +16,12 @@ void settle(int rounds = 10);
 
 // The description of the named property of the settings object.
 AbstractMetaDescription *describe(VXSettings &settings, const QString &property);
+
+// Keys typed a few milliseconds apart, as a busy machine hands them over:
+// one, two or three of them between turns of the event loop, each turn
+// handling only what was queued before it began (writes queued by an
+// editor, values coming back from the settings). "↓" and "↑" are the arrow
+// keys, any other character its own key.
+void typeQuickly(QWidget *target, const QString &keys);
 
 } // namespace kavtest
