@@ -154,7 +154,7 @@ void Experiment::onReloaded()
     }
     segments = Segment::listFromText(getSegmentsData());
     if (segments.isEmpty()) {
-        segments.append({tr("Отрезок") + QStringLiteral(" 1"), 0});
+        segments.append(Segment::defaultSegment());
         // Written with the next change, not for itself: a record left
         // before anything changed is not written again, which behind a
         // day-long filtered copy's data would wait for the disk. Until

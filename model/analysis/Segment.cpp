@@ -1,5 +1,6 @@
 #include "Segment.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
 
@@ -34,4 +35,9 @@ QString Segment::listToText(const QList<Segment> &segments)
     for (const Segment &segment : segments)
         lines.append(segment.name + QLatin1Char(':') + QString::number(segment.start));
     return lines.join(QLatin1Char('\n'));
+}
+
+Segment Segment::defaultSegment()
+{
+    return {QCoreApplication::translate("Experiment", "Отрезок") + QStringLiteral(" 1"), 0};
 }

@@ -21,4 +21,7 @@ struct Segment
     static QList<Segment> listFromText(const QString &text);
     // The stored text of a list: "name:start" per segment, joined by "\n".
     static QString listToText(const QList<Segment> &segments);
+    // The one segment of a record whose settings file holds none: the whole
+    // record, named in the language of the day.
+    static Segment defaultSegment();
 };

@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -750,18 +751,62 @@ bool PageKavrolinthViewRecord::isOpenRecord(const QString &recordPath) const
 
 void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)
 {
-    if (!isOpenRecord(recordPath))
-        return;
-    m_experiment->segments.append(segment);
-    storeSegments();
+    changeSegments(recordPath, [segment](QList<Segment> &segments) { segments.append(segment); });
 }
 
 void PageKavrolinthViewRecord::onSegmentRemovedAt(int index, const QString &recordPath)
 {
-    if (!isOpenRecord(recordPath) || index < 0 || index >= m_experiment->segments.size())
+    changeSegments(recordPath, [index](QList<Segment> &segments) {
+        if (index >= 0 && index < segments.size())
+            segments.removeAt(index);
+    });
+}
+
+void PageKavrolinthViewRecord::changeSegments(const QString &recordPath, const StoredSegments::Edit &edit)
+{
+    if (isOpenRecord(recordPath)) {
+        edit(m_experiment->segments);
+        storeSegments();
         return;
-    m_experiment->segments.removeAt(index);
-    storeSegments();
+    }
+    // What the analysis being read takes from the file may be from before
+    // the edit, and it writes its segments back: the edit goes into it once
+    // it is read, or into the file should it be left unread.
+    Experiment *loading = m_loadingAnalysis;
+    if (loading && QDir::cleanPath(QFileInfo(loading->recordPath()).absoluteFilePath())
+                       == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath())) {
+        const auto taken = std::make_shared<bool>(false);
+        connect(
+            loading, &Experiment::loaded, this,
+            [this, loading, recordPath, edit, taken] {
+                *taken = true;
+                if (m_experiment == loading)
+                    changeSegments(recordPath, edit);
+                else
+                    changeStoredSegments(recordPath, edit);
+            },
+            Qt::SingleShotConnection);
+        connect(loading, &QObject::destroyed, this, [this, recordPath, edit, taken] {
+            if (!*taken)
+                changeStoredSegments(recordPath, edit);
+        });
+        return;
+    }
+    changeStoredSegments(recordPath, edit);
+}
+
+void PageKavrolinthViewRecord::changeStoredSegments(const QString &recordPath, const StoredSegments::Edit &edit)
+{
+    StoredSegments::change(recordPath, edit, this, [this, recordPath](const QString &failure) {
+        if (failure.isEmpty())
+            return;
+        m_recordsTable->showStoredSegments(recordPath);
+        AppHelper::warningMessage(
+            tr("The segments of this record are not changed: its analysis file cannot be written")
+                + quotedPath(QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)))
+                + QLatin1Char('\n') + tr("Reason: %1").arg(failure),
+            QString(), QMessageBox::Warning);
+    });
 }
 
 // Saved as every other edit is, so that a file that cannot take it is told

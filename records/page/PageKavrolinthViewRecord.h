@@ -4,6 +4,7 @@
 #include "ConnectionHelper.h"
 #include "Page.h"
 #include "Segment.h"
+#include "StoredSegments.h"
 
 #include <QList>
 #include <QPointer>
@@ -130,6 +131,12 @@ private:
     void onFilesKept(const QStringList &paths);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);
+    // Makes a segment edit of the records tree where the record's segments
+    // are kept: in the open analysis, in the analysis of the record being
+    // opened once it is read, else in the record's settings file, where a
+    // refusal is told and the tree shows the segments the file keeps.
+    void changeSegments(const QString &recordPath, const StoredSegments::Edit &edit);
+    void changeStoredSegments(const QString &recordPath, const StoredSegments::Edit &edit);
     void storeSegments();
     bool isOpenRecord(const QString &recordPath) const;
     void onOffsetChanged(int value);

@@ -9,6 +9,7 @@
 #include "RecordGroup.h"
 #include "RecordsDialogs.h"
 #include "RecordsMenu.h"
+#include "RecordSummary.h"
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
@@ -722,9 +723,36 @@ void RecordsTableWidget::removeSegment(QTreeWidgetItem *segment)
     if (!row || !row->parent())
         return;
     emit segmentRemovedAt(row->indexInRecord(), itemPath(row->parent()));
-    checkedSegments.remove(row);
+    const bool checked = checkedSegments.remove(row);
     delete row;
     fitColumns();
+    if (checked)
+        emit filesSelected(selectedSegments());
+}
+
+void RecordsTableWidget::showStoredSegments(const QString &recordPath)
+{
+    auto *record = dynamic_cast<FileItem *>(findItemByPath(recordPath));
+    if (!record)
+        return;
+    // By name and start, which tell a record's segments apart: the rows
+    // that went or came changed the positions.
+    QList<Segment> checked;
+    for (int i = 0; i < record->childCount(); ++i) {
+        auto *row = dynamic_cast<SegmentItem *>(record->child(i));
+        if (row && checkedSegments.remove(row))
+            checked.append(row->segment());
+    }
+    qDeleteAll(record->takeChildren());
+    for (const Segment &segment : RecordSummary(recordPath).segments()) {
+        auto *row = new SegmentItem(tree, this, segment);
+        record->addChildWithCheckBox(row);
+        if (checked.contains(segment))
+            row->setChecked(true);
+    }
+    fitColumns();
+    if (!checked.isEmpty())
+        emit filesSelected(selectedSegments());
 }
 
 void RecordsTableWidget::resetSegments()

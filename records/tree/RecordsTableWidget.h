@@ -110,7 +110,13 @@ public:
     // Adds "Segment n" (n = the record's segment count + 1, start 0), not
     // checked, and emits segmentAdded.
     void addSegment(QTreeWidgetItem *record);
+    // Emits segmentRemovedAt, then deletes the row; filesSelected follows
+    // when the row was checked, so that no one keeps it.
     void removeSegment(QTreeWidgetItem *segment);
+    // The segment rows of the record at recordPath made again from its
+    // settings file, after a change of them was refused; a row checked
+    // before is checked again (filesSelected follows).
+    void showStoredSegments(const QString &recordPath);
     // After a new R-peak detection: the checked record gets one fresh segment.
     void resetSegments();
 

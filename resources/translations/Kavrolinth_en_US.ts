@@ -562,6 +562,10 @@ Click 'Save As' to select a new file name</translation>
         <translation>File could not be open</translation>
     </message>
     <message>
+        <source>The segments of this record are not changed: its analysis file cannot be written</source>
+        <translation>The segments of this record are not changed: its analysis file cannot be written</translation>
+    </message>
+    <message>
         <source>R-peak detection: %p%</source>
         <translation>R-peak detection: %p%</translation>
     </message>

@@ -563,6 +563,10 @@ Restart now?</source>
         <translation>Не удалось открыть файл</translation>
     </message>
     <message>
+        <source>The segments of this record are not changed: its analysis file cannot be written</source>
+        <translation>Отрезки этой записи не изменены: не удаётся записать файл её анализа</translation>
+    </message>
+    <message>
         <source>R-peak detection: %p%</source>
         <translation>Поиск R-пиков: %p%</translation>
     </message>

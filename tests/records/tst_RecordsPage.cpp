@@ -19,10 +19,13 @@
 #include "GraphicScaleSettingsWidget.h"
 #include "ImportFromZipAction.h"
 #include "LanguageContext.h"
+#include "Latch.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PeakTimesText.h"
 #include "PoincarePlot.h"
+#include "PropertyTestSupport.h"
+#include "RecordSummary.h"
 #include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
 #include "RecordsRRExport.h"
@@ -37,12 +40,14 @@
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "StringPropertyView.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -257,6 +262,10 @@ private slots:
     void editsThatCannotBeSavedAreToldOnce();
     void segmentEditsThatCannotBeSavedAreToldBeforeTheEnd_data();
     void segmentEditsThatCannotBeSavedAreToldBeforeTheEnd();
+    void segmentEditsOfTheOverallViewAreWrittenOrTold_data();
+    void quickTypingOfTheSubjectKeepsEveryKey_data();
+    void quickTypingOfTheSubjectKeepsEveryKey();
+    void segmentEditsOfTheOverallViewAreWrittenOrTold();
     void poincareRangeIsStoredAfterItsPaint();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
@@ -1676,6 +1685,150 @@ void tst_RecordsPage::segmentEditsThatCannotBeSavedAreToldBeforeTheEnd()
     QVERIFY2(told().first().contains("not saved") && told().first().contains("Reason: "),
              qPrintable(told().first()));
     QCOMPARE(bytesOf(settings), stored);
+}
+
+void tst_RecordsPage::segmentEditsOfTheOverallViewAreWrittenOrTold_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("readOnly");
+    for (const bool readOnly : {false, true})
+        for (const char *edit : {"add", "remove"})
+            QTest::addRow("%s, %s", edit, readOnly ? "read-only file" : "writable file") << QString(edit) << readOnly;
+}
+
+// With the segments of two records ticked (a record's row clicked, another
+// Ctrl-clicked) the page shows the overall table and holds no analysis open.
+// A segment added or removed there is in the record's settings file, and so
+// in the tree of the next start; where the file cannot take it, the user is
+// told the file and the reason, the tree shows what the file keeps, and the
+// file is as it was.
+void tst_RecordsPage::segmentEditsOfTheOverallViewAreWrittenOrTold()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, readOnly);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Subject"));
+    QVERIFY(writeRecord(b, 400, numbered(2)));
+    const QString settings = a + ".settings";
+    const QByteArray stored = bytesOf(settings);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QList<Segment> expected = numbered(2);
+    const auto rowNames = [&f, &a] {
+        QStringList names;
+        for (int i = 0; SegmentItem *row = f.segmentRow(a, i); ++i)
+            names << row->text(0);
+        return names;
+    };
+    {
+        std::optional<kavtest::UnprivilegedUser> user;
+        if (readOnly) {
+            user.emplace(QStringList{f.dir.path()});
+            QVERIFY2(user->isActive(), qPrintable(user->errorString()));
+        }
+        QVERIFY(f.show());
+        RecordsTableWidget *table = f.page->recordsTable();
+        emit table->tree->itemClicked(table->findItemByPath(a), 0);
+        emit table->tree->itemClicked(table->findItemByPath(b), 3);
+        f.settle();
+        QCOMPARE(table->selectedSegments().size(), 4);
+        QVERIFY(!f.page->experiment());
+        QVERIFY(f.page->findChild<OverallTable *>()->isVisibleTo(f.page.get()));
+
+        if (edit == "add") {
+            table->addSegment(table->findItemByPath(a));
+            expected.append({"Segment 3", 0});
+        } else {
+            table->removeSegment(f.segmentRow(a, 0));
+            expected.removeFirst();
+        }
+        SettingsSaves::settle(settings);
+        kavtest::deliverQueued();
+        QVERIFY(!f.page->experiment());
+        if (readOnly) {
+            QTRY_COMPARE(f.toldAbout(settings).size(), 1);
+            QCOMPARE(rowNames(), QStringList({"Segment 1", "Segment 2"}));
+            // The rows of the record still ticked are ticked again.
+            QCOMPARE(table->selectedSegments().size(), edit == "add" ? 4 : 3);
+        }
+        f.page.reset();
+    }
+    QCOMPARE(f.toldAbout(settings).size(), readOnly ? 1 : 0);
+    if (readOnly) {
+        const QString told = f.toldAbout(settings).first();
+        QVERIFY2(told.contains("not changed") && told.contains("Reason: ") && !told.endsWith("Reason: "),
+                 qPrintable(told));
+        QCOMPARE(bytesOf(settings), stored);
+        return;
+    }
+    QCOMPARE(RecordSummary(a).segments(), expected);
+    QCOMPARE(RecordSummary(a).getPatientName(), QString("Subject"));
+    QVERIFY(f.show());
+    QStringList names;
+    for (const Segment &segment : std::as_const(expected))
+        names << segment.name;
+    QCOMPARE(rowNames(), names);
+}
+
+void tst_RecordsPage::quickTypingOfTheSubjectKeepsEveryKey_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::newRow("subject") << "PatientName";
+    QTest::newRow("comment") << "PatientComment";
+}
+
+// 36 keys typed into the open record's subject or comment a few
+// milliseconds apart, while the writes of its settings file wait behind a
+// slow one: the field, the analysis, the tree's row and the file hold them
+// all.
+void tst_RecordsPage::quickTypingOfTheSubjectKeepsEveryKey()
+{
+    QFETCH(QString, property);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(1), "Ann"));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+    QLineEdit *field = nullptr;
+    // In the recalculation button's menu, a window of its own.
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *view = qobject_cast<StringPropertyView *>(widget); view && view->getDescription()->name == property)
+            field = qobject_cast<QLineEdit *>(view->getEditor());
+    QVERIFY(field);
+    kavtest::deliverQueued();
+
+    const QString settings = a + ".settings";
+    kavtest::Latch disk;
+    SettingsSaves::write(settings, nullptr, [&disk] {
+        disk.hold();
+        return QString();
+    }, {});
+    QVERIFY(disk.reached());
+    // Also when a check below fails: the writer holds the latch.
+    auto release = qScopeGuard([&disk, &settings] {
+        disk.open();
+        SettingsSaves::settle(settings);
+    });
+    const QString text = QStringLiteral("Subject 7, rat; note typed at speed");
+    field->selectAll();
+    kavtest::typeQuickly(field, text);
+    kavtest::settle();
+    QCOMPARE(field->text(), text);
+    QCOMPARE(experiment->getValue(property, QVariant()).toString(), text);
+    QCOMPARE(f.page->recordsTable()->findItemByPath(a)->text(property == "PatientName" ? 1 : 2), text);
+
+    release.dismiss();
+    disk.open();
+    SettingsSaves::settle(settings);
+    kavtest::settle();
+    QCOMPARE(field->text(), text);
+    const RecordSummary stored(a);
+    QCOMPARE(property == "PatientName" ? stored.getPatientName() : stored.getPatientComment(), text);
 }
 
 // The automatic scale of the Poincare plot sets its range while the plot
