@@ -801,11 +801,15 @@ void PageKavrolinthViewRecord::changeStoredSegments(const QString &recordPath, c
         if (failure.isEmpty())
             return;
         m_recordsTable->showStoredSegments(recordPath);
-        AppHelper::warningMessage(
-            tr("The segments of this record are not changed: its analysis file cannot be written")
-                + quotedPath(QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)))
-                + QLatin1Char('\n') + tr("Reason: %1").arg(failure),
-            QString(), QMessageBox::Warning);
+        const QString text = tr("The segments of this record are not changed: its analysis file cannot be written")
+            + quotedPath(QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)))
+            + QLatin1Char('\n') + tr("Reason: %1").arg(failure);
+        // The write fails on its thread while the user is at something else;
+        // found as the program ends, it is read before it goes.
+        if (m_finishing)
+            AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
+        else
+            AppHelper::warningAside(text);
     });
 }
 
