@@ -450,49 +450,116 @@ QHash<QString, QString> AbstractMetaDescriptor::documentTypes() const
     return types;
 }
 
-QString AbstractMetaDescriptor::withoutOtherText(const QString &xml, const QHash<QString, QString> &types)
+namespace {
+
+// Element names as the lean reading tells them: markup is ASCII, and a byte
+// of a multi-byte character counts as a letter.
+bool isNameStart(char c)
 {
-    QString kept;
+    const uchar u = uchar(c);
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+// The name of a bare start tag, "<Name>", from its '<' to its '>'; empty
+// for any other markup (attributes, ends and the rest are the reader's).
+QByteArrayView bareStartTagName(QByteArrayView tag)
+{
+    if (tag.size() < 3 || tag.front() != '<' || tag.back() != '>')
+        return {};
+    const QByteArrayView name = tag.sliced(1, tag.size() - 2);
+    if (!isNameStart(name.front()) || !std::all_of(name.begin(), name.end(), isNameChar))
+        return {};
+    return name;
+}
+
+QByteArray endTag(QByteArrayView name)
+{
+    QByteArray tag("</");
+    tag.append(name).append('>');
+    return tag;
+}
+
+} // namespace
+
+QByteArray AbstractMetaDescriptor::withoutOtherText(const QByteArray &xml, const QHash<QString, QString> &types)
+{
+    QByteArray kept;
     qsizetype copiedTo = 0;
-    qsizetype at = xml.indexOf(QLatin1Char('<'));
+    qsizetype at = xml.indexOf('<');
     while (at >= 0) {
-        // A bare start tag, "<Name>": attributes, ends and other markup are
-        // left to the reader.
-        const qsizetype nameEnd = xml.indexOf(QLatin1Char('>'), at + 1);
+        const qsizetype nameEnd = xml.indexOf('>', at + 1);
         if (nameEnd < 0)
             break;
-        const QStringView name = QStringView(xml).mid(at + 1, nameEnd - at - 1);
-        const bool bareName = !name.isEmpty() && name.front().isLetter()
-                              && std::all_of(name.begin(), name.end(), [](QChar c) {
-                                     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
-                                            || c == QLatin1Char('.');
-                                 });
-        if (bareName && types.contains(name.toString())) {
+        const QByteArrayView name = bareStartTagName(QByteArrayView(xml).sliced(at, nameEnd + 1 - at));
+        if (!name.isEmpty() && types.contains(QString::fromUtf8(name))) {
             // A record that is read keeps what it holds: the entries of a
             // map are elements of text alone too.
-            const qsizetype close = xml.indexOf(QStringLiteral("</") + name.toString() + QLatin1Char('>'), nameEnd + 1);
+            const qsizetype close = xml.indexOf(endTag(name), nameEnd + 1);
             if (close < 0)
                 break;
-            at = xml.indexOf(QLatin1Char('<'), close + 1);
+            at = xml.indexOf('<', close + 1);
             continue;
         }
-        const qsizetype next = xml.indexOf(QLatin1Char('<'), nameEnd + 1);
+        const qsizetype next = xml.indexOf('<', nameEnd + 1);
         if (next < 0)
             break;
-        if (bareName) {
-            const QString end = QStringLiteral("</") + name.toString() + QLatin1Char('>');
-            // Text alone up to the element's own end.
-            if (QStringView(xml).mid(next).startsWith(end) && next > nameEnd + 1) {
-                kept += QStringView(xml).mid(copiedTo, nameEnd + 1 - copiedTo);
-                copiedTo = next;
-            }
+        // Text alone up to the element's own end.
+        if (!name.isEmpty() && next > nameEnd + 1 && QByteArrayView(xml).sliced(next).startsWith(endTag(name))) {
+            kept += QByteArrayView(xml).sliced(copiedTo, nameEnd + 1 - copiedTo);
+            copiedTo = next;
         }
         at = next;
     }
     if (copiedTo == 0)
         return xml;
-    kept += QStringView(xml).mid(copiedTo);
+    kept += QByteArrayView(xml).sliced(copiedTo);
     return kept;
+}
+
+bool AbstractMetaDescriptor::readFileWithoutOtherText(const QString &file, const QHash<QString, QString> &types,
+                                                      QByteArray &bytes, QString *error)
+{
+    QFile in(file);
+    // Read straight into the arrays: no more than asked for is copied.
+    if (!RegularFile::open(in, QIODevice::ReadOnly | QIODevice::Unbuffered, error))
+        return false;
+    const auto failed = [&in, error] {
+        if (error)
+            *error = in.errorString();
+        return false;
+    };
+    if (in.size() > kLeanHeadBytes + kLeanTailBytes) {
+        const QByteArray head = in.read(kLeanHeadBytes);
+        if (in.error() != QFileDevice::NoError)
+            return failed();
+        // The head ends inside the text of the element its last markup starts.
+        const qsizetype open = head.lastIndexOf('<');
+        const qsizetype openEnd = open < 0 ? -1 : head.indexOf('>', open + 1);
+        const QByteArrayView name =
+            openEnd < 0 ? QByteArrayView() : bareStartTagName(QByteArrayView(head).sliced(open, openEnd + 1 - open));
+        if (!name.isEmpty() && !types.contains(QString::fromUtf8(name)) && in.seek(in.size() - kLeanTailBytes)) {
+            const QByteArray tail = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                return failed();
+            const qsizetype markup = tail.indexOf('<');
+            if (markup >= 0 && QByteArrayView(tail).sliced(markup).startsWith(endTag(name))) {
+                bytes = withoutOtherText(head.left(openEnd + 1).append(QByteArrayView(tail).sliced(markup)), types);
+                return true;
+            }
+        }
+        if (!in.seek(0))
+            return failed();
+    }
+    const QByteArray whole = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return failed();
+    bytes = withoutOtherText(whole, types);
+    return true;
 }
 
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,

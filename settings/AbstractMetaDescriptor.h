@@ -106,12 +106,25 @@ public:
     // The values of an XML settings document for records of those types, up
     // to the end of the document or its first error. Any thread.
     static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types);
-    // The document without the text of the elements of no such type that
-    // hold text alone: a record's stored R peaks are megabytes of it, which
-    // a reader of a few other records would otherwise tokenise whole. What
-    // readXmlValues reads from it is the same, but a fault inside such text
-    // is no longer seen.
-    static QString withoutOtherText(const QString &xml, const QHash<QString, QString> &types);
+    // The document (UTF-8) without the text of the elements of no such type
+    // that hold text alone: a record's stored R peaks are megabytes of it,
+    // which a reader of a few other records would otherwise decode and
+    // tokenise whole. What readXmlValues reads from it is the same, but a
+    // fault inside such text is no longer seen.
+    static QByteArray withoutOtherText(const QByteArray &xml, const QHash<QString, QString> &types);
+    // withoutOtherText of a settings file (a regular file only; false and
+    // why otherwise), reading no more of it than it has to: when the text of
+    // such an element runs on past the file's first kept bytes, it is taken
+    // to end at the first markup of the file's last bytes, when that is the
+    // element's end tag (in a file the program writes, the stored peaks run
+    // up to a few short records), and what lies between is not read; an
+    // element inside that text would not be seen. Otherwise the whole file
+    // is read. Any thread.
+    static bool readFileWithoutOtherText(const QString &file, const QHash<QString, QString> &types,
+                                         QByteArray &bytes, QString *error);
+    // What readFileWithoutOtherText reads of a long file: its first and last bytes.
+    static constexpr qsizetype kLeanHeadBytes = 4 * 1024;
+    static constexpr qsizetype kLeanTailBytes = 16 * 1024;
     // The values through the records' setters, in order; false (see
     // errorString()) when the document was not read to its end.
     bool applyValues(const ReadValues &values);

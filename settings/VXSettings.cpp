@@ -163,16 +163,16 @@ VXSettings::FileReader VXSettings::fileReader()
         // garbled holds what the user may want back.
         content.regularFile = QFileInfo(path).isFile() && RegularFile::specialKind(path).isEmpty();
         QByteArray bytes;
-        if (!AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError)) {
+        const bool read = lean && !json
+                              ? AbstractMetaDescriptor::readFileWithoutOtherText(path, types, bytes, &content.readError)
+                              : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
+        if (!read) {
             if (content.readError.isEmpty())
                 content.readError = QStringLiteral("the file could not be read");
             return content;
         }
         if (json)
             content.json = std::move(bytes);
-        else if (lean)
-            content.xml = AbstractMetaDescriptor::readXmlValues(
-                AbstractMetaDescriptor::withoutOtherText(QString::fromUtf8(bytes), types), types);
         else
             content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), types);
         return content;

@@ -186,7 +186,7 @@ protected:
     bool autoSave = false;
     // Set by a reader of a few records of a large file (one that never
     // writes it): the text of the records it does not have is skipped
-    // unread (AbstractMetaDescriptor::withoutOtherText).
+    // unread (AbstractMetaDescriptor::readFileWithoutOtherText).
     bool readsOwnRecordsOnly = false;
     VXSettingsFormat format = XML;
     QString filePath;

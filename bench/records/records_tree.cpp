@@ -1,14 +1,19 @@
-// Time of building the records tree of a large records folder and of the
-// refresh that follows a rename, as the records page does them:
+// Time of building the records tree of a large records folder, of the
+// refresh that follows a rename and of a refresh with nothing changed, as
+// the records page does them; the window waits for each whole:
 //
-//   QT_QPA_PLATFORM=offscreen bench_records_tree [records = 500] [runs = 5]
+//   QT_QPA_PLATFORM=offscreen bench_records_tree [records = 500] [runs = 5] [hours = 24]
 //
 // The folder holds the records in ten sub-folders: each an hour of one ECG
 // channel at 250 Hz written as the program writes its records (hard links of
-// one file, since the tree never reads the signal), with a ".log" and, for
-// every second record, a settings file with the hour's R peaks and three
-// segments; the others have no settings file. Prints the median and the
-// range of each step in milliseconds.
+// one file, since the tree never reads the signal), with a ".log" and a
+// settings file of its own, as an analysed record has: its subject, its R
+// peaks of `hours` (75 a minute: a day is some 108 000 peaks, 1 MB of the
+// file) and three segments after them, where the analysis writes them.
+// The files are written before the first build, so their pages are in
+// memory; the first build reads each, the steps after it only those that
+// changed. Prints the median and the range of each step in milliseconds,
+// and of the window thread's own work in it.
 
 #include "EDFWriter.h"
 #include "PeakTimesText.h"
@@ -22,10 +27,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -45,20 +53,28 @@ bool writeHour(const QString &path)
     return writer.close();
 }
 
-// The settings file of a record with an hour of peaks (72 per minute).
-bool writeSettings(const QString &edfPath)
+// The stored text of peaks over `hours` (75 a minute, whole milliseconds).
+QString peakText(double hours)
 {
     QList<double> peaks;
-    for (double t = 400.0; t < 3600.0 * 1000.0; t += 833.0)
+    for (double t = 400.0; t < hours * 3600.0 * 1000.0; t += 800.0)
         peaks.append(t + std::fmod(t * 7.0, 40.0));
+    return PeakTimesText::format(peaks);
+}
+
+// The settings file of an analysed record, in the order the analysis writes
+// its settings: the subject first, the peaks, then the segments.
+bool writeSettings(const QString &edfPath, int index, const QString &peaks)
+{
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
-                                 "<PatientName>Subject</PatientName>\n<PatientComment>rest</PatientComment>\n"
+                                 "<PatientName>Subject %3</PatientName>\n<PatientComment>rest</PatientComment>\n"
                                  "<RRData>%1</RRData>\n<SegmentsData>%2</SegmentsData>\n</Experiment>\n")
-                      .arg(PeakTimesText::format(peaks).toHtmlEscaped(),
+                      .arg(peaks,
                            Segment::listToText({{QStringLiteral("Rest"), 0},
                                                 {QStringLiteral("Load"), 1500},
                                                 {QStringLiteral("Recovery"), 3000}})
-                               .toHtmlEscaped());
+                               .toHtmlEscaped(),
+                           QString::number(index));
     QFile file(edfPath + QStringLiteral(".settings"));
     return file.open(QIODevice::WriteOnly) && file.write(xml.toUtf8()) > 0;
 }
@@ -69,6 +85,14 @@ struct Figures
     double low = 0;
     double high = 0;
 };
+
+// The calling thread's processor time.
+qint64 threadWorkNs()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 
 Figures figures(QList<double> values)
 {
@@ -83,6 +107,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const double hours = argc > 3 ? std::max(0.0, std::atof(argv[3])) : 24.0;
 
     QTemporaryDir dir;
     const QString signal = dir.filePath(QStringLiteral("signal.edf"));
@@ -91,12 +116,13 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString root = dir.filePath(QStringLiteral("Records"));
+    const QString peaks = peakText(hours);
     for (int i = 0; i < records; ++i) {
         const QString folder = root + QStringLiteral("/group %1").arg(i % 10);
         QDir().mkpath(folder);
         const QString edf = folder + QStringLiteral("/2024.03.%1-10.00.00.000.edf").arg(i, 4, 10, QLatin1Char('0'));
         if (::link(QFile::encodeName(signal).constData(), QFile::encodeName(edf).constData()) != 0
-            || (i % 2 == 0 && !writeSettings(edf))) {
+            || !writeSettings(edf, i, peaks)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(edf));
             return 1;
         }
@@ -104,31 +130,64 @@ int main(int argc, char **argv)
         log.open(QIODevice::WriteOnly);
     }
 
-    QList<double> builds;
-    QList<double> refreshes;
+    // Records are older than the last seconds, whose files a refresh reads
+    // again whatever it read of them before.
+    QThread::sleep(3);
+
+    // The window's thread waits for each step whole: its time, and the
+    // thread's own work in it (the rest is waiting for a core on a busy
+    // machine, or for the disk).
+    struct Step
+    {
+        QList<double> wall;
+        QList<double> work;
+    };
+    const auto measure = [](Step &step, const std::function<void()> &run) {
+        QElapsedTimer timer;
+        const qint64 workBefore = threadWorkNs();
+        timer.start();
+        run();
+        step.wall.append(timer.nsecsElapsed() / 1e6);
+        step.work.append((threadWorkNs() - workBefore) / 1e6);
+        // What the rows posted, as the window's event loop takes it between two refreshes.
+        QCoreApplication::processEvents();
+    };
+    Step first;
+    Step builds;
+    Step refreshes;
+    Step unchanged;
     for (int run = 0; run < runs; ++run) {
         RecordsTableWidget table;
-        QElapsedTimer timer;
-        timer.start();
-        table.setRecordsFolder(root);
-        builds.append(timer.nsecsElapsed() / 1e6);
+        measure(run == 0 ? first : builds, [&] { table.setRecordsFolder(root); });
 
         const QString from = root + QStringLiteral("/group 0/2024.03.0000-10.00.00.000.edf");
         const QString base = run % 2 == 0 ? QStringLiteral("renamed") : QStringLiteral("2024.03.0000-10.00.00.000");
         const QString current = run % 2 == 0 ? from : root + QStringLiteral("/group 0/renamed.edf");
         QString error;
-        timer.restart();
-        if (!RecordGroup(current).renameTo(base, &error)) {
+        bool renamed = false;
+        measure(refreshes, [&] {
+            renamed = RecordGroup(current).renameTo(base, &error);
+            table.refresh();
+        });
+        if (!renamed) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        table.refresh();
-        refreshes.append(timer.nsecsElapsed() / 1e6);
+        measure(unchanged, [&] { table.refresh(); });
     }
-    const Figures build = figures(builds);
-    const Figures refresh = figures(refreshes);
-    std::printf("records: %d, runs: %d\n", records, runs);
-    std::printf("tree build:              median %.1f ms (%.1f to %.1f)\n", build.median, build.low, build.high);
-    std::printf("rename and refresh:      median %.1f ms (%.1f to %.1f)\n", refresh.median, refresh.low, refresh.high);
+    std::printf("records: %d, each with %g h of stored peaks (%lld bytes), runs: %d\n", records, hours,
+                static_cast<long long>(peaks.size()), runs);
+    const auto print = [](const char *name, const Step &step) {
+        if (step.wall.isEmpty())
+            return;
+        const Figures wall = figures(step.wall);
+        const Figures work = figures(step.work);
+        std::printf("%-26s median %6.1f ms (%.1f to %.1f), own work %6.1f ms (%.1f to %.1f)\n", name, wall.median,
+                    wall.low, wall.high, work.median, work.low, work.high);
+    };
+    print("first build (files unread)", first);
+    print("tree build", builds);
+    print("rename and refresh", refreshes);
+    print("refresh, nothing changed", unchanged);
     return 0;
 }

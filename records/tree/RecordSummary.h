@@ -7,8 +7,11 @@
 
 // What a records-tree row shows of a record: the patient fields and the
 // segment list of its settings file (the record path + ".settings"), read
-// without opening the signal and without finding R peaks, so a refresh costs
-// one file read per record, its stored peaks skipped. Never writes the file.
+// without opening the signal and without finding R peaks. A refresh walks
+// every record of the folder, so a file is read only at its ends, its stored
+// peaks skipped unread, and a file read before is not read again while it
+// is the same file with the same size and times (a write changes one of
+// them). Never writes the file.
 class RecordSummary : public ExperimentBase
 {
     Q_OBJECT
@@ -17,8 +20,8 @@ class RecordSummary : public ExperimentBase
     Q_CLASSINFO("SegmentsDataNotVisible", "true")
 
 public:
-    // Reads edfPath + ".settings"; a missing or unreadable file leaves the
-    // patient fields empty.
+    // Reads edfPath + ".settings" (after the writes of it on their way); a
+    // missing or unreadable file leaves the patient fields empty.
     explicit RecordSummary(const QString &edfPath);
 
     // The stored segments, or the analysis's single default segment when the

@@ -2,8 +2,10 @@
 
 #include "Deadline.h"
 #include "EDFWriter.h"
+#include "FakeClock.h"
 #include "FileItem.h"
 #include "FolderItem.h"
+#include "RecordSummary.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -167,6 +169,69 @@ private slots:
         QCOMPARE(deep->text(0), QString("deep"));
         QCOMPARE(RecordsTableWidget::itemPath(deep), root + "/sub/deeper/deep.edf");
         QCOMPARE(RecordsTableWidget::itemPath(deep->child(0)), root + "/sub/deeper/deep.edf/0");
+    }
+
+    // A refresh reads a settings file again only when it changed, and only
+    // once it has not changed for a while: here the clock says the files
+    // are an hour old. A change leaves no row as it was, not even one that
+    // keeps the file's size and modification time.
+    void refreshShowsWhatTheFilesHoldNow()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char *base : {"inPlace", "replaced", "removed", "kept"})
+            QVERIFY(writeRecord(root, base, {}, "Ann", "rest", numberedSegments("S", 2)));
+        // A time the file system keeps to the nanosecond, to be set again.
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+        const auto setModified = [&modified](QFile &file) {
+            return file.setFileTime(modified, QFileDevice::FileModificationTime);
+        };
+        {
+            QFile file(root + "/inPlace.edf.settings");
+            QVERIFY(file.open(QIODevice::ReadWrite) && setModified(file));
+        }
+        FakeClock clock(QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QCOMPARE(table.findItemByPath(root + "/inPlace.edf")->text(1), QString("Ann"));
+
+        {
+            // Three letters for three, the modification time set back: only
+            // the change time tells.
+            QFile file(root + "/inPlace.edf.settings");
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray text = file.readAll();
+            const qsizetype at = text.indexOf("Ann");
+            QVERIFY(at > 0);
+            text.replace(at, 3, "Bob");
+            QVERIFY(file.seek(0) && file.write(text) == text.size());
+            file.flush();
+            QVERIFY(setModified(file));
+        }
+        QVERIFY(writeRecord(root, "replaced", {}, "Ann", "rest", numberedSegments("T", 3)));
+        QVERIFY(QFile::remove(root + "/removed.edf.settings"));
+        table.refresh();
+
+        QCOMPARE(table.findItemByPath(root + "/inPlace.edf")->text(1), QString("Bob"));
+        QCOMPARE(childTexts(table.findItemByPath(root + "/replaced.edf")), (QStringList{"T 1", "T 2", "T 3"}));
+        QTreeWidgetItem *removed = table.findItemByPath(root + "/removed.edf");
+        QVERIFY(removed->text(1).isEmpty());
+        QCOMPARE(childTexts(removed), QStringList{"Отрезок 1"});
+        QTreeWidgetItem *kept = table.findItemByPath(root + "/kept.edf");
+        QCOMPARE(kept->text(1), QString("Ann"));
+        QCOMPARE(kept->text(2), QString("rest"));
+        QCOMPARE(childTexts(kept), (QStringList{"S 1", "S 2"}));
+
+        // A summary of a file read before holds all that reading gave.
+        {
+            RecordSummary rodent(root + "/kept.edf");
+            rodent.setECGTemplate(KavrolinthCommon::Rodent);
+            QVERIFY(rodent.save());
+        }
+        RecordSummary read(root + "/kept.edf");
+        QCOMPARE(read.getECGTemplate(), KavrolinthCommon::Rodent);
+        RecordSummary known(root + "/kept.edf");
+        QCOMPARE(known.getQVariantMap(), read.getQVariantMap());
     }
 
     // Links back into the records folder (or to one folder twice) neither

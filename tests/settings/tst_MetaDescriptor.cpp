@@ -204,9 +204,10 @@ private slots:
             AbstractMetaDescriptor *d = settings.metaDescriptor();
             if (ownRecordsOnly) {
                 const QHash<QString, QString> types = d->documentTypes();
-                const QString lean = AbstractMetaDescriptor::withoutOtherText(xml, types);
-                QVERIFY(!lean.contains(QStringLiteral("812")));
-                QCOMPARE(d->applyValues(AbstractMetaDescriptor::readXmlValues(lean, types)), wellFormed);
+                const QByteArray lean = AbstractMetaDescriptor::withoutOtherText(xml.toUtf8(), types);
+                QVERIFY(!lean.contains("812"));
+                QCOMPARE(d->applyValues(AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(lean), types)),
+                         wellFormed);
             } else {
                 QCOMPARE(d->loadFromXmlString(xml), wellFormed);
             }
@@ -219,6 +220,64 @@ private slots:
         }
         // The entries of a record read are kept, though they hold text alone.
         QCOMPARE(labels.last(), labels.first());
+    }
+
+    // Files longer than the two ends the lean reading reads of them: the
+    // long text of another record (a day's stored peaks) runs between.
+    void leanFileReading_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        const QByteArray peaks = [] {
+            QByteArray text;
+            for (int i = 0; text.size() < 3 * (AbstractMetaDescriptor::kLeanHeadBytes
+                                                + AbstractMetaDescriptor::kLeanTailBytes); ++i)
+                text += QByteArray::number(400 + i * 812) + '\n';
+            return text;
+        }();
+        const QByteArray tailLong(AbstractMetaDescriptor::kLeanTailBytes + 10, 'x');
+        QTest::newRow("values on both sides")
+            << "<R><Rate>70</Rate><RRData>" + peaks + "</RRData><Count>20</Count><Band>1;2</Band></R>";
+        QTest::newRow("long text the first record")
+            << "<R><RRData>" + peaks + "</RRData><Count>20</Count></R>";
+        QTest::newRow("the records after it longer than the end read")
+            << "<R><RRData>" + peaks + "</RRData><Channels>" + tailLong + "</Channels><Count>20</Count></R>";
+        QTest::newRow("long value of a record read")
+            << "<R><Rate>70</Rate><Channels>" + peaks + "</Channels><Count>20</Count></R>";
+        QTest::newRow("long text cut off") << "<R><Rate>70</Rate><RRData>" + peaks;
+        QTest::newRow("long text closed by another name")
+            << "<R><Rate>70</Rate><RRData>" + peaks + "</RRDat><Count>20</Count></R>";
+        QTest::newRow("an element near the end of the long text")
+            << "<R><RRData>" + peaks + "<Count>9</Count>" + peaks.left(100) + "</RRData><Rate>70</Rate></R>";
+        QTest::newRow("long text ends in the first bytes")
+            << "<R><RRData>" + peaks.left(100) + "</RRData><Rate>70</Rate><Channels>" + peaks
+                   + "</Channels></R>";
+        QTest::newRow("other markup last in the first bytes")
+            << "<R><Note kind=\"x\">" + peaks + "</Note><Count>20</Count></R>";
+        QTest::newRow("several characters wide")
+            << "<R><Channels>Фп1,Т3</Channels><RRData>" + peaks + "</RRData><Path>Записи/Ё.edf</Path></R>";
+    }
+
+    // The file read at its two ends gives the values the whole document gives.
+    void leanFileReading()
+    {
+        QFETCH(QByteArray, xml);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.settings"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+        file.close();
+        SettingsFixture settings;
+        const QHash<QString, QString> types = settings.metaDescriptor()->documentTypes();
+        QByteArray lean;
+        QString error;
+        QVERIFY(AbstractMetaDescriptor::readFileWithoutOtherText(path, types, lean, &error));
+        QVERIFY(error.isEmpty());
+        const AbstractMetaDescriptor::ReadValues leanValues =
+            AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(lean), types);
+        const AbstractMetaDescriptor::ReadValues wholeValues =
+            AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(xml), types);
+        QCOMPARE(leanValues.values, wholeValues.values);
+        QCOMPARE(leanValues.error.isEmpty(), wholeValues.error.isEmpty());
     }
 
     // Keys that cannot be element names still come back, and a key "item"
