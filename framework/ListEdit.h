@@ -30,4 +30,10 @@ struct ListEdit
     {
         return between(before, after, [](const T &a, const T &b) { return a == b; });
     }
+
+    // The capacity for a long list of `size` that edits change in place:
+    // room for the elements a session of edits adds, since a day's list
+    // grown past its capacity by one element moves whole to a new place,
+    // on the thread that edits. Made where the list is made (on a worker).
+    static qsizetype roomToGrow(qsizetype size) { return size + size / 32 + 64; }
 };

@@ -2,17 +2,26 @@
 // a day-long record on the records page, as Alt + click and the context
 // menu do (ECGGraphic::replacePeak): a peak added, one removed and one
 // moved by 5 ms, in the middle of the record and near its start and end.
-// The record is opened as it usually is, analysed before: a first opening
-// runs in a process of its own when its settings file holds no peaks yet.
+// The record is opened as it usually is, analysed before (a first opening
+// runs in a process of its own when its settings file holds no peaks yet),
+// edited, then opened again in the same window and edited again: the first
+// edit after an opening meets what the opening made (the markers, the
+// stored text of the peaks) as it was made.
 // The record is one written beforehand, for example a day of eight
 // channels at 1000 Hz:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
 //   QT_QPA_PLATFORM=offscreen bench_records_page_edit /tmp/kav-day/1000hz-8ch.edf
 //
+// or two days (48 in place of 24).
+//
 // Each edit's longest wait is printed, from the edit until its write of the
-// record's settings file is done, with the number of writes; the edits
-// undo one another, so the file keeps the peaks it had.
+// record's settings file is done, with the number of writes, and the window
+// thread's own work in that time (its processor time, less what its event
+// loop takes to turn meanwhile); then the first edit after each opening and
+// the worst of the others. Target for a record of 48 h: under 30 ms of own
+// work per edit, and no wait over 100 ms at a load of 10. The edits undo one
+// another, so the file keeps the peaks it had.
 #include "DravisoneModel.h"
 #include "ECGGraphic.h"
 #include "EDFDataProvider.h"
@@ -32,17 +41,99 @@
 #include <cstdio>
 #include <functional>
 
+#include <time.h>
+
 namespace {
 
-// Runs until the condition holds, turning the event loop; false after the limit.
+struct Edit
+{
+    const char *name;
+    qint64 remove;
+    qint64 add;
+};
+
+// The worst of some edits.
+struct Figures
+{
+    double wait = 0;
+    double work = 0;
+    void add(double editWait, double editWork)
+    {
+        wait = std::max(wait, editWait);
+        work = std::max(work, editWork);
+    }
+};
+
+// The calling thread's processor time.
+qint64 threadWorkNs()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The timers of the benchmark itself, whose work is not the window's.
+const QString kBenchmarkTimer = QStringLiteral("benchmark timer");
+
+// The window thread's own work from its making until stop(): its processor
+// time in what it was asked to do and in every event it handled since,
+// but the benchmark's timers' (with the turn of the event loop after each).
+// A thread asleep in its event loop takes none.
+class WorkMeter : public QObject
+{
+public:
+    WorkMeter()
+        : m_last(threadWorkNs())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    // Milliseconds.
+    double stop()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        account();
+        return double(m_work) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        account();
+        m_benchmarkTurn = event->type() == QEvent::Timer && watched->objectName() == kBenchmarkTimer;
+        return false;
+    }
+
+private:
+    void account()
+    {
+        const qint64 now = threadWorkNs();
+        if (!m_benchmarkTurn)
+            m_work += now - m_last;
+        m_last = now;
+    }
+
+    qint64 m_last = 0;
+    qint64 m_work = 0;
+    bool m_benchmarkTurn = false;
+};
+
+// Runs until the condition holds, turning the event loop; false after the
+// limit. The loop sleeps until an event comes or 5 ms have passed, as the
+// window's does, so it takes no core from the work it waits for.
 bool waitFor(const std::function<bool()> &condition, int limitMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
+    QTimer wake;
+    wake.setObjectName(kBenchmarkTimer);
+    wake.setInterval(5);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    wake.start();
     while (!condition()) {
         if (clock.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
     }
     return true;
 }
@@ -75,69 +166,83 @@ int main(int argc, char **argv)
     PageKavrolinthViewRecord page(&model);
     page.resize(1600, 900);
     page.show();
-    page.openFile(record);
-    if (!waitFor([&] { return !page.isOpening() && page.experiment() && page.isAnalysisShown(); }, 120000)) {
-        std::fprintf(stderr, "%s did not open\n", argv[1]);
-        return 1;
-    }
-    Experiment *experiment = page.experiment();
-    auto *view = page.findChild<ECGGraphic *>(QStringLiteral("ecgView"));
-    const double rate = experiment->dataProvider()->getSamplingRate();
-    const QList<double> peaks = experiment->peaks;
-    if (!view || peaks.size() < 100) {
-        std::fprintf(stderr, "%s has too few peaks\n", argv[1]);
-        return 1;
-    }
-    // Everything the opening left to do is done.
-    waitFor([] { return false; }, 1000);
 
-    const auto sample = [rate](double ms) { return qint64(std::llround(ms * rate / 1000.0)); };
-    struct Edit
-    {
-        const char *name;
-        qint64 remove;
-        qint64 add;
-    };
-    const double middle = peaks.at(peaks.size() / 2);
-    const double nearStart = peaks.at(3);
-    const double nearEnd = peaks.at(peaks.size() - 4);
-    // Between two peaks, where none lies.
-    const double gap = (peaks.at(peaks.size() / 3) + peaks.at(peaks.size() / 3 + 1)) / 2;
-    const QList<Edit> edits{
-        {"add a peak in the middle", -1, sample(gap)},
-        {"remove that peak", sample(std::round(gap)), -1},
-        {"move a peak in the middle 5 ms right", sample(middle), sample(middle) + qint64(rate / 200)},
-        {"move it back", sample(middle) + qint64(rate / 200), sample(middle)},
-        {"remove a peak near the start", sample(nearStart), -1},
-        {"add it back", -1, sample(nearStart)},
-        {"remove a peak near the end", sample(nearEnd), -1},
-        {"add it back", -1, sample(nearEnd)},
-    };
+    std::printf("%s\n", argv[1]);
+    Figures worst;
+    bool unchanged = true;
+    for (const char *round : {"opened", "reopened"}) {
+        page.openFile(record);
+        if (!waitFor([&] { return !page.isOpening() && page.experiment() && page.isAnalysisShown(); }, 120000)) {
+            std::fprintf(stderr, "%s did not open\n", argv[1]);
+            return 1;
+        }
+        Experiment *experiment = page.experiment();
+        auto *view = page.findChild<ECGGraphic *>(QStringLiteral("ecgView"));
+        const double rate = experiment->dataProvider()->getSamplingRate();
+        const QList<double> peaks = experiment->peaks;
+        if (!view || peaks.size() < 100) {
+            std::fprintf(stderr, "%s has too few peaks\n", argv[1]);
+            return 1;
+        }
+        // Everything the opening left to do is done.
+        waitFor([] { return false; }, 1000);
 
-    std::printf("%s: %lld R peaks, analysed before\n", argv[1], static_cast<long long>(peaks.size()));
-    qint64 longestOfAll = 0;
-    for (const Edit &edit : edits) {
-        qint64 longestWait = 0;
-        QElapsedTimer sinceTurn;
-        QTimer turns;
-        turns.setInterval(1);
-        QObject::connect(&turns, &QTimer::timeout, [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
-        int writes = 0;
-        const QMetaObject::Connection written =
-            QObject::connect(experiment, &VXSettings::saved, [&writes] { ++writes; });
-        sinceTurn.start();
-        turns.start();
-        view->replacePeak(edit.remove, edit.add);
-        longestWait = std::max(longestWait, sinceTurn.elapsed());
-        // Its write of the settings file, and what the views queued.
-        waitFor([&writes] { return writes > 0; }, 10000);
-        waitFor([] { return false; }, 200);
-        turns.stop();
-        QObject::disconnect(written);
-        longestOfAll = std::max(longestOfAll, longestWait);
-        std::printf("  %-40s longest wait of the event loop %lld ms (%lld peaks, %d write(s))\n", edit.name,
-                    static_cast<long long>(longestWait), static_cast<long long>(experiment->peaks.size()), writes);
+        const auto sample = [rate](double ms) { return qint64(std::llround(ms * rate / 1000.0)); };
+        const double middle = peaks.at(peaks.size() / 2);
+        const double nearStart = peaks.at(3);
+        const double nearEnd = peaks.at(peaks.size() - 4);
+        // Between two peaks, where none lies.
+        const double gap = (peaks.at(peaks.size() / 3) + peaks.at(peaks.size() / 3 + 1)) / 2;
+        const QList<Edit> edits{
+            {"add a peak in the middle", -1, sample(gap)},
+            {"remove that peak", sample(std::round(gap)), -1},
+            {"move a peak in the middle 5 ms right", sample(middle), sample(middle) + qint64(rate / 200)},
+            {"move it back", sample(middle) + qint64(rate / 200), sample(middle)},
+            {"remove a peak near the start", sample(nearStart), -1},
+            {"add it back", -1, sample(nearStart)},
+            {"remove a peak near the end", sample(nearEnd), -1},
+            {"add it back", -1, sample(nearEnd)},
+        };
+
+        std::printf(" %s: %lld R peaks, analysed before\n", round, static_cast<long long>(peaks.size()));
+        Figures first;
+        Figures rest;
+        for (qsizetype e = 0; e < edits.size(); ++e) {
+            const Edit &edit = edits.at(e);
+            qint64 longestWait = 0;
+            QElapsedTimer sinceTurn;
+            QTimer turns;
+            turns.setObjectName(kBenchmarkTimer);
+            turns.setInterval(1);
+            QObject::connect(&turns, &QTimer::timeout,
+                             [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+            int writes = 0;
+            const QMetaObject::Connection written =
+                QObject::connect(experiment, &VXSettings::saved, [&writes] { ++writes; });
+            WorkMeter work;
+            sinceTurn.start();
+            turns.start();
+            view->replacePeak(edit.remove, edit.add);
+            longestWait = std::max(longestWait, sinceTurn.elapsed());
+            // Its write of the settings file, and what the views queued.
+            waitFor([&writes] { return writes > 0; }, 10000);
+            waitFor([] { return false; }, 200);
+            turns.stop();
+            const double ownWork = work.stop();
+            QObject::disconnect(written);
+            (e == 0 ? first : rest).add(double(longestWait), ownWork);
+            std::printf("  %-40s longest wait of the event loop %4lld ms, own work %5.1f ms (%lld peaks, %d write(s))\n",
+                        edit.name, static_cast<long long>(longestWait), ownWork,
+                        static_cast<long long>(experiment->peaks.size()), writes);
+        }
+        std::printf("  first edit after the record %-12s longest wait %4.0f ms, own work %5.1f ms\n", round,
+                    first.wait, first.work);
+        std::printf("  worst of the other edits:                 longest wait %4.0f ms, own work %5.1f ms\n",
+                    rest.wait, rest.work);
+        worst.add(first.wait, first.work);
+        worst.add(rest.wait, rest.work);
+        unchanged = unchanged && experiment->peaks == peaks;
     }
-    std::printf("  longest wait of all edits %lld ms\n", static_cast<long long>(longestOfAll));
-    return experiment->peaks == peaks ? 0 : 2;
+    std::printf(" worst of all edits: longest wait %.0f ms, own work %.1f ms\n", worst.wait, worst.work);
+    return unchanged ? 0 : 2;
 }

@@ -51,6 +51,12 @@ void markAll(RRSeries &series, const ECGProcessor::RRBand &band)
     series.rrValidInUnit = RRSeries::inUnit(series.rrValid, series.unit);
     series.rrMarkedInUnit = RRSeries::inUnit(series.rrMarked, series.unit);
     series.rhythmogram = asFloats(series.rrMarkedInUnit);
+    // Each list of its own, with room for the intervals of peaks added by
+    // hand: update() changes them in place.
+    for (QList<int> *list : {&series.rrIntervals, &series.rrMarked, &series.rrValid, &series.rrMarkedInUnit,
+                             &series.rrValidInUnit})
+        list->reserve(ListEdit::roomToGrow(list->size()));
+    series.rhythmogram.reserve(ListEdit::roomToGrow(series.rhythmogram.size()));
 }
 
 // count entries of list from `from` become those of with.

@@ -8,6 +8,7 @@
 #include "ExportNotice.h"
 #include "GeneralDataGraphic.h"
 #include "GraphicMenu.h"
+#include "ListEdit.h"
 #include "RecordsDialogs.h"
 #include "StyleHelper.h"
 
@@ -33,18 +34,21 @@ constexpr int kEditTolerancePx = 4;
 // What a thin line and a small label need to stand out from the background.
 constexpr double kMarkerContrast = 3.0;
 
-// Index of the stored time nearest to `time`, -1 when none lies within `limit`.
-qsizetype nearestWithin(const QList<double> &times, double time, double limit)
+// Index of the stored time nearest to `time`, -1 when none lies within
+// `limit`; the time at index `skip` (removed) is not one of them.
+qsizetype nearestWithin(const QList<double> &times, double time, double limit, qsizetype skip = -1)
 {
-    const auto after = std::lower_bound(times.cbegin(), times.cend(), time);
+    const qsizetype after = std::lower_bound(times.cbegin(), times.cend(), time) - times.cbegin();
+    const qsizetype below = after - 1 == skip ? after - 2 : after - 1;
+    const qsizetype above = after == skip ? after + 1 : after;
     qsizetype best = -1;
     double bestDistance = limit;
-    for (auto it : {after - 1, after}) {
-        if (it < times.cbegin() || it >= times.cend())
+    for (qsizetype at : {below, above}) {
+        if (at < 0 || at >= times.size())
             continue;
-        const double distance = std::abs(*it - time);
+        const double distance = std::abs(times.at(at) - time);
         if (distance <= bestDistance) {
-            best = it - times.cbegin();
+            best = at;
             bestDistance = distance;
         }
     }
@@ -150,7 +154,7 @@ void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double
 GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
 {
     GeneralDataGraphic::Markers markers;
-    markers.reserve(peaks.size());
+    markers.reserve(ListEdit::roomToGrow(peaks.size()));
     const QString label = QStringLiteral("R");
     // Peaks in ascending order (as they are stored) each go at the end; two
     // on one sample share its marker.
@@ -220,29 +224,45 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     // of rates whose period is no whole millisecond are not whole
     // milliseconds, so they are matched within half a sample, not by equality.
     const double halfSample = 500.0 / rate;
-    QList<double> times = m_experiment->peaks;
-    if (!std::is_sorted(times.cbegin(), times.cend()))
-        std::sort(times.begin(), times.end());
+    QList<double> sorted;
+    if (!std::is_sorted(m_experiment->peaks.cbegin(), m_experiment->peaks.cend())) {
+        sorted = m_experiment->peaks;
+        std::sort(sorted.begin(), sorted.end());
+    }
+    const QList<double> &before = sorted.isEmpty() ? m_experiment->peaks : sorted;
 
     const double removal = removeSample >= 0 ? removeSample * 1000.0 / rate : -1;
+    const qsizetype removedAt = removeSample >= 0 ? nearestWithin(before, removal, halfSample) : -1;
     std::optional<double> removed;
-    if (removeSample >= 0) {
-        const qsizetype found = nearestWithin(times, removeSample * 1000.0 / rate, halfSample);
-        if (found >= 0)
-            removed = times.takeAt(found);
-    }
+    if (removedAt >= 0)
+        removed = before.at(removedAt);
     double added = -1;
-    bool inserted = false;
+    qsizetype insertedAt = -1;
     if (addSample >= 0) {
         added = std::round(addSample * 1000.0 / rate);
-        const qsizetype same = nearestWithin(times, addSample * 1000.0 / rate, halfSample);
-        if (same >= 0) {
-            added = times.at(same); // the sample holds a peak already: the two merge
-        } else {
-            times.insert(std::lower_bound(times.begin(), times.end(), added) - times.begin(), added);
-            inserted = true;
-        }
+        const qsizetype same = nearestWithin(before, addSample * 1000.0 / rate, halfSample, removedAt);
+        if (same >= 0)
+            added = before.at(same); // the sample holds a peak already: the two merge
+        else
+            insertedAt = std::lower_bound(before.cbegin(), before.cend(), added) - before.cbegin();
     }
+    const bool inserted = insertedAt >= 0;
+    // The edited list made in one pass: a day's peaks are copied once, not
+    // copied and then moved around the edit.
+    QList<double> times;
+    times.reserve(before.size() + 1);
+    const auto copy = [&times, &before, removedAt](qsizetype from, qsizetype to) {
+        if (removedAt >= from && removedAt < to) {
+            times.append(before.cbegin() + from, before.cbegin() + removedAt);
+            from = removedAt + 1;
+        }
+        times.append(before.cbegin() + from, before.cbegin() + to);
+    };
+    const qsizetype split = inserted ? insertedAt : before.size();
+    copy(0, split);
+    if (inserted)
+        times.append(added);
+    copy(split, before.size());
 
     m_experiment->setPeaks(times);
     // A day holds a hundred thousand markers: only those of the edit change.
@@ -254,8 +274,8 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
 
     const QList<double> &now = m_experiment->peaks;
     if (added >= 0) {
-        const auto it = std::find(now.cbegin(), now.cend(), added);
-        m_graph->setSelectedMarker(it == now.cend() ? -1 : int(it - now.cbegin()));
+        const auto it = std::lower_bound(now.cbegin(), now.cend(), added);
+        m_graph->setSelectedMarker(it == now.cend() || *it != added ? -1 : int(it - now.cbegin()));
     } else if (removeSample >= 0) {
         const auto later = std::upper_bound(now.cbegin(), now.cend(), removal);
         if (later != now.cend())

@@ -64,8 +64,9 @@ Series build(const QList<int> &rrMarkedInUnit, int mode)
     Series series;
     if (rrMarkedInUnit.isEmpty())
         return series;
-    series.values.reserve(rrMarkedInUnit.size());
-    series.sourcePositions.reserve(rrMarkedInUnit.size() + 1);
+    // update() changes the lists in place.
+    series.values.reserve(ListEdit::roomToGrow(rrMarkedInUnit.size()));
+    series.sourcePositions.reserve(ListEdit::roomToGrow(rrMarkedInUnit.size() + 1));
     appendShown(rrMarkedInUnit, 0, rrMarkedInUnit.size(), mode, series.values, series.sourcePositions);
     closeSeries(series, rrMarkedInUnit);
     findExtremes(series);

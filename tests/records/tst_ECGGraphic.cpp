@@ -55,6 +55,8 @@ private slots:
     void ctrlClickRemoves();
     void otherModifiersDoNothing();
     void moveOntoNeighbourMergesAndBelowZeroRemoves();
+    void editedListIsTheStoredOneEditedInPlace_data();
+    void editedListIsTheStoredOneEditedInPlace();
     void lateFractionalPeakOfLongRecordIsEdited();
     void tactileMove();
     void hoverHint_data();
@@ -448,6 +450,69 @@ void tst_ECGGraphic::moveOntoNeighbourMergesAndBelowZeroRemoves()
     // Adding where a peak is already stored keeps one peak.
     m_view->replacePeak(-1, 3000);
     QCOMPARE(peaks(), (QList<double>{1000, 3000}));
+}
+
+void tst_ECGGraphic::editedListIsTheStoredOneEditedInPlace_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<QList<double>>("peaks");
+    QTest::addColumn<qint64>("remove");
+    QTest::addColumn<qint64>("add");
+    const QList<double> some{1000, 2000, 3000, 4000, 5000};
+    QTest::newRow("add first") << 1000.0f << some << qint64(-1) << qint64(500);
+    QTest::newRow("add last") << 1000.0f << some << qint64(-1) << qint64(5500);
+    QTest::newRow("remove first") << 1000.0f << some << qint64(1000) << qint64(-1);
+    QTest::newRow("remove last") << 1000.0f << some << qint64(5000) << qint64(-1);
+    QTest::newRow("move right past a neighbour") << 1000.0f << some << qint64(2000) << qint64(3500);
+    QTest::newRow("move left past a neighbour") << 1000.0f << some << qint64(4000) << qint64(1500);
+    QTest::newRow("move onto its own sample") << 1000.0f << some << qint64(3000) << qint64(3000);
+    QTest::newRow("move onto a neighbour") << 1000.0f << some << qint64(3000) << qint64(4000);
+    // Peaks of another tool, off the samples: the moved one is not the
+    // neighbour its new sample lies beside.
+    QTest::newRow("onto its own sample beside an off-sample neighbour")
+        << 1000.0f << QList<double>{99, 100, 100.4} << qint64(100) << qint64(100);
+    QTest::newRow("beside an off-sample neighbour below")
+        << 1000.0f << QList<double>{99.7, 100, 103} << qint64(100) << qint64(100);
+    QTest::newRow("stored out of order") << 250.0f << QList<double>{3000, 1000, 2000} << qint64(500) << qint64(700);
+}
+
+// The edit as it reads: the peak removed from the stored list, then the
+// new one put in its place in time unless one lies within half a sample.
+void tst_ECGGraphic::editedListIsTheStoredOneEditedInPlace()
+{
+    QFETCH(float, rate);
+    QFETCH(QList<double>, peaks);
+    QFETCH(qint64, remove);
+    QFETCH(qint64, add);
+    QList<double> expected = peaks;
+    std::sort(expected.begin(), expected.end());
+    const double half = 500.0 / rate;
+    const auto nearest = [half](const QList<double> &times, double time) {
+        qsizetype best = -1;
+        for (qsizetype i = 0; i < times.size(); ++i) {
+            if (std::abs(times.at(i) - time) <= half
+                && (best < 0 || std::abs(times.at(i) - time) < std::abs(times.at(best) - time)))
+                best = i;
+        }
+        return best;
+    };
+    if (remove >= 0) {
+        const qsizetype at = nearest(expected, remove * 1000.0 / rate);
+        if (at >= 0)
+            expected.removeAt(at);
+    }
+    double added = -1;
+    if (add >= 0) {
+        const qsizetype same = nearest(expected, add * 1000.0 / rate);
+        added = same >= 0 ? expected.at(same) : std::round(add * 1000.0 / rate);
+        if (same < 0)
+            expected.insert(std::lower_bound(expected.begin(), expected.end(), added) - expected.begin(), added);
+    }
+    open(rate, peaks);
+    m_view->replacePeak(remove, add);
+    QCOMPARE(this->peaks(), expected);
+    if (added >= 0)
+        QCOMPARE(m_view->graph()->selectedMarker(), int(expected.indexOf(added)));
 }
 
 void tst_ECGGraphic::lateFractionalPeakOfLongRecordIsEdited()
