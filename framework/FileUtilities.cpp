@@ -281,6 +281,37 @@ QString openProblem(const QString &path, const QSaveFile &out)
     return out.errorString();
 }
 
+// Writes every byte into the open file; empty, or why not in the system's
+// words ("No space left on device", "File too large"). QFile's own reason is
+// lost where a write stops part way ("Unknown error").
+QString writeEvery(QSaveFile &out, const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    // Nothing is buffered yet: the bytes go to the file's descriptor.
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(out.handle(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (written == 0)
+            break;
+        data += written;
+        left -= written;
+    }
+    if (left == 0)
+        return QString();
+#else
+    if (out.write(bytes) == bytes.size() && out.flush())
+        return QString();
+    if (out.error() != QFileDevice::NoError)
+        return out.errorString();
+#endif
+    return QCoreApplication::translate("FileUtilities", "could not write all %1 bytes").arg(bytes.size());
+}
+
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
     QString reason;
@@ -292,11 +323,11 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
         reason = QCoreApplication::translate("FileUtilities", "%1 is %2, not a regular file").arg(path, special);
     } else if (!out.open(QIODevice::WriteOnly)) {
         reason = openProblem(path, out);
-    } else if (out.write(bytes) != bytes.size() || !out.flush()) {
+    } else if (const QString failed = writeEvery(out, bytes); !failed.isEmpty()) {
         // QSaveFile::commit() reports success even when flushing its buffer
         // failed (a full disk, a file size limit), and would then replace the
-        // old file with a truncated one: check the write and the flush first.
-        reason = QCoreApplication::translate("FileUtilities", "could not write all %1 bytes").arg(bytes.size());
+        // old file with a truncated one: the write is checked first.
+        reason = failed;
         out.cancelWriting();
     } else if (!out.commit()) {
         reason = out.errorString();

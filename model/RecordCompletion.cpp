@@ -24,9 +24,9 @@ RecordCompletion::RecordCompletion(const QString &edfPath, KavrolinthCommon::ECG
 RecordCompletion::~RecordCompletion()
 {
     // Stops a detection still running; what the file holds stays. An
-    // opening still running is waited for, and its reader closed; so is a
-    // write, which leaves the whole new file or the previous one.
-    m_writer.wait();
+    // opening still running is waited for, and its reader closed. A write
+    // on its way is made (the program's end waits for it), its outcome
+    // unheard.
     delete m_experiment;
     delete m_opening;
 }
@@ -58,8 +58,6 @@ bool storeFields(Experiment &experiment, KavrolinthCommon::ECGProcessingTemplate
 // A settings file that changes under every try belongs to someone else's
 // work on the record now; the record's next opening detects again.
 constexpr int MaxStoreAttempts = 3;
-
-enum class StoreOutcome { Written, Changed, Failed };
 
 } // namespace
 
@@ -171,29 +169,30 @@ void RecordCompletion::store()
 
     // A day's peaks make the file a megabyte, which takes the window's thread
     // a noticeable while to make and write: a worker does it, from a copy of
-    // the values, and only over the file read above.
-    using Outcome = std::pair<StoreOutcome, QString>;
-    m_writer.start(
-        this, QStringLiteral("Record settings"),
-        [path, before, values = current.metaDescriptor()->xmlSnapshot(),
-         hook = beforeWrite](const BackgroundWork::Control &) {
+    // the values, and only over the file read above. It takes its turn among
+    // the file's other writes (the records page's): one asked after it,
+    // whose values lack the peaks, has it read the file again below.
+    using Checked = SettingsSaves::Checked;
+    SettingsSaves::writeChecked(
+        path, this,
+        [path, before, values = current.metaDescriptor()->xmlSnapshot(), hook = beforeWrite] {
             const QByteArray bytes = AbstractMetaDescriptor::xmlText(values).toUtf8();
             if (hook)
                 hook(path);
             bool changed = false;
             QString why;
             if (FileUtilities::replaceFileIfUnchanged(path, before, bytes, &changed, &why))
-                return Outcome{StoreOutcome::Written, QString()};
-            return Outcome{changed ? StoreOutcome::Changed : StoreOutcome::Failed, why};
+                return std::pair{Checked::Written, QString()};
+            return std::pair{changed ? Checked::Changed : Checked::Failed, why};
         },
-        [this, path](const Outcome &outcome) {
-            if (outcome.first == StoreOutcome::Changed && m_storeAttempts < MaxStoreAttempts) {
+        [this, path](Checked result, const QString &failure) {
+            if (result == Checked::Changed && m_storeAttempts < MaxStoreAttempts) {
                 store();
                 return;
             }
-            if (outcome.first == StoreOutcome::Failed)
-                reportFailure(path, outcome.second);
-            else if (outcome.first == StoreOutcome::Changed)
+            if (result == Checked::Failed)
+                reportFailure(path, failure);
+            else if (result == Checked::Changed)
                 GlobalConsole::writeItem(QStringLiteral("R peaks of %1 not stored: its settings file kept changing")
                                              .arg(m_edfPath),
                                          QStringLiteral("RECORD"));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BackgroundWork.h"
 #include "KavrolinthCommon.h"
 
 #include <QMap>
@@ -19,15 +18,17 @@ class Experiment;
 // (EDFReaderOpening) and its R peaks are found on another
 // (Experiment::reloadInBackground). The template and the subject are in the
 // record's settings file as soon as start() returns. When the detection
-// ends, its peaks and segments go into the settings file as it is then, on
-// a worker: whatever the records page saved meanwhile (subject, comment,
-// template, channel, filters, edited peaks) stays, and peaks the page
-// stored, or found with other settings, are not replaced. Then finished()
-// is emitted and the object deletes itself. A file that cannot be written
-// is told through failed() first. Deleting it earlier (the model going
-// away) stops the opening and the detection; the record's next opening
-// detects again. A record moved or deleted meanwhile gets nothing stored in
-// its old place, and finished() still comes. GUI thread only.
+// ends, its peaks and segments go into the settings file as it is then,
+// written in its turn among the file's writes (SettingsSaves): whatever the
+// records page saved meanwhile, or asks to save before the write has ended
+// (subject, comment, template, channel, filters, edited peaks), stays, and
+// peaks the page stored, or found with other settings, are not replaced.
+// Then finished() is emitted and the object deletes itself. A file that
+// cannot be written is told through failed() first. Deleting it earlier
+// (the model going away) stops the opening and the detection; the record's
+// next opening detects again. A record moved or deleted meanwhile gets
+// nothing stored in its old place, and finished() still comes. GUI thread
+// only.
 class RecordCompletion : public QObject
 {
     Q_OBJECT
@@ -45,8 +46,9 @@ public:
 
     // Tests only: called on the writing worker with the settings file's
     // path just before the file is checked against the copy the write was
-    // made from and replaced, so that a test can change it there as another
-    // writer would. Empty in the program.
+    // made from and replaced, so that a test can change it there, or ask
+    // for another write of it, as another writer would. Empty in the
+    // program.
     static inline std::function<void(const QString &settingsPath)> beforeWrite;
 
 signals:
@@ -81,8 +83,6 @@ private:
     EDFReaderOpening *m_opening = nullptr;
     Experiment *m_experiment = nullptr;
     Detected m_detected;
-    // Writes the settings file with the peaks.
-    BackgroundWork m_writer;
     int m_storeAttempts = 0;
     bool m_failureTold = false;
     bool m_done = false;

@@ -661,14 +661,6 @@ bool AbstractMetaDescriptor::saveToJsonFile(QString file)
     return writeFile(file, saveToJsonByteArray(QJsonDocument::Compact));
 }
 
-bool AbstractMetaDescriptor::loadFromJsonFile(QString file)
-{
-    QByteArray bytes;
-    if (!readFile(file, bytes))
-        return false;
-    return loadFromJson(bytes);
-}
-
 // ---- JSON ----
 
 QJsonObject AbstractMetaDescriptor::saveToJson()

@@ -150,7 +150,6 @@ public:
     bool loadFromJson(QString json);
     bool loadFromJson(QJsonDocument document);
     bool loadFromJson(QJsonObject object);
-    bool loadFromJsonFile(QString file);
 
     // Why the last file or document operation failed.
     QString errorString() const;

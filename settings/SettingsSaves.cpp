@@ -12,20 +12,23 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using Checked = SettingsSaves::Checked;
+
 struct Asker
 {
     QPointer<QObject> owner;
     SettingsSaves::Outcome outcome;
+    SettingsSaves::CheckedOutcome checkedOutcome;
 };
 
 struct Job
@@ -33,7 +36,11 @@ struct Job
     // As the asker spelt it, which is how a failure names the file.
     QString path;
     SettingsSaves::Writer writer;
+    // Set instead of writer for a write made from the file as it was read.
+    SettingsSaves::CheckedWriter checkedWriter;
     std::vector<Asker> askers;
+    // A write asked after this checked one lacks what it adds.
+    bool overtaken = false;
 };
 
 struct Ended
@@ -41,11 +48,17 @@ struct Ended
     QString path;
     QString failure;
     std::vector<Asker> askers;
+    Checked checked = Checked::Written;
 };
 
 struct File
 {
-    std::optional<Job> waiting;
+    // In the order asked.
+    std::deque<Job> waiting;
+    // A checked write is being made, and whether a write asked meanwhile
+    // will replace what it writes.
+    bool checkedWriting = false;
+    bool writingOvertaken = false;
 };
 
 // Never destroyed: a writer thread ends after the last it touches of it, and
@@ -58,7 +71,7 @@ struct Queue
     std::map<QString, File> files;
     std::vector<Ended> ended;
     bool deliveryPosted = false;
-    // Main thread: the last failure of each file, until it is written.
+    // Main thread: the last failure of each file (keyOf), until it is written.
     QHash<QString, QString> failures;
     bool routineAdded = false;
     SettingsSaves *object = nullptr;
@@ -100,19 +113,38 @@ void writeFiles(const QString &key)
     Queue &q = queue();
     std::unique_lock lock(q.mutex);
     for (;;) {
+        // Only this thread takes the file out of the map.
         const auto file = q.files.find(key);
-        if (!file->second.waiting) {
+        File &f = file->second;
+        if (f.waiting.empty()) {
             q.files.erase(file);
             q.changed.notify_all();
             return;
         }
-        Job job = std::move(*file->second.waiting);
-        file->second.waiting.reset();
-        lock.unlock();
-        QString failure = job.writer();
-        job.writer = {};
-        lock.lock();
-        q.ended.push_back({std::move(job.path), std::move(failure), std::move(job.askers)});
+        Job job = std::move(f.waiting.front());
+        f.waiting.pop_front();
+        Ended ended{std::move(job.path), QString(), std::move(job.askers)};
+        if (!job.checkedWriter) {
+            lock.unlock();
+            ended.failure = job.writer();
+            job.writer = {};
+            lock.lock();
+        } else if (job.overtaken) {
+            // What it would add is written over next: its asker adds it
+            // again to the file as that write leaves it.
+            ended.checked = Checked::Changed;
+        } else {
+            f.checkedWriting = true;
+            f.writingOvertaken = false;
+            lock.unlock();
+            auto [checked, failure] = job.checkedWriter();
+            job.checkedWriter = {};
+            lock.lock();
+            ended.checked = checked == Checked::Written && f.writingOvertaken ? Checked::Changed : checked;
+            ended.failure = std::move(failure);
+            f.checkedWriting = false;
+        }
+        q.ended.push_back(std::move(ended));
         if (!q.deliveryPosted && q.object) {
             q.deliveryPosted = true;
             QMetaObject::invokeMethod(q.object, [] { SettingsSaves::deliverEnded(); }, Qt::QueuedConnection);
@@ -151,34 +183,66 @@ SettingsSaves *SettingsSaves::instance()
     return q.object;
 }
 
-void SettingsSaves::write(const QString &path, QObject *owner, Writer writer, Outcome outcome)
+namespace {
+
+// Main thread. Queues the job in the file's order, with a thread for the
+// file when it has none.
+void queueJob(const QString &path, Job job)
 {
-    instance();
+    SettingsSaves::instance();
     Queue &q = queue();
     if (!q.routineAdded && QCoreApplication::instance()) {
         q.routineAdded = true;
         qAddPostRoutine([] {
             // Once per application object.
             queue().routineAdded = false;
-            settleAll();
+            SettingsSaves::settleAll();
         });
     }
     const QString key = keyOf(path);
     const std::lock_guard lock(q.mutex);
     const auto [file, added] = q.files.try_emplace(key);
-    Asker asker{owner, std::move(outcome)};
-    if (file->second.waiting) {
-        file->second.waiting->path = path;
-        file->second.waiting->writer = std::move(writer);
-        addAsker(file->second.waiting->askers, std::move(asker));
-    } else {
-        Job job{path, std::move(writer), {}};
-        job.askers.push_back(std::move(asker));
-        file->second.waiting = std::move(job);
+    File &f = file->second;
+    if (!job.checkedWriter) {
+        // Its values were taken without what a checked write adds.
+        for (Job &waiting : f.waiting)
+            waiting.overtaken = waiting.overtaken || bool(waiting.checkedWriter);
+        if (f.checkedWriting)
+            f.writingOvertaken = true;
     }
-    // A file already here has its thread, which takes the write next.
+    if (!job.checkedWriter && !f.waiting.empty() && !f.waiting.back().checkedWriter) {
+        Job &last = f.waiting.back();
+        last.path = job.path;
+        last.writer = std::move(job.writer);
+        addAsker(last.askers, std::move(job.askers.front()));
+    } else {
+        f.waiting.push_back(std::move(job));
+    }
+    // A file already here has its thread, which takes the write in turn.
     if (added)
         std::thread(writeFiles, key).detach();
+}
+
+void aboutToWait()
+{
+    if (SettingsSaves::waiting)
+        SettingsSaves::waiting();
+}
+
+} // namespace
+
+void SettingsSaves::write(const QString &path, QObject *owner, Writer writer, Outcome outcome)
+{
+    Job job{path, std::move(writer), {}, {}};
+    job.askers.push_back({owner, std::move(outcome), {}});
+    queueJob(path, std::move(job));
+}
+
+void SettingsSaves::writeChecked(const QString &path, QObject *owner, CheckedWriter writer, CheckedOutcome outcome)
+{
+    Job job{path, {}, std::move(writer), {}};
+    job.askers.push_back({owner, {}, std::move(outcome)});
+    queueJob(path, std::move(job));
 }
 
 bool SettingsSaves::pending(const QString &path)
@@ -193,6 +257,8 @@ void SettingsSaves::settle(const QString &path)
 {
     const QString key = keyOf(path);
     Queue &q = queue();
+    if (waiting && pending(path))
+        aboutToWait();
     std::unique_lock lock(q.mutex);
     q.changed.wait(lock, [&q, &key] { return q.files.count(key) == 0; });
 }
@@ -205,6 +271,7 @@ void SettingsSaves::settleUnder(const QStringList &paths)
         prefixes.append(info.absolutePath() + QLatin1Char('/') + info.completeBaseName());
     }
     Queue &q = queue();
+    aboutToWait();
     std::unique_lock lock(q.mutex);
     q.changed.wait(lock, [&q, &prefixes] {
         for (const auto &file : q.files) {
@@ -221,6 +288,7 @@ void SettingsSaves::settleAll()
     // An outcome may ask for another write (a listener changing a setting):
     // that one is waited for too.
     for (int round = 0; round < 100; ++round) {
+        aboutToWait();
         {
             std::unique_lock lock(q.mutex);
             q.changed.wait(lock, [&q] { return q.files.empty(); });
@@ -254,11 +322,16 @@ void SettingsSaves::deliverEnded(const QString &path)
     for (Ended &write : ended) {
         bool orphaned = false;
         for (Asker &asker : write.askers) {
-            if (asker.owner)
-                asker.outcome(write.failure);
-            else
+            if (!asker.owner)
                 orphaned = true;
+            else if (asker.checkedOutcome)
+                asker.checkedOutcome(write.checked, write.failure);
+            else
+                asker.outcome(write.failure);
         }
+        // A checked write left undone was no failure.
+        if (write.checked == Checked::Changed)
+            continue;
         if (!orphaned)
             continue;
         // A file that keeps failing for the same reason has its one entry.
@@ -273,9 +346,10 @@ void SettingsSaves::deliverEnded(const QString &path)
 bool SettingsSaves::noteFailure(const QString &path, const QString &failure)
 {
     QHash<QString, QString> &failures = queue().failures;
+    const QString key = keyOf(path);
     if (failure.isEmpty()) {
-        failures.remove(path);
+        failures.remove(key);
         return false;
     }
-    return std::exchange(failures[path], failure) != failure;
+    return std::exchange(failures[key], failure) != failure;
 }

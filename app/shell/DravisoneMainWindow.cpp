@@ -72,6 +72,7 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     for (const QString &text : notices->notices())
         m_notices->addMessage(text);
     connect(notices, &UserNotices::added, m_notices, &NoticeBar::addMessage);
+    connect(notices, &UserNotices::removed, m_notices, &NoticeBar::removeMessage);
     if (model) {
         notices->watchSaves(model->settings());
         notices->watchSaves(model->settings()->virtualDevicesSettings());

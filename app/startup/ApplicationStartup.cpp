@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <csignal>
+
 QList<QString> ApplicationStartup::siblingNames()
 {
     return {QCoreApplication::applicationName(), QStringLiteral("Harvenst"), QStringLiteral("Dravisone"),
@@ -67,6 +69,13 @@ bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
         QCoreApplication::processEvents();
     };
     return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds, waiting);
+}
+
+void ApplicationStartup::failWritesPastFileSizeLimit()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void ApplicationStartup::useApplicationFont()
@@ -206,6 +215,8 @@ QString ApplicationStartup::applyLanguage(const QString &settingsPath)
 
 QString ApplicationStartup::prepare(QSplashScreen &splash)
 {
+    // Before anything is written.
+    failWritesPastFileSizeLimit();
     useApplicationFont();
     registerThemes();
     useAnalysisPanelFont();

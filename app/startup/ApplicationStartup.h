@@ -32,6 +32,11 @@ public:
     // in `language` (a code as LanguageContext knows it).
     static QString waitingText(const QList<QString> &programs, const QString &language);
 
+    // Lets a write past the user's file size limit (ulimit -f) fail with
+    // EFBIG, told as a full disk is and leaving a record being written whole,
+    // where by default the system ends the process with SIGXFSZ at once.
+    static void failWritesPastFileSizeLimit();
+
     // Registers the six faces of "Roboto Condensed" and makes the family the
     // application font at 16 pixels. Missing faces are passed over.
     static void useApplicationFont();
@@ -76,10 +81,11 @@ public:
     // current.
     static QString applyLanguage(const QString &settingsPath);
 
-    // Every step after the sibling check, in order: fonts, themes, the
-    // panels' font, the splash (given its picture and shown), the data folder,
-    // the settings file's path, the language (the toolkit's too) and the
-    // notice when nothing can be saved in the data folder (UserNotices).
+    // Every step after the sibling check, in order: writes past the file
+    // size limit made to fail, fonts, themes, the panels' font, the splash
+    // (given its picture and shown), the data folder, the settings file's
+    // path, the language (the toolkit's too) and the notice when nothing can
+    // be saved in the data folder (UserNotices).
     // Returns the data folder for the model.
     static QString prepare(QSplashScreen &splash);
 };

@@ -60,6 +60,8 @@ bool UncleanExitCheck::openMarker(QFile &marker, QString *reason)
         *reason = QStringLiteral("%1, not a regular file").arg(kind);
         return false;
     }
+    if (beforeOpen)
+        beforeOpen(marker.fileName());
     // Never through a link, also one made after the removal above.
     const int fd = ::open(QFile::encodeName(marker.fileName()).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QFile;
 
 // Knows whether the program's last run ended cleanly. A marker file in the
@@ -39,6 +41,11 @@ public:
     static QString markerText(const QString &marker, const QString &reason);
 
     bool previousRunUnclean() const { return m_previousRunUnclean; }
+
+    // Tests only: called with the marker's path just before it is opened to
+    // be written, after a link in its place was removed, so that a test can
+    // put one back there as another process could. Empty in the program.
+    static inline std::function<void(const QString &marker)> beforeOpen;
 
     // Only after an unclean exit: repairs every record of the folder and its
     // sub-folders (a console entry for each file repaired or found

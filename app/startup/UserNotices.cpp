@@ -28,6 +28,12 @@ void UserNotices::add(const QString &text)
     emit added(text);
 }
 
+void UserNotices::remove(const QString &text)
+{
+    if (m_notices.removeAll(text) > 0)
+        emit removed(text);
+}
+
 bool UserNotices::folderWritable(const QString &folder)
 {
     if (!QDir(folder).exists())
@@ -69,10 +75,9 @@ void UserNotices::watchSaves(VXSettings *settings)
         add(text);
     });
     connect(settings, &VXSettings::saved, this, [this, settings] {
-        // Told again should saving fail once more.
-        const QString text = m_unsaved.take(settings->getFilepath());
-        if (!text.isEmpty())
-            m_notices.removeAll(text);
+        // The changes are on disk now: the notice that they would be lost
+        // goes, and is told again should saving fail once more.
+        remove(m_unsaved.take(settings->getFilepath()));
     });
 }
 

@@ -26,6 +26,8 @@ public:
     QList<QString> notices() const { return m_notices; }
     // Adds the text unless it is there already.
     void add(const QString &text);
+    // Takes the text away (what it told is over); nothing when it is not there.
+    void remove(const QString &text);
     // Forgets every notice (a test's fresh start).
     void clear()
     {
@@ -57,6 +59,7 @@ public:
 
 signals:
     void added(const QString &text);
+    void removed(const QString &text);
 
 private:
     UserNotices();

@@ -34,6 +34,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -63,6 +66,28 @@ bool writeCutOffRecord(const QString &path, int seconds)
            && file.write(QByteArray::number(seconds - 1).leftJustified(8, ' ')) == 8;
 }
 
+// The data folder of the program run with HOME at `home`, made with the
+// program's settings seeded (English, no update server), and the
+// environment that runs it there, offscreen.
+QString seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment)
+{
+    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
+    if (!QDir().mkpath(data))
+        return QString();
+    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
+    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
+    kavtest::GeneratorModelFixture::seedSettings([](DravisoneSettings &s) {
+        s.setLanguage(BaseDravisoneSettings::en_US);
+        s.setUpdateServer(QString());
+    });
+    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
+    *environment = QProcessEnvironment::systemEnvironment();
+    environment->insert(QStringLiteral("HOME"), home.path());
+    environment->insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
+    environment->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return data;
+}
+
 QStringList recordFiles(const QString &folder)
 {
     QStringList files;
@@ -79,6 +104,7 @@ class tst_UncleanExit : public QObject
     Q_OBJECT
 private slots:
     void killedRecordIsRepairedAtTheNextStart();
+    void fileSizeLimitIsToldAndTheProgramGoesOn();
     void repairOnlyAfterAnUncleanExit_data();
     void repairOnlyAfterAnUncleanExit();
     void recordBeingWrittenIsNeverTouched();
@@ -104,20 +130,9 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
-    QVERIFY(QDir().mkpath(data));
-    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
-    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
-    kavtest::GeneratorModelFixture::seedSettings([](DravisoneSettings &s) {
-        s.setLanguage(BaseDravisoneSettings::en_US);
-        s.setUpdateServer(QString());
-    });
-    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment;
+    const QString data = seedProgramHome(home, &environment);
+    QVERIFY(!data.isEmpty());
     const auto run = [&environment](const QStringList &arguments, QProcess &program) {
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(RECORDINGPROGRAM_PATH), arguments);
@@ -181,6 +196,67 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     }
     const auto [low, high] = std::minmax_element(ours.begin() + 2 * kRate, ours.end());
     QVERIFY2(*high - *low > 1.0f, "the last second is flat");
+}
+
+// The program run under a small file size limit (ulimit -f), with the
+// system's default for the signal a write past it raises: a settings save
+// and the record being written fail as on a full disk, are told with the
+// file and the system's reason, the record's header counts what it holds,
+// and the program goes on to its clean end.
+void tst_UncleanExit::fileSizeLimitIsToldAndTheProgramGoesOn()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment;
+    const QString data = seedProgramHome(home, &environment);
+    QVERIFY(!data.isEmpty());
+    const QString settingsPath = data + QStringLiteral("Settings.xml");
+    constexpr rlim_t kLimit = 16 * 1024;
+    QVERIFY(QFileInfo(settingsPath).size() < qint64(kLimit));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // As a shell gives it, whatever this test process ignores.
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    program.start(QStringLiteral(RECORDINGPROGRAM_PATH), {QStringLiteral("limited"), QStringLiteral("Mouse 8")});
+    QVERIFY2(program.waitForFinished(120000), qPrintable(program.errorString()));
+    const QString console = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             qPrintable(QStringLiteral("exit status %1, code %2: %3")
+                            .arg(program.exitStatus())
+                            .arg(program.exitCode())
+                            .arg(console.right(2000))));
+    QVERIFY(!QFile::exists(UncleanExitCheck::markerPath(data)));
+
+    const QStringList records = recordFiles(data + QStringLiteral("Records"));
+    QCOMPARE(records.size(), 1);
+    const QString record = records.first();
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList notices = lines.filter(QRegularExpression(QStringLiteral("^notice\t")))
+                                    .filter(QDir::toNativeSeparators(settingsPath));
+    QVERIFY2(notices.size() == 1 && notices.first().contains(tooLarge), qPrintable(lines.join(QLatin1Char('\n'))));
+    const QStringList device = lines.filter(QRegularExpression(QStringLiteral("^device\t")))
+                                   .filter(QDir::toNativeSeparators(record));
+    QVERIFY2(device.size() == 1 && device.first().contains(tooLarge), qPrintable(lines.join(QLatin1Char('\n'))));
+
+    // Whole: the EDF library reads every record the header counts, and the
+    // file holds no more.
+    const qint64 declared = declaredRecords(record);
+    QVERIFY(declared >= 1);
+    qint64 theirRecords = 0;
+    QList<double> theirs;
+    QString error;
+    QVERIFY2(kavtest::readWithEdfLibrary(QStringLiteral(EDFCHECK_PATH), record, &theirRecords, &theirs, &error),
+             qPrintable(error));
+    QCOMPARE(theirRecords, declared);
+    QVERIFY(QFileInfo(record).size() <= qint64(kLimit));
 }
 
 void tst_UncleanExit::repairOnlyAfterAnUncleanExit_data()
@@ -414,15 +490,21 @@ void tst_UncleanExit::markerThatCannotBeWrittenIsANotice()
 void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced_data()
 {
     QTest::addColumn<bool>("targetExists");
-    QTest::newRow("a link to nothing") << false;
-    QTest::newRow("a link to a file") << true;
+    QTest::addColumn<bool>("putBack");
+    QTest::newRow("a link to nothing") << false << false;
+    QTest::newRow("a link to a file") << true << false;
+    QTest::newRow("a link to nothing, put back before the open") << false << true;
+    QTest::newRow("a link to a file, put back before the open") << true << true;
 }
 
 // The link is none of the program's: the marker takes its place, and what
-// it pointed to is neither made nor cut, during the run or after it.
+// it pointed to is neither made nor cut, during the run or after it. Put
+// back by another process between its removal and the marker's open, it
+// stays, and the start says the marker cannot be written, and why.
 void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced()
 {
     QFETCH(bool, targetExists);
+    QFETCH(bool, putBack);
     QTemporaryDir data;
     const QString marker = UncleanExitCheck::markerPath(data.path());
     const QString target = data.filePath(QStringLiteral("someone's file"));
@@ -430,18 +512,34 @@ void tst_UncleanExit::linkInTheMarkersPlaceIsReplaced()
         QVERIFY(kavtest::writeFileContent(target, "keep me"));
     QVERIFY(QFile::link(target, marker));
     UserNotices::instance()->clear();
+    int linksPutBack = 0;
+    if (putBack) {
+        UncleanExitCheck::beforeOpen = [&](const QString &path) {
+            if (path == marker && !QFileInfo(marker).isSymLink() && QFile::link(target, marker))
+                ++linksPutBack;
+        };
+    }
+    const auto noHook = qScopeGuard([] { UncleanExitCheck::beforeOpen = {}; });
     {
         UncleanExitCheck check(data.path());
         QVERIFY(check.previousRunUnclean());
         const QFileInfo running(marker);
-        QVERIFY(!running.isSymLink());
-        QVERIFY(running.isFile());
+        QCOMPARE(running.isSymLink(), putBack);
+        QCOMPARE(running.isFile(), !putBack || targetExists);
     }
-    QVERIFY(!QFileInfo::exists(marker) && !QFileInfo(marker).isSymLink());
+    QCOMPARE(linksPutBack, putBack ? 1 : 0);
+    QCOMPARE(QFileInfo(marker).isSymLink(), putBack);
     QCOMPARE(QFileInfo::exists(target), targetExists);
     if (targetExists)
         QCOMPARE(kavtest::fileContent(target), QByteArray("keep me"));
-    QVERIFY(UserNotices::instance()->notices().isEmpty());
+    const QList<QString> notices = UserNotices::instance()->notices();
+    if (!putBack) {
+        QVERIFY(!QFileInfo::exists(marker));
+        QVERIFY(notices.isEmpty());
+        return;
+    }
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first(), UncleanExitCheck::markerText(marker, QString::fromLocal8Bit(std::strerror(ELOOP))));
 }
 
 void tst_UncleanExit::linkInAReadOnlyFolderIsNeverWrittenThrough_data()

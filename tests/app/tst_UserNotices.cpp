@@ -285,7 +285,8 @@ void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks_data()
 
 // Every change of a setting looks applied while its file cannot be written:
 // the bar says so with the file and the system's reason, once until a save
-// works again, and again when saving fails anew.
+// works again, which takes the notice away, and again when saving fails
+// anew.
 void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks()
 {
     QFETCH(QString, name);
@@ -321,16 +322,21 @@ void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks()
         QCOMPARE(bar->messages(), QStringList{told});
         QVERIFY(told.contains(QDir::toNativeSeparators(file)));
 
-        // Writable again: the next change is saved, and a later failure is
-        // news again.
+        // Writable again: the next change is saved and the notice that the
+        // changes would be lost goes; a later failure is news again, told
+        // once.
         QVERIFY(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
         change(4);
         QTRY_VERIFY(fileContent(file).contains(name == "Settings.xml" ? "<BSF>54</BSF>" : "<GeneratorAmplitude>304</"));
+        QTRY_VERIFY(UserNotices::instance()->notices().isEmpty());
+        QCOMPARE(bar->messages(), QStringList());
+        QVERIFY(!bar->isVisibleTo(window));
         QVERIFY(QFile::setPermissions(file, readOnly));
         change(5);
-        QTRY_COMPARE(bar->messages(), (QStringList{told, told}));
+        QTRY_COMPARE(bar->messages(), QStringList{told});
         change(6);
-        QCOMPARE(bar->messages().size(), 2);
+        QCOMPARE(bar->messages(), QStringList{told});
+        QVERIFY(bar->isVisibleTo(window));
         QVERIFY(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
     }
 }

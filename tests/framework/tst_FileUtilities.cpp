@@ -435,10 +435,11 @@ void tst_FileUtilities::replaceFile()
     QCOMPARE(readAll(path), QByteArray("second"));
 
     {
+        // The system's reason, as for a full disk ("No space left on device").
         kavtest::FileSizeLimit limit(100);
         QVERIFY(limit.active());
         QVERIFY(!FileUtilities::replaceFile(path, QByteArray(5000, 'x'), &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
     QCOMPARE(readAll(path), QByteArray("second"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "Latch.h"
 #include "SettingsFixture.h"
@@ -187,6 +188,74 @@ private slots:
         }
         QCOMPARE(GlobalConsole::currentText().count(QStringLiteral("Settings file %1 not saved").arg(file)), 1);
         QVERIFY(QFileInfo(file).isDir());
+    }
+
+    // One file reached by two spellings of its path is one file: a failure
+    // whose object is gone has one console entry, whichever spelling asked,
+    // until a write of it works through either.
+    void aFileSpeltTwoWaysIsToldOnce()
+    {
+        const QString file = path("spelt.xml");
+        const QString spelt = m_dir.path() + "/./spelt.xml";
+        const QString entry = QStringLiteral("not saved: ");
+        const auto writeGone = [](const QString &asked, double rate, bool tooLarge) {
+            {
+                const kavtest::FileSizeLimit limit(tooLarge ? 100 : RLIM_INFINITY);
+                SettingsFixture gone(asked, true);
+                gone.setRate(rate);
+                SettingsSaves::settle(asked);
+            }
+            SettingsSaves::deliverEnded();
+        };
+        GlobalConsole::ClearText();
+        writeGone(file, 70, true);
+        writeGone(spelt, 71, true);
+        writeGone(file, 72, true);
+        QCOMPARE(GlobalConsole::currentText().count(entry), 1);
+
+        writeGone(spelt, 73, false);
+        QVERIFY(readAll(file).contains("<Rate>73</Rate>"));
+        writeGone(file, 74, true);
+        QCOMPARE(GlobalConsole::currentText().count(entry), 2);
+    }
+
+    // save() writes the values of now after the writes of older values
+    // still on their way, so an older one never lands after it.
+    void saveComesAfterTheWritesOnTheirWay()
+    {
+        const QString file = path("save-after.xml");
+        SettingsFixture settings(file, true);
+        kavtest::Latch latch;
+        QObject blocker;
+        SettingsSaves::write(file, &blocker, heldWriter(latch), [](const QString &) {});
+        QVERIFY(latch.reached());
+        // An auto-save, queued behind the held write, then a change saved
+        // at once.
+        settings.setRate(70);
+        settings.setAutoSave(false);
+        settings.setRate(80);
+        // The held write goes on as soon as anything waits for the writes.
+        SettingsSaves::waiting = [&latch] { latch.open(); };
+        const auto noHook = qScopeGuard([] { SettingsSaves::waiting = {}; });
+        QVERIFY(settings.save());
+        latch.open();
+        SettingsSaves::settle(file);
+        QVERIFY(readAll(file).contains("<Rate>80</Rate>"));
+        QCOMPARE(readAll(file), settings.saveToString().toUtf8());
+    }
+
+    // A program that returns from main() while a write is held and another
+    // queued behind it: its end (QCoreApplication's teardown) waits for
+    // both, so the file holds the newest values.
+    void theProgramsEndWaitsForWritesOnTheirWay()
+    {
+        const QString file = path("program-end.xml");
+        QProcess program;
+        program.start(QStringLiteral(SETTINGSENDING_PATH), {file});
+        QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(readAll(file).contains("<Rate>90</Rate>"), readAll(file).constData());
     }
 
     // The program's end waits for the writes on their way and hands their

@@ -45,6 +45,16 @@ void NoticeBar::addMessage(const QString &text)
     show();
 }
 
+void NoticeBar::removeMessage(const QString &text)
+{
+    for (qsizetype i = m_labels.size() - 1; i >= 0; --i) {
+        if (m_labels.at(i)->text() == text)
+            delete m_labels.takeAt(i);
+    }
+    if (m_labels.isEmpty())
+        hide();
+}
+
 void NoticeBar::clearMessages()
 {
     qDeleteAll(m_labels);

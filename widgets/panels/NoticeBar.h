@@ -25,6 +25,9 @@ public:
 
     // Adds a line and shows the bar.
     void addMessage(const QString &text);
+    // Takes the line away (a problem that is over); the bar hides when it
+    // was the last.
+    void removeMessage(const QString &text);
     // Forgets every line and hides the bar; the close button does the same.
     void clearMessages();
     // The lines shown, oldest first.

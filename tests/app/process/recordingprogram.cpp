@@ -8,6 +8,12 @@
 //       comment, clicks Record and feeds the generator a second at a time
 //       until something ends the process (KAVROLINTH_KILL_AT_RECORD); exit
 //       code 3 when nothing did within two minutes of signal.
+//   recordingprogram limited <subject>
+//       as record, after a settings save longer than the test's file size
+//       limit (a long export folder); once the recording stops by itself,
+//       prints one line "notice<TAB><text>" per line of the main window's
+//       notice bar and "device<TAB><text>" per line of the device page's,
+//       then closes the window and ends as main() does (exit code 0).
 //   recordingprogram start
 //       prints one line "record<TAB><path><TAB><subject>" per record the
 //       records tree lists, then closes the window and ends as main() does.
@@ -18,7 +24,9 @@
 #include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
 #include "FileItem.h"
+#include "DravisoneSettings.h"
 #include "GeneratorVirtualDevice.h"
+#include "NoticeBar.h"
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "RecordsTableWidget.h"
@@ -37,6 +45,7 @@
 
 namespace {
 
+// Exit code 0 when the recording stopped by itself, else as main() says.
 int record(DravisoneMainWindow &window, DravisoneModel &model, FakeClock &clock, const QString &subject,
            const QString &comment)
 {
@@ -69,9 +78,23 @@ int record(DravisoneMainWindow &window, DravisoneModel &model, FakeClock &clock,
     recordButton->click();
     if (!model.core()->isRecording())
         return 2;
-    for (int second = 0; second < 120; ++second)
+    for (int second = 0; second < 120; ++second) {
         feedSecond();
+        if (!model.core()->isRecording())
+            return 0;
+    }
     return 3;
+}
+
+void listNotices(DravisoneMainWindow &window)
+{
+    for (const QString &text : window.noticeBar()->messages())
+        std::printf("notice\t%s\n", qPrintable(text));
+    for (const NoticeBar *bar : window.devicePage()->findChildren<NoticeBar *>()) {
+        for (const QString &text : bar->messages())
+            std::printf("device\t%s\n", qPrintable(text));
+    }
+    std::fflush(stdout);
 }
 
 void listRecords(DravisoneMainWindow &window)
@@ -92,7 +115,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     const QStringList arguments = QApplication::arguments();
     const QString mode = arguments.value(1);
-    if (mode != QStringLiteral("record") && mode != QStringLiteral("start"))
+    if (mode != QStringLiteral("record") && mode != QStringLiteral("limited") && mode != QStringLiteral("start"))
         return 2;
     FakeClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)).toMSecsSinceEpoch());
     DravisoneModel::discoveryAgentFactory = [] {
@@ -112,6 +135,17 @@ int main(int argc, char **argv)
 
     if (mode == QStringLiteral("record"))
         return record(window, *model, clock, arguments.value(2), arguments.value(3));
+    if (mode == QStringLiteral("limited")) {
+        model->settings()->setLastExportFolder(QStringLiteral("/media/") + QString(64 * 1024, QLatin1Char('x')));
+        kavtest::deliverQueued();
+        const int recorded = record(window, *model, clock, arguments.value(2), QString());
+        if (recorded != 0)
+            return recorded;
+        listNotices(window);
+        window.close();
+        kavtest::deliverQueued();
+        return 0;
+    }
     listRecords(window);
     window.close();
     kavtest::deliverQueued();

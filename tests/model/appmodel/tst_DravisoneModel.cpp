@@ -13,13 +13,16 @@
 #include "ExperimentBase.h"
 #include "FakeClock.h"
 #include "FakeDiscoveryAgent.h"
+#include "FileUtilities.h"
 #include "GeneratorVirtualDevice.h"
+#include "Latch.h"
 #include "PeakTimesText.h"
 #include "PulseRangeCalculator.h"
 #include "QuillotarDevice.h"
 #include "RecordCompletion.h"
 #include "RecordLabel.h"
 #include "RecordLabelsModel.h"
+#include "SettingsSaves.h"
 #include "TestSupport.h"
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
@@ -815,18 +818,21 @@ void tst_DravisoneModel::completionThatCannotWriteIsTold()
     QCOMPARE(finished.count(), 1);
 }
 
-// The records page saves the record's settings file after the completion
-// read it and before its write replaces it (the window's thread saves while
-// the worker waits): the completion reads the file again and stores its
-// peaks into what the page saved, or leaves the page's own peaks; a file
-// that changes under every try keeps what was saved last, without peaks.
+// The records page, which read the record's settings file before the
+// completion's peaks were in it, asks for a write of it while the
+// completion's write is on its way, or the file is changed beside the
+// program's writes: that change lands, and the completion reads the file
+// again and stores its peaks into it, or leaves the page's own peaks; a
+// file that changes under every try keeps what was saved last, without
+// peaks.
 void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("everyTry");
-    QTest::newRow("a comment") << "comment" << false;
-    QTest::newRow("edited peaks") << "peaks" << false;
+    QTest::newRow("a comment saved by the page") << "comment" << false;
+    QTest::newRow("edited peaks saved by the page") << "peaks" << false;
     QTest::newRow("a comment at every try") << "comment" << true;
+    QTest::newRow("a comment written beside the program") << "beside" << false;
 }
 
 void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
@@ -836,36 +842,59 @@ void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
     seed([](DravisoneSettings &s) { s.setStartDeviceSearchOnStartup(false); });
     ModelUnderTest model(dataFolder());
     const QString edf = model.recordsFolder() + "changed.edf";
+    const QString settingsPath = edf + ".settings";
     writeTenMinuteEcg(edf);
     if (QTest::currentTestFailed())
         return;
     const QString edited = PeakTimesText::format({1000, 1800, 2600});
-    int writes = 0;
-    RecordCompletion::beforeWrite = [&](const QString &settingsPath) {
-        if (settingsPath != edf + ".settings" || (writes > 0 && !everyTry))
-            return;
-        ++writes;
-        QMetaObject::invokeMethod(
-            &model,
-            [&] {
-                Experiment page(edf, true, Experiment::SettingsOnly);
-                QVERIFY(page.reload());
-                if (change == "peaks")
-                    page.setRRData(edited);
-                else
-                    page.setPatientComment(QStringLiteral("comment %1").arg(writes));
-                // Written before the worker goes on, as the page's save is
-                // meant to come between the completion's reading and writing.
-                page.finishBackgroundSave();
-                QVERIFY(page.errorString().isEmpty());
-            },
-            Qt::BlockingQueuedConnection);
-    };
     model.setLastPatientName(QStringLiteral("Rat 7"));
     QSignalSpy finished(&model, &DravisoneModel::newRecordFinished);
     QSignalSpy failed(&model, &DravisoneModel::recordFileFailed);
     emit model.core()->recordStopped({edf}, 600);
+    kavtest::deliverQueued();
+    // The page opens the record as soon as it is listed: the subject, no peaks.
+    Experiment page(edf, true, Experiment::SettingsOnly);
+    QVERIFY(page.reload());
+    QCOMPARE(page.getPatientName(), QStringLiteral("Rat 7"));
+
+    // Keeps a write the page asks for from landing before the completion's
+    // where the two are not written in one order.
+    kavtest::Latch latch;
+    QObject blocker;
+    int writes = 0;
+    RecordCompletion::beforeWrite = [&](const QString &path) {
+        if (path != settingsPath || (writes > 0 && !everyTry))
+            return;
+        ++writes;
+        if (change == "beside") {
+            // Read as it is: this worker's own write is the one on its way.
+            QString text = QString::fromUtf8(FileUtilities::readRegularFile(path).value_or(QByteArray()));
+            QVERIFY(text.contains(QStringLiteral("<PatientComment></PatientComment>")));
+            text.replace(QStringLiteral("<PatientComment></PatientComment>"),
+                         QStringLiteral("<PatientComment>comment 1</PatientComment>"));
+            QVERIFY(FileUtilities::replaceFile(path, text.toUtf8()));
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &model,
+            [&] {
+                if (writes == 1)
+                    SettingsSaves::write(settingsPath, &blocker,
+                                         [&latch] {
+                                             latch.hold();
+                                             return QString();
+                                         },
+                                         [](const QString &) {});
+                if (change == "peaks")
+                    page.setRRData(edited);
+                else
+                    page.setPatientComment(QStringLiteral("comment %1").arg(writes));
+            },
+            Qt::BlockingQueuedConnection);
+    };
     QVERIFY(finished.count() == 1 || finished.wait(30000));
+    latch.open();
+    SettingsSaves::settle(settingsPath);
     QCOMPARE(failed.count(), 0);
     QVERIFY(everyTry ? writes > 1 : writes == 1);
 
