@@ -857,8 +857,9 @@ void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
     QVERIFY(page.reload());
     QCOMPARE(page.getPatientName(), QStringLiteral("Rat 7"));
 
-    // Keeps a write the page asks for from landing before the completion's
-    // where the two are not written in one order.
+    // The page's write lands after the completion's, as behind a busy disk:
+    // where no write of the file is on its way as the completion writes, a
+    // held one is, and the page's waits behind it.
     kavtest::Latch latch;
     QObject blocker;
     int writes = 0;
@@ -875,16 +876,19 @@ void tst_DravisoneModel::fileChangedUnderTheCompletionsWrite()
             QVERIFY(FileUtilities::replaceFile(path, text.toUtf8()));
             return;
         }
+        const bool writing = SettingsSaves::pending(path);
         QMetaObject::invokeMethod(
             &model,
             [&] {
-                if (writes == 1)
+                if (!writing && writes == 1) {
                     SettingsSaves::write(settingsPath, &blocker,
                                          [&latch] {
                                              latch.hold();
                                              return QString();
                                          },
                                          [](const QString &) {});
+                    QVERIFY(latch.reached());
+                }
                 if (change == "peaks")
                     page.setRRData(edited);
                 else
