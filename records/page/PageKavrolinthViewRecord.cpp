@@ -9,7 +9,6 @@
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
-#include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
 #include "FilesInUse.h"
@@ -22,15 +21,14 @@
 #include "PropertyListControl.h"
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
-#include "RRSeries.h"
 #include "RRStatTable.h"
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
+#include "RecordSaveFailures.h"
 #include "RecordsPageSplit.h"
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
-#include "RhythmogrammLayout.h"
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
@@ -97,17 +95,18 @@ QString numberText(double value)
 } // namespace
 
 PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent)
-    : Page(model, parent)
+    : Page(model, parent),
+      m_opening(new RecordOpening(this)),
+      m_viewsPreparation(this,
+                         [this](AnalysisViewsPreparation::Views views) { showPreparedViews(std::move(views)); })
 {
     if (!model)
         return;
     buildControls();
-    // An analysis left is written after it has gone.
-    connect(SettingsSaves::instance(), &SettingsSaves::saveFailed, this,
-            [this](const QString &path, const QString &reason) {
-                if (m_leftAnalyses.contains(path))
-                    tellSaveFailure(path, reason);
-            });
+    m_saveFailures = new RecordSaveFailures(this);
+    connect(m_opening, &RecordOpening::analysisMade, m_saveFailures, &RecordSaveFailures::watch);
+    connect(m_opening, &RecordOpening::failed, this, &PageKavrolinthViewRecord::onOpeningFailed);
+    connect(m_opening, &RecordOpening::opened, this, &PageKavrolinthViewRecord::onAnalysisLoaded);
 }
 
 PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
@@ -119,7 +118,9 @@ PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
 
 void PageKavrolinthViewRecord::finishSaves()
 {
-    m_finishing = true;
+    // What fails from now on is read before the program goes.
+    if (m_saveFailures)
+        m_saveFailures->setProgramEnding();
     releaseExperiment();
     // The analyses left are written in the background; what fails is told
     // while the page is still there to tell it.
@@ -666,11 +667,11 @@ void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments
     const QString recordPath = RecordsTableWidget::itemPath(segment->parent());
     if (recordPath.isEmpty())
         return;
-    if (m_openingPath != recordPath && (!m_experiment || m_experiment->recordPath() != recordPath))
+    if (m_opening->path() != recordPath && (!m_experiment || m_experiment->recordPath() != recordPath))
         openFile(recordPath);
-    if (m_openingPath == recordPath) {
+    if (m_opening->path() == recordPath) {
         // Taken up once the record is open.
-        m_openingSegment = segment->indexInRecord();
+        m_opening->setSegment(segment->indexInRecord());
         setControlsMode(SingleRecord);
         return;
     }
@@ -720,7 +721,7 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
 {
     if (!m_experiment && !isOpening())
         return;
-    const QString open = m_experiment ? m_experiment->recordPath() : m_openingPath;
+    const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
         showNoRecord();
         m_releasedRecord = open;
@@ -772,7 +773,7 @@ void PageKavrolinthViewRecord::changeSegments(const QString &recordPath, const S
     // What the analysis being read takes from the file may be from before
     // the edit, and it writes its segments back: the edit goes into it once
     // it is read, or into the file should it be left unread.
-    Experiment *loading = m_loadingAnalysis;
+    Experiment *loading = m_opening->analysisBeingRead();
     if (loading && QDir::cleanPath(QFileInfo(loading->recordPath()).absoluteFilePath())
                        == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath())) {
         const auto taken = std::make_shared<bool>(false);
@@ -804,12 +805,7 @@ void PageKavrolinthViewRecord::changeStoredSegments(const QString &recordPath, c
         const QString text = tr("The segments of this record are not changed: its analysis file cannot be written")
             + quotedPath(QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)))
             + QLatin1Char('\n') + tr("Reason: %1").arg(failure);
-        // The write fails on its thread while the user is at something else;
-        // found as the program ends, it is read before it goes.
-        if (m_finishing)
-            AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
-        else
-            AppHelper::warningAside(text);
+        m_saveFailures->warn(text);
     });
 }
 
@@ -841,26 +837,7 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
     }
     releaseExperiment();
 
-    // A day-long record is read through for its annotations when it opens.
-    m_openingPath = fileName;
-    m_opening = EDFReaderOpening::pending(fileName);
-    m_ownsOpening = !m_opening;
-    if (m_ownsOpening)
-        m_opening = new EDFReaderOpening(fileName, this);
-    // A call from the queue that comes after this opening was given up
-    // belongs to no opening.
-    const quint64 generation = ++m_openingGeneration;
-    const auto opened = [this, generation] {
-        if (generation == m_openingGeneration)
-            onRecordOpened();
-    };
-    if (m_opening->isDone()) {
-        QMetaObject::invokeMethod(this, opened, Qt::QueuedConnection);
-    } else {
-        m_openingConnections << connect(m_opening, &EDFReaderOpening::opened, this, opened);
-        // Another's opening may go before it is done: the page opens the file then.
-        m_openingConnections << connect(m_opening, &QObject::destroyed, this, opened, Qt::QueuedConnection);
-    }
+    m_opening->start(fileName);
     m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(fileName).fileName().toHtmlEscaped()
                                + QStringLiteral("</b> ") + tr("(opening the record…)"));
     m_recordInfoLabel->setToolTip(fileName);
@@ -886,91 +863,28 @@ void PageKavrolinthViewRecord::abandonOpening()
 {
     if (!isOpening())
         return;
-    m_openingConnections.clear();
-    ++m_openingGeneration;
-    if (m_opening && m_ownsOpening)
-        m_opening->abandon();
-    m_opening = nullptr;
-    // Nothing of it was read: it writes nothing, and its reading ends on its own.
-    delete std::exchange(m_loadingAnalysis, nullptr);
-    m_openingPath.clear();
-    m_openingSegment = -1;
+    m_opening->abandon();
     if (m_detectionProgress) {
         m_detectionProgress->hide();
         m_detectionProgress->setRange(0, 100);
     }
 }
 
-void PageKavrolinthViewRecord::onRecordOpened()
+void PageKavrolinthViewRecord::onOpeningFailed(const QString &path, const QString &why)
 {
-    if (!isOpening())
-        return;
-    m_openingConnections.clear();
-    ++m_openingGeneration;
-    QString why;
-    if (EDFReaderOpening *opening = m_opening) {
-        why = opening->errorText();
-        // Not at once: it is emitting the signal that called this.
-        if (m_ownsOpening)
-            opening->deleteLater();
-    }
-    m_opening = nullptr;
-    Experiment *analysis = nullptr;
-    if (why.isEmpty()) {
-        // The record's data provider takes the reader the worker opened.
-        analysis = new Experiment(m_openingPath, true);
-        const EDFDataProvider *provider = analysis->dataProvider();
-        if (!provider->isValid())
-            why = tr("the file cannot be read");
-        else if (provider->getChannelCount() > 0 && provider->getDurationSamples() == 0)
-            why = tr("the file holds no complete data record");
-        // Nothing of it was read, so nothing is written back beside it.
-        if (!why.isEmpty())
-            delete std::exchange(analysis, nullptr);
-    }
-    if (!why.isEmpty()) {
-        const QString path = std::exchange(m_openingPath, QString());
-        m_openingSegment = -1;
-        m_detectionProgress->setRange(0, 100);
-        m_detectionProgress->hide();
-        m_recordInfoLabel->clear();
-        m_recordInfoLabel->setToolTip(QString());
-        refuseOpening(path, why);
-        return;
-    }
-    // Kept while the analysis goes: its destructor writes the peaks and
-    // segments back, and a failure then is told too (queued, so no box opens
-    // while the analysis is being deleted).
-    connect(analysis, &VXSettings::saveFailed, this, &PageKavrolinthViewRecord::tellSaveFailure,
-            Qt::QueuedConnection);
-    connect(analysis, &VXSettings::saved, this,
-            [this, analysis] { m_toldSaveFailures.remove(analysis->getFilepath()); });
-    // A day's stored peaks are megabytes of text: read on a worker while
-    // the page stays opening.
-    m_loadingAnalysis = analysis;
-    const quint64 generation = m_openingGeneration;
-    m_openingConnections << connect(analysis, &Experiment::loaded, this, [this, generation] {
-        if (generation == m_openingGeneration)
-            onAnalysisLoaded();
-    });
-    analysis->loadInBackground();
-}
-
-void PageKavrolinthViewRecord::onAnalysisLoaded()
-{
-    if (!isOpening() || !m_loadingAnalysis)
-        return;
-    m_openingConnections.clear();
-    ++m_openingGeneration;
-    m_openingPath.clear();
-    const int segment = std::exchange(m_openingSegment, -1);
-    m_experiment = std::exchange(m_loadingAnalysis, nullptr);
     m_detectionProgress->setRange(0, 100);
     m_detectionProgress->hide();
-    if (segment >= 0)
-        m_experiment->currentSegment = segment;
+    m_recordInfoLabel->clear();
+    m_recordInfoLabel->setToolTip(QString());
+    refuseOpening(path, why);
+}
 
-    Experiment *experiment = m_experiment;
+void PageKavrolinthViewRecord::onAnalysisLoaded(Experiment *experiment)
+{
+    m_experiment = experiment;
+    m_detectionProgress->setRange(0, 100);
+    m_detectionProgress->hide();
+
     m_experimentConnections << connect(experiment, &ExperimentBase::changedPatientName, this,
                                        [this](const QString &name) {
                                            updatePatientInfo();
@@ -1040,22 +954,6 @@ void PageKavrolinthViewRecord::showFilterProblem(const QString &text)
 {
     // Found as the record's opening or filtering goes on in the background.
     AppHelper::warningAside(text);
-}
-
-void PageKavrolinthViewRecord::tellSaveFailure(const QString &path, const QString &reason)
-{
-    if (m_toldSaveFailures.contains(path))
-        return;
-    m_toldSaveFailures.insert(path);
-    const QString text = tr("The changes to this record are not saved: its analysis file cannot be written")
-        + quotedPath(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + tr("Reason: %1").arg(reason)
-        + QLatin1Char('\n') + tr("What is shown now is lost when the record is closed.");
-    // A write fails while the user goes on typing: the box takes no keys and
-    // holds no close. Found as the program ends, it is read before it goes.
-    if (m_finishing)
-        AppHelper::warningMessage(text, QString(), QMessageBox::Warning);
-    else
-        AppHelper::warningAside(text);
 }
 
 void PageKavrolinthViewRecord::completeOpening()
@@ -1142,7 +1040,6 @@ void PageKavrolinthViewRecord::releaseExperiment()
     // Its views are of copies of the peaks, not of the analysis: it may end
     // on its own.
     m_viewsPreparation.abandon();
-    m_preparingViews = false;
     m_detectionRan = false;
     if (m_ecgView)
         m_ecgView->setExperiment(nullptr);
@@ -1155,7 +1052,7 @@ void PageKavrolinthViewRecord::releaseExperiment()
         m_detectionProgress->hide();
     Experiment *experiment = m_experiment;
     m_experiment = nullptr;
-    m_leftAnalyses.insert(experiment->getFilepath());
+    m_saveFailures->leave(experiment->getFilepath());
     delete experiment;
     updateAnalysisNotice();
 }
@@ -1190,12 +1087,11 @@ void PageKavrolinthViewRecord::onOffsetChanged(int value)
 
 void PageKavrolinthViewRecord::refreshAnalysis()
 {
-    if (m_preparingViews) {
+    if (m_viewsPreparation.isRunning()) {
         // Made again from what the analysis holds now.
         if (prepareViewsInBackground())
             return;
         m_viewsPreparation.stop();
-        m_preparingViews = false;
         if (m_completing) {
             completeOpening();
             return;
@@ -1218,22 +1114,10 @@ void PageKavrolinthViewRecord::attachPanels()
     updateAnalysisNotice();
 }
 
-struct PageKavrolinthViewRecord::PreparedViews
-{
-    // The peaks they were made of, and the unit.
-    QList<double> peaks;
-    KavrolinthCommon::DimensionRR unit = KavrolinthCommon::BPM;
-    RRSeries series;
-    RRSeries::PlausibleCounts counts;
-    GeneralDataGraphic::Markers markers;
-    RhythmogrammLayout::Series intervals;
-    int intervalsMode = 0;
-    QList<int> intervalsFrom;
-};
-
 void PageKavrolinthViewRecord::onPeaksEdited()
 {
-    if (m_preparingViews || m_completing || !m_experiment || m_experiment->dataProvider()->getChannelCount() < 1) {
+    if (m_viewsPreparation.isRunning() || m_completing || !m_experiment
+        || m_experiment->dataProvider()->getChannelCount() < 1) {
         refreshAnalysis();
         return;
     }
@@ -1246,51 +1130,18 @@ void PageKavrolinthViewRecord::onPeaksEdited()
 
 bool PageKavrolinthViewRecord::prepareViewsInBackground()
 {
-    Experiment *experiment = m_experiment;
-    if (!experiment || experiment->peaks.size() < Experiment::kManyPeaks
-        || experiment->dataProvider()->getChannelCount() < 1)
-        return false;
-    m_preparingViews = true;
-    // Copies: the analysis may change or go while the worker runs. The RR
-    // series is made there too; until it arrives the analysis keeps the
-    // series of the peaks before, which the views still show.
-    m_viewsPreparation.start(
-        this, QStringLiteral("Analysis views"),
-        [peaks = experiment->peaks, rate = experiment->dataProvider()->getSamplingRate(),
-         unit = DravisoneModel::CurrentDimensionRR,
-         mode = m_intervallogram->mode()](const BackgroundWork::Control &control) {
-            // A record left meanwhile takes nothing: what was made for it is
-            // freed here, not on the window's thread.
-            PreparedViews views;
-            views.peaks = peaks;
-            views.unit = unit;
-            views.series = RRSeries::fromPeaks(peaks, unit, &views.counts);
-            if (control.stopped())
-                return PreparedViews{};
-            views.markers = ECGGraphic::peakMarkers(peaks, rate);
-            if (control.stopped())
-                return PreparedViews{};
-            views.intervals = RhythmogrammLayout::build(views.series.rrMarkedInUnit, mode);
-            views.intervalsMode = mode;
-            views.intervalsFrom = views.series.rrMarkedInUnit;
-            if (control.stopped())
-                return PreparedViews{};
-            return views;
-        },
-        [this](PreparedViews views) { showPreparedViews(std::move(views)); });
-    return true;
+    return m_experiment
+           && m_viewsPreparation.start(*m_experiment, DravisoneModel::CurrentDimensionRR, m_intervallogram->mode());
 }
 
-void PageKavrolinthViewRecord::showPreparedViews(PreparedViews views)
+void PageKavrolinthViewRecord::showPreparedViews(AnalysisViewsPreparation::Views views)
 {
-    m_preparingViews = false;
     if (!m_experiment)
         return;
     // The peaks or the unit changed since without starting it over (the
     // peaks of a channel changed while they are detected anew): none of it
     // is shown.
-    if (views.unit != DravisoneModel::CurrentDimensionRR || views.peaks.constData() != m_experiment->peaks.constData()
-        || views.peaks.size() != m_experiment->peaks.size()) {
+    if (!views.madeOf(*m_experiment, DravisoneModel::CurrentDimensionRR)) {
         if (prepareViewsInBackground())
             return;
         if (m_completing)
@@ -1340,7 +1191,7 @@ void PageKavrolinthViewRecord::applyDimension()
 {
     const auto unit = model->settings()->getDimensionRR();
     // The intervallogram being made is in the unit before.
-    if (m_preparingViews)
+    if (m_viewsPreparation.isRunning())
         prepareViewsInBackground();
     if (m_experiment && !m_completing)
         m_experiment->recalculate(unit);
@@ -1594,7 +1445,7 @@ void PageKavrolinthViewRecord::saveChanges()
         // again.
         const bool recordSaved = m_experiment->getFilepath() != RecordFileOperations::settingsPathOf(m_currentFile);
         if (recordSaved)
-            m_toldSaveFailures.insert(m_experiment->getFilepath());
+            m_saveFailures->markTold(m_experiment->getFilepath());
         AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
                                   QString(), QMessageBox::Warning);
         // The analysis let its record go: the new one is shown as saved.

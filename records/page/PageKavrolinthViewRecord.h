@@ -1,14 +1,14 @@
 #pragma once
 
-#include "BackgroundWork.h"
+#include "AnalysisViewsPreparation.h"
 #include "ConnectionHelper.h"
 #include "Page.h"
+#include "RecordOpening.h"
 #include "Segment.h"
 #include "StoredSegments.h"
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +17,6 @@ class BaseDataSequenceWidget;
 class BaseItem;
 class DeviationChart;
 class ECGGraphic;
-class EDFReaderOpening;
 class ECGGraphicSettingsButton;
 class Experiment;
 class GraphicScaleSettingsWidget;
@@ -35,6 +34,7 @@ class QSpinBox;
 class QGridLayout;
 class QScrollArea;
 class QSplitter;
+class RecordSaveFailures;
 class RecordsPageSplit;
 class RecordsTableWidget;
 class RhythmogrammWidget;
@@ -48,10 +48,12 @@ class RRStatTable;
 // RR unit, the recalculation menu and the export menu.
 //
 // The page owns the one open analysis and hands it to every view. The record
-// file is opened on a worker (a day-long record is read through for its
-// annotations), and peaks that a record does not store yet are detected in
-// the background, while a progress bar shows: opening a long record never
-// blocks the window.
+// file is opened and its stored analysis read on workers (RecordOpening),
+// peaks that a record does not store yet are detected in the background, and
+// the views of a long analysis are made on a worker too
+// (AnalysisViewsPreparation), while a progress bar shows: opening a long
+// record never blocks the window. A write of an analysis that fails is told
+// (RecordSaveFailures).
 //
 // GUI thread only.
 class PageKavrolinthViewRecord : public Page
@@ -75,11 +77,11 @@ public:
     Experiment *experiment() const { return m_experiment; }
     // The record file of currentFile() is being opened, or its stored
     // analysis read: no analysis is open yet, and the page says so.
-    bool isOpening() const { return !m_openingPath.isEmpty(); }
+    bool isOpening() const { return m_opening->isOpening(); }
     // The open analysis's peaks are in place and shown in every view (the
     // markers and the intervallogram of a long record are made on a worker
     // after the peaks come in).
-    bool isAnalysisShown() const { return m_experiment && !m_completing && !m_preparingViews; }
+    bool isAnalysisShown() const { return m_experiment && !m_completing && !m_viewsPreparation.isRunning(); }
     QString currentFile() const { return m_currentFile; }
     RecordsTableWidget *recordsTable() const { return m_recordsTable; }
 
@@ -149,13 +151,10 @@ private:
     // detection) at percent; hidden when none runs.
     void showProgress(int percent);
     void showFilterProblem(const QString &text);
-    // A write of the open analysis' settings file failed: the user is told
-    // once per file, not at every keystroke, until a write of it succeeds.
-    void tellSaveFailure(const QString &path, const QString &reason);
-    // The record file is open (or not): the analysis is made.
-    void onRecordOpened();
+    // The record could not be opened: nothing is open.
+    void onOpeningFailed(const QString &path, const QString &why);
     // The opened record's settings file is read: the analysis takes its place.
-    void onAnalysisLoaded();
+    void onAnalysisLoaded(Experiment *analysis);
     // The part of opening that needs the peaks.
     void completeOpening();
     // Stops waiting for an opening still running.
@@ -166,10 +165,9 @@ private:
     // (showPreparedViews), ending the opening when it waits for them. False,
     // with nothing started, for an analysis with fewer peaks.
     bool prepareViewsInBackground();
-    struct PreparedViews;
     // A peak edited in the ECG view (which has moved its markers already).
     void onPeaksEdited();
-    void showPreparedViews(PreparedViews views);
+    void showPreparedViews(AnalysisViewsPreparation::Views views);
     // The panels take the open analysis (none while it is completing).
     void attachPanels();
     void applyDimension();
@@ -202,25 +200,12 @@ private:
     void showExportNotice(const QString &path, bool opened);
 
     Experiment *m_experiment = nullptr;
-    // The record being opened (empty when none), and its opening: the
-    // page's own, or one another part of the program started for the same
-    // file (the file layer admits one handle per path), which the page then
-    // only waits for.
-    QString m_openingPath;
-    QPointer<EDFReaderOpening> m_opening;
-    bool m_ownsOpening = false;
-    ConnectionHelper m_openingConnections{QString()};
-    quint64 m_openingGeneration = 0;
-    // The segment chosen in the tree while its record was opening.
-    int m_openingSegment = -1;
-    // The opened record's analysis while its settings file is read on a
-    // worker (still isOpening()); owned.
-    Experiment *m_loadingAnalysis = nullptr;
+    // The record of currentFile() while it is opened.
+    RecordOpening *m_opening = nullptr;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
     // The views' share of a long analysis being made on a worker.
-    BackgroundWork m_viewsPreparation;
-    bool m_preparingViews = false;
+    AnalysisViewsPreparation m_viewsPreparation;
     // A background detection reported progress since the last peaks came in.
     bool m_detectionRan = false;
     SelectionMode m_mode = NoSelection;
@@ -273,9 +258,5 @@ private:
     ConnectionHelper m_experimentConnections{QString()};
     // The record let go for a file action that may still fail.
     QString m_releasedRecord;
-    QSet<QString> m_toldSaveFailures;
-    // The settings files of the analyses let go, whose writes may still fail.
-    QSet<QString> m_leftAnalyses;
-    // finishSaves() has run: the program ends.
-    bool m_finishing = false;
+    RecordSaveFailures *m_saveFailures = nullptr;
 };

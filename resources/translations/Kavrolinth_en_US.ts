@@ -405,14 +405,6 @@ Restart now?</translation>
         <translation>(opening the record…)</translation>
     </message>
     <message>
-        <source>the file cannot be read</source>
-        <translation>the file cannot be read</translation>
-    </message>
-    <message>
-        <source>the file holds no complete data record</source>
-        <translation>the file holds no complete data record</translation>
-    </message>
-    <message>
         <source>Reason: %1</source>
         <translation>Reason: %1</translation>
     </message>
@@ -638,16 +630,34 @@ Click 'Save As' to select a new file name</translation>
         <translation>Exported to %1, which no program opened</translation>
     </message>
     <message>
+        <source>it is being recorded; it can be opened when the recording stops</source>
+        <translation>it is being recorded; it can be opened when the recording stops</translation>
+    </message>
+</context>
+<context>
+    <name>RecordOpening</name>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>the file holds no complete data record</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSaveFailures</name>
+    <message>
         <source>The changes to this record are not saved: its analysis file cannot be written</source>
         <translation>The changes to this record are not saved: its analysis file cannot be written</translation>
     </message>
     <message>
-        <source>What is shown now is lost when the record is closed.</source>
-        <translation>What is shown now is lost when the record is closed.</translation>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
     </message>
     <message>
-        <source>it is being recorded; it can be opened when the recording stops</source>
-        <translation>it is being recorded; it can be opened when the recording stops</translation>
+        <source>What is shown now is lost when the record is closed.</source>
+        <translation>What is shown now is lost when the record is closed.</translation>
     </message>
 </context>
 <context>

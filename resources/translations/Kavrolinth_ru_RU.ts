@@ -405,14 +405,6 @@ Restart now?</source>
         <translation>(запись открывается…)</translation>
     </message>
     <message>
-        <source>the file cannot be read</source>
-        <translation>файл не читается</translation>
-    </message>
-    <message>
-        <source>the file holds no complete data record</source>
-        <translation>в файле нет ни одной полной записи данных</translation>
-    </message>
-    <message>
         <source>Reason: %1</source>
         <translation>Причина: %1</translation>
     </message>
@@ -639,16 +631,34 @@ Restart now?</source>
         <translation>Экспортировано в %1; ни одна программа его не открыла</translation>
     </message>
     <message>
+        <source>it is being recorded; it can be opened when the recording stops</source>
+        <translation>она сейчас записывается; её можно будет открыть, когда запись остановится</translation>
+    </message>
+</context>
+<context>
+    <name>RecordOpening</name>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не читается</translation>
+    </message>
+    <message>
+        <source>the file holds no complete data record</source>
+        <translation>в файле нет ни одной полной записи данных</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSaveFailures</name>
+    <message>
         <source>The changes to this record are not saved: its analysis file cannot be written</source>
         <translation>Изменения этой записи не сохранены: не удаётся записать файл её анализа</translation>
     </message>
     <message>
-        <source>What is shown now is lost when the record is closed.</source>
-        <translation>Показанное сейчас будет потеряно, когда запись закроется.</translation>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
     </message>
     <message>
-        <source>it is being recorded; it can be opened when the recording stops</source>
-        <translation>она сейчас записывается; её можно будет открыть, когда запись остановится</translation>
+        <source>What is shown now is lost when the record is closed.</source>
+        <translation>Показанное сейчас будет потеряно, когда запись закроется.</translation>
     </message>
 </context>
 <context>
