@@ -1,5 +1,6 @@
 #include "ZipJournal.h"
 
+#include "RegularFile.h"
 #include "ZipFileSteps.h"
 
 #include <QDir>
@@ -233,8 +234,10 @@ bool madePath(const QString &path, const QString &mark)
 // passed over.
 bool read(const QString &path, const QString &token, State *state)
 {
+    // Named like a journal is not enough: a FIFO of that name would hold
+    // the start's clean-up until a writer came.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestJournal)
+    if (!RegularFile::open(file, QIODevice::ReadOnly) || file.size() > kLongestJournal)
         return false;
     const QByteArray bytes = file.readAll();
     if (!bytes.startsWith(kFirstLine))

@@ -550,6 +550,9 @@ private slots:
         QCOMPARE(::link(QFile::encodeName(root + "/R.edf").constData(),
                         QFile::encodeName(root + "/.import-k1-2.old").constData()),
                  0);
+        // Named as a journal, but a FIFO: a plain open would wait for a writer.
+        const QString fifo = root + "/.import-k2.journal";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QStringList before = allFiles(root);
         if (when == "start") {
             QVERIFY(runStartSweep(root));
@@ -573,6 +576,7 @@ private slots:
         }
         before.sort();
         QCOMPARE(allFiles(root), before);
+        QVERIFY(QFileInfo(fifo).exists());
     }
 
     // An export ended at any moment where no unnamed file can be made
