@@ -1,6 +1,8 @@
 #include "StatisticsHelper.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -184,6 +186,97 @@ float median(QList<float> list) { return medianOf(std::move(list)); }
 double median(QList<double> list) { return medianOf(std::move(list)); }
 float median(std::vector<float> list) { return medianOf(std::move(list)); }
 double median(std::vector<double> list) { return medianOf(std::move(list)); }
+
+namespace {
+
+// Floats as unsigned keys in the same order: negative values have all bits
+// turned, the others only the sign.
+quint32 orderKey(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+float fromOrderKey(quint32 key)
+{
+    const quint32 bits = (key & 0x80000000u) ? (key & 0x7fffffffu) : ~key;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The values of the two ranks (counted from 0 in ascending order), found by
+// the keys' upper half and then their lower half: two reads of the list.
+bool valuesAtRanks(const QList<float> &list, const std::array<qsizetype, 2> &ranks,
+                   const std::function<bool()> &stopped, std::array<float, 2> *values)
+{
+    constexpr qsizetype kBetweenStops = qsizetype(1) << 20;
+    constexpr int kBins = 1 << 16;
+    const qsizetype n = list.size();
+    const float *data = list.constData();
+    const auto inPieces = [&](const auto &visit) {
+        for (qsizetype from = 0; from < n; from += kBetweenStops) {
+            if (stopped && stopped())
+                return false;
+            const qsizetype to = std::min(n, from + kBetweenStops);
+            for (qsizetype i = from; i < to; ++i)
+                visit(orderKey(data[i]));
+        }
+        return true;
+    };
+
+    std::vector<qsizetype> upper(kBins, 0);
+    if (!inPieces([&](quint32 key) { ++upper[key >> 16]; }))
+        return false;
+    std::array<quint32, 2> bin{};
+    std::array<qsizetype, 2> rest{};
+    for (int r = 0; r < 2; ++r) {
+        qsizetype below = 0;
+        quint32 b = 0;
+        while (below + upper[b] <= ranks[r])
+            below += upper[b++];
+        bin[r] = b;
+        rest[r] = ranks[r] - below;
+    }
+
+    std::array<std::vector<qsizetype>, 2> lower{std::vector<qsizetype>(kBins, 0),
+                                                std::vector<qsizetype>(kBins, 0)};
+    if (!inPieces([&](quint32 key) {
+            for (int r = 0; r < 2; ++r) {
+                if ((key >> 16) == bin[r])
+                    ++lower[r][key & 0xffffu];
+            }
+        }))
+        return false;
+    for (int r = 0; r < 2; ++r) {
+        qsizetype below = 0;
+        quint32 b = 0;
+        while (below + lower[r][b] <= rest[r])
+            below += lower[r][b++];
+        (*values)[r] = fromOrderKey((bin[r] << 16) | b);
+    }
+    return true;
+}
+
+} // namespace
+
+bool median(const QList<float> &list, const std::function<bool()> &stopped, float *result)
+{
+    const qsizetype count = list.size();
+    if (count == 0) {
+        if (stopped && stopped())
+            return false;
+        *result = 0.0f;
+        return true;
+    }
+    const qsizetype middle = count / 2;
+    std::array<float, 2> values{};
+    if (!valuesAtRanks(list, {count % 2 == 1 ? middle : middle - 1, middle}, stopped, &values))
+        return false;
+    *result = count % 2 == 1 ? values[1] : (values[0] + values[1]) * 0.5f;
+    return true;
+}
 
 double medianParams(QList<double> list, unsigned index, unsigned halfWidth)
 {

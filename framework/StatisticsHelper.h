@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 
+#include <functional>
 #include <vector>
 
 // Small statistics and list arithmetic over sample lists. Free functions, no
@@ -28,6 +29,10 @@ float median(QList<float> list);
 double median(QList<double> list);
 float median(std::vector<float> list);
 double median(std::vector<double> list);
+// The same median of a long list, read where it lies and in pieces with
+// stopped() asked between them: a day of samples needs neither a copy nor a
+// step that cannot be let go. False, and result untouched, once stopped.
+bool median(const QList<float> &list, const std::function<bool()> &stopped, float *result);
 
 // Median of the 2 * halfWidth + 1 values centred on index; 0 when that
 // window does not fit inside the list.

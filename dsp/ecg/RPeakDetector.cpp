@@ -20,19 +20,12 @@ QList<int> RPeakDetector::detect(const QList<float> &samples, float sampleRate, 
     const qsizetype n = s.size();
     if (n < 2)
         return {};
-    // The median takes a copy of its own, made in pieces with the stop asked
-    // between them, as the filtering's is.
-    constexpr qsizetype kBetweenStops = qsizetype(1) << 20;
-    QList<float> ordered;
-    ordered.reserve(n);
-    for (qsizetype from = 0; from < n; from += kBetweenStops) {
-        if (stopped && stopped())
-            return {};
-        ordered.append(s.cbegin() + from, s.cbegin() + std::min(n, from + kBetweenStops));
-    }
-    const float threshold = median(std::move(ordered));
-    if (stopped && stopped())
+    // The median is read in place in pieces with the stop asked between
+    // them, as the filtering is: half a day of samples is tens of megabytes.
+    float threshold = 0.0f;
+    if (!median(s, stopped, &threshold))
         return {};
+    constexpr qsizetype kBetweenStops = qsizetype(1) << 20;
 
     QList<int> candidates;
     float previous = polarity * s[0];

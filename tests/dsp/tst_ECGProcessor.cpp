@@ -661,8 +661,10 @@ void tst_ECGProcessor::stopIsAskedThroughoutALongRecord()
     QVERIFY(!processor.rPeakTimes().isEmpty());
     const double whole = threadSeconds() - start;
     longest = std::max(longest, threadSeconds() - last);
-    QVERIFY2(longest <= whole / 5.0,
-             qPrintable(QStringLiteral("%1 s without asking, of %2 s").arg(longest, 0, 'f', 3).arg(whole, 0, 'f', 3)));
+    const QString figures =
+        QStringLiteral("%1 s without asking, of %2 s").arg(longest, 0, 'f', 3).arg(whole, 0, 'f', 3);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(longest <= whole / 5.0, qPrintable(figures));
 }
 
 void tst_ECGProcessor::markRROutliers_data()

@@ -13,6 +13,7 @@ class tst_StatisticsHelper : public QObject
 private slots:
     void average();
     void median();
+    void medianInPlace();
     void medianParams_data();
     void medianParams();
     void minmax();
@@ -86,6 +87,49 @@ void tst_StatisticsHelper::median()
             const QList<double> doubles(list.cbegin(), list.cend());
             QCOMPARE(::median(doubles), (double(lower) + double(upper)) * 0.5);
         }
+    }
+}
+
+// The in-place median reads keys of the float bits rather than comparing:
+// it must give the sorting median's value for every sign, size and spacing,
+// including values that share the keys' upper half and lists longer than
+// one piece between two questions of the stop.
+void tst_StatisticsHelper::medianInPlace()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    QList<QList<float>> lists{
+        {},
+        {-0.0f},
+        {0.0f, -0.0f, 0.0f},
+        {3.0f, -2.5f},
+        {-1.0f, -3.0f, -2.0f, -4.0f},
+        {inf, -inf, 1.0f},
+        {1.0f, 1.0000001f, 1.0000002f, 0.9999999f}, // one bin of the upper half
+        {std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(), 0.0f, 5e-39f},
+    };
+    QRandomGenerator random(11);
+    for (int count : {5, 6, 1001, (1 << 20) + 3, (1 << 21) + 2}) {
+        for (double spread : {1e-3, 1.0, 1e6}) {
+            QList<float> list(count);
+            for (float &v : list)
+                v = float((random.generateDouble() - 0.3) * spread);
+            lists.append(list);
+        }
+    }
+    for (const QList<float> &list : std::as_const(lists)) {
+        float inPlace = -12345.0f;
+        QVERIFY(::median(list, {}, &inPlace));
+        QCOMPARE(inPlace, ::median(list));
+    }
+
+    // Stopped at the first question and later on a long list: no answer.
+    const QList<float> &longest = lists.last();
+    for (int answerAt : {1, 2, 3, 5}) {
+        int asked = 0;
+        float result = -7.0f;
+        QVERIFY(!::median(longest, [&] { return ++asked >= answerAt; }, &result));
+        QCOMPARE(asked, answerAt);
+        QCOMPARE(result, -7.0f);
     }
 }
 
