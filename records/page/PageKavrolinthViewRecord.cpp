@@ -25,6 +25,7 @@
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
 #include "RecordSaveFailures.h"
+#include "RecordSegmentEdits.h"
 #include "RecordsPageSplit.h"
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
@@ -58,7 +59,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -107,6 +107,8 @@ PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidge
     connect(m_opening, &RecordOpening::analysisMade, m_saveFailures, &RecordSaveFailures::watch);
     connect(m_opening, &RecordOpening::failed, this, &PageKavrolinthViewRecord::onOpeningFailed);
     connect(m_opening, &RecordOpening::opened, this, &PageKavrolinthViewRecord::onAnalysisLoaded);
+    m_segmentEdits = new RecordSegmentEdits([this] { return m_experiment; }, m_opening, m_recordsTable,
+                                            m_saveFailures, this);
 }
 
 PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
@@ -742,78 +744,17 @@ void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
         onFilesSelected(chosen);
 }
 
-// Segment edits on the rows of another record are not the open analysis'.
-bool PageKavrolinthViewRecord::isOpenRecord(const QString &recordPath) const
-{
-    return m_experiment
-           && QDir::cleanPath(QFileInfo(m_experiment->recordPath()).absoluteFilePath())
-                  == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath());
-}
-
 void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)
 {
-    changeSegments(recordPath, [segment](QList<Segment> &segments) { segments.append(segment); });
+    m_segmentEdits->change(recordPath, [segment](QList<Segment> &segments) { segments.append(segment); });
 }
 
 void PageKavrolinthViewRecord::onSegmentRemovedAt(int index, const QString &recordPath)
 {
-    changeSegments(recordPath, [index](QList<Segment> &segments) {
+    m_segmentEdits->change(recordPath, [index](QList<Segment> &segments) {
         if (index >= 0 && index < segments.size())
             segments.removeAt(index);
     });
-}
-
-void PageKavrolinthViewRecord::changeSegments(const QString &recordPath, const StoredSegments::Edit &edit)
-{
-    if (isOpenRecord(recordPath)) {
-        edit(m_experiment->segments);
-        storeSegments();
-        return;
-    }
-    // What the analysis being read takes from the file may be from before
-    // the edit, and it writes its segments back: the edit goes into it once
-    // it is read, or into the file should it be left unread.
-    Experiment *loading = m_opening->analysisBeingRead();
-    if (loading && QDir::cleanPath(QFileInfo(loading->recordPath()).absoluteFilePath())
-                       == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath())) {
-        const auto taken = std::make_shared<bool>(false);
-        connect(
-            loading, &Experiment::loaded, this,
-            [this, loading, recordPath, edit, taken] {
-                *taken = true;
-                if (m_experiment == loading)
-                    changeSegments(recordPath, edit);
-                else
-                    changeStoredSegments(recordPath, edit);
-            },
-            Qt::SingleShotConnection);
-        connect(loading, &QObject::destroyed, this, [this, recordPath, edit, taken] {
-            if (!*taken)
-                changeStoredSegments(recordPath, edit);
-        });
-        return;
-    }
-    changeStoredSegments(recordPath, edit);
-}
-
-void PageKavrolinthViewRecord::changeStoredSegments(const QString &recordPath, const StoredSegments::Edit &edit)
-{
-    StoredSegments::change(recordPath, edit, this, [this, recordPath](const QString &failure) {
-        if (failure.isEmpty())
-            return;
-        m_recordsTable->showStoredSegments(recordPath);
-        const QString text = tr("The segments of this record are not changed: its analysis file cannot be written")
-            + quotedPath(QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)))
-            + QLatin1Char('\n') + tr("Reason: %1").arg(failure);
-        m_saveFailures->warn(text);
-    });
-}
-
-// Saved as every other edit is, so that a file that cannot take it is told
-// at once, not when the record is left.
-void PageKavrolinthViewRecord::storeSegments()
-{
-    m_experiment->setSegmentsData(Segment::listToText(m_experiment->segments));
 }
 
 // --- Opening ---------------------------------------------------------------------------------

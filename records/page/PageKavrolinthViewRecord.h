@@ -5,7 +5,6 @@
 #include "Page.h"
 #include "RecordOpening.h"
 #include "Segment.h"
-#include "StoredSegments.h"
 
 #include <QList>
 #include <QPointer>
@@ -35,6 +34,7 @@ class QGridLayout;
 class QScrollArea;
 class QSplitter;
 class RecordSaveFailures;
+class RecordSegmentEdits;
 class RecordsPageSplit;
 class RecordsTableWidget;
 class RhythmogrammWidget;
@@ -53,7 +53,8 @@ class RRStatTable;
 // the views of a long analysis are made on a worker too
 // (AnalysisViewsPreparation), while a progress bar shows: opening a long
 // record never blocks the window. A write of an analysis that fails is told
-// (RecordSaveFailures).
+// (RecordSaveFailures). The tree's segment edits go where the record's
+// segments are kept (RecordSegmentEdits).
 //
 // GUI thread only.
 class PageKavrolinthViewRecord : public Page
@@ -133,14 +134,6 @@ private:
     void onFilesKept(const QStringList &paths);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);
-    // Makes a segment edit of the records tree where the record's segments
-    // are kept: in the open analysis, in the analysis of the record being
-    // opened once it is read, else in the record's settings file, where a
-    // refusal is told and the tree shows the segments the file keeps.
-    void changeSegments(const QString &recordPath, const StoredSegments::Edit &edit);
-    void changeStoredSegments(const QString &recordPath, const StoredSegments::Edit &edit);
-    void storeSegments();
-    bool isOpenRecord(const QString &recordPath) const;
     void onOffsetChanged(int value);
     void onDetectionReady();
     void onDetectionProgress(int percent);
@@ -154,7 +147,7 @@ private:
     // The record could not be opened: nothing is open.
     void onOpeningFailed(const QString &path, const QString &why);
     // The opened record's settings file is read: the analysis takes its place.
-    void onAnalysisLoaded(Experiment *analysis);
+    void onAnalysisLoaded(Experiment *experiment);
     // The part of opening that needs the peaks.
     void completeOpening();
     // Stops waiting for an opening still running.
@@ -259,4 +252,5 @@ private:
     // The record let go for a file action that may still fail.
     QString m_releasedRecord;
     RecordSaveFailures *m_saveFailures = nullptr;
+    RecordSegmentEdits *m_segmentEdits = nullptr;
 };

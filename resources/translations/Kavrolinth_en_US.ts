@@ -554,10 +554,6 @@ Click 'Save As' to select a new file name</translation>
         <translation>File could not be open</translation>
     </message>
     <message>
-        <source>The segments of this record are not changed: its analysis file cannot be written</source>
-        <translation>The segments of this record are not changed: its analysis file cannot be written</translation>
-    </message>
-    <message>
         <source>R-peak detection: %p%</source>
         <translation>R-peak detection: %p%</translation>
     </message>
@@ -643,6 +639,17 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>the file holds no complete data record</source>
         <translation>the file holds no complete data record</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSegmentEdits</name>
+    <message>
+        <source>The segments of this record are not changed: its analysis file cannot be written</source>
+        <translation>The segments of this record are not changed: its analysis file cannot be written</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
     </message>
 </context>
 <context>

@@ -555,10 +555,6 @@ Restart now?</source>
         <translation>Не удалось открыть файл</translation>
     </message>
     <message>
-        <source>The segments of this record are not changed: its analysis file cannot be written</source>
-        <translation>Отрезки этой записи не изменены: не удаётся записать файл её анализа</translation>
-    </message>
-    <message>
         <source>R-peak detection: %p%</source>
         <translation>Поиск R-пиков: %p%</translation>
     </message>
@@ -644,6 +640,17 @@ Restart now?</source>
     <message>
         <source>the file holds no complete data record</source>
         <translation>в файле нет ни одной полной записи данных</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSegmentEdits</name>
+    <message>
+        <source>The segments of this record are not changed: its analysis file cannot be written</source>
+        <translation>Отрезки этой записи не изменены: не удаётся записать файл её анализа</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,88 @@
+#include "RecordSegmentEdits.h"
+
+#include "Experiment.h"
+#include "RecordFileOperations.h"
+#include "RecordOpening.h"
+#include "RecordSaveFailures.h"
+#include "RecordsTableWidget.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+RecordSegmentEdits::RecordSegmentEdits(std::function<Experiment *()> openAnalysis, RecordOpening *opening,
+                                       RecordsTableWidget *recordsTable, RecordSaveFailures *saveFailures,
+                                       QObject *parent)
+    : QObject(parent),
+      m_openAnalysis(std::move(openAnalysis)),
+      m_opening(opening),
+      m_recordsTable(recordsTable),
+      m_saveFailures(saveFailures)
+{
+}
+
+// Segment edits on the rows of another record are not the open analysis'.
+bool RecordSegmentEdits::isOpenRecord(const QString &recordPath) const
+{
+    const Experiment *analysis = m_openAnalysis();
+    return analysis
+           && QDir::cleanPath(QFileInfo(analysis->recordPath()).absoluteFilePath())
+                  == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath());
+}
+
+void RecordSegmentEdits::change(const QString &recordPath, const StoredSegments::Edit &edit)
+{
+    if (isOpenRecord(recordPath)) {
+        Experiment *analysis = m_openAnalysis();
+        edit(analysis->segments);
+        store(analysis);
+        return;
+    }
+    // What the analysis being read takes from the file may be from before
+    // the edit, and it writes its segments back: the edit goes into it once
+    // it is read, or into the file should it be left unread.
+    Experiment *loading = m_opening->analysisBeingRead();
+    if (loading && QDir::cleanPath(QFileInfo(loading->recordPath()).absoluteFilePath())
+                       == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath())) {
+        const auto taken = std::make_shared<bool>(false);
+        connect(
+            loading, &Experiment::loaded, this,
+            [this, loading, recordPath, edit, taken] {
+                *taken = true;
+                if (m_openAnalysis() == loading)
+                    change(recordPath, edit);
+                else
+                    changeStored(recordPath, edit);
+            },
+            Qt::SingleShotConnection);
+        connect(loading, &QObject::destroyed, this, [this, recordPath, edit, taken] {
+            if (!*taken)
+                changeStored(recordPath, edit);
+        });
+        return;
+    }
+    changeStored(recordPath, edit);
+}
+
+void RecordSegmentEdits::changeStored(const QString &recordPath, const StoredSegments::Edit &edit)
+{
+    StoredSegments::change(recordPath, edit, this, [this, recordPath](const QString &failure) {
+        if (failure.isEmpty())
+            return;
+        m_recordsTable->showStoredSegments(recordPath);
+        const QString text = tr("The segments of this record are not changed: its analysis file cannot be written")
+            + QStringLiteral(":\n\"")
+            + QDir::toNativeSeparators(RecordFileOperations::settingsPathOf(recordPath)) + QLatin1Char('"')
+            + QLatin1Char('\n') + tr("Reason: %1").arg(failure);
+        m_saveFailures->warn(text);
+    });
+}
+
+// Saved as every other edit is, so that a file that cannot take it is told
+// at once, not when the record is left.
+void RecordSegmentEdits::store(Experiment *analysis)
+{
+    analysis->setSegmentsData(Segment::listToText(analysis->segments));
+}
