@@ -204,14 +204,16 @@ void resolve(State &state, int fd, const QString &journalPath, QStringList *done
 }
 
 // The journal's token from its name ".import-<token>.journal"; empty for
-// other names.
-QString tokenOf(const QString &fileName)
+// other names. *exportJournal tells an export's from an import's.
+QString tokenOf(const QString &fileName, bool *exportJournal)
 {
     for (const QString &start : {QStringLiteral(".import-"), QStringLiteral(".export-")}) {
         if (fileName.startsWith(start) && fileName.endsWith(kJournalEnd)) {
             const QString token = fileName.mid(start.size(), fileName.size() - start.size() - kJournalEnd.size());
-            if (!token.isEmpty() && !token.contains(QLatin1Char('.')) && !token.contains(QLatin1Char('/')))
+            if (!token.isEmpty() && !token.contains(QLatin1Char('.')) && !token.contains(QLatin1Char('/'))) {
+                *exportJournal = start == QLatin1String(".export-");
                 return token;
+            }
         }
     }
     return QString();
@@ -231,8 +233,10 @@ bool madePath(const QString &path, const QString &mark)
 
 // The journal read back; false when the file is none of the program's.
 // Lines that do not make sense (cut short, or naming files elsewhere) are
-// passed over.
-bool read(const QString &path, const QString &token, State *state)
+// passed over. An import makes, places and sets aside files in the
+// journal's folder only; an export makes its temporary archive beside the
+// archive, wherever that is.
+bool read(const QString &path, const QString &token, bool exportJournal, State *state)
 {
     // Named like a journal is not enough: a FIFO of that name would hold
     // the start's clean-up until a writer came.
@@ -247,6 +251,14 @@ bool read(const QString &path, const QString &token, State *state)
     const QFileInfo journal(path);
     const QString folder = journal.absolutePath() + QLatin1Char('/');
     const QString canonicalFolder = journal.canonicalPath() + QLatin1Char('/');
+    // Also with the links on the way resolved: a link in the folder leads no
+    // removal or rename elsewhere. Paths named elsewhere are not looked at.
+    const auto inFolder = [&](const QString &named) {
+        if (!named.startsWith(folder) && !named.startsWith(canonicalFolder))
+            return false;
+        const QString parent = QFileInfo(QFileInfo(named).path()).canonicalFilePath();
+        return !parent.isEmpty() && (parent + QLatin1Char('/')).startsWith(canonicalFolder);
+    };
     qsizetype at = kFirstLine.size();
     for (;;) {
         const qsizetype end = bytes.indexOf('\n', at);
@@ -257,7 +269,7 @@ bool read(const QString &path, const QString &token, State *state)
         const QByteArray &what = fields.first();
         if ((what == "made" || what == "taken") && fields.size() == 2) {
             const QString made = decoded(fields.at(1));
-            if (!madePath(made, mark))
+            if (!madePath(made, mark) || (!exportJournal && !inFolder(made)))
                 continue;
             if (what == "made")
                 state->made.append(made);
@@ -274,9 +286,10 @@ bool read(const QString &path, const QString &token, State *state)
             numbers = numbers && ok;
             planned.inode = fields.at(6).toULongLong(&ok);
             numbers = numbers && ok;
-            if (!numbers || !madePath(planned.file.temporary, mark) || !plainPath(planned.file.place)
-                || !(planned.file.place.startsWith(folder) || planned.file.place.startsWith(canonicalFolder))
-                || (!planned.file.backup.isEmpty() && !madePath(planned.file.backup, mark)))
+            if (!numbers || !madePath(planned.file.temporary, mark) || !inFolder(planned.file.temporary)
+                || !plainPath(planned.file.place) || !inFolder(planned.file.place)
+                || (!planned.file.backup.isEmpty()
+                    && (!madePath(planned.file.backup, mark) || !inFolder(planned.file.backup))))
                 continue;
             state->records[record].append(planned);
         } else if ((what == "whole" || what == "back") && fields.size() == 2) {
@@ -292,12 +305,13 @@ bool read(const QString &path, const QString &token, State *state)
 // Completes or undoes one journal left by a transfer that was ended.
 void sweepJournal(const QString &path, QStringList *done)
 {
-    const QString token = tokenOf(QFileInfo(path).fileName());
+    bool exportJournal = false;
+    const QString token = tokenOf(QFileInfo(path).fileName(), &exportJournal);
     struct stat status{};
     if (token.isEmpty() || !statOf(path, &status) || !S_ISREG(status.st_mode))
         return;
     State state;
-    if (!read(path, token, &state))
+    if (!read(path, token, exportJournal, &state))
         return;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     resolve(state, fd, path, done);

@@ -21,7 +21,11 @@
 //
 // A journal is a text file ".import-<token>.journal" or
 // ".export-<token>.journal" whose first line marks it as the program's; the
-// files it makes carry its token in their names. One object on one thread.
+// files it makes carry its token in their names. Anyone may write to the
+// folder, so a sweep acts only on what a transfer could have written: an
+// import's journal on files in its own folder (links on the way resolved),
+// an export's also on its temporary archive beside the archive. One object
+// on one thread.
 class ZipJournal
 {
 public:

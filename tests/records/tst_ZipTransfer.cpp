@@ -579,6 +579,44 @@ private slots:
         QVERIFY(QFileInfo(fifo).exists());
     }
 
+    // A journal is read from a folder anyone may write to: what an import's
+    // journal names outside its folder, beside it or through a link in it,
+    // is neither removed nor renamed, nor is anything put there, though it
+    // carries the journal's token.
+    void importJournalActsInItsFolderOnly_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("made beside the folder") << "made\t^/.import-k1x-0\n";
+        QTest::newRow("made through a link") << "made\t@/link/.import-k1x-0\n";
+        QTest::newRow("backup beside the folder, record kept")
+            << "file\t0\t@/.import-k1x-0\t@/R.edf\t^/.import-k1x-0\t0\t0\nwhole\t0\n";
+        QTest::newRow("place through a link, record undone")
+            << "file\t0\t@/.import-k1x-0\t@/link/new.edf\t@/.import-k1x-1.old\t0\t0\nback\t0\n";
+    }
+
+    void importJournalActsInItsFolderOnly()
+    {
+        QFETCH(QString, lines);
+        const QString elsewhere = m_dir->path() + "/Elsewhere";
+        QVERIFY(kavtest::writeFileContent(root + "/R.edf", "the user's"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x-0", "the import's"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x-1.old", "the import's"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(kavtest::writeFileContent(elsewhere + "/.import-k1x-0", "the user's, elsewhere"));
+        QVERIFY(QFile::link("../Elsewhere", root + "/link"));
+        const QString journal = root + "/.import-k1x.journal";
+        lines.replace('@', root).replace('^', elsewhere);
+        QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\n" + lines.toUtf8()));
+        const QStringList before = allFiles(elsewhere);
+
+        ZipJournal::sweep(root, true);
+
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(allFiles(elsewhere), before);
+        QCOMPARE(kavtest::fileContent(elsewhere + "/.import-k1x-0"), QByteArray("the user's, elsewhere"));
+        QCOMPARE(kavtest::fileContent(root + "/R.edf"), QByteArray("the user's"));
+    }
+
     // An export ended at any moment where no unnamed file can be made
     // leaves nothing after the next start: no temporary archive, no
     // journal, and an archive it was to replace stays whole until the new
