@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("k3x9q2m7ab1z");
+const QString kToken = QStringLiteral("k3x9q2m7ab1z5");
 
 QString base()
 {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,10 @@ namespace {
 
 const QByteArray kFirstLine = QByteArrayLiteral("kavrolinth zip journal 1\n");
 const QString kJournalEnd = QStringLiteral(".journal");
+// A random 64-bit number in base 36, padded: as many characters as the
+// largest takes, so the journal's mark on its files is never part of a name
+// a user chose.
+constexpr int kTokenLength = 13;
 // A journal longer than this is no journal of ours.
 constexpr qint64 kLongestJournal = qint64(256) << 20;
 
@@ -210,7 +215,12 @@ QString tokenOf(const QString &fileName, bool *exportJournal)
     for (const QString &start : {QStringLiteral(".import-"), QStringLiteral(".export-")}) {
         if (fileName.startsWith(start) && fileName.endsWith(kJournalEnd)) {
             const QString token = fileName.mid(start.size(), fileName.size() - start.size() - kJournalEnd.size());
-            if (!token.isEmpty() && !token.contains(QLatin1Char('.')) && !token.contains(QLatin1Char('/'))) {
+            const bool tokenShaped =
+                token.size() == kTokenLength && std::all_of(token.cbegin(), token.cend(), [](QChar c) {
+                    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                           || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+                });
+            if (tokenShaped) {
                 *exportJournal = start == QLatin1String(".export-");
                 return token;
             }
@@ -345,7 +355,8 @@ bool ZipJournal::create(Kind kind, const QString &folder, QString *error)
     const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
     const QString start = kind == Kind::Import ? QStringLiteral("/.import-") : QStringLiteral("/.export-");
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString token = QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString token =
+            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kTokenLength, QLatin1Char('0'));
         const QString path = absolute + start + token + kJournalEnd;
         {
             const QMutexLocker locker(&journalsLock());

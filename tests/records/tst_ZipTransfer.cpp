@@ -541,7 +541,7 @@ private slots:
         QVERIFY(writeRecord(root, "R"));
         const QStringList users{".import-notes.txt", ".import-2024-plan.md", "Study/.import-list",
                                 ".import-abc-def.old", ".R.zip.Ab12Cd", ".export-abc.journal",
-                                ".import-k1.journal"};
+                                ".import-k1aaaaaaaaaaa.journal", ".import-k1.journal"};
         for (const QString &name : users) {
             QVERIFY(QDir().mkpath(QFileInfo(root + "/" + name).path()));
             QVERIFY(kavtest::writeFileContent(root + "/" + name, "the user's"));
@@ -550,8 +550,14 @@ private slots:
         QCOMPARE(::link(QFile::encodeName(root + "/R.edf").constData(),
                         QFile::encodeName(root + "/.import-k1-2.old").constData()),
                  0);
+        // In the journal's own words, but under a name the program never
+        // gives one: its mark "-archive" is in names users choose.
+        QVERIFY(kavtest::writeFileContent(root + "/my-archive.edf", "the user's"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-archive.journal",
+                                          "kavrolinth zip journal 1\nmade\t" + QFile::encodeName(root)
+                                              + "/my-archive.edf\n"));
         // Named as a journal, but a FIFO: a plain open would wait for a writer.
-        const QString fifo = root + "/.import-k2.journal";
+        const QString fifo = root + "/.import-k2aaaaaaaaaaa.journal";
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QStringList before = allFiles(root);
         if (when == "start") {
@@ -586,12 +592,12 @@ private slots:
     void importJournalActsInItsFolderOnly_data()
     {
         QTest::addColumn<QString>("lines");
-        QTest::newRow("made beside the folder") << "made\t^/.import-k1x-0\n";
-        QTest::newRow("made through a link") << "made\t@/link/.import-k1x-0\n";
+        QTest::newRow("made beside the folder") << "made\t^/.import-k1x0000000000-0\n";
+        QTest::newRow("made through a link") << "made\t@/link/.import-k1x0000000000-0\n";
         QTest::newRow("backup beside the folder, record kept")
-            << "file\t0\t@/.import-k1x-0\t@/R.edf\t^/.import-k1x-0\t0\t0\nwhole\t0\n";
+            << "file\t0\t@/.import-k1x0000000000-0\t@/R.edf\t^/.import-k1x0000000000-0\t0\t0\nwhole\t0\n";
         QTest::newRow("place through a link, record undone")
-            << "file\t0\t@/.import-k1x-0\t@/link/new.edf\t@/.import-k1x-1.old\t0\t0\nback\t0\n";
+            << "file\t0\t@/.import-k1x0000000000-0\t@/link/new.edf\t@/.import-k1x0000000000-1.old\t0\t0\nback\t0\n";
     }
 
     void importJournalActsInItsFolderOnly()
@@ -599,12 +605,12 @@ private slots:
         QFETCH(QString, lines);
         const QString elsewhere = m_dir->path() + "/Elsewhere";
         QVERIFY(kavtest::writeFileContent(root + "/R.edf", "the user's"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x-0", "the import's"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x-1.old", "the import's"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x0000000000-0", "the import's"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x0000000000-1.old", "the import's"));
         QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(kavtest::writeFileContent(elsewhere + "/.import-k1x-0", "the user's, elsewhere"));
+        QVERIFY(kavtest::writeFileContent(elsewhere + "/.import-k1x0000000000-0", "the user's, elsewhere"));
         QVERIFY(QFile::link("../Elsewhere", root + "/link"));
-        const QString journal = root + "/.import-k1x.journal";
+        const QString journal = root + "/.import-k1x0000000000.journal";
         lines.replace('@', root).replace('^', elsewhere);
         QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\n" + lines.toUtf8()));
         const QStringList before = allFiles(elsewhere);
@@ -613,7 +619,7 @@ private slots:
 
         QVERIFY(!QFileInfo::exists(journal));
         QCOMPARE(allFiles(elsewhere), before);
-        QCOMPARE(kavtest::fileContent(elsewhere + "/.import-k1x-0"), QByteArray("the user's, elsewhere"));
+        QCOMPARE(kavtest::fileContent(elsewhere + "/.import-k1x0000000000-0"), QByteArray("the user's, elsewhere"));
         QCOMPARE(kavtest::fileContent(root + "/R.edf"), QByteArray("the user's"));
     }
 
