@@ -1,6 +1,9 @@
 // Time of building the records tree of a large records folder, of the
 // refresh that follows a rename and of a refresh with nothing changed, as
-// the records page does them; the window waits for each whole:
+// the records page does them; the window waits for each whole. Summaries
+// (subject, comment, segments) the tree reads on a worker follow the rows:
+// the time until the last is shown, and the window thread's work in showing
+// them, are measured apart:
 //
 //   QT_QPA_PLATFORM=offscreen bench_records_tree [records = 500] [runs = 5] [hours = 24]
 //
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -142,6 +146,15 @@ int main(int argc, char **argv)
         QList<double> wall;
         QList<double> work;
     };
+    // Until every row shows its summary, the window taking the summaries as
+    // they come; its own work in that, counted from the end of the build.
+    const auto awaitSummaries = [](Step &step, RecordsTableWidget &table, const QElapsedTimer &sinceBuild) {
+        const qint64 workBefore = threadWorkNs();
+        while (table.summariesPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        step.wall.append(sinceBuild.nsecsElapsed() / 1e6);
+        step.work.append((threadWorkNs() - workBefore) / 1e6);
+    };
     const auto measure = [](Step &step, const std::function<void()> &run) {
         QElapsedTimer timer;
         const qint64 workBefore = threadWorkNs();
@@ -153,12 +166,17 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     };
     Step first;
+    Step firstShown;
     Step builds;
+    Step buildsShown;
     Step refreshes;
     Step unchanged;
     for (int run = 0; run < runs; ++run) {
         RecordsTableWidget table;
+        QElapsedTimer sinceBuild;
+        sinceBuild.start();
         measure(run == 0 ? first : builds, [&] { table.setRecordsFolder(root); });
+        awaitSummaries(run == 0 ? firstShown : buildsShown, table, sinceBuild);
 
         const QString from = root + QStringLiteral("/group 0/2024.03.0000-10.00.00.000.edf");
         const QString base = run % 2 == 0 ? QStringLiteral("renamed") : QStringLiteral("2024.03.0000-10.00.00.000");
@@ -186,7 +204,9 @@ int main(int argc, char **argv)
                     wall.low, wall.high, work.median, work.low, work.high);
     };
     print("first build (files unread)", first);
+    print("  all summaries shown", firstShown);
     print("tree build", builds);
+    print("  all summaries shown", buildsShown);
     print("rename and refresh", refreshes);
     print("refresh, nothing changed", unchanged);
     return 0;

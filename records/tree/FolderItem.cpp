@@ -12,6 +12,8 @@ FolderItem::FolderItem(QTreeWidget *tree, RecordsTableWidget *table, const QStri
 
 void FolderItem::setChecked(bool checked)
 {
+    // The records below show their segments, which the check reaches, all at once.
+    table->showSummariesNow(this);
     markChecked(checked, table->checkedFolders);
     checkChildren(checked);
 }

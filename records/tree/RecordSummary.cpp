@@ -3,7 +3,6 @@
 #include "NClock.h"
 #include "SettingsSaves.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -14,18 +13,7 @@
 
 namespace {
 
-// One state of a regular file. Every write of a settings file replaces it
-// (another inode) or changes its size or times, and the change time cannot
-// be set back by hand.
-struct FileState
-{
-    qint64 device = 0;
-    qint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    bool operator==(const FileState &other) const = default;
-};
+using FileState = RecordSummary::FileState;
 
 qint64 nanoseconds(const timespec &time)
 {
@@ -51,6 +39,28 @@ bool settled(const FileState &state)
     return state.modifiedNs < before && state.changedNs < before;
 }
 
+// The stored segments, or the analysis's single default segment when the
+// file holds none, so every record shows at least one.
+QList<Segment> segmentsShown(const QString &text)
+{
+    QList<Segment> list = Segment::listFromText(text);
+    if (list.isEmpty())
+        list.append(Segment::defaultSegment());
+    return list;
+}
+
+// The file as its writes on their way leave it.
+std::optional<FileState> settledState(const QString &settingsPath)
+{
+    SettingsSaves::settle(settingsPath);
+    return regularFileState(settingsPath);
+}
+
+QString settingsPathOf(const QString &edfPath)
+{
+    return edfPath + QStringLiteral(".settings");
+}
+
 // Every property of the summary, as the file set them.
 struct Summary
 {
@@ -59,6 +69,11 @@ struct Summary
     QString patientComment;
     KavrolinthCommon::ECGProcessingTemplate ecgTemplate = KavrolinthCommon::Human;
     QString segmentsData;
+
+    RecordSummary::Shown shown() const
+    {
+        return {patientName, patientComment, segmentsShown(segmentsData), state};
+    }
 };
 
 // The summaries of settings files read, by path; any thread.
@@ -98,16 +113,20 @@ SummaryCache &cache()
 
 } // namespace
 
-RecordSummary::RecordSummary(const QString &edfPath)
-    : ExperimentBase(edfPath + QStringLiteral(".settings"), false)
+RecordSummary::RecordSummary(const QString &edfPath) : RecordSummary(edfPath, true)
+{
+}
+
+RecordSummary::RecordSummary(const QString &edfPath, bool reported)
+    : ExperimentBase(settingsPathOf(edfPath), false)
 {
     // A day's R peaks are megabytes of the file; a refresh reads every record's.
     readsOwnRecordsOnly = true;
     const QString path = getFilepath();
     // The file as its writes on their way leave it, taken before it is read:
     // a write after that makes it another state, read again next time.
-    SettingsSaves::settle(path);
-    const std::optional<FileState> state = regularFileState(path);
+    m_state = settledState(path);
+    const std::optional<FileState> &state = m_state;
     if (state) {
         if (const std::optional<Summary> known = cache().find(path, *state)) {
             setPatientName(known->patientName);
@@ -117,19 +136,48 @@ RecordSummary::RecordSummary(const QString &edfPath)
             return;
         }
     }
-    if (reload() && state && settled(*state))
+    const FileContent content = fileReader()();
+    // What goes wrong in reading is told on the window's thread alone.
+    if (!reported && (!content.readError.isEmpty() || !content.xml.error.isEmpty())) {
+        m_complete = false;
+        return;
+    }
+    m_complete = reloadFrom(content);
+    if (m_complete && state && settled(*state))
         cache().keep(path, {*state, getPatientName(), getPatientComment(), getECGTemplate(), getSegmentsData()});
 }
 
 QList<Segment> RecordSummary::segments() const
 {
-    QList<Segment> list = Segment::listFromText(getSegmentsData());
-    if (list.isEmpty())
-        list.append(defaultSegment());
-    return list;
+    return segmentsShown(getSegmentsData());
 }
 
-Segment RecordSummary::defaultSegment()
+RecordSummary::Shown RecordSummary::shown() const
 {
-    return {QCoreApplication::translate("Experiment", "Отрезок") + QStringLiteral(" 1"), 0};
+    return {getPatientName(), getPatientComment(), segments(), m_state};
+}
+
+std::optional<RecordSummary::Shown> RecordSummary::known(const QString &edfPath)
+{
+    const QString path = settingsPathOf(edfPath);
+    const std::optional<FileState> state = settledState(path);
+    if (!state)
+        return std::nullopt;
+    const std::optional<Summary> summary = cache().find(path, *state);
+    if (!summary)
+        return std::nullopt;
+    return summary->shown();
+}
+
+std::optional<RecordSummary::Shown> RecordSummary::readWhole(const QString &edfPath)
+{
+    const RecordSummary summary(edfPath, false);
+    if (!summary.m_complete)
+        return std::nullopt;
+    return summary.shown();
+}
+
+bool RecordSummary::unchanged(const QString &edfPath, const Shown &shown)
+{
+    return settledState(settingsPathOf(edfPath)) == shown.state;
 }

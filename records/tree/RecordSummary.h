@@ -5,13 +5,17 @@
 
 #include <QList>
 
+#include <optional>
+
 // What a records-tree row shows of a record: the patient fields and the
 // segment list of its settings file (the record path + ".settings"), read
 // without opening the signal and without finding R peaks. A refresh walks
 // every record of the folder, so a file is read only at its ends, its stored
 // peaks skipped unread, and a file read before is not read again while it
 // is the same file with the same size and times (a write changes one of
-// them). Never writes the file.
+// them). Never writes the file. Made on the window's thread, which tells a
+// damaged file on the console; readWhole() reads on any thread, and what
+// one thread read is known to all.
 class RecordSummary : public ExperimentBase
 {
     Q_OBJECT
@@ -20,6 +24,28 @@ class RecordSummary : public ExperimentBase
     Q_CLASSINFO("SegmentsDataNotVisible", "true")
 
 public:
+    // One state of a regular file. Every write of a settings file replaces
+    // it (another inode) or changes its size or times, and the change time
+    // cannot be set back by hand.
+    struct FileState
+    {
+        qint64 device = 0;
+        qint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileState &other) const = default;
+    };
+    // What a row shows, a value any thread may pass on, with the state of
+    // the file it was read from (none for a missing or special file).
+    struct Shown
+    {
+        QString patientName;
+        QString patientComment;
+        QList<Segment> segments;
+        std::optional<FileState> state;
+    };
+
     // Reads edfPath + ".settings" (after the writes of it on their way); a
     // missing or unreadable file leaves the patient fields empty.
     explicit RecordSummary(const QString &edfPath);
@@ -27,8 +53,26 @@ public:
     // The stored segments, or the analysis's single default segment when the
     // file holds none, so every record shows at least one.
     QList<Segment> segments() const;
-    // The default segment of a record without stored segments; the same
-    // name the record analysis gives it, so the row and the opened analysis
-    // agree.
-    static Segment defaultSegment();
+    Shown shown() const;
+
+    // What a row shows of the record when its settings file was read before
+    // and is still as it was then, without reading it; none otherwise.
+    static std::optional<Shown> known(const QString &edfPath);
+    // Reads the record's settings file on any thread, as the constructor
+    // does, when it can be read whole; none for a file that cannot be read
+    // or is damaged, whose summary is to be made on the window's thread,
+    // where the console tells what went wrong.
+    static std::optional<Shown> readWhole(const QString &edfPath);
+    // Whether the record's settings file is still in the state `shown` was
+    // read from (after the writes of it on their way).
+    static bool unchanged(const QString &edfPath, const Shown &shown);
+
+private:
+    // reported: a file read incompletely is told on the console (the
+    // window's thread only) and its values shown as far as they were read;
+    // otherwise it is left unread and incomplete.
+    RecordSummary(const QString &edfPath, bool reported);
+
+    std::optional<FileState> m_state;
+    bool m_complete = true;
 };

@@ -34,7 +34,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -49,6 +52,13 @@ constexpr int kNameEndings[] = {15, 12, 9, 3};
 // The step of widthSteps() with every caption whole and the names from the
 // minutes on.
 constexpr int kCaptionsWholeStep = 4;
+
+// Up to so many awaited summaries are read on the window's thread, which
+// shows them with the rows, in a few milliseconds; more are read on a worker.
+constexpr qsizetype kSummariesReadAtOnce = 32;
+// Summaries a worker hands over together: a few milliseconds of the
+// window's thread each, the first rows filled soon.
+constexpr qsizetype kSummariesHandedTogether = 25;
 
 // A record's base name as the program gives it: its start time, after the
 // recording folder's name where it has one.
@@ -158,6 +168,8 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
 
 RecordsTableWidget::~RecordsTableWidget()
 {
+    m_summaryReads.stop();
+    m_awaited.clear();
     // Rows reach into the checked sets while they are destroyed.
     for (QSet<BaseItem *> *set : std::as_const(checkedSets))
         set->clear();
@@ -188,6 +200,8 @@ void RecordsTableWidget::refresh()
         EdfRecordRepair::repairRecordsInFolder(recordsFolder);
     }
     clearChecks();
+    m_summaryReads.stop();
+    m_awaited.clear();
     tree->setSortingEnabled(false);
     m_fitting = true;
     resetTree(tree);
@@ -195,11 +209,120 @@ void RecordsTableWidget::refresh()
     rootItem = new RootItem(tree, this);
     tree->addTopLevelItem(rootItem);
     FolderWalk walk(recordsFolder);
+    ++m_walks;
     fillFolder(rootItem, QDir::cleanPath(recordsFolder), walk, 0);
+    --m_walks;
     rootItem->setExpanded(true);
     tree->setSortingEnabled(true);
+    readAwaitedSummaries();
     fitColumns();
     elideCaptions();
+}
+
+bool RecordsTableWidget::summariesPending() const
+{
+    return !m_awaited.isEmpty();
+}
+
+void RecordsTableWidget::showSummariesNow(QTreeWidgetItem *row)
+{
+    if (m_awaited.isEmpty() || !row)
+        return;
+    QList<FileItem *> records;
+    const std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *item) {
+        if (auto *record = dynamic_cast<FileItem *>(item)) {
+            if (m_awaited.contains(record))
+                records.append(record);
+            return;
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            collect(item->child(i));
+    };
+    collect(row);
+    readAndShow(records);
+}
+
+void RecordsTableWidget::readAndShow(const QList<FileItem *> &records)
+{
+    QList<std::pair<FileItem *, RecordSummary::Shown>> shown;
+    shown.reserve(records.size());
+    for (FileItem *record : records)
+        shown.append({record, RecordSummary(itemPath(record)).shown()});
+    showSummaries(shown);
+}
+
+void RecordsTableWidget::showSummaries(const QList<std::pair<FileItem *, RecordSummary::Shown>> &shown)
+{
+    if (shown.isEmpty())
+        return;
+    // A summary never moves its row (rows sort by name, segments as they
+    // come): the tree sorts once after them all, not as each segment row
+    // comes.
+    const bool sorting = tree->isSortingEnabled();
+    tree->setSortingEnabled(false);
+    for (const auto &[record, summary] : shown) {
+        if (m_awaited.remove(record))
+            record->showSummary(summary);
+    }
+    tree->setSortingEnabled(sorting);
+    scheduleFit();
+}
+
+void RecordsTableWidget::forgetRecordRow(FileItem *record)
+{
+    m_awaited.remove(record);
+}
+
+
+void RecordsTableWidget::readAwaitedSummaries()
+{
+    // A read under way is taken up again with the rest: its rows are awaited still.
+    m_summaryReads.stop();
+    if (m_awaited.size() <= kSummariesReadAtOnce) {
+        readAndShow(QList<FileItem *>(m_awaited.cbegin(), m_awaited.cend()));
+        return;
+    }
+    // The rows in the order they show, the top ones first.
+    QList<SummaryRead> reads;
+    reads.reserve(m_awaited.size());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto *record = dynamic_cast<FileItem *>(*it);
+        if (record && m_awaited.contains(record))
+            reads.append({record, itemPath(record), std::nullopt});
+    }
+    m_summaryReads.start(
+        this, QStringLiteral("Record summaries"),
+        [this, reads = std::move(reads)](const BackgroundWork::Control &control) mutable {
+            QList<SummaryRead> batch;
+            for (SummaryRead &read : reads) {
+                if (control.stopped())
+                    return QList<SummaryRead>();
+                read.shown = RecordSummary::readWhole(read.path);
+                batch.append(std::move(read));
+                if (batch.size() == kSummariesHandedTogether)
+                    control.post([this, ready = std::exchange(batch, {})] { showRead(ready); });
+            }
+            return batch;
+        },
+        [this](const QList<SummaryRead> &rest) { showRead(rest); });
+}
+
+void RecordsTableWidget::showRead(const QList<SummaryRead> &reads)
+{
+    QList<std::pair<FileItem *, RecordSummary::Shown>> shown;
+    shown.reserve(reads.size());
+    for (const SummaryRead &read : reads) {
+        if (!m_awaited.contains(read.row))
+            continue;
+        // A row moved or renamed since, a file changed since, or one that
+        // could not be read whole there is read here, as it is now.
+        const QString path = itemPath(read.row);
+        if (read.shown && path == read.path && RecordSummary::unchanged(path, *read.shown))
+            shown.append({read.row, *read.shown});
+        else
+            shown.append({read.row, RecordSummary(path).shown()});
+    }
+    showSummaries(shown);
 }
 
 void RecordsTableWidget::showEvent(QShowEvent *event)
@@ -501,7 +624,10 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
     if (recursive) {
         const QString path = QDir::cleanPath(itemPath(parent) + QLatin1Char('/') + name);
         FolderWalk walk(path);
+        ++m_walks;
         fillFolder(row, path, walk, 0);
+        --m_walks;
+        readAwaitedSummaries();
     }
     return row;
 }
@@ -511,7 +637,17 @@ QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const 
     auto *parentItem = dynamic_cast<BaseItem *>(parent);
     if (!parentItem)
         return nullptr;
-    QTreeWidgetItem *row = parentItem->addChildWithCheckBox(new FileItem(tree, this, itemPath(parent), fileName));
+    auto *row = new FileItem(tree, this, fileName);
+    const QString path = itemPath(parent) + QLatin1Char('/') + fileName;
+    // Shown before the row joins the tree, which then sorts nothing for it.
+    const std::optional<RecordSummary::Shown> known = RecordSummary::known(path);
+    if (known)
+        row->showSummary(*known);
+    else if (m_walks == 0)
+        row->showSummary(RecordSummary(path).shown());
+    parentItem->addChildWithCheckBox(row);
+    if (!known && m_walks > 0)
+        m_awaited.insert(row);
     scheduleFit();
     return row;
 }
@@ -622,6 +758,8 @@ void RecordsTableWidget::checkPath(const QString &path, bool exclusive)
 void RecordsTableWidget::setPatientName(const QString &path, const QString &text)
 {
     if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
+        // Shown first, so the file's older name never comes after.
+        showSummariesNow(item);
         item->setText(1, text);
         fitColumns();
     }
@@ -630,6 +768,7 @@ void RecordsTableWidget::setPatientName(const QString &path, const QString &text
 void RecordsTableWidget::setPatientComment(const QString &path, const QString &text)
 {
     if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
+        showSummariesNow(item);
         item->setText(2, text);
         fitColumns();
     }
@@ -711,6 +850,8 @@ void RecordsTableWidget::addSegment(QTreeWidgetItem *record)
     auto *recordRow = dynamic_cast<FileItem *>(record);
     if (!recordRow)
         return;
+    // Numbered after the segments the file holds.
+    showSummariesNow(recordRow);
     const Segment segment{tr("Отрезок") + QLatin1Char(' ') + QString::number(recordRow->childCount() + 1), 0};
     recordRow->addChildWithCheckBox(new SegmentItem(tree, this, segment));
     emit segmentAdded(segment, itemPath(recordRow));
@@ -735,6 +876,7 @@ void RecordsTableWidget::showStoredSegments(const QString &recordPath)
     auto *record = dynamic_cast<FileItem *>(findItemByPath(recordPath));
     if (!record)
         return;
+    showSummariesNow(record);
     // By name and start, which tell a record's segments apart: the rows
     // that went or came changed the positions.
     QList<Segment> checked;

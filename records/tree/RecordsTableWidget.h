@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "BaseItem.h"
+#include "RecordSummary.h"
 #include "Segment.h"
 
 #include <QList>
@@ -12,6 +14,7 @@
 #include <array>
 
 class DravisoneSettings;
+class FileItem;
 class FolderWalk;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,7 +31,13 @@ class RootItem;
 // A record is an ".edf" file in the records folder or below it, together with
 // its side files (RecordGroup). Every file operation here acts on the whole
 // group, reports a failure to the user with the file and the reason, and
-// leaves the tree showing what is on disk. A folder reached through links
+// leaves the tree showing what is on disk. A record's row shows its patient
+// fields and segments from its settings file (RecordSummary): a build or
+// refresh that finds many records whose files it has not read before, or
+// that changed since, shows their rows with their names at once and their
+// summaries as a worker reads them, each checked against its file as it is
+// then; a row that is checked, relabelled or given segments before that is
+// shown from its file first. A folder reached through links
 // more than once is shown once (FolderWalk), so links back into the records
 // folder neither hang the tree nor show records twice. A record whose file
 // name the program cannot open by name (not valid UTF-8) is not listed; the
@@ -51,6 +60,11 @@ public:
     void setRecordsFolder(const QString &folder);
     // Rebuilds the whole tree from the disk; the checked sets start empty.
     void refresh();
+    // Whether record rows still wait for the summaries a worker reads.
+    bool summariesPending() const;
+    // Shows the summaries the record row, or the records below the folder
+    // row, still wait for, read here at once.
+    void showSummariesNow(QTreeWidgetItem *row);
     // The next refresh first mends the records of the records folder that a
     // killed writer left longer than their headers say (EdfRecordRepair).
     // The application asks for it once after a run that did not end cleanly.
@@ -181,6 +195,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class FileItem;
+    // One record row waiting for its summary, and what the worker read.
+    struct SummaryRead
+    {
+        FileItem *row = nullptr;
+        QString path;
+        std::optional<RecordSummary::Shown> shown;
+    };
+    // A record row goes: nothing is shown in it any more.
+    void forgetRecordRow(FileItem *record);
+    void readAndShow(const QList<FileItem *> &records);
+    void showSummaries(const QList<std::pair<FileItem *, RecordSummary::Shown>> &shown);
+    // After a walk: the rows still waiting are read here when they are few,
+    // otherwise on the worker, in the tree's order.
+    void readAwaitedSummaries();
+    void showRead(const QList<SummaryRead> &reads);
     void onItemClicked(QTreeWidgetItem *item, int column);
     void showContextMenu(const QPoint &position);
     void fillFolder(QTreeWidgetItem *folderRow, const QString &folderPath, FolderWalk &walk, int depth);
@@ -217,4 +247,10 @@ private:
     bool m_fitScheduled = false;
     // wantedWidths() at the last fit.
     WantedWidths m_wantedWidths;
+    // Folder walks under way, whose record rows wait for their summaries.
+    int m_walks = 0;
+    // Record rows waiting for their summaries.
+    QSet<FileItem *> m_awaited;
+    // Reads the awaited summaries; stopped first when the table goes.
+    BackgroundWork m_summaryReads;
 };

@@ -18,6 +18,9 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +60,39 @@ void click(RecordsTableWidget &table, QTreeWidgetItem *item, Qt::KeyboardModifie
     // Inside the cell, past a row's expanding arrow.
     const QRect cell = table.tree->visualRect(table.tree->indexFromItem(item, column));
     QTest::mouseClick(table.tree->viewport(), Qt::LeftButton, modifiers, QPoint(cell.left() + 8, cell.center().y()));
+}
+
+// Many records, more than a refresh reads on the window's thread: "r00" ...
+// in the folder, every fifth in "sub", each with a subject, a comment and
+// one to three segments of its own. Their ".edf" paths, in that order.
+QStringList writeManyRecords(const QString &root, int count = 40)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = i % 5 == 4 ? root + "/sub" : root;
+        const QString base = QString("r%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (!writeRecord(folder, base, {}, QString("Subject %1").arg(i), QString("comment %1").arg(i),
+                         numberedSegments(base + " S", i % 3 + 1)))
+            return {};
+        paths.append(folder + "/" + base + ".edf");
+    }
+    return paths;
+}
+
+// What the row shows of its record: subject, comment, the segments' names.
+QStringList shownOf(QTreeWidgetItem *row)
+{
+    return QStringList{row->text(1), row->text(2)} + childTexts(row);
+}
+
+// What a row shows that reads the record's settings file as it is now.
+QStringList fileShows(const QString &edfPath)
+{
+    const RecordSummary summary(edfPath);
+    QStringList shown{summary.getPatientName(), summary.getPatientComment()};
+    for (const Segment &segment : summary.segments())
+        shown.append(segment.name);
+    return shown;
 }
 
 } // namespace
@@ -563,6 +599,104 @@ private slots:
         table.refresh();
         QCOMPARE(QFileInfo(path).size(), whole);
         QVERIFY(table.findItemByPath(path) != table.rootItem);
+    }
+
+    // A folder of many records not read before shows every record's row at
+    // once with its name; the summaries follow, read on a worker, each
+    // showing what its file holds, one missing or damaged as when it is read
+    // at once, even through a refresh made while they were being read.
+    void summariesFollowTheRows()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QStringList paths = writeManyRecords(root);
+        QVERIFY(!paths.isEmpty());
+        QVERIFY(QFile::remove(paths.at(3) + ".settings"));
+        {
+            QFile damaged(paths.at(6) + ".settings");
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(damaged.write("<?xml version=\"1.0\"?>\n<Experiment>\n<PatientName>Half</PatientName>\n"
+                                  "<PatientComment>cut off") > 0);
+        }
+
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QVERIFY(table.summariesPending());
+        for (const QString &path : paths)
+            QCOMPARE(table.findItemByPath(path)->text(0), QFileInfo(path).completeBaseName());
+        table.refresh();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 30000);
+        for (const QString &path : paths)
+            QCOMPARE(shownOf(table.findItemByPath(path)), fileShows(path));
+        QCOMPARE(shownOf(table.findItemByPath(paths.at(3))), (QStringList{"", "", "Отрезок 1"}));
+        QCOMPARE(table.findItemByPath(paths.at(6))->text(1), QString("Half"));
+        QCOMPARE(shownOf(table.findItemByPath(paths.at(7))), (QStringList{"Subject 7", "comment 7", "r07 S 1", "r07 S 2"}));
+    }
+
+    // A file that changes after the worker read it is shown as it is then,
+    // not as it was read. The clock says the files are an hour old, so a
+    // file read is known from then on, which tells that the worker read it.
+    void aFileChangedAfterItsReadIsNotShownStale()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QStringList paths = writeManyRecords(root);
+        QVERIFY(!paths.isEmpty());
+        FakeClock clock(QDateTime::currentMSecsSinceEpoch() + 3600 * 1000);
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QVERIFY(table.summariesPending());
+        // The window's thread takes nothing the worker hands over meanwhile.
+        {
+            kavtest::Deadline deadline(30000, "the worker reading the summaries");
+            const auto allRead = [&paths] {
+                return std::all_of(paths.cbegin(), paths.cend(),
+                                   [](const QString &path) { return RecordSummary::known(path).has_value(); });
+            };
+            while (!allRead())
+                QThread::msleep(1);
+        }
+        QVERIFY(writeRecord(root, "r10", {}, "Changed", "after the read", numberedSegments("New", 2)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 30000);
+        QCOMPARE(shownOf(table.findItemByPath(paths.at(10))), (QStringList{"Changed", "after the read", "New 1", "New 2"}));
+        QCOMPARE(shownOf(table.findItemByPath(paths.at(11))), fileShows(paths.at(11)));
+    }
+
+    // A row checked, relabelled or given a segment before its summary came
+    // shows the summary from its file first: the check reaches the file's
+    // segments, a new segment is numbered after them, and the label stays
+    // when the summaries come. A row removed meanwhile is left alone.
+    void rowsUsedBeforeTheirSummariesShowThemFirst()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        const QStringList paths = writeManyRecords(root);
+        QVERIFY(!paths.isEmpty());
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        QVERIFY(table.summariesPending());
+
+        dynamic_cast<BaseItem *>(table.findItemByPath(paths.at(2)))->setChecked(true);
+        QCOMPARE(segmentPaths(table.selectedSegments()), (QStringList{"r02/r02 S 1", "r02/r02 S 2", "r02/r02 S 3"}));
+        table.clearChecks();
+        dynamic_cast<BaseItem *>(table.findItemByPath(root + "/sub"))->setChecked(true);
+        QCOMPARE(table.checkedRecords.size(), 8);
+        QCOMPARE(table.checkedSegments.size(), 15);
+        table.clearChecks();
+
+        table.setPatientName(paths.at(5), "Relabelled");
+        table.setPatientComment(paths.at(8), "Noted");
+        table.addSegment(table.findItemByPath(paths.at(1)));
+        QCOMPARE(childTexts(table.findItemByPath(paths.at(1))), (QStringList{"r01 S 1", "r01 S 2", "Отрезок 3"}));
+        delete table.findItemByPath(paths.at(0));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 30000);
+        QCOMPARE(shownOf(table.findItemByPath(paths.at(5))), (QStringList{"Relabelled", "comment 5", "r05 S 1", "r05 S 2", "r05 S 3"}));
+        QCOMPARE(table.findItemByPath(paths.at(8))->text(2), QString("Noted"));
+        QCOMPARE(childTexts(table.findItemByPath(paths.at(1))).size(), 3);
+        QCOMPARE(table.findItemByPath(paths.at(0)), table.rootItem);
     }
 
 private:
