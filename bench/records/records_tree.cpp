@@ -14,9 +14,12 @@
 // peaks of `hours` (75 a minute: a day is some 108 000 peaks, 1 MB of the
 // file) and three segments after them, where the analysis writes them.
 // The files are written before the first build, so their pages are in
-// memory; the first build reads each, the steps after it only those that
-// changed. Prints the median and the range of each step in milliseconds,
-// and of the window thread's own work in it.
+// memory; the first build reads each (on the worker), the steps after it
+// only those that changed, each step once the summaries of the one before
+// are all shown. Prints the median and the range of each step in
+// milliseconds, and of the window thread's own work in it; for the shown
+// summaries, the time from the start of the build and the window thread's
+// work after it.
 
 #include "EDFWriter.h"
 #include "PeakTimesText.h"
