@@ -407,6 +407,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         RecordsTableWidget *table = page->recordsTable();
         RecordsTreeWidget *tree = table->tree;
+        // So many records not read before: their segments follow their rows.
+        QTRY_VERIFY_WITH_TIMEOUT(!table->summariesPending(), 20000);
         QTreeWidgetItem *record = table->findItemByPath(opened);
         QVERIFY(record && record->childCount() == 1);
         emit tree->itemClicked(record->child(0), 0);
