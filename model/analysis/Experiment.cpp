@@ -490,17 +490,31 @@ void Experiment::setPeaks(const QList<double> &times)
     // One write with both; what is written is what the peaks are, so
     // nothing is read back from it.
     const bool saving = std::exchange(autoSave, false);
-    // A day's text is patched where the peaks changed, when it is the one
-    // made of the peaks of the edit before.
-    const QString stored = getRRData();
-    const bool patchable = m_storedTextFormatted && !stored.isEmpty()
-                           && stored.constData() == m_storedPeakText.constData()
-                           && stored.size() == m_storedPeakText.size();
-    const QString text = patchable ? PeakTimesText::formatEdited(stored, m_storedPeaks, times)
-                                   : PeakTimesText::format(times);
-    const bool changed = getPeaksAsDetected() || text != stored;
+    const bool wasDetected = getPeaksAsDetected();
     setPeaksAsDetected(false);
-    setRRData(text);
+    // A day's text is patched where the peaks changed, when it is the one
+    // made of the peaks of the edit before. Let go of here, it is patched
+    // where it lies, unless a write of the file still on its way holds it;
+    // the patch tells whether it changed, so the megabytes are neither
+    // copied nor compared.
+    const bool patchable = m_storedTextFormatted && !m_RRData.isEmpty()
+                           && m_RRData.constData() == m_storedPeakText.constData()
+                           && m_RRData.size() == m_storedPeakText.size();
+    bool changed = wasDetected;
+    if (patchable) {
+        m_storedPeakText = QString();
+        QString text = std::exchange(m_RRData, QString());
+        if (PeakTimesText::edit(text, m_storedPeaks, times)) {
+            changed = true;
+            setRRData(text);
+        } else {
+            m_RRData = std::move(text);
+        }
+    } else {
+        const QString text = PeakTimesText::format(times);
+        changed = changed || text != getRRData();
+        setRRData(text);
+    }
     autoSave = saving;
     peaks = times;
     notePeaksStored(true);

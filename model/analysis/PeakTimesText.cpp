@@ -78,45 +78,59 @@ qsizetype lineFeedFromEnd(QStringView text, qsizetype count)
 
 } // namespace
 
-QString PeakTimesText::formatEdited(const QString &text, const QList<double> &before, const QList<double> &after)
+bool PeakTimesText::edit(QString &text, const QList<double> &before, const QList<double> &after)
 {
+    const auto formatAnew = [&text, &after] {
+        QString made = format(after);
+        const bool changed = made != text;
+        text = std::move(made);
+        return changed;
+    };
     if (before.isEmpty() || after.isEmpty())
-        return format(after);
+        return formatAnew();
     // Compared as stored, bit for bit: a line holds the very double.
     const auto [prefix, suffix] =
         ListEdit::between(before, after, [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-    // The kept lines before the edit end at the line feed after them (or at
-    // the end), those after it begin past the one before them (or at the
-    // start); between the two lies at least that line feed.
-    qsizetype headEnd = text.size();
-    if (prefix > 0 && prefix < before.size())
-        headEnd = pastLineFeeds(text, prefix) - 1;
-    qsizetype tailStart = 0;
-    if (suffix > 0 && suffix < before.size()) {
-        const qsizetype feed = lineFeedFromEnd(text, suffix);
-        tailStart = feed < 0 ? -1 : feed + 1;
+    // The edited lines of the text, from the line feed after the kept lines
+    // before them (or the start) to the start of the kept lines after them
+    // (or the end), found from the nearer end: a day's text is megabytes
+    // long, and an edit near its end counts none of the line feeds before.
+    const qsizetype edited = before.size() - prefix - suffix;
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    if (prefix <= suffix) {
+        // Kept lines before the edit have kept lines after it too.
+        const qsizetype start = prefix > 0 ? pastLineFeeds(text, prefix) : 0;
+        from = prefix > 0 ? start - 1 : 0;
+        if (suffix > 0) {
+            const qsizetype past = start < 0 ? -1 : pastLineFeeds(QStringView(text).sliced(start), edited);
+            to = past < 0 ? -1 : start + past;
+        }
+    } else {
+        const qsizetype end = suffix > 0 ? lineFeedFromEnd(text, suffix) : text.size();
+        from = end < 0 ? -1 : lineFeedFromEnd(QStringView(text).left(end), edited);
+        to = suffix > 0 ? end + 1 : text.size();
     }
-    if (headEnd < 0 || tailStart < 0 || (prefix > 0 && suffix > 0 && tailStart <= headEnd))
-        return format(after);
-    QString middle;
+    if (from < 0 || to < from)
+        return formatAnew(); // fewer lines than times: not a text of these times
+    // What takes the place of the edited lines, with the line feeds that
+    // join it to the kept ones.
+    QString lines;
     for (qsizetype i = prefix; i < after.size() - suffix; ++i) {
-        if (i > prefix)
-            middle += QLatin1Char('\n');
-        middle += formatTime(after.at(i));
+        if (i > prefix || prefix > 0)
+            lines += QLatin1Char('\n');
+        lines += formatTime(after.at(i));
     }
-    // The three parts, each without line feeds at its ends, joined by one.
-    const QStringView head = prefix > 0 ? QStringView(text).left(headEnd) : QStringView();
-    const QStringView tail = suffix > 0 ? QStringView(text).mid(tailStart) : QStringView();
-    QString edited;
-    edited.reserve(head.size() + middle.size() + tail.size() + 2);
-    for (const QStringView part : {head, QStringView(middle), tail}) {
-        if (part.isEmpty())
-            continue;
-        if (!edited.isEmpty())
-            edited.append(QLatin1Char('\n'));
-        edited.append(part);
-    }
-    return edited;
+    if (prefix > 0 && suffix > 0 && lines.isEmpty())
+        lines = QStringLiteral("\n");
+    else if (suffix > 0 && !lines.isEmpty())
+        lines += QLatin1Char('\n');
+    if (QStringView(text).sliced(from, to - from) == lines)
+        return false;
+    // In place unless the text is shared; moving what follows by a line
+    // is a small part of copying all of it.
+    text.replace(from, to - from, lines);
+    return true;
 }
 
 QList<double> PeakTimesText::parse(const QString &text)

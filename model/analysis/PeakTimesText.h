@@ -17,10 +17,13 @@ class PeakTimesText
 public:
     // The times, one per line, joined by "\n"; empty for no times.
     static QString format(const QList<double> &times);
-    // format(after) made from text = format(before), formatting only the
-    // times where the two lists differ: an edit of one peak of a day
-    // changes a line or two of a few megabytes.
-    static QString formatEdited(const QString &text, const QList<double> &before, const QList<double> &after);
+    // Makes text = format(before) into format(after), formatting only the
+    // times where the two lists differ and replacing only their lines: an
+    // edit of one peak of a day changes a line or two of a few megabytes.
+    // A text no one else holds is changed where it lies, without a copy.
+    // The lines of the times both lists keep stay as they stand. Returns
+    // whether the text changed.
+    static bool edit(QString &text, const QList<double> &before, const QList<double> &after);
     // The times of a text: split at "\n" with empty lines dropped; a line
     // that is not a finite number (C locale, surrounding blanks allowed)
     // gives the time 0.

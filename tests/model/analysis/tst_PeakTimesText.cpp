@@ -84,9 +84,10 @@ void tst_PeakTimesText::writtenForm()
     QCOMPARE(PeakTimesText::formatTime(86399999.75), QString("86399999.75"));
 }
 
-// An edit of one peak rewrites the stored text where the peaks changed:
-// the text is the one the edited peaks give, at the start, the middle and
-// the end, for peaks that merge, and for lists that shrink to one peak.
+// An edit of peaks rewrites the stored text where the peaks changed: the
+// text is the one the edited peaks give, at the start, the middle and the
+// end, for several edits at once, for peaks that merge, and for lists that
+// shrink to one peak; the edit tells whether the text changed.
 void tst_PeakTimesText::editedTextIsTheTextOfTheEdit_data()
 {
     QTest::addColumn<QList<double>>("before");
@@ -107,6 +108,10 @@ void tst_PeakTimesText::editedTextIsTheTextOfTheEdit_data()
     QTest::newRow("one moved") << QList<double>{812.5} << QList<double>{820};
     QTest::newRow("repeated times") << QList<double>{1000, 1000, 1000} << QList<double>{1000, 1000};
     QTest::newRow("to none") << some << QList<double>();
+    QTest::newRow("first and last moved") << some << QList<double>{815, 1623.61, 2431, 3250.75, 4060};
+    QTest::newRow("several in the middle") << some << QList<double>{812.5, 1700, 2431, 3000, 3300, 4070};
+    QTest::newRow("all moved") << some << QList<double>{800, 1600, 2400, 3200, 4000};
+    QTest::newRow("same time, other bits") << QList<double>{0.0, 812.5} << QList<double>{-0.0, 812.5};
     // Texts longer than the blocks the line feeds are counted in.
     QList<double> many;
     for (int i = 0; i < 1000; ++i)
@@ -123,14 +128,39 @@ void tst_PeakTimesText::editedTextIsTheTextOfTheEdit_data()
         QTest::newRow("many, remove " + where) << many << removed;
         QTest::newRow("many, move " + where) << many << moved;
     }
+    QList<double> several = many;
+    several.removeAt(700);
+    several[400] += 3;
+    several.insert(300, many.at(299) + 100);
+    QTest::newRow("many, several apart") << many << several;
+    QList<double> shrunk = many.mid(0, 600);
+    shrunk.append(many.mid(900));
+    QTest::newRow("many, a stretch removed") << many << shrunk;
 }
 
 void tst_PeakTimesText::editedTextIsTheTextOfTheEdit()
 {
     QFETCH(QList<double>, before);
     QFETCH(QList<double>, after);
-    QCOMPARE(PeakTimesText::formatEdited(PeakTimesText::format(before), before, after),
-             PeakTimesText::format(after));
+    const QString expected = PeakTimesText::format(after);
+    const bool differs = expected != PeakTimesText::format(before);
+
+    // A text held nowhere else is changed where it lies, with room to grow.
+    QString text = PeakTimesText::format(before);
+    text.reserve(text.size() + 64);
+    const QChar *place = text.constData();
+    QCOMPARE(PeakTimesText::edit(text, before, after), differs);
+    QCOMPARE(text, expected);
+    if (!before.isEmpty() && !after.isEmpty())
+        QCOMPARE(text.constData(), place);
+
+    // A text held elsewhere too (a write of the file on its way) stays as
+    // that holder has it.
+    QString edited = PeakTimesText::format(before);
+    const QString held = edited;
+    QCOMPARE(PeakTimesText::edit(edited, before, after), differs);
+    QCOMPARE(edited, expected);
+    QCOMPARE(held, PeakTimesText::format(before));
 }
 
 // The lines of the peaks an edit keeps stay as they stand, however the
@@ -157,7 +187,9 @@ void tst_PeakTimesText::editKeepsTheOtherLines()
     QFETCH(QString, text);
     const QString written = QStringLiteral("812.50\n1623.61\n2.5e+03\n4070.0");
     const QList<double> before = PeakTimesText::parse(written);
-    QCOMPARE(PeakTimesText::formatEdited(written, before, after), text);
+    QString edited = written;
+    QVERIFY(PeakTimesText::edit(edited, before, after));
+    QCOMPARE(edited, text);
     QCOMPARE(PeakTimesText::parse(text), after);
 }
 
