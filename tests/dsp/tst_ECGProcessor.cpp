@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -633,7 +634,10 @@ void tst_ECGProcessor::stopIsAskedThroughoutALongRecord_data()
 // program ends, and the end waits for it: every step of a long record asks
 // for the stop, so that no stretch of the work between two questions is
 // more than a small part of the whole. Measured in the thread's own CPU
-// time, which a busy machine does not stretch.
+// time, which waiting for a core does not stretch; what a busy machine
+// still adds to it (pages reclaimed for the thread, caches shared) lands on
+// one stretch or another, so the same analysis runs twice and each stretch
+// counts with the less of its two times.
 void tst_ECGProcessor::stopIsAskedThroughoutALongRecord()
 {
     QFETCH(bool, useWavelet);
@@ -646,23 +650,37 @@ void tst_ECGProcessor::stopIsAskedThroughoutALongRecord()
     while (samples.size() < count)
         samples.append(once.first(std::min(once.size(), count - samples.size())));
 
-    ECGProcessor processor;
-    double last = 0.0;
-    double longest = 0.0;
-    processor.setStopCheck([&last, &longest] {
-        const double now = threadSeconds();
-        longest = std::max(longest, now - last);
-        last = now;
-        return false;
-    });
-    const double start = threadSeconds();
-    last = start;
-    processor.analyze(useWavelet, std::move(samples), float(rate), 1.0f, 1.0f);
-    QVERIFY(!processor.rPeakTimes().isEmpty());
-    const double whole = threadSeconds() - start;
-    longest = std::max(longest, threadSeconds() - last);
-    const QString figures =
-        QStringLiteral("%1 s without asking, of %2 s").arg(longest, 0, 'f', 3).arg(whole, 0, 'f', 3);
+    // The stretches of one analysis, the last one up to its end.
+    const auto stretches = [&] {
+        // The record's own copy, handed over as the record page does.
+        QList<float> own = samples;
+        own.detach();
+        ECGProcessor processor;
+        QList<double> times;
+        double last = threadSeconds();
+        processor.setStopCheck([&last, &times] {
+            const double now = threadSeconds();
+            times.append(now - last);
+            last = now;
+            return false;
+        });
+        processor.analyze(useWavelet, std::move(own), float(rate), 1.0f, 1.0f);
+        times.append(threadSeconds() - last);
+        return processor.rPeakTimes().isEmpty() ? QList<double>() : times;
+    };
+    const QList<double> first = stretches();
+    QList<double> least = stretches();
+    QVERIFY(!least.isEmpty());
+    // The same work asks at the same steps.
+    QCOMPARE(least.size(), first.size());
+    for (qsizetype i = 0; i < least.size(); ++i)
+        least[i] = std::min(least[i], first[i]);
+    const double longest = *std::max_element(least.cbegin(), least.cend());
+    const double whole = std::accumulate(least.cbegin(), least.cend(), 0.0);
+    const QString figures = QStringLiteral("%1 s without asking, of %2 s in %3 stretches")
+                                .arg(longest, 0, 'f', 3)
+                                .arg(whole, 0, 'f', 3)
+                                .arg(least.size());
     qInfo("%s", qPrintable(figures));
     QVERIFY2(longest <= whole / 5.0, qPrintable(figures));
 }
