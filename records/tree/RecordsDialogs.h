@@ -22,7 +22,9 @@ public:
     virtual int exec(QDialog *dialog);
     // Runs the menu modally at a global position.
     virtual void exec(QMenu *menu, const QPoint &globalPosition);
-    // The chosen file; empty when cancelled.
+    // The chosen file; empty when cancelled. The system's dialog is taken
+    // down after this returns, once the event loop runs again, so that what
+    // the choice starts is not held up by it.
     virtual QString saveFileName(const QString &caption, const QString &proposed, const QString &filter);
     // The same offering several filters (joined by ";;"): *selectedFilter
     // names the one shown first and gets the one the user left selected.
