@@ -1,5 +1,13 @@
 #include "EndingFileSteps.h"
 
+#include "SettingsSaves.h"
+#include "ValueDisposal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -11,6 +19,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 void EndingFileSteps::step()
@@ -98,8 +107,46 @@ bool forbidLinksAndUnnamedFiles()
 
 namespace recordstest {
 
+namespace {
+
+// True once no other thread of this process is on a core. A child forked
+// while another thread held a lock of the allocator would wait for it for
+// ever: glibc's allocator takes its locks around a fork, the sanitizers'
+// allocator of this compiler does not.
+bool otherThreadsAsleep()
+{
+    const QString self = QString::number(::syscall(SYS_gettid));
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        if (task == self)
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QByteArray line = stat.readAll();
+        // The state follows the name, which is in brackets and may hold any.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'R')
+            return false;
+    }
+    return true;
+}
+
+// The background work of the libraries done, and no other thread running.
+void quiet()
+{
+    ValueDisposal::settle();
+    SettingsSaves::settleAll();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int tries = 0; tries < 1000 && !otherThreadsAsleep(); ++tries)
+        QThread::usleep(1000);
+}
+
+} // namespace
+
 ChildEnd runTransferInChild(const std::function<void()> &work, int endBefore, bool withoutLinks)
 {
+    quiet();
     const pid_t child = ::fork();
     if (child < 0)
         return ChildEnd::Failed;
