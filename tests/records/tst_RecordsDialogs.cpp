@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -32,7 +33,8 @@ void answerWhenShown(Answer *answer)
 {
     QTimer::singleShot(10, [answer] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
+        // Not one an earlier case left to be taken down.
+        if (!dialog || !dialog->isVisible()) {
             answerWhenShown(answer);
             return;
         }
@@ -43,7 +45,11 @@ void answerWhenShown(Answer *answer)
         });
         if (!answer->filter.isEmpty())
             dialog->selectNameFilter(answer->filter);
-        dialog->selectFile(answer->file);
+        // Typed, as a user gives it: selectFile leaves the name field as it
+        // is while that field has the focus.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(answer->file);
         answer->answered = true;
         // As its OK button does.
         static_cast<QDialog *>(dialog)->accept();
