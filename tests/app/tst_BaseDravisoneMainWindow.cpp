@@ -12,6 +12,7 @@
 #include "RecordLabelsModel.h"
 #include "RecordLabelsWidget.h"
 #include "ScriptedMessageBoxes.h"
+#include "SettingsSaves.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
 
@@ -441,6 +442,9 @@ void tst_BaseDravisoneMainWindow::languageQuestion()
     settings->setLanguage(BaseDravisoneSettings::en_US);
     // Autosave would hide whether the answer saved.
     settings->setAutoSave(false);
+    // The earlier case's save goes in the background: it must not land after
+    // the removal and pass for this case's.
+    SettingsSaves::settleAll();
     QFile::remove(BaseDravisoneSettings::SettingsFilePath);
     int restarts = 0;
     BaseDravisoneMainWindow::restartApplication = [&restarts] { ++restarts; };
@@ -467,6 +471,7 @@ void tst_BaseDravisoneMainWindow::languageQuestion()
 
     QCOMPARE(restarts, restarted ? 1 : 0);
     QCOMPARE(int(settings->getLanguage()), languageAfter);
+    SettingsSaves::settleAll();
     QCOMPARE(QFile::exists(BaseDravisoneSettings::SettingsFilePath), saved);
 }
 
