@@ -439,19 +439,15 @@ VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
     analysis->analysePacket(packet);
     packet.result.quality = analysis->signalQuality;
     if (recorder->isWriting())
-        recorder->writePacket(packet);
+        recorder->takePacket(packet);
     emitPacketSignals(packet);
     return packet.result;
 }
 
 void VorbexCore::emitPacketSignals(const VorbexPacket &packet)
 {
-    for (const auto &[path, reason] : packet.failedWriters)
-        recorder->reportWriterFailure(path, reason.isEmpty() ? tr("write failed") : reason);
     for (const QList<int> &quality : packet.qualitySteps)
         emit newSignalQuality(quality);
-    if (packet.durationChanged)
-        emit recordDurationChanged(float(recorder->recordDurationSeconds));
     analysis->writeBandPowerRow(packet);
     if (packet.newSpectrum)
         emit newVorbexDataResult(packet.result);
