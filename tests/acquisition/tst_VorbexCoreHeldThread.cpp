@@ -7,6 +7,7 @@
 #include "DravisoneDevice.h"
 #include "EDFReader.h"
 #include "FakeClock.h"
+#include "FakeDevice.h"
 #include "FakeDiscoveryAgent.h"
 #include "GeneratorVirtualDevice.h"
 #include "HeadbandFrameEncoder.h"
@@ -157,7 +158,8 @@ public:
             send();
         }
         tick();
-        link->releaseNotifications(keptMs < 0 ? -1 : keptMs / kGroupMs);
+        if (link)
+            link->releaseNotifications(keptMs < 0 ? -1 : keptMs / kGroupMs);
         ScriptedBleTransport::settle();
         sinceTick = 0;
     }
@@ -349,6 +351,52 @@ private slots:
         QVERIFY2(std::abs(keptBefore - delivered.before(markAt)) <= rig->packetSamples(),
                  qPrintable(QStringLiteral("%1 samples before the mark, %2 delivered").arg(keptBefore).arg(
                      delivered.before(markAt))));
+    }
+
+    // A packet of many seconds (what a fast generator catches up with after
+    // 10 s held up) goes through in pieces, the window's other events
+    // between them, and a packet behind it waits its turn; a stop takes the
+    // pieces still waiting into the record.
+    void longPacketGoesThroughInPieces()
+    {
+        FakeClock clock;
+        TestVorbexCore hub;
+        hub.setFilters(0, 0, 0, 0);
+        FakeDevice *device = hub.addFakeDevice(QStringLiteral("Fake (0001)"), {"A", "B", "C", "D", "E", "F"}, 2000);
+        QVERIFY(hub.startDevice(hub.foundInfo(QStringLiteral("Fake (0001)"))));
+        device->pushSamples(100);
+        kavtest::deliverQueued();
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("pieces"));
+        QCOMPARE(hub.startRecord(base, false), base + QStringLiteral(".edf"));
+        QList<float> live;
+        int packets = 0;
+        QObject::connect(&hub, &VorbexCore::newDataByChannel, &hub, [&](const QList<QList<float>> &data) {
+            live += data.first();
+            ++packets;
+        });
+
+        clock.advance(10000);
+        device->pushSamples(20000, 0.0f, 0.01f);
+        device->pushSamples(100, 500.0f);
+        bool otherEvent = false;
+        QMetaObject::invokeMethod(&hub, [&] { otherEvent = true; }, Qt::QueuedConnection);
+        kavtest::deliverQueued(1);
+        QVERIFY(otherEvent);
+        QVERIFY(packets >= 1);
+        QVERIFY(live.size() < 20000);
+        hub.stopRecord();
+        QVERIFY(packets > 2);
+        QCOMPARE(live.size(), 20100);
+        for (qsizetype k = 0; k < 20000; ++k) {
+            if (std::abs(live[k] - 0.01f * float(k)) > 1e-3f)
+                QFAIL(qPrintable(QStringLiteral("sample %1: %2").arg(k).arg(live[k])));
+        }
+        QCOMPARE(live.last(), 500.0f);
+
+        EDFReader reader(base + QStringLiteral(".edf"));
+        QVERIFY(reader.open());
+        QVERIFY(reader.lengthSamples() >= 20100);
     }
 };
 
