@@ -230,8 +230,9 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     recordChannels = int(names.size());
     heldPackets.clear();
     writes.clear();
-    // A second of samples at most, written at once.
-    zeroBlock = QList<float>(qsizetype(std::max(1.0, std::ceil(rate))) * recordChannels, 0.0f);
+    // A tenth of a second of samples at a time: a slice of the window's
+    // time ends within a few ms of its length.
+    zeroBlock = QList<float>(qsizetype(std::max(1.0, std::ceil(rate / 10.0))) * recordChannels, 0.0f);
     wroteSignal = false;
 
     const QDateTime started = NClock::currentDateTime();
@@ -572,6 +573,9 @@ void VorbexRecorder::markGap(const RecordTimeline::Step &step)
 
 void VorbexRecorder::writeQueued(bool all)
 {
+    // A slice is on its way from the event loop: one slice per turn.
+    if (!all && writeScheduled)
+        return;
     QElapsedTimer spent;
     spent.start();
     while (!writes.empty()) {
