@@ -505,11 +505,11 @@ bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const
 
 int VorbexRecorder::addAnnotation(const QString &text, int position, int duration)
 {
-    // The files record nothing during a pause and place a mark made in it
-    // where the pause began; the log says the same, so every reader of the
-    // record finds the mark at one place inside it.
-    // A lost device's absence is part of the record: a mark made in it
-    // lies at its time.
+    // The files record nothing during the user's pause and place a mark
+    // made in it where the pause began; the log says the same, so every
+    // reader of the record finds the mark at one place inside it. A lost
+    // device's absence is part of the record: a mark made in it lies at its
+    // time.
     const QDateTime at = recording && recordPaused && !pausedForReconnect
                              ? QDateTime::fromMSecsSinceEpoch(pauseStartMs)
                              : NClock::currentDateTime();
@@ -617,27 +617,9 @@ void VorbexRecorder::writerFailed(const QString &path, const QString &reason)
 
 void VorbexRecorder::writeBlock(const QList<QList<float>> &filtered, const QList<QList<float>> &raw)
 {
-    // A writer that fails once is closed and fed no more: its file keeps what
-    // it wrote and stays one of the record's files, with the seconds it
-    // holds, and the other files of the record go on.
-    if (edfWriter && edfWriter->isFileOpen()) {
-        if (edfWriter->writeData(filtered) || !edfWriter->hasWriteFailed()) {
-            wroteSignal = true;
-        } else {
-            writerFailed(edfWriter->path(), edfWriter->writeErrorText());
-            edfWriter->close(false);
-        }
-    }
-    if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(raw)
-        && rawBdfWriter->hasWriteFailed()) {
-        writerFailed(rawBdfWriter->path(), rawBdfWriter->writeErrorText());
-        rawBdfWriter->close(false);
-    }
-    if (tdfWriter && !tdfWriter->writeMultiSamples(filtered)) {
-        writerFailed(recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText());
-        tdfWriter->close();
-        delete std::exchange(tdfWriter, nullptr);
-    }
+    feed(edfWriter, [&](EDFWriter &writer) { return writer.writeData(filtered); });
+    feed(rawBdfWriter, [&](EDFWriter &writer) { return writer.writeData(raw); });
+    feedText([&](TextDataFile &file) { return file.writeMultiSamples(filtered); });
 }
 
 void VorbexRecorder::writeZeros(int samples)
@@ -646,23 +628,35 @@ void VorbexRecorder::writeZeros(int samples)
         return;
     // Every file keeps the record's time: the text file as rows of zeros
     // (it has no place for a mark), the EDF files marked.
-    if (edfWriter && edfWriter->isFileOpen()) {
-        if (edfWriter->writeData(samples, zeroBlock.constData()) || !edfWriter->hasWriteFailed()) {
+    const auto zeros = [&](EDFWriter &writer) { return writer.writeData(samples, zeroBlock.constData()); };
+    feed(edfWriter, zeros);
+    feed(rawBdfWriter, zeros);
+    feedText([&](TextDataFile &file) {
+        return file.writeMultiSamples(QList<QList<float>>(recordChannels, QList<float>(samples, 0.0f)));
+    });
+}
+
+void VorbexRecorder::feed(EDFWriter *writer, const std::function<bool(EDFWriter &)> &write)
+{
+    // A writer that fails once is closed and fed no more: its file keeps what
+    // it wrote and stays one of the record's files, with the seconds it
+    // holds, and the other files of the record go on.
+    if (!writer || !writer->isFileOpen())
+        return;
+    if (write(*writer) || !writer->hasWriteFailed()) {
+        if (writer == edfWriter)
             wroteSignal = true;
-        } else {
-            writerFailed(edfWriter->path(), edfWriter->writeErrorText());
-            edfWriter->close(false);
-        }
+        return;
     }
-    if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(samples, zeroBlock.constData())
-        && rawBdfWriter->hasWriteFailed()) {
-        writerFailed(rawBdfWriter->path(), rawBdfWriter->writeErrorText());
-        rawBdfWriter->close(false);
-    }
-    if (tdfWriter
-        && !tdfWriter->writeMultiSamples(QList<QList<float>>(recordChannels, QList<float>(samples, 0.0f)))) {
-        writerFailed(recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText());
-        tdfWriter->close();
-        delete std::exchange(tdfWriter, nullptr);
-    }
+    writerFailed(writer->path(), writer->writeErrorText());
+    writer->close(false);
+}
+
+void VorbexRecorder::feedText(const std::function<bool(TextDataFile &)> &write)
+{
+    if (!tdfWriter || write(*tdfWriter))
+        return;
+    writerFailed(recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText());
+    tdfWriter->close();
+    delete std::exchange(tdfWriter, nullptr);
 }

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class EDFWriter;
@@ -132,6 +133,8 @@ private:
     void writeQueued(bool all);
     void writeBlock(const QList<QList<float>> &filtered, const QList<QList<float>> &raw);
     void writeZeros(int samples);
+    void feed(EDFWriter *writer, const std::function<bool(EDFWriter &)> &write);
+    void feedText(const std::function<bool(TextDataFile &)> &write);
     void writerFailed(const QString &path, const QString &reason);
 
     RecordTimeline timeline;
