@@ -284,8 +284,7 @@ void VorbexDeviceSearch::onRunningDeviceLost(const QString &name)
         return;
     // A wrong data rate pauses too: the gap until the device returns is
     // marked in the record instead of being joined up silently.
-    if (hub.recorder->pauseRecord())
-        hub.recorder->pausedForReconnect = true;
+    hub.recorder->pauseForReconnect();
     reconnectToDevice(name);
 }
 
