@@ -515,7 +515,10 @@ bool ZipImport::extract(Report *report, const ExtractProgress &progress)
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.key.isEmpty())
             continue;
-        needed += entry.size;
+        // The sizes an archive declares may add up beyond any number: the
+        // sum stops at the largest, which no disk has room for.
+        needed = entry.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max()
+                                                                          : needed + entry.size;
         held.append(entry.path);
         const QString record = recordPathOf(entry);
         if (!held.contains(record))
@@ -617,8 +620,11 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
         bool stopped = false;
         QByteArray buffer(kChunk, Qt::Uninitialized);
         for (;;) {
-            // One byte more than declared is enough to know it is too much.
-            const qint64 wanted = qMin<qint64>(kChunk, entry.size - total + 1);
+            // One byte more than declared is enough to know it is too much
+            // (counted so that a declared size as large as can be does not
+            // overflow).
+            const qint64 left = entry.size - total;
+            const qint64 wanted = left < kChunk ? left + 1 : kChunk;
             const qint64 got = in.read(buffer.data(), wanted);
             if (got < 0) {
                 readFailed = true;

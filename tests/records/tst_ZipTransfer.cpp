@@ -692,6 +692,45 @@ private slots:
         QVERIFY(killed > 0);
     }
 
+    // Declared sizes that add up beyond any number do not pass for a small
+    // import: the free-space check refuses them before anything is written.
+    void declaredSizesBeyondAnyDiskAreRefused()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        // Two: their sum wraps round to a negative number.
+        QVERIFY(writeZip(archive, {{"a.edf", "a"}, {"b.edf", "b"}}));
+        QByteArray bytes = kavtest::fileContent(archive);
+        // Each entry declared as long as a 64-bit size can say, in a
+        // 64-bit extra field of its central header.
+        for (int at = bytes.indexOf(QByteArray("PK\x01\x02", 4)); at >= 0;
+             at = bytes.indexOf(QByteArray("PK\x01\x02", 4), at + 4)) {
+            qToLittleEndian(quint32(0xFFFFFFFF), bytes.data() + at + 24);
+            const quint16 nameLength = qFromLittleEndian<quint16>(bytes.constData() + at + 28);
+            const quint16 extraLength = qFromLittleEndian<quint16>(bytes.constData() + at + 30);
+            QByteArray extra(12, '\0');
+            qToLittleEndian(quint16(1), extra.data());
+            qToLittleEndian(quint16(8), extra.data() + 2);
+            qToLittleEndian(quint64(0x7FFFFFFFFFFFFFFFull), extra.data() + 4);
+            bytes.insert(at + 46 + nameLength + extraLength, extra);
+            qToLittleEndian(quint16(extraLength + 12), bytes.data() + at + 30);
+            // The end record's offset of the central directory is before
+            // these headers and stays; its size grows.
+            const int end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+            qToLittleEndian(qFromLittleEndian<quint32>(bytes.constData() + end + 12) + 12, bytes.data() + end + 12);
+        }
+        QVERIFY(kavtest::writeFileContent(archive, bytes));
+        ZipImport import;
+        QString error;
+        QVERIFY2(import.open(archive, &error), qPrintable(error));
+        QVERIFY(import.listEntries(root + "/", &error));
+        QCOMPARE(import.entries().size(), 2);
+        QCOMPARE(import.entries().at(0).size, std::numeric_limits<qint64>::max());
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QVERIFY2(report.error.contains("bytes are free"), qPrintable(report.text()));
+        QCOMPARE(entries(root), QStringList());
+    }
+
     void listing_data()
     {
         QTest::addColumn<QStringList>("names");
