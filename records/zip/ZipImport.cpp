@@ -650,6 +650,11 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             }
         }
         in.close();
+        // On the disk before it takes its place: a power cut after the
+        // import must not leave an empty file where the record was.
+        if (!stopped && writeFailed.isEmpty() && !readFailed && total == entry.size && in.getZipError() == UNZ_OK
+            && !ZipFileSteps::current().flush(out.handle(), temporary))
+            writeFailed = systemReason();
         out.close();
         if (stopped) {
             report->stopped = true;
@@ -712,6 +717,14 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             return false;
         }
     }
+    // The plans on the disk before the first file is placed: after a power
+    // cut the clean-up finds every record to complete or undo.
+    if (!plans.isEmpty() && !journal.flush()) {
+        report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(m_target), systemReason())
+                        + QLatin1Char('\n') + tr("Nothing was imported.");
+        return false;
+    }
+    QStringList placedIn;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         if (failedKeys.contains(it.key())) {
             for (const Pending &file : it.value())
@@ -726,8 +739,21 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             report->refused.append(error);
             continue;
         }
-        for (const Pending &file : it.value())
+        for (const Pending &file : it.value()) {
             report->extracted.append(file.name);
+            const QString folder = QFileInfo(file.path).path();
+            if (!placedIn.contains(folder))
+                placedIn.append(folder);
+        }
+    }
+    // The new names on the disk before the replaced files go with the
+    // journal.
+    for (const QString &folder : std::as_const(placedIn)) {
+        if (!ZipFileSteps::current().flushFolder(folder)) {
+            report->error = tr("The imported files in \"%1\" may not be on the disk yet: %2")
+                                .arg(QDir::toNativeSeparators(folder), systemReason());
+            return false;
+        }
     }
     return report->refused.isEmpty();
 }
