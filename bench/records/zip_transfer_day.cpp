@@ -128,7 +128,9 @@ Figures run(Action &action)
     sinceTurn.start();
     clock.start();
     action.trigger();
-    if (!ended)
+    // An action that refused (a message told why) starts no transfer to
+    // wait for.
+    if (running && !ended)
         loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
     if (sinceTurn.elapsed() > longestWait) {
