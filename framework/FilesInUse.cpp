@@ -65,7 +65,9 @@ void FilesInUse::release(const QStringList &paths, Use use, const void *owner)
     }
 }
 
-QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
+namespace {
+
+QString heldBy(const QString &path, FilesInUse::Use *use, const void *except, bool transfersOnly)
 {
     // Asked for every record of a listing, mostly while nothing is held:
     // the links of the path are followed only when there is a file to meet.
@@ -78,7 +80,7 @@ QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
     const QString inside = place + QLatin1Char('/');
     const QMutexLocker locker(&lock());
     for (const Hold &hold : std::as_const(holds())) {
-        if (except && hold.owner == except)
+        if ((except && hold.owner == except) || (transfersOnly && hold.use == FilesInUse::Use::Recording))
             continue;
         if (hold.place == place || hold.place.startsWith(inside)) {
             if (use)
@@ -87,4 +89,16 @@ QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
         }
     }
     return QString();
+}
+
+} // namespace
+
+QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
+{
+    return heldBy(path, use, except, false);
+}
+
+QString FilesInUse::heldByTransfer(const QString &path, Use *use)
+{
+    return heldBy(path, use, nullptr, true);
 }

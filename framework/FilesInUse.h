@@ -29,4 +29,7 @@ public:
     // reached through links); empty when none. *use gets what holds it.
     // Holds of `except` are passed over.
     static QString heldAt(const QString &path, Use *use = nullptr, const void *except = nullptr);
+    // heldAt() for the holds of zip exports and imports alone: a file also
+    // recorded is found all the same.
+    static QString heldByTransfer(const QString &path, Use *use = nullptr);
 };

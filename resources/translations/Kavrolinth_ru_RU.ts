@@ -645,6 +645,14 @@ Restart now?</source>
 <context>
     <name>RecordSegmentEdits</name>
     <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being imported from a zip archive; wait until the import ends or cancel it.</source>
+        <translation>Отрезки «%1» не изменены: запись сейчас импортируется из архива zip; дождитесь конца импорта или отмените его.</translation>
+    </message>
+    <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being exported to a zip archive; wait until the export ends or cancel it.</source>
+        <translation>Отрезки «%1» не изменены: запись сейчас экспортируется в архив zip; дождитесь конца экспорта или отмените его.</translation>
+    </message>
+    <message>
         <source>The segments of this record are not changed: its analysis file cannot be written</source>
         <translation>Отрезки этой записи не изменены: не удаётся записать файл её анализа</translation>
     </message>

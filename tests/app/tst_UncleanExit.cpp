@@ -66,28 +66,6 @@ bool writeCutOffRecord(const QString &path, int seconds)
            && file.write(QByteArray::number(seconds - 1).leftJustified(8, ' ')) == 8;
 }
 
-// The data folder of the program run with HOME at `home`, made with the
-// program's settings seeded (English, no update server), and the
-// environment that runs it there, offscreen.
-QString seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment)
-{
-    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
-    if (!QDir().mkpath(data))
-        return QString();
-    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
-    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
-    kavtest::GeneratorModelFixture::seedSettings([](DravisoneSettings &s) {
-        s.setLanguage(BaseDravisoneSettings::en_US);
-        s.setUpdateServer(QString());
-    });
-    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
-    *environment = QProcessEnvironment::systemEnvironment();
-    environment->insert(QStringLiteral("HOME"), home.path());
-    environment->insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
-    environment->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return data;
-}
-
 QStringList recordFiles(const QString &folder)
 {
     QStringList files;
@@ -131,7 +109,7 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment;
-    const QString data = seedProgramHome(home, &environment);
+    const QString data = kavtest::GeneratorModelFixture::seedProgramHome(home, &environment);
     QVERIFY(!data.isEmpty());
     const auto run = [&environment](const QStringList &arguments, QProcess &program) {
         program.setProcessEnvironment(environment);
@@ -208,7 +186,7 @@ void tst_UncleanExit::fileSizeLimitIsToldAndTheProgramGoesOn()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment;
-    const QString data = seedProgramHome(home, &environment);
+    const QString data = kavtest::GeneratorModelFixture::seedProgramHome(home, &environment);
     QVERIFY(!data.isEmpty());
     const QString settingsPath = data + QStringLiteral("Settings.xml");
     constexpr rlim_t kLimit = 16 * 1024;

@@ -266,6 +266,8 @@ private slots:
     void quickTypingOfTheSubjectKeepsEveryKey_data();
     void quickTypingOfTheSubjectKeepsEveryKey();
     void segmentEditsOfTheOverallViewAreWrittenOrTold();
+    void segmentEditsOfARecordInTransferAreRefused_data();
+    void segmentEditsOfARecordInTransferAreRefused();
     void poincareRangeIsStoredAfterItsPaint();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
@@ -1770,6 +1772,79 @@ void tst_RecordsPage::segmentEditsOfTheOverallViewAreWrittenOrTold()
     for (const Segment &segment : std::as_const(expected))
         names << segment.name;
     QCOMPARE(rowNames(), names);
+}
+
+void tst_RecordsPage::segmentEditsOfARecordInTransferAreRefused_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("open");
+    for (const char *transfer : {"export", "import"})
+        for (const char *edit : {"add", "remove"})
+            QTest::addRow("%s, %s", transfer, edit) << QString(transfer) << QString(edit) << false;
+    // An import lets an open record go before it starts; an export does not.
+    QTest::newRow("export, add, the record open") << "export" << "add" << true;
+}
+
+// A zip export reads the record's settings file and an import replaces it:
+// a segment added or removed from the tree meanwhile would be missing from
+// the archive or lost with the old file. The edit is refused, as a rename
+// is, with the reason, and the tree shows the segments the file keeps.
+void tst_RecordsPage::segmentEditsOfARecordInTransferAreRefused()
+{
+    QFETCH(QString, transfer);
+    QFETCH(QString, edit);
+    QFETCH(bool, open);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Subject"));
+    const QString settings = a + ".settings";
+    const QByteArray stored = bytesOf(settings);
+    QVERIFY(f.show());
+    RecordsTableWidget *table = f.page->recordsTable();
+    if (open) {
+        f.select({f.segmentRow(a, 0)});
+        QVERIFY(f.page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+        kavtest::deliverQueued();
+    }
+    // The files a transfer holds while it runs.
+    const FilesInUse::Use use = transfer == "export" ? FilesInUse::Use::ZipExport : FilesInUse::Use::ZipImport;
+    FilesInUse::hold({a, settings}, use, this);
+    auto release = qScopeGuard([&] { FilesInUse::release({a, settings}, use, this); });
+    const int boxes = f.boxes.shown().size();
+
+    if (edit == "add")
+        table->addSegment(table->findItemByPath(a));
+    else
+        table->removeSegment(f.segmentRow(a, 1));
+    QTRY_COMPARE(f.boxes.shown().size(), boxes + 1);
+    SettingsSaves::settle(settings);
+    kavtest::deliverQueued();
+
+    const QString told = f.boxes.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(a))
+                 && told.contains(transfer == "export" ? "being exported" : "being imported"),
+             qPrintable(told));
+    QCOMPARE(bytesOf(settings), stored);
+    QStringList rows;
+    for (int i = 0; SegmentItem *row = f.segmentRow(a, i); ++i)
+        rows << row->text(0);
+    QCOMPARE(rows, QStringList({"Segment 1", "Segment 2"}));
+    if (open)
+        QCOMPARE(f.page->experiment()->segments.size(), 2);
+
+    // Once the transfer is over, the same edit is made.
+    release.dismiss();
+    FilesInUse::release({a, settings}, use, this);
+    table->addSegment(table->findItemByPath(a));
+    SettingsSaves::settle(settings);
+    kavtest::deliverQueued();
+    QCOMPARE(f.boxes.shown().size(), boxes + 1);
+    if (open)
+        QCOMPARE(f.page->experiment()->segments.size(), 3);
+    else
+        QCOMPARE(RecordSummary(a).segments().size(), 3);
 }
 
 void tst_RecordsPage::quickTypingOfTheSubjectKeepsEveryKey_data()
