@@ -347,6 +347,9 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     m_unitControl = new PropertyListControl(model->settings(), QStringLiteral("DimensionRR"),
                                             PropertyListControl::SingleProperty);
     m_unitControl->setObjectName(QStringLiteral("unitControl"));
+    // Shown as a record opens: the keys stay with the tree the record was
+    // chosen in (Up and Down there would switch the unit of every panel).
+    m_unitControl->setAutoFocus(false);
     m_unitControl->setContentsMargins(8, 0, 8, 0);
     // The embedded row has no spacing of its own: the caption would touch the box.
     m_unitControl->getLayout()->setHorizontalSpacing(6);
@@ -427,6 +430,9 @@ QWidget *PageKavrolinthViewRecord::buildTopRow()
     m_scaleWidget = new GraphicScaleSettingsWidget(settings, QStringLiteral("VisualXOfflineMMPerSecond"),
                                                    QStringLiteral("VisualYOfflineScaleuVPerMM"));
     m_scaleWidget->setObjectName(QStringLiteral("scaleSettingsWidget"));
+    // Shown as a record opens, like the unit: they take no keys unasked.
+    for (PropertyListControl *control : m_scaleWidget->findChildren<PropertyListControl *>())
+        control->setAutoFocus(false);
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("topRow"));

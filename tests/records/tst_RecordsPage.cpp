@@ -286,6 +286,8 @@ private slots:
     void aRefusedRenameKeepsTheRecordOpen();
     void returnOpensTheCurrentRow_data();
     void returnOpensTheCurrentRow();
+    void openingLeavesTheKeysWithTheTree_data();
+    void openingLeavesTheKeysWithTheTree();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
 };
@@ -2394,6 +2396,63 @@ void tst_RecordsPage::returnOpensTheCurrentRow()
     // Only the row the key stood for is chosen, as after a plain click.
     QCOMPARE(f.page->recordsTable()->checkedSegments.size(), 1);
     QVERIFY(f.page->recordsTable()->checkedSegments.contains(f.segmentRow(b, 0)));
+}
+
+void tst_RecordsPage::openingLeavesTheKeysWithTheTree_data()
+{
+    QTest::addColumn<bool>("byKey"); // else by a click
+    QTest::newRow("a click") << false;
+    QTest::newRow("Return") << true;
+}
+
+// A record opened from the tree, by a click or by Return, leaves the
+// keyboard with the tree: Up and Down move from row to row there, and the
+// RR unit of the panels stays as it was.
+void tst_RecordsPage::openingLeavesTheKeysWithTheTree()
+{
+    QFETCH(bool, byKey);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    QVERIFY(f.show());
+    f.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    DravisoneSettings *settings = f.model->settings();
+    const int unit = int(settings->getDimensionRR());
+    RecordsTreeWidget *tree = f.page->recordsTable()->tree;
+    tree->setFocus();
+    QTRY_VERIFY(tree->hasFocus());
+
+    QTreeWidgetItem *row = f.segmentRow(b, 0);
+    QVERIFY(row);
+    if (byKey) {
+        tree->setCurrentItem(row);
+        QTest::keyClick(f.page->windowHandle(), Qt::Key_Return);
+    } else {
+        tree->scrollToItem(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+    }
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 5000);
+    QTRY_VERIFY(f.shown("analysisSplitter"));
+    kavtest::deliverQueued();
+    QVERIFY2(tree->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                           : "nothing has the focus");
+
+    // The keys a user goes on with, where the window system sends them.
+    // The segment is the tree's last row: Up goes to its record, Down back.
+    QCOMPARE(tree->currentItem(), row);
+    QTest::keyClick(f.page->windowHandle(), Qt::Key_Up);
+    kavtest::deliverQueued();
+    QCOMPARE(tree->currentItem(), f.page->recordsTable()->findItemByPath(b));
+    QTest::keyClick(f.page->windowHandle(), Qt::Key_Down);
+    kavtest::deliverQueued();
+    QCOMPARE(tree->currentItem(), row);
+    QCOMPARE(int(settings->getDimensionRR()), unit);
 }
 
 QTEST_MAIN(tst_RecordsPage)
