@@ -169,6 +169,7 @@ void PageKavrolinthViewRecord::buildControls()
     connect(m_recordsTable, &RecordsTableWidget::cleared, this, &PageKavrolinthViewRecord::onTableCleared);
     connect(m_recordsTable, &RecordsTableWidget::releaseFiles, this, &PageKavrolinthViewRecord::onReleaseFiles);
     connect(m_recordsTable, &RecordsTableWidget::filesKept, this, &PageKavrolinthViewRecord::onFilesKept);
+    connect(m_recordsTable, &RecordsTableWidget::renamed, this, &PageKavrolinthViewRecord::onRenamed);
 
     connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::onPeaksEdited);
     connect(m_ecgView, &ECGGraphic::markerSelected, m_intervallogram, &RhythmogrammWidget::setSelectedRR);
@@ -731,6 +732,14 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
         return;
     const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
+        m_releasedSegment = -1;
+        for (BaseItem *chosen : m_recordsTable->selectedSegments()) {
+            auto *segment = dynamic_cast<SegmentItem *>(chosen);
+            if (segment && segment->parent() && RecordsTableWidget::itemPath(segment->parent()) == open) {
+                m_releasedSegment = segment->indexInRecord();
+                break;
+            }
+        }
         showNoRecord();
         m_releasedRecord = open;
     }
@@ -748,6 +757,34 @@ void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
         openFile(record);
     else
         onFilesSelected(chosen);
+}
+
+void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
+{
+    // The record let go for the rename, or one in the folder renamed, is
+    // shown again under its new name, with the segment chosen before.
+    const QString record = std::exchange(m_releasedRecord, QString());
+    const int segment = std::exchange(m_releasedSegment, -1);
+    if (record.isEmpty() || m_experiment || isOpening() || !coveredBy(record, {from}))
+        return;
+    const QString oldPlace = QDir::cleanPath(QFileInfo(from).absoluteFilePath());
+    const QString recordPlace = QDir::cleanPath(QFileInfo(record).absoluteFilePath());
+    const QString moved = QDir::cleanPath(QFileInfo(to).absoluteFilePath()) + recordPlace.mid(oldPlace.size());
+    QTreeWidgetItem *recordRow = m_recordsTable->findItemByPath(moved);
+    SegmentItem *chosen = nullptr;
+    for (int i = 0; recordRow && segment >= 0 && i < recordRow->childCount(); ++i) {
+        auto *row = dynamic_cast<SegmentItem *>(recordRow->child(i));
+        if (row && row->indexInRecord() == segment)
+            chosen = row;
+    }
+    if (!chosen || RecordsTableWidget::itemPath(recordRow) != moved) {
+        openFile(moved);
+        return;
+    }
+    // Chosen in the tree again, as a click chooses it.
+    m_recordsTable->clearChecks();
+    chosen->setChecked(true);
+    onFilesSelected(m_recordsTable->selectedSegments());
 }
 
 void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)

@@ -284,6 +284,8 @@ private slots:
     void theTreeTakesThePageWhenTheRecordCloses();
     void aRefusedRenameKeepsTheRecordOpen_data();
     void aRefusedRenameKeepsTheRecordOpen();
+    void aRenamedRecordOpensUnderItsNewName_data();
+    void aRenamedRecordOpensUnderItsNewName();
     void returnOpensTheCurrentRow_data();
     void returnOpensTheCurrentRow();
     void openingLeavesTheKeysWithTheTree_data();
@@ -2359,6 +2361,50 @@ void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
     QCOMPARE(f.page->experiment()->currentSegment, 1);
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
     QVERIFY(f.shown("bottomBar"));
+    QVERIFY(f.shown("offsetRow"));
+    QTRY_VERIFY(f.shown("analysisSplitter"));
+}
+
+void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName_data()
+{
+    QTest::addColumn<bool>("folder"); // else the record itself is renamed
+    QTest::newRow("the record") << false;
+    QTest::newRow("its folder") << true;
+}
+
+// A rename that works lets the open record go while its files move, then
+// shows it again under its new name, with the segment that was chosen.
+void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
+{
+    QFETCH(bool, folder);
+    PageFixture f;
+    QVERIFY(QDir().mkpath(f.records + "Mice"));
+    const QString a = f.records + "Mice/a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2)));
+    QVERIFY(f.show());
+    RecordsTableWidget *table = f.page->recordsTable();
+    emit table->tree->itemClicked(f.segmentRow(a, 1), 0);
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), a);
+    QSignalSpy released(table, &RecordsTableWidget::releaseFiles);
+    f.dialogs.onDialog = ScriptedRecordsDialogs::typeName(folder ? QString("Rats") : QString("b"));
+    RenameAction(table->findItemByPath(folder ? f.records + "Mice" : a), table).trigger();
+    QVERIFY(f.settle());
+
+    const QString moved = folder ? f.records + "Rats/a.edf" : f.records + "Mice/b.edf";
+    QVERIFY(f.boxes.shown().isEmpty());
+    QCOMPARE(released.count(), 1);
+    QVERIFY(QFile::exists(moved));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), moved);
+    QCOMPARE(f.page->currentFile(), moved);
+    QCOMPARE(f.page->experiment()->currentSegment, 1);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    // The tree shows it chosen, as a click leaves it.
+    QCOMPARE(table->checkedSegments.size(), 1);
+    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, 1)));
     QVERIFY(f.shown("offsetRow"));
     QTRY_VERIFY(f.shown("analysisSplitter"));
 }
