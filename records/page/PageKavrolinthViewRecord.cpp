@@ -17,6 +17,7 @@
 #include "MenuButton.h"
 #include "MessageBoxes.h"
 #include "OverallTable.h"
+#include "PanelRowSplitter.h"
 #include "PoincarePlot.h"
 #include "PropertyListControl.h"
 #include "PulseRangeStatsViewer.h"
@@ -471,7 +472,10 @@ void PageKavrolinthViewRecord::buildPanels()
 
     m_panels = {m_intervallogram, m_poincare, m_spectrum, m_statTable, m_pulseRange, m_deviation};
 
-    m_panelRow = new QSplitter(Qt::Horizontal);
+    // Ruled handles: at the panels' least widths one title ends where the
+    // next begins ("Вариационная пульсограмма" and "Скаттерограмма" read as
+    // one title).
+    m_panelRow = new PanelRowSplitter;
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
     // Narrow handles: the row's width goes to the panels.
