@@ -45,7 +45,8 @@ private:
         const QWidget *host = parentWidget();
         QScreen *screen = host ? host->screen() : QGuiApplication::primaryScreen();
         const QRect available = screen ? screen->availableGeometry() : QRect();
-        const QPoint centre = host ? host->frameGeometry().center() : available.center();
+        // A window the window manager maximises may not have its size yet.
+        const QPoint centre = host && !host->isMaximized() ? host->frameGeometry().center() : available.center();
         QList<QRect> taken;
         for (const AsideBox *other : std::as_const(openBoxes())) {
             if (other != this && other->isVisible())
