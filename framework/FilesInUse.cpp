@@ -27,6 +27,26 @@ QList<Hold> &holds()
     return list;
 }
 
+// Apart from the holds' lock: the observer asks for the holds.
+QMutex &observerLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void(FilesInUse::Use)> &observer()
+{
+    static std::function<void(FilesInUse::Use)> function;
+    return function;
+}
+
+void notify(FilesInUse::Use use)
+{
+    const QMutexLocker locker(&observerLock());
+    if (observer())
+        observer()(use);
+}
+
 QString resolved(const QString &path)
 {
     const QFileInfo info(path);
@@ -46,23 +66,46 @@ void FilesInUse::hold(const QStringList &paths, Use use, const void *owner)
     added.reserve(paths.size());
     for (const QString &path : paths)
         added.append({path, resolved(path), use, owner});
-    const QMutexLocker locker(&lock());
-    holds().append(added);
+    {
+        const QMutexLocker locker(&lock());
+        holds().append(added);
+    }
+    notify(use);
 }
 
 void FilesInUse::release(const QStringList &paths, Use use, const void *owner)
 {
-    const QMutexLocker locker(&lock());
-    QList<Hold> &list = holds();
-    for (const QString &path : paths) {
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            const Hold &hold = list.at(i);
-            if (hold.path == path && hold.use == use && hold.owner == owner) {
-                list.removeAt(i);
-                break;
+    {
+        const QMutexLocker locker(&lock());
+        QList<Hold> &list = holds();
+        for (const QString &path : paths) {
+            for (qsizetype i = list.size() - 1; i >= 0; --i) {
+                const Hold &hold = list.at(i);
+                if (hold.path == path && hold.use == use && hold.owner == owner) {
+                    list.removeAt(i);
+                    break;
+                }
             }
         }
     }
+    notify(use);
+}
+
+QStringList FilesInUse::held(Use use)
+{
+    QStringList paths;
+    const QMutexLocker locker(&lock());
+    for (const Hold &hold : std::as_const(holds())) {
+        if (hold.use == use && !paths.contains(hold.path))
+            paths.append(hold.path);
+    }
+    return paths;
+}
+
+void FilesInUse::setObserver(std::function<void(Use use)> function)
+{
+    const QMutexLocker locker(&observerLock());
+    observer() = std::move(function);
 }
 
 namespace {

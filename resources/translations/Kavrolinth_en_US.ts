@@ -756,6 +756,10 @@ Click 'Save As' to select a new file name</translation>
         <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
         <translation>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</source>
+        <translation>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</translation>
+    </message>
 </context>
 <context>
     <name>RegularFile</name>

@@ -757,6 +757,10 @@ Restart now?</source>
         <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
         <translation>Не удаётся записать файл %1 (%2). Если программа в этот раз завершится аварийно, при следующем запуске её записи не будут проверены и восстановлены.</translation>
     </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</source>
+        <translation>Не удаётся записать файл %1 (%2). Если программа завершится аварийно во время записи, при следующем запуске нельзя будет назвать записи, которые она вела.</translation>
+    </message>
 </context>
 <context>
     <name>RegularFile</name>

@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     const QString dataFolder = ApplicationStartup::prepare(splash);
     UncleanExitCheck uncleanExit(dataFolder);
     auto *model = new DravisoneModel(dataFolder);
-    uncleanExit.repairRecords(model->recordsFolder());
+    const QList<EdfRecordRepair::Result> unrepaired = uncleanExit.repairRecords(model->recordsFolder());
     TerminationSignal termination;
     DravisoneMainWindow window(model, nullptr);
     termination.closes(&window);
@@ -215,6 +215,9 @@ int main(int argc, char **argv)
         return 0;
     }
     listRecords(window);
+    for (const EdfRecordRepair::Result &result : unrepaired)
+        std::printf("unrepaired\t%s\n", qPrintable(result.path));
+    std::fflush(stdout);
     window.close();
     kavtest::deliverQueued();
     return 0;
