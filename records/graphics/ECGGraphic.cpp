@@ -10,6 +10,7 @@
 #include "GraphicMenu.h"
 #include "ListEdit.h"
 #include "RecordsDialogs.h"
+#include "SampleTime.h"
 #include "StyleHelper.h"
 
 #include <QDateTime>
@@ -123,18 +124,18 @@ void ECGGraphic::setMarkers(GeneralDataGraphic::Markers markers)
     m_markersShowPeaks = m_experiment && m_provider;
 }
 
-int ECGGraphic::markerSample(double peak, float rate)
+qint64 ECGGraphic::markerSample(double peak, double rate)
 {
-    return int(std::lround(rate * float(int(peak)) / 1000.0f));
+    return SampleTime::nearestToMs(peak, rate);
 }
 
 void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double> added)
 {
-    const float rate = m_provider->getSamplingRate();
+    const double rate = m_provider->getSamplingRate();
     const QList<double> &peaks = m_experiment->peaks;
     if (removed) {
         // Two peaks may share a sample, and so one marker.
-        const int sample = markerSample(*removed, rate);
+        const qint64 sample = markerSample(*removed, rate);
         const auto next = std::lower_bound(peaks.cbegin(), peaks.cend(), *removed);
         const bool shared = (next != peaks.cend() && markerSample(*next, rate) == sample)
                             || (next != peaks.cbegin() && markerSample(*(next - 1), rate) == sample);
@@ -144,14 +145,14 @@ void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double
         }
     }
     if (added) {
-        const int sample = markerSample(*added, rate);
+        const qint64 sample = markerSample(*added, rate);
         m_graph->addMarkerAtSample(sample, QStringLiteral("R"), false);
         m_graph->updateMarkerStrip(sample, QStringLiteral("R"));
     }
     m_graph->updateSelection();
 }
 
-GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
+GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, double rate)
 {
     GeneralDataGraphic::Markers markers;
     markers.reserve(ListEdit::roomToGrow(peaks.size()));
@@ -189,7 +190,7 @@ void ECGGraphic::selectPeak(int index)
     if (!m_experiment || index < 0 || index >= m_experiment->peaks.size())
         return;
     m_graph->setSelectedMarker(index);
-    m_graph->centerOn(float(m_experiment->peaks.at(index) / 1000.0));
+    m_graph->centerOn(m_experiment->peaks.at(index) / 1000.0);
 }
 
 bool ECGGraphic::hasRate() const
@@ -197,19 +198,18 @@ bool ECGGraphic::hasRate() const
     return m_provider && m_provider->getSamplingRate() > 0;
 }
 
-qint64 ECGGraphic::movedSample(qint64 sample, float rate, int ms)
+qint64 ECGGraphic::movedSample(qint64 sample, double rate, int ms)
 {
-    float step = 0;
+    double step = 0;
     switch (std::abs(ms)) {
-    case 1: step = std::max(rate / 1000.0f, 1.0f); break;
-    case 5: step = rate / 200.0f; break;
-    case 10: step = rate / 100.0f; break;
-    default: step = rate * float(std::abs(ms)) / 1000.0f; break;
+    case 1: step = std::max(rate / 1000.0, 1.0); break;
+    case 5: step = rate / 200.0; break;
+    case 10: step = rate / 100.0; break;
+    default: step = rate * std::abs(ms) / 1000.0; break;
     }
-    // The step keeps single precision (so 5 ms at 250 Hz is 1.25 samples),
-    // the sample does not: in float, samples past 2^24 (9 h at 500 Hz) would
-    // land beside the peak.
-    const double moved = double(sample) + (ms < 0 ? -double(step) : double(step));
+    // A partial step (5 ms at 250 Hz is 1.25 samples) is cut towards the
+    // start of the record.
+    const double moved = double(sample) + (ms < 0 ? -step : step);
     return qint64(std::trunc(moved));
 }
 
@@ -231,7 +231,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     }
     const QList<double> &before = sorted.isEmpty() ? m_experiment->peaks : sorted;
 
-    const double removal = removeSample >= 0 ? removeSample * 1000.0 / rate : -1;
+    const double removal = removeSample >= 0 ? SampleTime::ms(removeSample, rate) : -1;
     const qsizetype removedAt = removeSample >= 0 ? nearestWithin(before, removal, halfSample) : -1;
     std::optional<double> removed;
     if (removedAt >= 0)
@@ -239,8 +239,11 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     double added = -1;
     qsizetype insertedAt = -1;
     if (addSample >= 0) {
-        added = std::round(addSample * 1000.0 / rate);
-        const qsizetype same = nearestWithin(before, addSample * 1000.0 / rate, halfSample, removedAt);
+        // The sample's own time, as the detection stores a peak: rounded to
+        // a whole millisecond it would lie on the next sample where a sample
+        // lasts less (at 2000 Hz every other one).
+        added = SampleTime::ms(addSample, rate);
+        const qsizetype same = nearestWithin(before, added, halfSample, removedAt);
         if (same >= 0)
             added = before.at(same); // the sample holds a peak already: the two merge
         else
@@ -340,7 +343,7 @@ void ECGGraphic::onContextMenu(const QPoint &pos)
         QList<float> values;
         QMap<qint64, QString> near;
         m_graph->sampleInfoAt(pos.x(), sample, seconds, values, near, kEditTolerancePx);
-        const int peak = m_tactilePeak;
+        const qint64 peak = m_tactilePeak;
         m_tactilePeak = -1;
         replacePeak(peak, sample);
         return;
