@@ -12,6 +12,7 @@
 #include "RecordsDialogs.h"
 #include "SampleTime.h"
 #include "StyleHelper.h"
+#include "ValueDisposal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,6 +104,8 @@ void ECGGraphic::applyTheme()
 
 void ECGGraphic::setExperiment(Experiment *experiment)
 {
+    // A day's list goes without the window waiting.
+    ValueDisposal::dispose(std::exchange(m_spare, QList<double>()));
     m_experiment = experiment;
     m_provider = experiment ? experiment->dataProvider() : nullptr;
     m_graph->setDataProvider(m_provider);
@@ -251,9 +254,13 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     }
     const bool inserted = insertedAt >= 0;
     // The edited list made in one pass: a day's peaks are copied once, not
-    // copied and then moved around the edit.
-    QList<double> times;
-    times.reserve(before.size() + 1);
+    // copied and then moved around the edit, into the memory of the list an
+    // earlier edit replaced where no one holds that any more (clear() keeps
+    // the room of a list held nowhere else).
+    QList<double> times = std::exchange(m_spare, QList<double>());
+    times.clear();
+    if (times.capacity() < before.size() + 1)
+        times.reserve(ListEdit::roomToGrow(before.size() + 1));
     const auto copy = [&times, &before, removedAt](qsizetype from, qsizetype to) {
         if (removedAt >= from && removedAt < to) {
             times.append(before.cbegin() + from, before.cbegin() + removedAt);
@@ -267,6 +274,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
         times.append(added);
     copy(split, before.size());
 
+    const QList<double> replaced = m_experiment->peaks;
     m_experiment->setPeaks(times);
     // A day holds a hundred thousand markers: only those of the edit change.
     if (m_markersShowPeaks && times == m_experiment->peaks)
@@ -284,6 +292,8 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
         if (later != now.cend())
             m_graph->setSelectedMarker(std::max(0, int(later - now.cbegin()) - 1));
     }
+    if (m_experiment && replaced.constData() != m_experiment->peaks.constData())
+        m_spare = replaced;
 }
 
 void ECGGraphic::drawHoverHint(QPainter &p, int x, int y)

@@ -98,5 +98,10 @@ private:
     // The graph's markers are those of the analysis' peaks (updateMarkers,
     // setMarkers), so an edit changes them where the peaks changed.
     bool m_markersShowPeaks = false;
+    // The peaks an edit replaced, kept for the next edit to write its list
+    // into once the analysis has let go of them: a day's peaks are
+    // megabytes, and memory taken anew costs the window a page fault every
+    // few kilobytes, more than the copy itself.
+    QList<double> m_spare;
     qint64 m_tactilePeak = -1;
 };

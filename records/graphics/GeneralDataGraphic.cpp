@@ -287,7 +287,10 @@ void GeneralDataGraphic::updateMarkerStrip(qint64 sample, const QString &label)
     const double right = x + labelWidth + 6;
     if (right < 0 || left > width() || !std::isfinite(x))
         return;
-    update(QRect(int(std::floor(left)), 0, int(std::ceil(right - left)), height()));
+    // Above the scroll bar, where markers are drawn: a strip through the
+    // scroll bar would have it painted again as well, which the style does
+    // in pieces on other threads while the window waits for them.
+    update(QRect(int(std::floor(left)), 0, int(std::ceil(right - left)), std::max(0, height() - kScrollHeight)));
 }
 
 // --- View ------------------------------------------------------------------------------
