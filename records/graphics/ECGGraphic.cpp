@@ -104,6 +104,7 @@ void ECGGraphic::applyTheme()
 
 void ECGGraphic::setExperiment(Experiment *experiment)
 {
+    m_spareMaking.abandon();
     // A day's list goes without the window waiting.
     ValueDisposal::dispose(std::exchange(m_spare, QList<double>()));
     m_experiment = experiment;
@@ -125,6 +126,38 @@ void ECGGraphic::setMarkers(GeneralDataGraphic::Markers markers)
 {
     m_graph->setMarkers(m_provider ? std::move(markers) : GeneralDataGraphic::Markers());
     m_markersShowPeaks = m_experiment && m_provider;
+    // Markers made ahead are those of a day's peaks, which the user may
+    // edit next.
+    if (m_markersShowPeaks)
+        keepSpare(QList<double>());
+}
+
+void ECGGraphic::keepSpare(QList<double> replaced)
+{
+    if (!m_experiment)
+        return;
+    const qsizetype needed = m_experiment->peaks.size() + 1;
+    if (replaced.isDetached() && replaced.capacity() >= needed) {
+        m_spareMaking.abandon();
+        replaced.clear();
+        ValueDisposal::dispose(std::exchange(m_spare, std::move(replaced)));
+        return;
+    }
+    if (m_spare.capacity() >= needed || m_spareMaking.isRunning())
+        return;
+    const qsizetype room = ListEdit::roomToGrow(needed);
+    m_spareMaking.start(
+        this, QStringLiteral("Peak list room"),
+        [room](const BackgroundWork::Control &) {
+            // Written once, so that its pages are in place.
+            QList<double> list(room, 0.0);
+            list.clear();
+            return list;
+        },
+        [this](QList<double> list) {
+            if (list.capacity() > m_spare.capacity())
+                ValueDisposal::dispose(std::exchange(m_spare, std::move(list)));
+        });
 }
 
 qint64 ECGGraphic::markerSample(double peak, double rate)
@@ -274,7 +307,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
         times.append(added);
     copy(split, before.size());
 
-    const QList<double> replaced = m_experiment->peaks;
+    QList<double> replaced = m_experiment->peaks;
     m_experiment->setPeaks(times);
     // A day holds a hundred thousand markers: only those of the edit change.
     if (m_markersShowPeaks && times == m_experiment->peaks)
@@ -293,7 +326,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
             m_graph->setSelectedMarker(std::max(0, int(later - now.cbegin()) - 1));
     }
     if (m_experiment && replaced.constData() != m_experiment->peaks.constData())
-        m_spare = replaced;
+        keepSpare(std::move(replaced));
 }
 
 void ECGGraphic::drawHoverHint(QPainter &p, int x, int y)

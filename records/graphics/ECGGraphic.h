@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundWork.h"
 #include "GeneralDataGraphic.h"
 
 #include <QList>
@@ -86,6 +87,10 @@ private:
     // The markers of one edit of the peaks: the removed peak's gone, the
     // added one's there.
     void moveMarkers(std::optional<double> removed, std::optional<double> added);
+    // Keeps the list of peaks an edit replaced for the next edit to write
+    // into, or, while something else still holds it, has one of that room
+    // made on a worker.
+    void keepSpare(QList<double> replaced);
     void applyTheme();
     void drawHoverHint(QPainter &p, int x, int y);
     void onGraphPressed(QMouseEvent *event);
@@ -98,10 +103,12 @@ private:
     // The graph's markers are those of the analysis' peaks (updateMarkers,
     // setMarkers), so an edit changes them where the peaks changed.
     bool m_markersShowPeaks = false;
-    // The peaks an edit replaced, kept for the next edit to write its list
-    // into once the analysis has let go of them: a day's peaks are
-    // megabytes, and memory taken anew costs the window a page fault every
-    // few kilobytes, more than the copy itself.
+    // An empty list with the room of the analysis' peaks whose memory is in
+    // use already, for the next edit to write its list into: a day's peaks
+    // are megabytes, and memory taken anew costs the window a page fault
+    // every few kilobytes, more than the copy itself. The peaks an edit
+    // replaced, or a list made on a worker (m_spareMaking).
     QList<double> m_spare;
+    BackgroundWork m_spareMaking;
     qint64 m_tactilePeak = -1;
 };
