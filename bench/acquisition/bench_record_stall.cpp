@@ -36,20 +36,6 @@ constexpr int kRate = 2000;
 constexpr qint64 kTickMs = 50;
 constexpr qint64 kStart = 1'700'000'000'000;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// CPU time of this thread in ms: on a busy machine the wall time of a turn
-// also holds the time other processes had the core.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include "HubSignalLog.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothUuid>
@@ -383,6 +384,8 @@ private slots:
         QTest::newRow("scan finished") << "finished";
         QTest::newRow("scan failed") << "failed";
         QTest::newRow("no adapter") << "no adapter";
+        // Each search then ends once the player has opened its file.
+        QTest::newRow("no adapter, an EDF player to list") << "no adapter, player";
     }
 
     // However a search for the lost device ends, the next one waits 1 s,
@@ -393,14 +396,24 @@ private slots:
         BleHub b;
         FakeDevice *lost = b.runDevice();
         QVERIFY(lost);
-        if (scanEnd == QLatin1String("no adapter"))
+        const bool player = scanEnd == QLatin1String("no adapter, player");
+        if (scanEnd.startsWith(QLatin1String("no adapter")))
             b.agent.adapter = DeviceDiscoveryAgent::NoAdapter;
+        VirtualDevicesSettings settings;
+        if (player) {
+            settings.setIsEnabled(true);
+            settings.setGeneratorChannelNames(QStringLiteral(" "));
+            settings.setEDFPath(kavtest::sharedDataPath(QStringLiteral("edf/test_generator_2.edf")));
+            b.hub.setVirtualDeviceSettings(&settings);
+        }
         QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
         const auto endScan = [&] {
             if (scanEnd == QLatin1String("finished"))
                 b.agent.finish();
             else if (scanEnd == QLatin1String("failed"))
                 b.agent.fail();
+            else if (player) // that the search ended is checked below
+                static_cast<void>(QTest::qWaitFor([&] { return !b.hub.isSearchingDevices(); }, 20000));
             kavtest::deliverQueued(4);
         };
 
@@ -422,7 +435,7 @@ private slots:
             QCOMPARE(attempts.last().at(0).toString(), kName);
             QCOMPARE(attempts.last().at(1).toInt(), i + 2);
         }
-        if (scanEnd != QLatin1String("no adapter"))
+        if (!scanEnd.startsWith(QLatin1String("no adapter")))
             QCOMPARE(b.agent.starts, 1 + 6);
     }
 
