@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <utility>
+
 PlayerFileWarnings::PlayerFileWarnings(VorbexCore *hub, VirtualDevicesSettings *settings, QObject *parent,
                                        int settleMs)
     : QObject(parent), m_settings(settings)
