@@ -358,6 +358,11 @@ signals:
     // signing keys, say): it has been stopped (deviceStopped()) and
     // `reason` says why, for the user.
     void deviceStartFailed(QString name, QString reason);
+    // The EDF player cannot play the file of the virtual-device settings at
+    // `path` (no such file, a folder, a file it refuses) or stopped playing
+    // it (a read failed): `reason` says why, for the user. Every search that
+    // meets the file says so again.
+    void playerFileFailed(QString path, QString reason);
     void deviceBatteryLevelUpdated(int value);
     // A lost Bluetooth device is searched for again: attempt 1, 2, ... of the
     // reconnect to the device advertised as `name`. Attempts after a scan

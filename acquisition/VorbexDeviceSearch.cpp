@@ -8,6 +8,7 @@
 #include "GlobalConsole.h"
 #include "NClock.h"
 #include "QuillotarDevice.h"
+#include "RegularFile.h"
 #include "TextHelper.h"
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
@@ -120,10 +121,23 @@ void VorbexDeviceSearch::beginSearch()
             // Its file opens on a worker (most of a second for a day-long
             // one): listed once the player knows its channels.
             auto *player = new EDFVirtualDevice(&hub);
+            // For the player's life: a read that fails while it plays, long
+            // after its opening, is told too.
+            QObject::connect(player, &EDFVirtualDevice::playbackFailed, &hub, &VorbexCore::playerFileFailed);
             playerConnections << QObject::connect(player, &AbstractDevice::channelsChanged, &hub,
                                                   [this, player] { onPlayerOpened(player); });
             player->setPath(edfPath);
             awaitingPlayer = true;
+        } else if (!edfPath.isEmpty()) {
+            const QString kind = RegularFile::specialKind(edfPath);
+            const QString reason =
+                kind.isEmpty() ? VorbexCore::tr("no such file") : VorbexCore::tr("not a file: %1").arg(kind);
+            VorbexCore::consoleLine(QStringLiteral("EDFVirtualDevice: cannot play \"%1\": %2").arg(edfPath, reason));
+            // From the queue, as a player's refusal comes: the search of the
+            // start-up runs before the window that tells the user is made.
+            VorbexCore *core = &hub;
+            QMetaObject::invokeMethod(
+                core, [core, edfPath, reason] { emit core->playerFileFailed(edfPath, reason); }, Qt::QueuedConnection);
         }
     }
 

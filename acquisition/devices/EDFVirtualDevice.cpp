@@ -253,6 +253,7 @@ void EDFVirtualDevice::refuse(const QString &reason)
 {
     forgetDescription();
     reportPlayback(QStringLiteral("EDFVirtualDevice: cannot play \"%1\": %2").arg(filePath, reason));
+    emit playbackFailed(filePath, reason);
 }
 
 void EDFVirtualDevice::open()
@@ -458,6 +459,7 @@ void EDFVirtualDevice::stopPlaying(const QString &why)
     dataTimer->stop();
     owed = 0;
     reportPlayback(QStringLiteral("EDFVirtualDevice: playing \"%1\" stopped: %2").arg(filePath, why));
+    emit playbackFailed(filePath, why);
 }
 
 EDFVirtualDevice::Window EDFVirtualDevice::readWindow(const Source &source, qint64 from, qint64 count,

@@ -56,7 +56,8 @@ class NTimer;
 // first data record, holds no samples, or has signals of different rates)
 // leaves the player with no channels, and a console entry names the path and
 // the reason; the hub then does not list it. A file that cannot be read any
-// more while it plays stops the playing, with a console entry as well.
+// more while it plays stops the playing, with a console entry as well. Both
+// also come as playbackFailed(), for the user.
 class EDFVirtualDevice : public AbstractDevice
 {
     Q_OBJECT
@@ -102,6 +103,11 @@ public:
     // For tests: called on the worker, with the first sample, before each
     // read of samples started from now on, so that a test can hold it there.
     static void setBeforeRead(std::function<void(qint64 from)> hook);
+
+signals:
+    // The player cannot play the file at `path` (its opening refused it) or
+    // stopped playing it (a read failed); `reason` says why, for the user.
+    void playbackFailed(QString path, QString reason);
 
 public slots:
     // One tick: delivers the samples due since the last one as one block.

@@ -207,6 +207,14 @@
         <source>write failed</source>
         <translation>write failed</translation>
     </message>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>not a file: %1</source>
+        <translation>not a file: %1</translation>
+    </message>
 </context>
 <context>
     <name>EDFVirtualDevice</name>

@@ -207,6 +207,14 @@
         <source>write failed</source>
         <translation>запись не удалась</translation>
     </message>
+    <message>
+        <source>no such file</source>
+        <translation>нет такого файла</translation>
+    </message>
+    <message>
+        <source>not a file: %1</source>
+        <translation>это не файл: %1</translation>
+    </message>
 </context>
 <context>
     <name>EDFVirtualDevice</name>

@@ -9,6 +9,7 @@
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PageSettings.h"
+#include "PlayerFileWarnings.h"
 #include "UIHelper.h"
 #include "UserNotices.h"
 #include "VirtualDevicesSettings.h"
@@ -76,6 +77,9 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
     if (model) {
         notices->watchSaves(model->settings());
         notices->watchSaves(model->settings()->virtualDevicesSettings());
+        // Whatever page is shown: the file is chosen on the settings page,
+        // and searches run from the device page, the start and reconnects.
+        new PlayerFileWarnings(model->core(), model->settings()->virtualDevicesSettings(), this);
     }
     // Tab goes from the page buttons and the notices to the pages, and the
     // window starts with the focus on the first page button.

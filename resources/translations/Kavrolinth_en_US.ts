@@ -395,6 +395,17 @@ Restart now?</translation>
     </message>
 </context>
 <context>
+    <name>PlayerFileWarnings</name>
+    <message>
+        <source>The virtual EDF device cannot play the file</source>
+        <translation>The virtual EDF device cannot play the file</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+</context>
+<context>
     <name>PageKavrolinthViewRecord</name>
     <message>
         <source>Filtering the record: %p%</source>

@@ -395,6 +395,17 @@ Restart now?</source>
     </message>
 </context>
 <context>
+    <name>PlayerFileWarnings</name>
+    <message>
+        <source>The virtual EDF device cannot play the file</source>
+        <translation>Виртуальное EDF-устройство не может воспроизвести файл</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+</context>
+<context>
     <name>PageKavrolinthViewRecord</name>
     <message>
         <source>Filtering the record: %p%</source>

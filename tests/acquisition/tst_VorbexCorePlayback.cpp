@@ -1,7 +1,10 @@
-// The EDF player through the hub: when a search lists it, how it starts, and
-// a record of the hub played back by it.
+// The EDF player through the hub: when a search lists it, how it starts, the
+// files it cannot play told with their reasons, and a record of the hub
+// played back by it.
 #include "EDFReaderOpening.h"
 #include "EDFVirtualDevice.h"
+#include "EdfFileLayer.h"
+#include "EdfTestFiles.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
 #include "GlobalConsole.h"
@@ -12,9 +15,15 @@
 #include "VirtualDevicesSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
 
 using Block = QList<QList<float>>;
 
@@ -150,6 +159,106 @@ private slots:
         const QString console = GlobalConsole::currentText();
         QVERIFY2(console.contains(QStringLiteral("cannot play \"%1\": the file is not EDF").arg(file)),
                  qPrintable(console));
+    }
+
+    void playerFailuresAreTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::function<bool(const QString &)>>("make");
+        QTest::addColumn<QString>("reason");
+
+        using Make = std::function<bool(const QString &)>;
+        const auto ramp = [](const QList<edftest::Signal> &signalList) {
+            return [signalList](const QString &file) {
+                return edftest::writeFile(file, EDF_KIND_EDFPLUS, signalList, 2,
+                                          [](int c, long long k) { return double(k % 100) + c; });
+            };
+        };
+        const auto cutTo = [](qint64 bytes) {
+            return [bytes](const QString &file) {
+                QFile f(file);
+                return QFile::copy(kavtest::sharedDataPath(kForeignFile), file) && f.resize(bytes);
+            };
+        };
+        QTest::newRow("missing") << "missing.edf" << Make([](const QString &) { return true; }) << "no such file";
+        QTest::newRow("folder") << "folder.edf" << Make([](const QString &file) { return QDir().mkpath(file); })
+                                << "not a file: a folder";
+        QTest::newRow("FIFO") << "fifo.edf" << Make([](const QString &file) {
+            return mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+        }) << "not a file: a FIFO";
+        QTest::newRow("not EDF") << "text.edf" << Make([](const QString &file) {
+            return kavtest::writeFileContent(file, QByteArray(2000, 'x'));
+        }) << "not EDF(+) or BDF(+) compliant";
+        QTest::newRow("empty") << "empty.edf" << Make([](const QString &file) {
+            return kavtest::writeFileContent(file, QByteArray());
+        }) << "the file is shorter than its header: 0 bytes";
+        QTest::newRow("cut in its header") << "header.edf" << Make(cutTo(300))
+                                           << "the file is shorter than its header: 300 of";
+        // The header of one signal and its annotations (3 x 256 bytes) and
+        // part of the first record.
+        QTest::newRow("no complete record") << "record.edf" << Make([ramp](const QString &file) {
+            QFile f(file);
+            return ramp({edftest::plain("A", 100)})(file) && f.resize(800);
+        }) << "it was cut short before its first complete data record";
+        QTest::newRow("mixed rates") << "rates.edf"
+                                     << Make(ramp({edftest::plain("A", 100), edftest::plain("B", 50)}))
+                                     << "its signals have different sampling rates";
+    }
+
+    // What keeps the player from the file reaches the hub's signal, once per
+    // search, with the file and the reason; the player is not listed.
+    void playerFailuresAreTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::function<bool(const QString &)>, make);
+        QFETCH(QString, reason);
+        const QString file = dir.filePath(name);
+        QVERIFY(make(file));
+
+        PlayerSettings player(file);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        QSignalSpy failed(&hub, &VorbexCore::playerFileFailed);
+        QSignalSpy finished(&hub, &VorbexCore::deviceSearchFinished);
+        for (int search = 1; search <= 2; ++search) {
+            QVERIFY(hub.startDeviceSearch());
+            QTRY_COMPARE(finished.count(), search);
+            kavtest::deliverQueued();
+            QCOMPARE(failed.count(), search);
+            QCOMPARE(failed.last().at(0).toString(), file);
+            const QString told = failed.last().at(1).toString();
+            QVERIFY2(told.contains(reason), qPrintable(told));
+        }
+        QCOMPARE(hub.getDeviceCount(), 0);
+        const QString console = GlobalConsole::currentText();
+        QVERIFY2(console.contains(QStringLiteral("cannot play \"%1\"").arg(file)), qPrintable(console));
+    }
+
+    // A file that cannot be read any more once it plays stops the playing,
+    // and the hub says which file and why, once.
+    void aReadFailureWhilePlayingIsTold()
+    {
+        const QString file = dir.filePath(QStringLiteral("goes.edf"));
+        QVERIFY(QFile::copy(kavtest::sharedDataPath(kForeignFile), file));
+        PlayerSettings player(file);
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        hub.startDeviceSearch();
+        QVERIFY(playerListed(hub));
+        QSignalSpy failed(&hub, &VorbexCore::playerFileFailed);
+        EDFVirtualDevice::setBeforeRead([file](qint64) { QFile::remove(file); });
+        const auto unhook = qScopeGuard([] { EDFVirtualDevice::setBeforeRead({}); });
+
+        QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        auto *playing = qobject_cast<EDFVirtualDevice *>(hub.currentDevice());
+        QVERIFY(playing);
+        QTRY_VERIFY(!playing->isReading());
+        kavtest::deliverQueued();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].toString(), file);
+        QVERIFY2(failed[0][1].toString().contains(QStringLiteral("No such file")), qPrintable(failed[0][1].toString()));
+        const QString console = GlobalConsole::currentText();
+        QVERIFY2(console.contains(QStringLiteral("playing \"%1\" stopped").arg(file)), qPrintable(console));
     }
 
     // Every search makes a new player; the one of the search before, not yet
