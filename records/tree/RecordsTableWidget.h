@@ -5,6 +5,7 @@
 #include "RecordSummary.h"
 #include "Segment.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -111,12 +112,16 @@ public:
     // Relabels a row after its files were renamed: column 0 the complete base
     // name of newName, the data newName. Emits filesSelected with no rows.
     void renameItem(QTreeWidgetItem *item, const QString &newName);
-    // The column-3 check box of a row (no text, signals blocked, transparent
-    // for the mouse).
-    void addCheckBox(QTreeWidgetItem *item);
-    static void addCheckBox(QTreeWidget *tree, QTreeWidgetItem *item);
-    // New boxes for every row below the item.
-    void addCheckBoxes(QTreeWidgetItem *item);
+    // Gives the row an unchecked check box in column 3, painted by the tree's
+    // delegate (RecordsTreeDelegate::CheckBoxRole); a click on it is a click
+    // on the row.
+    static void addCheckBox(QTreeWidgetItem *item);
+    // Unchecked boxes for every row below the item.
+    static void addCheckBoxes(QTreeWidgetItem *item);
+    static bool hasCheckBox(const QTreeWidgetItem *item);
+    static bool isBoxChecked(const QTreeWidgetItem *item);
+    // Checks or unchecks the row's box; nothing for a row without one.
+    static void setBoxChecked(QTreeWidgetItem *item, bool checked);
     // The checked segment rows in tree order.
     QList<BaseItem *> selectedSegments() const;
 
@@ -192,6 +197,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -233,6 +239,7 @@ private:
     int captionRoom(int column, int width) const;
     // The section width that shows the column's whole caption.
     int captionWidth(int column) const;
+    int measureCaptionWidth(int column) const;
     // The panel's width around columns of that total width.
     int widthAround(int columns) const;
     WantedWidths wantedWidthsOf(const QList<ColumnWidths> &steps) const;
@@ -245,12 +252,15 @@ private:
     ColumnWidths m_userWidths{}; // widths the user gave the columns; 0 where none
     bool m_fitting = false;       // the columns are being resized here, not by the user
     bool m_fitScheduled = false;
+    // captionWidth() by column and caption, for the present style and font.
+    mutable QHash<QString, int> m_captionWidths;
     // wantedWidths() at the last fit.
     WantedWidths m_wantedWidths;
     // Folder walks under way, whose record rows wait for their summaries.
     int m_walks = 0;
     // Record rows waiting for their summaries.
     QSet<FileItem *> m_awaited;
-    // Reads the awaited summaries; stopped first when the table goes.
+    // Reads the awaited summaries; let go, not waited for, by a refresh and
+    // when the table goes, since one file may take seconds.
     BackgroundWork m_summaryReads;
 };
