@@ -86,26 +86,49 @@ QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
     return button;
 }
 
+// What a folder holds of the tree's: its records, and the records and
+// folders whose names are not valid UTF-8, which the program cannot open by
+// name (UndecodableFileNames), as the system gives the names.
+struct FolderListing
+{
+    QStringList records;
+    QStringList undecodableRecords;
+    QStringList undecodableFolders;
+};
+
 // Records are files named "*.edf" in any letter case, not hidden, as Qt's
 // listing of files gives them: regular files and links to anything but a
 // folder (a link to a FIFO is a record that its actions refuse); a folder
 // whose name ends in ".edf" is only a folder. In no order: the tree puts
-// each row in its place. Names that are not valid UTF-8 are told apart
-// (tellUnlisted).
-QStringList recordFiles(const QString &folder)
+// each row in its place.
+FolderListing listFolder(const QString &folder)
 {
+    FolderListing listing;
 #ifdef Q_OS_UNIX
-    // Read by bytes: Qt's listing makes a file record of every entry and
-    // matches a pattern against it, which in a folder of thousands of
-    // files takes longer than the rest of a refresh.
-    QStringList names;
+    // Read by bytes, once: Qt's listing makes a file record of every entry
+    // and matches a pattern against it, which in a folder of thousands of
+    // files takes longer than the rest of a refresh, and cannot give the
+    // names it cannot decode.
     const QByteArray path = QFile::encodeName(folder);
     DIR *dir = ::opendir(path.constData());
     if (!dir)
-        return names;
+        return listing;
+    QList<QByteArray> undecodableRecords;
+    QList<QByteArray> undecodableFolders;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || name.size() < 4 || qstricmp(name.constData() + name.size() - 4, ".edf") != 0)
+        if (name == "." || name == "..")
+            continue;
+        const bool edf = name.size() >= 4 && qstricmp(name.constData() + name.size() - 4, ".edf") == 0;
+        if (!UndecodableFileNames::decodable(name)) {
+            struct stat status {};
+            if (::stat((path + '/' + name).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+                undecodableFolders.append(name);
+            else if (edf)
+                undecodableRecords.append(name);
+            continue;
+        }
+        if (!edf || name.startsWith('.'))
             continue;
         bool file = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
@@ -118,14 +141,22 @@ QStringList recordFiles(const QString &folder)
                     file = S_ISREG(status.st_mode);
             }
         }
-        if (file && UndecodableFileNames::decodable(name))
-            names.append(QFile::decodeName(name));
+        if (file)
+            listing.records.append(QFile::decodeName(name));
     }
     ::closedir(dir);
-    return names;
+    std::sort(undecodableRecords.begin(), undecodableRecords.end());
+    std::sort(undecodableFolders.begin(), undecodableFolders.end());
+    for (const QByteArray &name : std::as_const(undecodableRecords))
+        listing.undecodableRecords.append(UndecodableFileNames::shown(name));
+    for (const QByteArray &name : std::as_const(undecodableFolders))
+        listing.undecodableFolders.append(UndecodableFileNames::shown(name));
 #else
-    return QDir(folder).entryList({QStringLiteral("*.edf")}, QDir::Files, QDir::NoSort);
+    listing.records = QDir(folder).entryList({QStringLiteral("*.edf")}, QDir::Files, QDir::NoSort);
+    listing.undecodableRecords = UndecodableFileNames::inFolder(folder, QByteArrayLiteral(".edf"));
+    listing.undecodableFolders = UndecodableFileNames::foldersIn(folder);
 #endif
+    return listing;
 }
 
 bool isFolderRow(QTreeWidgetItem *item)
@@ -217,6 +248,7 @@ RecordsTableWidget::~RecordsTableWidget()
     // Rows reach into the checked sets while they are destroyed.
     for (QSet<BaseItem *> *set : std::as_const(checkedSets))
         set->clear();
+    freeLeftRows();
     tree->clear();
 }
 
@@ -231,6 +263,11 @@ void RecordsTableWidget::setRecordsFolder(const QString &folder)
     ZipLeftoverSweep::start(this, recordsFolder);
 }
 
+void RecordsTableWidget::freeLeftRows()
+{
+    qDeleteAll(std::exchange(m_leftRows, {}));
+}
+
 void RecordsTableWidget::repairRecordsOnNextRefresh()
 {
     m_repairPending = true;
@@ -243,9 +280,23 @@ void RecordsTableWidget::refresh()
         m_repairPending = false;
         EdfRecordRepair::repairRecordsInFolder(recordsFolder);
     }
-    clearChecks();
     m_summaryReads.abandon();
     m_awaited.clear();
+    // The old rows are freed in a turn of their own: a tree of thousands of
+    // rows takes a while, which the new tree need not wait for. Closed first,
+    // without a word, since the view looks through every open row as a row
+    // is taken out.
+    {
+        const QSignalBlocker quiet(tree);
+        tree->collapseAll();
+    }
+    const bool firstLeft = m_leftRows.isEmpty();
+    while (tree->topLevelItemCount() > 0)
+        m_leftRows.append(tree->takeTopLevelItem(0));
+    if (firstLeft && !m_leftRows.isEmpty())
+        QTimer::singleShot(0, this, &RecordsTableWidget::freeLeftRows);
+    // No box to uncheck: the rows are gone.
+    clearChecks();
     m_fitting = true;
     resetTree(tree);
     m_fitting = false;
@@ -332,10 +383,17 @@ void RecordsTableWidget::readAwaitedSummaries()
     // The rows in the order they show, the top ones first.
     QList<SummaryRead> reads;
     reads.reserve(m_awaited.size());
+    // A folder's path once for all its records.
+    QHash<QTreeWidgetItem *, QString> folderPaths;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        auto *record = dynamic_cast<FileItem *>(*it);
-        if (record && m_awaited.contains(record))
-            reads.append({record, itemPath(record), std::nullopt});
+        auto *row = dynamic_cast<BaseItem *>(*it);
+        if (!row || row->kind() != BaseItem::Kind::Record || !m_awaited.contains(static_cast<FileItem *>(row)))
+            continue;
+        auto *record = static_cast<FileItem *>(row);
+        auto folder = folderPaths.find(record->parent());
+        if (folder == folderPaths.end())
+            folder = folderPaths.insert(record->parent(), itemPath(record->parent()));
+        reads.append({record, *folder + QLatin1Char('/') + record->data(0, Qt::UserRole).toString(), std::nullopt});
     }
     m_summaryReads.start(
         this, QStringLiteral("Record summaries"),
@@ -641,13 +699,16 @@ void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &f
         if (row)
             fillFolder(row, folderPath + QLatin1Char('/') + name, walk, depth + 1);
     }
-    for (const QString &name : recordFiles(folderPath))
-        addFileItem(folderRow, name);
-    // Qt's listing leaves out names it cannot decode, without a word.
-    tellUnlisted(folderPath);
+    const FolderListing listing = listFolder(folderPath);
+    const QString rowPath = itemPath(folderRow);
+    for (const QString &name : listing.records)
+        addRecordRow(folderRow, rowPath, name);
+    // Names that cannot be decoded are not left out without a word.
+    tellUnlisted(folderPath, listing.undecodableRecords, listing.undecodableFolders);
 }
 
-void RecordsTableWidget::tellUnlisted(const QString &folderPath)
+void RecordsTableWidget::tellUnlisted(const QString &folderPath, const QStringList &records,
+                                      const QStringList &folders)
 {
     const auto note = [this, &folderPath](const QString &name, QStringList &list) {
         const QString path = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + name);
@@ -659,9 +720,9 @@ void RecordsTableWidget::tellUnlisted(const QString &folderPath)
             QTimer::singleShot(0, this, &RecordsTableWidget::warnUnlisted);
         list.append(path);
     };
-    for (const QString &name : UndecodableFileNames::inFolder(folderPath, QByteArrayLiteral(".edf")))
+    for (const QString &name : records)
         note(name, m_unlisted);
-    for (const QString &name : UndecodableFileNames::foldersIn(folderPath))
+    for (const QString &name : folders)
         note(name, m_unlistedFolders);
 }
 
@@ -726,11 +787,17 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
 
 QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const QString &fileName)
 {
+    return addRecordRow(parent, itemPath(parent), fileName);
+}
+
+QTreeWidgetItem *RecordsTableWidget::addRecordRow(QTreeWidgetItem *parent, const QString &parentPath,
+                                                  const QString &fileName)
+{
     auto *parentItem = dynamic_cast<BaseItem *>(parent);
     if (!parentItem)
         return nullptr;
     auto *row = new FileItem(tree, this, fileName);
-    const QString path = itemPath(parent) + QLatin1Char('/') + fileName;
+    const QString path = parentPath + QLatin1Char('/') + fileName;
     // A row added alone (a copy, an import) shows its summary as it comes,
     // unless its file is long to read. The rows of a walk wait for the end
     // of the walk: a refresh of many records shows their rows at once and

@@ -211,6 +211,8 @@ private:
     };
     // A record row goes: nothing is shown in it any more.
     void forgetRecordRow(FileItem *record);
+    // Frees the rows a refresh took out of the tree.
+    void freeLeftRows();
     void readAndShow(const QList<FileItem *> &records);
     void showSummaries(const QList<std::pair<FileItem *, RecordSummary::Shown>> &shown);
     // After a walk: the rows still waiting are read here when they are few,
@@ -223,7 +225,9 @@ private:
     // Names the records and folders of the folder whose names cannot be
     // opened (UndecodableFileNames) in a warning, each once while the tree
     // lives.
-    void tellUnlisted(const QString &folderPath);
+    void tellUnlisted(const QString &folderPath, const QStringList &records, const QStringList &folders);
+    // addFileItem with the parent row's path (itemPath), known to a walk.
+    QTreeWidgetItem *addRecordRow(QTreeWidgetItem *parent, const QString &parentPath, const QString &fileName);
     void warnUnlisted();
     // Widths of the name, subject and comment columns.
     using ColumnWidths = std::array<int, 3>;
@@ -260,6 +264,8 @@ private:
     int m_walks = 0;
     // Record rows waiting for their summaries.
     QSet<FileItem *> m_awaited;
+    // The rows of the tree before a refresh, freed in the next turn.
+    QList<QTreeWidgetItem *> m_leftRows;
     // Reads the awaited summaries; let go, not waited for, by a refresh and
     // when the table goes, since one file may take seconds.
     BackgroundWork m_summaryReads;
