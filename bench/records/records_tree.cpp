@@ -309,6 +309,7 @@ struct Phase
 {
     qint64 longestWait = 0; // ms between two turns of the event loop
     qint64 took = 0;        // ms until the tree painted what the step left
+    qint64 longestWork = 0; // ms of the thread's own work between two turns
 };
 
 // Settling after a step: the columns' fit and the paints it schedules. The
@@ -329,13 +330,23 @@ int shownRun(const QString &dataFolder)
     useApplicationSettingsIn(dataFolder);
     DravisoneModel model(dataFolder);
 
+    // The longest time between two turns, and apart from it the thread's own
+    // work between two turns: the rest of a wait is waiting for a core.
     qint64 longest = 0;
+    qint64 longestWorkNs = 0;
+    qint64 workAtTurn = threadWorkNs();
     QElapsedTimer sinceTurn;
     sinceTurn.start();
+    const auto turn = [&] {
+        longest = std::max(longest, sinceTurn.restart());
+        const qint64 work = threadWorkNs();
+        longestWorkNs = std::max(longestWorkNs, work - workAtTurn);
+        workAtTurn = work;
+    };
     QTimer turns;
     turns.setTimerType(Qt::PreciseTimer);
     turns.setInterval(1);
-    QObject::connect(&turns, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    QObject::connect(&turns, &QTimer::timeout, turn);
     turns.start();
 
     std::unique_ptr<PageKavrolinthViewRecord> page;
@@ -346,7 +357,9 @@ int shownRun(const QString &dataFolder)
         QElapsedTimer took;
         took.start();
         longest = 0;
+        longestWorkNs = 0;
         sinceTurn.restart();
+        workAtTurn = threadWorkNs();
         start();
         int paintsAtDone = -1;
         qint64 paintedAt = -1;
@@ -361,8 +374,8 @@ int shownRun(const QString &dataFolder)
             if (paintsAtDone >= 0 && paintedAt < 0 && painted->paints > paintsAtDone)
                 paintedAt = took.elapsed();
         }
-        longest = std::max(longest, sinceTurn.elapsed());
-        return Phase{longest, paintedAt};
+        turn();
+        return Phase{longest, paintedAt, longestWorkNs / 1000000};
     };
     const auto summariesShown = [&] { return !page->recordsTable()->summariesPending(); };
 
@@ -378,11 +391,11 @@ int shownRun(const QString &dataFolder)
     const Phase expand = phase([&] { page->recordsTable()->tree->expandAll(); }, [] { return true; }, kSettleMs);
     auto *refreshButton = page->recordsTable()->findChild<QPushButton *>(QStringLiteral("refreshRecordsButton"));
     const Phase refresh = phase([&] { refreshButton->click(); }, summariesShown, kSettleMs);
-    std::printf("RESULT %lld %lld %lld %lld %lld %lld %lld %lld\n", static_cast<long long>(build.longestWait),
-                static_cast<long long>(build.took), static_cast<long long>(summaries.longestWait),
-                static_cast<long long>(summaries.took), static_cast<long long>(expand.longestWait),
-                static_cast<long long>(expand.took), static_cast<long long>(refresh.longestWait),
-                static_cast<long long>(refresh.took));
+    std::printf("RESULT");
+    for (const Phase &step : {build, summaries, expand, refresh})
+        std::printf(" %lld %lld %lld", static_cast<long long>(step.longestWait), static_cast<long long>(step.took),
+                    static_cast<long long>(step.longestWork));
+    std::printf("\n");
     std::fflush(stdout);
     return 0;
 }
@@ -429,11 +442,14 @@ int shownPage(int argc, char **argv)
 
     const double loadBefore = loadAverage();
     constexpr int kPhases = 4;
+    constexpr int kFigures = 3;
     std::array<QList<double>, kPhases> waits;
     std::array<QList<double>, kPhases> tooks;
+    std::array<QList<double>, kPhases> works;
     QList<double> emptyWaits;
     QList<double> emptyTooks;
-    const auto runChild = [&argv](const QString &folder, long long (&v)[2 * kPhases]) {
+    QList<double> emptyWorks;
+    const auto runChild = [&argv](const QString &folder, long long (&v)[kFigures * kPhases]) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("shown-run"), folder});
@@ -441,20 +457,25 @@ int shownPage(int argc, char **argv)
             return false;
         const QByteArray out = child.readAllStandardOutput();
         const qsizetype at = out.indexOf("RESULT ");
-        return at >= 0
-               && std::sscanf(out.constData() + at, "RESULT %lld %lld %lld %lld %lld %lld %lld %lld", &v[0], &v[1],
-                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7])
-                      == 2 * kPhases;
+        if (at < 0)
+            return false;
+        const QList<QByteArray> fields = out.mid(at + 7).split('\n').value(0).split(' ');
+        if (fields.size() != kFigures * kPhases)
+            return false;
+        for (int i = 0; i < fields.size(); ++i)
+            v[i] = fields.at(i).toLongLong();
+        return true;
     };
     for (int run = 0; run < runs; ++run) {
-        long long v[2 * kPhases] = {};
+        long long v[kFigures * kPhases] = {};
         if (!runChild(dataFolder, v)) {
             std::fprintf(stderr, "run %d failed\n", run);
             return 1;
         }
         for (int i = 0; i < kPhases; ++i) {
-            waits[i].append(double(v[2 * i]));
-            tooks[i].append(double(v[2 * i + 1]));
+            waits[i].append(double(v[kFigures * i]));
+            tooks[i].append(double(v[kFigures * i + 1]));
+            works[i].append(double(v[kFigures * i + 2]));
         }
         if (!runChild(emptyFolder, v)) {
             std::fprintf(stderr, "run %d over no records failed\n", run);
@@ -462,6 +483,7 @@ int shownPage(int argc, char **argv)
         }
         emptyWaits.append(double(v[0]));
         emptyTooks.append(double(v[1]));
+        emptyWorks.append(double(v[2]));
     }
     std::printf("shown records page: %d records with a day of stored peaks each%s, runs: %d, load average %.1f "
                 "before, %.1f after\n",
@@ -469,16 +491,20 @@ int shownPage(int argc, char **argv)
                 runs, loadBefore, loadAverage());
     const char *names[kPhases] = {"page made and shown", "summaries' arrival", "every folder expanded",
                                   "refresh, nothing changed"};
-    const auto print = [](const char *name, const QList<double> &waits, const QList<double> &tooks) {
+    const auto print = [](const char *name, const QList<double> &waits, const QList<double> &works,
+                          const QList<double> &tooks) {
         const Figures wait = figures(waits);
+        const Figures work = figures(works);
         const Figures took = figures(tooks);
-        std::printf("%-26s longest wait median %6.0f ms (%.0f to %.0f), painted after %6.0f ms (%.0f to %.0f)\n",
-                    name, wait.median, wait.low, wait.high, took.median, took.low, took.high);
+        std::printf("%-26s longest wait median %4.0f ms (%.0f to %.0f), longest own work %4.0f ms (%.0f to %.0f), "
+                    "painted after %5.0f ms (%.0f to %.0f)\n",
+                    name, wait.median, wait.low, wait.high, work.median, work.low, work.high, took.median, took.low,
+                    took.high);
     };
     for (int i = 0; i < kPhases; ++i) {
-        print(names[i], waits[i], tooks[i]);
+        print(names[i], waits[i], works[i], tooks[i]);
         if (i == 0)
-            print("  the same, no records", emptyWaits, emptyTooks);
+            print("  the same, no records", emptyWaits, emptyWorks, emptyTooks);
     }
     return 0;
 }
