@@ -184,6 +184,34 @@ private slots:
         QCOMPARE(childTexts(record).at(9), QString("Segment 11"));
     }
 
+    // A click on the names' caption turns the order; rows added afterwards,
+    // a record and a segment, come where that order puts them.
+    void headerClickTurnsTheOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("f"));
+        for (const char *base : {"b", "d"})
+            QVERIFY(writeRecord(dir.path(), base, {}, {}, {}, numberedSegments("S", 2)));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"f", "b", "d"}));
+        QHeaderView *header = table.tree->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"d", "b", "f"}));
+        QTreeWidgetItem *b = table.findItemByPath(dir.path() + "/b.edf");
+        QCOMPARE(childTexts(b), (QStringList{"S 2", "S 1"}));
+
+        QVERIFY(writeRecord(dir.path(), "c"));
+        table.addFileItem(table.rootItem, "c.edf");
+        table.addSegment(b);
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"d", "c", "b", "f"}));
+        QCOMPARE(childTexts(b), (QStringList{"Отрезок 3", "S 2", "S 1"}));
+        table.renameItem(table.findItemByPath(dir.path() + "/d.edf"), "a.edf");
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"c", "b", "a", "f"}));
+    }
+
     // The tree lists what the disk holds, reading only the settings files.
     void buildsFromDisk()
     {
