@@ -942,6 +942,7 @@ void RecordsTableWidget::setPatientComment(const QString &path, const QString &t
 void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newName)
 {
     emit filesSelected({});
+    const QString from = itemPath(item);
     const bool record = dynamic_cast<FileItem *>(item) != nullptr;
     item->setText(0, record ? QFileInfo(newName).completeBaseName() : newName);
     item->setData(0, Qt::UserRole, newName);
@@ -949,6 +950,7 @@ void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newNam
     if (QTreeWidgetItem *parent = item->parent())
         parent->sortChildren(tree->header()->sortIndicatorSection(), tree->header()->sortIndicatorOrder());
     fitColumns();
+    emit renamed(from, itemPath(item));
 }
 
 void RecordsTableWidget::addCheckBox(QTreeWidgetItem *item)
