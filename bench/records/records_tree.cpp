@@ -15,7 +15,8 @@
 // page is made and first painted over a records folder not read before
 // (each run is a program of its own, as a start of the program is), while
 // the summaries arrive, while every folder is expanded, and in a refresh
-// with nothing changed, each until the tree has painted what it shows. With
+// with nothing changed, each until the tree has painted what it shows, and
+// as the window is closed, until the page is gone. With
 // a comment size the first record's settings file holds a comment of that
 // many megabytes (lines of text, as one pasted from a document):
 //
@@ -348,6 +349,13 @@ int shownRun(const QString &dataFolder)
     turns.setInterval(1);
     QObject::connect(&turns, &QTimer::timeout, turn);
     turns.start();
+    // A step's figures start afresh.
+    const auto startStep = [&] {
+        longest = 0;
+        longestWorkNs = 0;
+        sinceTurn.restart();
+        workAtTurn = threadWorkNs();
+    };
 
     std::unique_ptr<PageKavrolinthViewRecord> page;
     std::unique_ptr<PaintCount> painted;
@@ -356,10 +364,7 @@ int shownRun(const QString &dataFolder)
     const auto phase = [&](const std::function<void()> &start, const std::function<bool()> &done, qint64 settleMs) {
         QElapsedTimer took;
         took.start();
-        longest = 0;
-        longestWorkNs = 0;
-        sinceTurn.restart();
-        workAtTurn = threadWorkNs();
+        startStep();
         start();
         int paintsAtDone = -1;
         qint64 paintedAt = -1;
@@ -391,8 +396,27 @@ int shownRun(const QString &dataFolder)
     const Phase expand = phase([&] { page->recordsTable()->tree->expandAll(); }, [] { return true; }, kSettleMs);
     auto *refreshButton = page->recordsTable()->findChild<QPushButton *>(QStringLiteral("refreshRecordsButton"));
     const Phase refresh = phase([&] { refreshButton->click(); }, summariesShown, kSettleMs);
+    // The window closed as its close button closes it, and the page taken
+    // down: the wait until the program could end.
+    Phase closed;
+    {
+        QElapsedTimer took;
+        took.start();
+        startStep();
+        painted.reset();
+        QTimer::singleShot(0, page.get(), [&] {
+            page->close();
+            page.reset();
+            closed.took = took.elapsed();
+        });
+        while (page || took.elapsed() < closed.took + kSettleMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        turn();
+        closed.longestWait = longest;
+        closed.longestWork = longestWorkNs / 1000000;
+    }
     std::printf("RESULT");
-    for (const Phase &step : {build, summaries, expand, refresh})
+    for (const Phase &step : {build, summaries, expand, refresh, closed})
         std::printf(" %lld %lld %lld", static_cast<long long>(step.longestWait), static_cast<long long>(step.took),
                     static_cast<long long>(step.longestWork));
     std::printf("\n");
@@ -441,7 +465,7 @@ int shownPage(int argc, char **argv)
     }
 
     const double loadBefore = loadAverage();
-    constexpr int kPhases = 4;
+    constexpr int kPhases = 5;
     constexpr int kFigures = 3;
     std::array<QList<double>, kPhases> waits;
     std::array<QList<double>, kPhases> tooks;
@@ -490,14 +514,14 @@ int shownPage(int argc, char **argv)
                 records, commentMB > 0 ? qPrintable(QStringLiteral(", the first with a %1 MB comment").arg(commentMB)) : "",
                 runs, loadBefore, loadAverage());
     const char *names[kPhases] = {"page made and shown", "summaries' arrival", "every folder expanded",
-                                  "refresh, nothing changed"};
+                                  "refresh, nothing changed", "window closed"};
     const auto print = [](const char *name, const QList<double> &waits, const QList<double> &works,
                           const QList<double> &tooks) {
         const Figures wait = figures(waits);
         const Figures work = figures(works);
         const Figures took = figures(tooks);
         std::printf("%-26s longest wait median %4.0f ms (%.0f to %.0f), longest own work %4.0f ms (%.0f to %.0f), "
-                    "painted after %5.0f ms (%.0f to %.0f)\n",
+                    "done after %5.0f ms (%.0f to %.0f)\n",
                     name, wait.median, wait.low, wait.high, work.median, work.low, work.high, took.median, took.low,
                     took.high);
     };
