@@ -70,6 +70,10 @@ QString UndecodableFileNames::shown(const QByteArray &name)
 
 bool UndecodableFileNames::decodable(const QByteArray &name)
 {
+    // Most names are ASCII, which every encoding of names decodes; a folder
+    // of thousands of records is read at every refresh.
+    if (std::all_of(name.cbegin(), name.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
     return QFile::encodeName(QFile::decodeName(name)) == name;
 }
 

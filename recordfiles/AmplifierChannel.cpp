@@ -6,6 +6,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -59,11 +60,14 @@ QList<QString> AmplifierChannel::st_GroupRange;
 
 void AmplifierChannel::fillGroupRange()
 {
-    if (!st_GroupRange.isEmpty())
-        return;
-    st_GroupRange.reserve(kGroupCount);
-    for (int i = 0; i < kGroupCount; ++i)
-        st_GroupRange.append(QString::number(i));
+    // Records are opened on workers, two at once as well: the first channel
+    // made fills the list, any other waits until it is whole.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        st_GroupRange.reserve(kGroupCount);
+        for (int i = 0; i < kGroupCount; ++i)
+            st_GroupRange.append(QString::number(i));
+    });
 }
 
 AmplifierChannel::AmplifierChannel()

@@ -53,7 +53,8 @@ public:
     };
 
     // Texts for choosers. st_GroupRange ("0" .. "136") is filled by the first
-    // constructor call.
+    // constructor call, once, on whichever thread makes it; every constructor
+    // returns with the list whole.
     static const QList<QString> st_TypeRange;
     static const QList<QString> st_LPFRange;
     static const QList<QString> st_HPFRange;

@@ -35,6 +35,7 @@
 #include "RootItem.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "ShownText.h"
 #include "StyleHelper.h"
 #include "TDFConverter.h"
 #include "TextHelper.h"
@@ -1294,8 +1295,10 @@ void PageKavrolinthViewRecord::updatePatientInfo()
     m_patientLabel->hide();
     QString text;
     if (m_experiment) {
-        const QString name = m_experiment->getPatientName();
-        const QString comment = m_experiment->getPatientComment();
+        // Their first lines: a label lays its whole text out, and a comment
+        // may be a document of megabytes.
+        const QString name = ShownText::firstLine(m_experiment->getPatientName());
+        const QString comment = ShownText::firstLine(m_experiment->getPatientComment());
         if (!name.isEmpty())
             text += QCoreApplication::translate("Generic", "PatientName") + QStringLiteral(": ") + name;
         if (!comment.isEmpty()) {

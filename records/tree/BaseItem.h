@@ -14,15 +14,20 @@ class RecordsTableWidget;
 // keep the table's checked sets up to date when they are checked, and order
 // themselves for the tree's sorting.
 //
-// Every row but the root carries a check box as item widget of column 3. The
-// box ignores the mouse (a click on it is a click on the row) and only code
-// changes it; its state, the row's selection and the row's membership in the
-// table's checked set of its kind are set together by markChecked().
+// Every row but the root carries a check box in column 3, painted by the
+// tree's delegate from the row's data (RecordsTableWidget::addCheckBox). A
+// click on it is a click on the row and only code changes it; its state,
+// the row's selection and the row's membership in the table's checked set
+// of its kind are set together by markChecked().
 class BaseItem : public QTreeWidgetItem
 {
 public:
-    BaseItem(QTreeWidget *tree, RecordsTableWidget *table, const QStringList &texts);
+    enum class Kind { Root, Folder, Record, Segment };
+
+    BaseItem(QTreeWidget *tree, RecordsTableWidget *table, const QStringList &texts, Kind kind);
     ~BaseItem() override;
+
+    Kind kind() const { return m_kind; }
 
     // Checks or unchecks the row; records and folders pass it on to every
     // row below them. The root does nothing.
@@ -30,8 +35,17 @@ public:
 
     // Selection, check box and set membership of this row, together.
     void markChecked(bool checked, QSet<BaseItem *> &set);
-    // Adds the child with its check box; returns it.
+    // Adds the child with its check box where the tree's order puts it;
+    // returns it.
     QTreeWidgetItem *addChildWithCheckBox(QTreeWidgetItem *child);
+    // Adds the child where the tree's order puts it among this row's
+    // children.
+    void insertSorted(QTreeWidgetItem *child);
+    // Whether the tree's present order (operator<, turned by the header's
+    // sort indicator) shows a before b. The tree sorts its rows itself
+    // (RecordsTreeWidget): rows are added where they belong, so that a row
+    // added to a tree of thousands never sorts them all again.
+    static bool comesBefore(const QTreeWidget *tree, const QTreeWidgetItem *a, const QTreeWidgetItem *b);
     // The column-0 icon drawn for the current theme, redrawn on every theme
     // change while the row lives.
     void setThemeIcon(const QString &path);
@@ -48,4 +62,7 @@ public:
     QTreeWidget *tree = nullptr;
     RecordsTableWidget *table = nullptr;
     ConnectionHelper connections;
+
+private:
+    Kind m_kind;
 };

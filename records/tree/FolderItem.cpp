@@ -3,7 +3,7 @@
 #include "RecordsTableWidget.h"
 
 FolderItem::FolderItem(QTreeWidget *tree, RecordsTableWidget *table, const QStringList &texts)
-    : BaseItem(tree, table, texts), m_name(texts.value(0))
+    : BaseItem(tree, table, texts, Kind::Folder), m_name(texts.value(0))
 {
     setData(0, Qt::UserRole, m_name);
     setThemeIcon(QStringLiteral(":/icons/folder.svg"));

@@ -2,6 +2,7 @@
 
 #include "NClock.h"
 #include "SettingsSaves.h"
+#include "ShownText.h"
 
 #include <QFile>
 #include <QHash>
@@ -143,6 +144,10 @@ RecordSummary::RecordSummary(const QString &edfPath, bool reported)
         return;
     }
     m_complete = reloadFrom(content);
+    // A row shows the beginning of a text of any length; the summary, and
+    // what is kept of it, holds no more.
+    setPatientName(ShownText::kept(getPatientName()));
+    setPatientComment(ShownText::kept(getPatientComment()));
     if (m_complete && state && settled(*state))
         cache().keep(path, {*state, getPatientName(), getPatientComment(), getECGTemplate(), getSegmentsData()});
 }
@@ -180,4 +185,11 @@ std::optional<RecordSummary::Shown> RecordSummary::readWhole(const QString &edfP
 bool RecordSummary::unchanged(const QString &edfPath, const Shown &shown)
 {
     return settledState(settingsPathOf(edfPath)) == shown.state;
+}
+
+bool RecordSummary::quickToRead(const QString &edfPath)
+{
+    const QString path = settingsPathOf(edfPath);
+    const std::optional<FileState> state = settledState(path);
+    return !state || state->size <= kQuickToReadBytes || cache().find(path, *state).has_value();
 }

@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// What a records-tree row shows of a record: the patient fields and the
-// segment list of its settings file (the record path + ".settings"), read
-// without opening the signal and without finding R peaks. A refresh walks
+// What a records-tree row shows of a record: the patient fields (the
+// beginning of each, ShownText::kept) and the segment list of its settings
+// file (the record path + ".settings"), read without opening the signal and
+// without finding R peaks. A refresh walks
 // every record of the folder, so a file is read only at its ends, its stored
 // peaks skipped unread, and a file read before is not read again while it
 // is the same file with the same size and times (a write changes one of
@@ -66,6 +67,12 @@ public:
     // Whether the record's settings file is still in the state `shown` was
     // read from (after the writes of it on their way).
     static bool unchanged(const QString &edfPath, const Shown &shown);
+    // Whether reading the record's settings file takes a few milliseconds
+    // at most: it was read before and is as it was then, or it is small
+    // (missing, or not a regular file). A comment of megabytes makes it long.
+    static bool quickToRead(const QString &edfPath);
+    // The size of a settings file quick to read: two days' R peaks.
+    static constexpr qint64 kQuickToReadBytes = 2 * 1024 * 1024;
 
 private:
     // reported: a file read incompletely is told on the console (the

@@ -10,16 +10,17 @@
 #include "RecordsDialogs.h"
 #include "RecordsMenu.h"
 #include "RecordSummary.h"
+#include "RecordsTreeDelegate.h"
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "ShownText.h"
 #include "StyleHelper.h"
 #include "Trash.h"
 #include "UndecodableFileNames.h"
 #include "ZipLeftoverSweep.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -39,6 +40,11 @@
 #include <optional>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // The least a caption keeps of its section: a few letters and the ellipsis.
@@ -54,7 +60,8 @@ constexpr int kNameEndings[] = {15, 12, 9, 3};
 constexpr int kCaptionsWholeStep = 4;
 
 // Up to so many awaited summaries are read on the window's thread, which
-// shows them with the rows, in a few milliseconds; more are read on a worker.
+// shows them with the rows, in a few milliseconds, when their files are
+// quick to read; more are read on a worker, as are files long to read.
 constexpr qsizetype kSummariesReadAtOnce = 32;
 // Summaries a worker hands over together: a few milliseconds of the
 // window's thread each, the first rows filled soon.
@@ -79,10 +86,77 @@ QPushButton *titleButton(const QString &icon, int size, const QString &tooltip)
     return button;
 }
 
-// Records are files: a folder whose name ends in ".edf" is only a folder.
-QStringList recordFiles(const QString &folder)
+// What a folder holds of the tree's: its records, and the records and
+// folders whose names are not valid UTF-8, which the program cannot open by
+// name (UndecodableFileNames), as the system gives the names.
+struct FolderListing
 {
-    return QDir(folder).entryList({QStringLiteral("*.edf")}, QDir::Files);
+    QStringList records;
+    QStringList undecodableRecords;
+    QStringList undecodableFolders;
+};
+
+// Records are files named "*.edf" in any letter case, not hidden, as Qt's
+// listing of files gives them: regular files and links to anything but a
+// folder (a link to a FIFO is a record that its actions refuse); a folder
+// whose name ends in ".edf" is only a folder. In no order: the tree puts
+// each row in its place.
+FolderListing listFolder(const QString &folder)
+{
+    FolderListing listing;
+#ifdef Q_OS_UNIX
+    // Read by bytes, once: Qt's listing makes a file record of every entry
+    // and matches a pattern against it, which in a folder of thousands of
+    // files takes longer than the rest of a refresh, and cannot give the
+    // names it cannot decode.
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return listing;
+    QList<QByteArray> undecodableRecords;
+    QList<QByteArray> undecodableFolders;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const bool edf = name.size() >= 4 && qstricmp(name.constData() + name.size() - 4, ".edf") == 0;
+        if (!UndecodableFileNames::decodable(name)) {
+            struct stat status {};
+            if (::stat((path + '/' + name).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+                undecodableFolders.append(name);
+            else if (edf)
+                undecodableRecords.append(name);
+            continue;
+        }
+        if (!edf || name.startsWith('.'))
+            continue;
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            const QByteArray full = path + '/' + name;
+            struct stat status {};
+            if (::lstat(full.constData(), &status) == 0) {
+                if (S_ISLNK(status.st_mode))
+                    file = ::stat(full.constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+                else
+                    file = S_ISREG(status.st_mode);
+            }
+        }
+        if (file)
+            listing.records.append(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+    std::sort(undecodableRecords.begin(), undecodableRecords.end());
+    std::sort(undecodableFolders.begin(), undecodableFolders.end());
+    for (const QByteArray &name : std::as_const(undecodableRecords))
+        listing.undecodableRecords.append(UndecodableFileNames::shown(name));
+    for (const QByteArray &name : std::as_const(undecodableFolders))
+        listing.undecodableFolders.append(UndecodableFileNames::shown(name));
+#else
+    listing.records = QDir(folder).entryList({QStringLiteral("*.edf")}, QDir::Files, QDir::NoSort);
+    listing.undecodableRecords = UndecodableFileNames::inFolder(folder, QByteArrayLiteral(".edf"));
+    listing.undecodableFolders = UndecodableFileNames::foldersIn(folder);
+#endif
+    return listing;
 }
 
 bool isFolderRow(QTreeWidgetItem *item)
@@ -168,11 +242,13 @@ RecordsTableWidget::RecordsTableWidget(DravisoneSettings *settings, QWidget *par
 
 RecordsTableWidget::~RecordsTableWidget()
 {
-    m_summaryReads.stop();
+    // A read of a file of megabytes does not hold the window's close.
+    m_summaryReads.abandon();
     m_awaited.clear();
     // Rows reach into the checked sets while they are destroyed.
     for (QSet<BaseItem *> *set : std::as_const(checkedSets))
         set->clear();
+    freeLeftRows();
     tree->clear();
 }
 
@@ -187,6 +263,11 @@ void RecordsTableWidget::setRecordsFolder(const QString &folder)
     ZipLeftoverSweep::start(this, recordsFolder);
 }
 
+void RecordsTableWidget::freeLeftRows()
+{
+    qDeleteAll(std::exchange(m_leftRows, {}));
+}
+
 void RecordsTableWidget::repairRecordsOnNextRefresh()
 {
     m_repairPending = true;
@@ -199,10 +280,23 @@ void RecordsTableWidget::refresh()
         m_repairPending = false;
         EdfRecordRepair::repairRecordsInFolder(recordsFolder);
     }
-    clearChecks();
-    m_summaryReads.stop();
+    m_summaryReads.abandon();
     m_awaited.clear();
-    tree->setSortingEnabled(false);
+    // The old rows are freed in a turn of their own: a tree of thousands of
+    // rows takes a while, which the new tree need not wait for. Closed first,
+    // without a word, since the view looks through every open row as a row
+    // is taken out.
+    {
+        const QSignalBlocker quiet(tree);
+        tree->collapseAll();
+    }
+    const bool firstLeft = m_leftRows.isEmpty();
+    while (tree->topLevelItemCount() > 0)
+        m_leftRows.append(tree->takeTopLevelItem(0));
+    if (firstLeft && !m_leftRows.isEmpty())
+        QTimer::singleShot(0, this, &RecordsTableWidget::freeLeftRows);
+    // No box to uncheck: the rows are gone.
+    clearChecks();
     m_fitting = true;
     resetTree(tree);
     m_fitting = false;
@@ -213,7 +307,6 @@ void RecordsTableWidget::refresh()
     fillFolder(rootItem, QDir::cleanPath(recordsFolder), walk, 0);
     --m_walks;
     rootItem->setExpanded(true);
-    tree->setSortingEnabled(true);
     readAwaitedSummaries();
     fitColumns();
     elideCaptions();
@@ -255,16 +348,12 @@ void RecordsTableWidget::showSummaries(const QList<std::pair<FileItem *, RecordS
 {
     if (shown.isEmpty())
         return;
-    // A summary never moves its row (rows sort by name, segments as they
-    // come): the tree sorts once after them all, not as each segment row
-    // comes.
-    const bool sorting = tree->isSortingEnabled();
-    tree->setSortingEnabled(false);
+    // A summary never moves its row (rows sort by name): its segments come
+    // in their place, and nothing is sorted again.
     for (const auto &[record, summary] : shown) {
         if (m_awaited.remove(record))
             record->showSummary(summary);
     }
-    tree->setSortingEnabled(sorting);
     scheduleFit();
 }
 
@@ -276,30 +365,59 @@ void RecordsTableWidget::forgetRecordRow(FileItem *record)
 
 void RecordsTableWidget::readAwaitedSummaries()
 {
-    // A read under way is taken up again with the rest: its rows are awaited still.
-    m_summaryReads.stop();
+    // A read under way is taken up again with the rest: its rows are awaited
+    // still. It is let go, not waited for: a file of megabytes takes seconds.
+    m_summaryReads.abandon();
     if (m_awaited.size() <= kSummariesReadAtOnce) {
-        readAndShow(QList<FileItem *>(m_awaited.cbegin(), m_awaited.cend()));
-        return;
+        // A file long to read (a whole document pasted into a comment) is
+        // left to the worker all the same.
+        QList<FileItem *> now;
+        for (FileItem *record : std::as_const(m_awaited)) {
+            if (RecordSummary::quickToRead(itemPath(record)))
+                now.append(record);
+        }
+        readAndShow(now);
+        if (m_awaited.isEmpty())
+            return;
     }
     // The rows in the order they show, the top ones first.
     QList<SummaryRead> reads;
     reads.reserve(m_awaited.size());
+    // A folder's path once for all its records.
+    QHash<QTreeWidgetItem *, QString> folderPaths;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        auto *record = dynamic_cast<FileItem *>(*it);
-        if (record && m_awaited.contains(record))
-            reads.append({record, itemPath(record), std::nullopt});
+        auto *row = dynamic_cast<BaseItem *>(*it);
+        if (!row || row->kind() != BaseItem::Kind::Record || !m_awaited.contains(static_cast<FileItem *>(row)))
+            continue;
+        auto *record = static_cast<FileItem *>(row);
+        auto folder = folderPaths.find(record->parent());
+        if (folder == folderPaths.end())
+            folder = folderPaths.insert(record->parent(), itemPath(record->parent()));
+        reads.append({record, *folder + QLatin1Char('/') + record->data(0, Qt::UserRole).toString(), std::nullopt});
     }
     m_summaryReads.start(
         this, QStringLiteral("Record summaries"),
         [this, reads = std::move(reads)](const BackgroundWork::Control &control) mutable {
             QList<SummaryRead> batch;
-            for (SummaryRead &read : reads) {
-                if (control.stopped())
-                    return QList<SummaryRead>();
-                read.shown = RecordSummary::readWhole(read.path);
-                batch.append(std::move(read));
-                if (batch.size() == kSummariesHandedTogether)
+            // Files long to read (a comment of megabytes takes seconds) come
+            // last, so that the other rows do not wait for them.
+            QList<SummaryRead> longToRead;
+            for (int pass = 0; pass < 2; ++pass) {
+                for (SummaryRead &read : pass == 0 ? reads : longToRead) {
+                    if (control.stopped())
+                        return QList<SummaryRead>();
+                    if (pass == 0 && !RecordSummary::quickToRead(read.path)) {
+                        longToRead.append(std::move(read));
+                        continue;
+                    }
+                    read.shown = RecordSummary::readWhole(read.path);
+                    batch.append(std::move(read));
+                    // A long read hands over what it read at once.
+                    if (batch.size() == kSummariesHandedTogether || pass == 1)
+                        control.post([this, ready = std::exchange(batch, {})] { showRead(ready); });
+                }
+                // The quick ones all shown before the long reads.
+                if (pass == 0 && !longToRead.isEmpty() && !batch.isEmpty())
                     control.post([this, ready = std::exchange(batch, {})] { showRead(ready); });
             }
             return batch;
@@ -311,18 +429,31 @@ void RecordsTableWidget::showRead(const QList<SummaryRead> &reads)
 {
     QList<std::pair<FileItem *, RecordSummary::Shown>> shown;
     shown.reserve(reads.size());
+    bool readAgain = false;
     for (const SummaryRead &read : reads) {
         if (!m_awaited.contains(read.row))
             continue;
         // A row moved or renamed since, a file changed since, or one that
-        // could not be read whole there is read here, as it is now.
+        // could not be read whole there is read here, as it is now; a file
+        // changed since that is long to read, on the worker again.
         const QString path = itemPath(read.row);
         if (read.shown && path == read.path && RecordSummary::unchanged(path, *read.shown))
             shown.append({read.row, *read.shown});
+        else if (read.shown && !RecordSummary::quickToRead(path))
+            readAgain = true;
         else
             shown.append({read.row, RecordSummary(path).shown()});
     }
     showSummaries(shown);
+    if (readAgain)
+        readAwaitedSummaries();
+}
+
+void RecordsTableWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_captionWidths.clear();
+    QWidget::changeEvent(event);
 }
 
 void RecordsTableWidget::showEvent(QShowEvent *event)
@@ -354,13 +485,20 @@ QList<RecordsTableWidget::ColumnWidths> RecordsTableWidget::widthSteps() const
     const auto ending = [](const QString &text, int characters) {
         return text.size() > characters ? QChar(0x2026) + text.right(characters) : text;
     };
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        QTreeWidgetItem *row = *it;
-        bool shown = !row->isHidden();
-        for (QTreeWidgetItem *up = row->parent(); up && shown; up = up->parent())
-            shown = up->isExpanded() && !up->isHidden();
-        if (!shown)
-            continue;
+    // The rows in view: those under expanded rows alone, each asked once.
+    QList<QTreeWidgetItem *> rows;
+    const std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *row) {
+        if (row->isHidden())
+            return;
+        rows.append(row);
+        if (row->childCount() > 0 && row->isExpanded()) {
+            for (int i = 0; i < row->childCount(); ++i)
+                collect(row->child(i));
+        }
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        collect(tree->topLevelItem(i));
+    for (QTreeWidgetItem *row : std::as_const(rows)) {
         const QString name = row->text(0);
         names[0] = std::max(names[0], tree->widthFor(row, 0, name));
         // The steps between follow the names the program gives its records;
@@ -507,6 +645,18 @@ int RecordsTableWidget::captionRoom(int column, int width) const
 
 int RecordsTableWidget::captionWidth(int column) const
 {
+    // Asked at every fit of the columns, and found step by step: kept until
+    // another caption, theme or font.
+    const QString key = QString::number(column) + QLatin1Char(':') + tree->headerItem()->data(column, Qt::UserRole).toString();
+    if (const auto known = m_captionWidths.constFind(key); known != m_captionWidths.cend())
+        return *known;
+    const int width = measureCaptionWidth(column);
+    m_captionWidths.insert(key, width);
+    return width;
+}
+
+int RecordsTableWidget::measureCaptionWidth(int column) const
+{
     // The narrowest section the style gives room for the whole caption.
     const QString full = tree->headerItem()->data(column, Qt::UserRole).toString();
     const QFontMetrics metrics(tree->header()->font());
@@ -549,13 +699,16 @@ void RecordsTableWidget::fillFolder(QTreeWidgetItem *folderRow, const QString &f
         if (row)
             fillFolder(row, folderPath + QLatin1Char('/') + name, walk, depth + 1);
     }
-    for (const QString &name : recordFiles(folderPath))
-        addFileItem(folderRow, name);
-    // Qt's listing leaves out names it cannot decode, without a word.
-    tellUnlisted(folderPath);
+    const FolderListing listing = listFolder(folderPath);
+    const QString rowPath = itemPath(folderRow);
+    for (const QString &name : listing.records)
+        addRecordRow(folderRow, rowPath, name);
+    // Names that cannot be decoded are not left out without a word.
+    tellUnlisted(folderPath, listing.undecodableRecords, listing.undecodableFolders);
 }
 
-void RecordsTableWidget::tellUnlisted(const QString &folderPath)
+void RecordsTableWidget::tellUnlisted(const QString &folderPath, const QStringList &records,
+                                      const QStringList &folders)
 {
     const auto note = [this, &folderPath](const QString &name, QStringList &list) {
         const QString path = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + name);
@@ -567,9 +720,9 @@ void RecordsTableWidget::tellUnlisted(const QString &folderPath)
             QTimer::singleShot(0, this, &RecordsTableWidget::warnUnlisted);
         list.append(path);
     };
-    for (const QString &name : UndecodableFileNames::inFolder(folderPath, QByteArrayLiteral(".edf")))
+    for (const QString &name : records)
         note(name, m_unlisted);
-    for (const QString &name : UndecodableFileNames::foldersIn(folderPath))
+    for (const QString &name : folders)
         note(name, m_unlistedFolders);
 }
 
@@ -634,20 +787,35 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
 
 QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const QString &fileName)
 {
+    return addRecordRow(parent, itemPath(parent), fileName);
+}
+
+QTreeWidgetItem *RecordsTableWidget::addRecordRow(QTreeWidgetItem *parent, const QString &parentPath,
+                                                  const QString &fileName)
+{
     auto *parentItem = dynamic_cast<BaseItem *>(parent);
     if (!parentItem)
         return nullptr;
     auto *row = new FileItem(tree, this, fileName);
-    const QString path = itemPath(parent) + QLatin1Char('/') + fileName;
-    // Shown before the row joins the tree, which then sorts nothing for it.
-    const std::optional<RecordSummary::Shown> known = RecordSummary::known(path);
-    if (known)
-        row->showSummary(*known);
-    else if (m_walks == 0)
-        row->showSummary(RecordSummary(path).shown());
+    const QString path = parentPath + QLatin1Char('/') + fileName;
+    // A row added alone (a copy, an import) shows its summary as it comes,
+    // unless its file is long to read. The rows of a walk wait for the end
+    // of the walk: a refresh of many records shows their rows at once and
+    // their summaries after, as the worker finds them (readAwaitedSummaries).
+    bool awaited = m_walks > 0;
+    if (!awaited) {
+        if (const std::optional<RecordSummary::Shown> known = RecordSummary::known(path))
+            row->showSummary(*known);
+        else if (RecordSummary::quickToRead(path))
+            row->showSummary(RecordSummary(path).shown());
+        else
+            awaited = true;
+    }
     parentItem->addChildWithCheckBox(row);
-    if (!known && m_walks > 0)
+    if (awaited)
         m_awaited.insert(row);
+    if (awaited && m_walks == 0)
+        readAwaitedSummaries();
     scheduleFit();
     return row;
 }
@@ -730,10 +898,8 @@ void RecordsTableWidget::clearChecks()
 {
     // Every box, not only those of the sets: checkItem checks boxes outside
     // them, and an exclusive check must not leave those on.
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(*it, 3)))
-            box->setChecked(false);
-    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        setBoxChecked(*it, false);
     for (QSet<BaseItem *> *set : std::as_const(checkedSets))
         set->clear();
     tree->clearSelection();
@@ -745,8 +911,7 @@ void RecordsTableWidget::checkItem(QTreeWidgetItem *item, bool exclusive)
         return;
     if (exclusive)
         clearChecks();
-    if (auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3)))
-        box->setChecked(true);
+    setBoxChecked(item, true);
     item->setSelected(true);
 }
 
@@ -760,7 +925,7 @@ void RecordsTableWidget::setPatientName(const QString &path, const QString &text
     if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
         // Shown first, so the file's older name never comes after.
         showSummariesNow(item);
-        item->setText(1, text);
+        item->setText(1, ShownText::kept(text));
         fitColumns();
     }
 }
@@ -769,7 +934,7 @@ void RecordsTableWidget::setPatientComment(const QString &path, const QString &t
 {
     if (QTreeWidgetItem *item = findItemByPath(path); item && item != rootItem) {
         showSummariesNow(item);
-        item->setText(2, text);
+        item->setText(2, ShownText::kept(text));
         fitColumns();
     }
 }
@@ -781,24 +946,33 @@ void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newNam
     const bool record = dynamic_cast<FileItem *>(item) != nullptr;
     item->setText(0, record ? QFileInfo(newName).completeBaseName() : newName);
     item->setData(0, Qt::UserRole, newName);
+    // The tree sorts its rows itself: the row goes where its new name puts it.
+    if (QTreeWidgetItem *parent = item->parent())
+        parent->sortChildren(tree->header()->sortIndicatorSection(), tree->header()->sortIndicatorOrder());
     fitColumns();
     emit renamed(from, itemPath(item));
 }
 
 void RecordsTableWidget::addCheckBox(QTreeWidgetItem *item)
 {
-    addCheckBox(tree, item);
+    if (item)
+        item->setData(RecordsTreeDelegate::kCheckBoxColumn, RecordsTreeDelegate::CheckBoxRole, false);
 }
 
-void RecordsTableWidget::addCheckBox(QTreeWidget *tree, QTreeWidgetItem *item)
+bool RecordsTableWidget::hasCheckBox(const QTreeWidgetItem *item)
 {
-    if (!tree || !item)
-        return;
-    auto *box = new QCheckBox;
-    box->blockSignals(true);
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->setFocusPolicy(Qt::NoFocus);
-    tree->setItemWidget(item, 3, box);
+    return item && item->data(RecordsTreeDelegate::kCheckBoxColumn, RecordsTreeDelegate::CheckBoxRole).isValid();
+}
+
+bool RecordsTableWidget::isBoxChecked(const QTreeWidgetItem *item)
+{
+    return item && item->data(RecordsTreeDelegate::kCheckBoxColumn, RecordsTreeDelegate::CheckBoxRole).toBool();
+}
+
+void RecordsTableWidget::setBoxChecked(QTreeWidgetItem *item, bool checked)
+{
+    if (hasCheckBox(item))
+        item->setData(RecordsTreeDelegate::kCheckBoxColumn, RecordsTreeDelegate::CheckBoxRole, checked);
 }
 
 void RecordsTableWidget::addCheckBoxes(QTreeWidgetItem *item)
@@ -829,8 +1003,7 @@ void RecordsTableWidget::onItemClicked(QTreeWidgetItem *item, int column)
     const Qt::KeyboardModifiers modifiers = tree->clickModifiers();
     if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && column != 3)
         clearChecks();
-    auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3));
-    const bool checked = box ? !box->isChecked() : true;
+    const bool checked = hasCheckBox(item) ? !isBoxChecked(item) : true;
     row->setChecked(checked);
     emit filesSelected(selectedSegments());
 }
@@ -924,9 +1097,12 @@ void RecordsTableWidget::moveItem(QTreeWidgetItem *item, const QString &folderPa
     if (!item || !target || !item->parent())
         return;
     item->parent()->removeChild(item);
-    target->addChild(item);
     addCheckBox(item);
     addCheckBoxes(item);
+    if (auto *folder = dynamic_cast<BaseItem *>(target))
+        folder->insertSorted(item);
+    else
+        target->addChild(item);
     // Rows are moved in numbers (a drop of many records).
     scheduleFit();
 }

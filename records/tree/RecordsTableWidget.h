@@ -5,6 +5,7 @@
 #include "RecordSummary.h"
 #include "Segment.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -112,12 +113,16 @@ public:
     // name of newName, the data newName. Emits filesSelected with no rows,
     // then renamed.
     void renameItem(QTreeWidgetItem *item, const QString &newName);
-    // The column-3 check box of a row (no text, signals blocked, transparent
-    // for the mouse).
-    void addCheckBox(QTreeWidgetItem *item);
-    static void addCheckBox(QTreeWidget *tree, QTreeWidgetItem *item);
-    // New boxes for every row below the item.
-    void addCheckBoxes(QTreeWidgetItem *item);
+    // Gives the row an unchecked check box in column 3, painted by the tree's
+    // delegate (RecordsTreeDelegate::CheckBoxRole); a click on it is a click
+    // on the row.
+    static void addCheckBox(QTreeWidgetItem *item);
+    // Unchecked boxes for every row below the item.
+    static void addCheckBoxes(QTreeWidgetItem *item);
+    static bool hasCheckBox(const QTreeWidgetItem *item);
+    static bool isBoxChecked(const QTreeWidgetItem *item);
+    // Checks or unchecks the row's box; nothing for a row without one.
+    static void setBoxChecked(QTreeWidgetItem *item, bool checked);
     // The checked segment rows in tree order.
     QList<BaseItem *> selectedSegments() const;
 
@@ -197,6 +202,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -210,6 +216,8 @@ private:
     };
     // A record row goes: nothing is shown in it any more.
     void forgetRecordRow(FileItem *record);
+    // Frees the rows a refresh took out of the tree.
+    void freeLeftRows();
     void readAndShow(const QList<FileItem *> &records);
     void showSummaries(const QList<std::pair<FileItem *, RecordSummary::Shown>> &shown);
     // After a walk: the rows still waiting are read here when they are few,
@@ -222,7 +230,9 @@ private:
     // Names the records and folders of the folder whose names cannot be
     // opened (UndecodableFileNames) in a warning, each once while the tree
     // lives.
-    void tellUnlisted(const QString &folderPath);
+    void tellUnlisted(const QString &folderPath, const QStringList &records, const QStringList &folders);
+    // addFileItem with the parent row's path (itemPath), known to a walk.
+    QTreeWidgetItem *addRecordRow(QTreeWidgetItem *parent, const QString &parentPath, const QString &fileName);
     void warnUnlisted();
     // Widths of the name, subject and comment columns.
     using ColumnWidths = std::array<int, 3>;
@@ -238,6 +248,7 @@ private:
     int captionRoom(int column, int width) const;
     // The section width that shows the column's whole caption.
     int captionWidth(int column) const;
+    int measureCaptionWidth(int column) const;
     // The panel's width around columns of that total width.
     int widthAround(int columns) const;
     WantedWidths wantedWidthsOf(const QList<ColumnWidths> &steps) const;
@@ -250,12 +261,17 @@ private:
     ColumnWidths m_userWidths{}; // widths the user gave the columns; 0 where none
     bool m_fitting = false;       // the columns are being resized here, not by the user
     bool m_fitScheduled = false;
+    // captionWidth() by column and caption, for the present style and font.
+    mutable QHash<QString, int> m_captionWidths;
     // wantedWidths() at the last fit.
     WantedWidths m_wantedWidths;
     // Folder walks under way, whose record rows wait for their summaries.
     int m_walks = 0;
     // Record rows waiting for their summaries.
     QSet<FileItem *> m_awaited;
-    // Reads the awaited summaries; stopped first when the table goes.
+    // The rows of the tree before a refresh, freed in the next turn.
+    QList<QTreeWidgetItem *> m_leftRows;
+    // Reads the awaited summaries; let go, not waited for, by a refresh and
+    // when the table goes, since one file may take seconds.
     BackgroundWork m_summaryReads;
 };

@@ -1,18 +1,60 @@
 #include "RecordsTreeDelegate.h"
 
+#include "ShownText.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 
+class RecordsTreeDelegate::PaintedBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+    using QCheckBox::initStyleOption;
+};
+
+namespace {
+
+// The subject's and the comment's columns: texts of any length and lines.
+bool isFreeText(int column)
+{
+    return column == 1 || column == 2;
+}
+
+} // namespace
+
+RecordsTreeDelegate::RecordsTreeDelegate(QAbstractItemView *view) : QStyledItemDelegate(view)
+{
+    // A child of the viewport, as the boxes were when they were widgets, so
+    // the same rules of the style sheet reach it.
+    m_box = new PaintedBox(view->viewport());
+    m_box->hide();
+    m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_box->setFocusPolicy(Qt::NoFocus);
+    m_box->blockSignals(true);
+}
+
+RecordsTreeDelegate::~RecordsTreeDelegate() = default;
+
 Qt::TextElideMode RecordsTreeDelegate::elideMode(int column)
 {
     return column == 0 ? Qt::ElideLeft : Qt::ElideRight;
+}
+
+void RecordsTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Every measure of a cell lays its text out: a bounded part of it.
+    option->text = isFreeText(index.column()) ? ShownText::firstLine(option->text) : ShownText::kept(option->text);
 }
 
 int RecordsTreeDelegate::textRoom(const QStyleOptionViewItem &option) const
@@ -62,14 +104,37 @@ int RecordsTreeDelegate::widthFor(const QStyleOptionViewItem &option, const QMod
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
+    return aroundText(option, index) + textWidth(QFontMetricsF(cell.fontMetrics), index.column(), text) + 1;
+}
+
+int RecordsTreeDelegate::aroundText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
     // The cell's parts around the text do not grow with it.
     cell.rect.setWidth(1000);
-    const int around = 1000 - textRoom(cell);
+    return 1000 - textRoom(cell);
+}
+
+int RecordsTreeDelegate::textWidth(const QFontMetricsF &metrics, int column, const QString &text)
+{
     // The text's exact width rounded up: the whole pixels QFontMetrics gives
     // may be a fraction short of it, and shownText() elides a text that does
     // not fit its room by any fraction.
-    const int advance = int(std::ceil(QFontMetricsF(cell.fontMetrics).horizontalAdvance(text)));
-    return around + advance + 1;
+    const QString shown = isFreeText(column) ? ShownText::firstLine(text) : ShownText::kept(text);
+    return int(std::ceil(metrics.horizontalAdvance(shown)));
+}
+
+QRect RecordsTreeDelegate::checkBoxRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Where the view placed a widget of the cell: the cell's text area, the
+    // whole cell taken as selected.
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.showDecorationSelected = true;
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
 }
 
 void RecordsTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -81,6 +146,38 @@ void RecordsTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (index.column() == kCheckBoxColumn && index.data(CheckBoxRole).isValid())
+        paintCheckBox(painter, option, index);
+}
+
+void RecordsTreeDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    if (!m_box)
+        return;
+    m_box->ensurePolished();
+    m_box->setChecked(index.data(CheckBoxRole).toBool());
+    QStyleOptionButton box;
+    m_box->initStyleOption(&box);
+    box.rect = checkBoxRect(option, index);
+    painter->save();
+    // A widget paints inside its own rectangle.
+    painter->setClipRect(box.rect, Qt::IntersectClip);
+    m_box->style()->drawControl(QStyle::CE_CheckBox, &box, painter, m_box);
+    painter->restore();
+}
+
+QSize RecordsTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    // A row is as high as a box, as a row is as high as a widget it holds;
+    // the root, which has none, as well, so that all rows are of one height.
+    if (index.column() == kCheckBoxColumn && m_box) {
+        m_box->ensurePolished();
+        const QSize box = m_box->sizeHint().boundedTo(m_box->maximumSize()).expandedTo(m_box->minimumSize());
+        hint.setHeight(std::max(hint.height(), box.height()));
+    }
+    return hint;
 }
 
 bool RecordsTreeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -89,7 +186,11 @@ bool RecordsTreeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
         const QString whole = index.data(Qt::DisplayRole).toString();
         if (!whole.isEmpty() && shownText(option, index) != whole) {
-            QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+            // A free text in lines the tooltip wraps, never taken for markup.
+            const QString tip = isFreeText(index.column())
+                                    ? Qt::convertFromPlainText(ShownText::tooltip(whole), Qt::WhiteSpaceNormal)
+                                    : ShownText::kept(whole);
+            QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
             return true;
         }
     }

@@ -23,6 +23,16 @@ RecordsTreeWidget::RecordsTreeWidget(RecordsTableWidget *table) : QTreeWidget(ta
     setRootIsDecorated(false);
     m_delegate = new RecordsTreeDelegate(this);
     setItemDelegate(m_delegate);
+    // The tree sorts its rows itself, by the header's indicator (clicks on
+    // the header turn it, RecordsTableWidget sorts then): a row is added
+    // where it belongs (BaseItem::insertSorted), where the view's own
+    // sorting would sort all rows again after every row added.
+    header()->setSortIndicatorShown(true);
+    header()->setSectionsClickable(true);
+    // Every row is one line beside a check box (RecordsTreeDelegate): rows
+    // of one height are placed without measuring those above them, which
+    // in a tree of thousands of rows takes the time of a layout each.
+    setUniformRowHeights(true);
 }
 
 int RecordsTreeWidget::indentationOf(QTreeWidgetItem *item) const
@@ -60,7 +70,33 @@ int RecordsTreeWidget::widthFor(QTreeWidgetItem *item, int column, const QString
     if (!item)
         return 0;
     const int indent = column == 0 ? indentationOf(item) : 0;
-    return indent + m_delegate->widthFor(cellOption(item, column), indexFromItem(item, column), text);
+    // The parts around a text are the same in every cell of a column with
+    // an icon, or without one.
+    const int kind = column * 2 + (item->icon(column).isNull() ? 0 : 1);
+    auto around = m_aroundWidths.constFind(kind);
+    if (around == m_aroundWidths.cend())
+        around = m_aroundWidths.insert(kind, m_delegate->aroundText(cellOption(item, column), indexFromItem(item, column)));
+    // Free texts show their first line, names the whole.
+    QHash<QString, int> &widths = column == 1 || column == 2 ? m_freeTextWidths : m_nameWidths;
+    auto width = widths.constFind(text);
+    if (width == widths.cend()) {
+        // Rows and names come and go: a bound far above a records folder's.
+        if (widths.size() > 200000)
+            widths.clear();
+        width = widths.insert(text, RecordsTreeDelegate::textWidth(QFontMetricsF(font()), column, text));
+    }
+    return indent + *around + *width + 1;
+}
+
+void RecordsTreeWidget::changeEvent(QEvent *event)
+{
+    // Another theme or font measures otherwise.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        m_aroundWidths.clear();
+        m_nameWidths.clear();
+        m_freeTextWidths.clear();
+    }
+    QTreeWidget::changeEvent(event);
 }
 
 void RecordsTreeWidget::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTreeWidget>
 
 class RecordsTableWidget;
@@ -23,7 +24,9 @@ public:
     // The text a cell shows at its column's present width: whole, or
     // shortened with an ellipsis (its tooltip then holds it whole).
     QString shownText(QTreeWidgetItem *item, int column) const;
-    // The column width at which the cell shows `text` whole.
+    // The column width at which the cell shows `text` whole. The widths of
+    // texts are kept for the next time: a fit of the columns measures every
+    // row in view, thousands of them, and most texts are as they were.
     int widthFor(QTreeWidgetItem *item, int column, const QString &text) const;
 
     // Public so a drop can be handed over without a running drag (the
@@ -37,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The cell's paint options, its rectangle as the view places it (also
@@ -45,5 +49,10 @@ private:
     int indentationOf(QTreeWidgetItem *item) const;
 
     RecordsTreeDelegate *m_delegate = nullptr;
+    // The widths measured, for the present font and style: of the parts
+    // around the text by column and icon, of texts by column kind.
+    mutable QHash<int, int> m_aroundWidths;
+    mutable QHash<QString, int> m_nameWidths;
+    mutable QHash<QString, int> m_freeTextWidths;
     Qt::KeyboardModifiers m_clickModifiers = Qt::NoModifier;
 };

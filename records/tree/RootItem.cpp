@@ -5,7 +5,7 @@
 #include <QObject>
 
 RootItem::RootItem(QTreeWidget *tree, RecordsTableWidget *table)
-    : BaseItem(tree, table, {QObject::tr("Записи")})
+    : BaseItem(tree, table, {QObject::tr("Записи")}, Kind::Root)
 {
     QString folder = table ? table->recordsFolder : QString();
     folder.chop(1); // the folder ends with "/"; paths add their own

@@ -7,7 +7,7 @@ quint64 nextOrder = 0;
 } // namespace
 
 SegmentItem::SegmentItem(QTreeWidget *tree, RecordsTableWidget *table, const Segment &segment)
-    : BaseItem(tree, table, {segment.name}), m_segment(segment), m_order(++nextOrder)
+    : BaseItem(tree, table, {segment.name}, Kind::Segment), m_segment(segment), m_order(++nextOrder)
 {
     setData(0, Qt::UserRole, segment.start);
     setThemeIcon(QStringLiteral(":/Images/segment.svg"));

@@ -280,7 +280,7 @@ private slots:
         QVERIFY(dynamic_cast<FileItem *>(copy));
         QCOMPARE(copy->text(1), QString("Ann"));
         QCOMPARE(copy->childCount(), 2);
-        QVERIFY(table.tree->itemWidget(copy, 3));
+        QVERIFY(RecordsTableWidget::hasCheckBox(copy));
     }
 
     // Removal asks with the right words and names, then moves every group
@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(entries(root + "/t/f"), (QStringList{"s.edf", "s.edf.settings", "s.log"}));
         QCOMPARE(childTexts(table.rootItem), QStringList{"t"});
         QCOMPARE(childTexts(table.findItemByPath(root + "/t")), (QStringList{"f", "r"}));
-        QVERIFY(table.tree->itemWidget(table.findItemByPath(root + "/t/f/s.edf"), 3));
+        QVERIFY(RecordsTableWidget::hasCheckBox(table.findItemByPath(root + "/t/f/s.edf")));
         QVERIFY(m_boxes->shown().isEmpty());
     }
 

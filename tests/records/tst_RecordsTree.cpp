@@ -8,17 +8,19 @@
 #include "RecordSummary.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
+#include "RecordsTreeDelegate.h"
 #include "RecordsTreeWidget.h"
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "SegmentItem.h"
 #include "TestSupport.h"
 
-#include <QCheckBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -39,10 +41,9 @@ QStringList childTexts(QTreeWidgetItem *item)
     return texts;
 }
 
-bool boxChecked(QTreeWidget *tree, QTreeWidgetItem *item)
+bool boxChecked(QTreeWidget *, QTreeWidgetItem *item)
 {
-    auto *box = qobject_cast<QCheckBox *>(tree->itemWidget(item, 3));
-    return box && box->isChecked();
+    return RecordsTableWidget::isBoxChecked(item);
 }
 
 QStringList segmentPaths(const QList<BaseItem *> &segments)
@@ -83,6 +84,30 @@ QStringList writeManyRecords(const QString &root, int count = 40)
 QStringList shownOf(QTreeWidgetItem *row)
 {
     return QStringList{row->text(1), row->text(2)} + childTexts(row);
+}
+
+// Counts the size hints the tree asks of its cells: the view asks for them
+// as it lays its rows out, so they count its layouts.
+class CountingDelegate : public RecordsTreeDelegate
+{
+public:
+    explicit CountingDelegate(QTreeWidget *tree) : RecordsTreeDelegate(tree) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++hints;
+        return RecordsTreeDelegate::sizeHint(option, index);
+    }
+    mutable int hints = 0;
+};
+
+// A text of lines, a whole document pasted as a comment: "line 1 ...",
+// "line 2 ...", up to about `bytes`.
+QString documentText(int bytes)
+{
+    QString text;
+    for (int line = 1; text.size() < bytes; ++line)
+        text += QString("line %1 of a document pasted into the comment, long enough to need room\n").arg(line);
+    return text;
 }
 
 // What a row shows that reads the record's settings file as it is now.
@@ -159,6 +184,34 @@ private slots:
         QCOMPARE(childTexts(record).at(9), QString("Segment 11"));
     }
 
+    // A click on the names' caption turns the order; rows added afterwards,
+    // a record and a segment, come where that order puts them.
+    void headerClickTurnsTheOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("f"));
+        for (const char *base : {"b", "d"})
+            QVERIFY(writeRecord(dir.path(), base, {}, {}, {}, numberedSegments("S", 2)));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"f", "b", "d"}));
+        QHeaderView *header = table.tree->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"d", "b", "f"}));
+        QTreeWidgetItem *b = table.findItemByPath(dir.path() + "/b.edf");
+        QCOMPARE(childTexts(b), (QStringList{"S 2", "S 1"}));
+
+        QVERIFY(writeRecord(dir.path(), "c"));
+        table.addFileItem(table.rootItem, "c.edf");
+        table.addSegment(b);
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"d", "c", "b", "f"}));
+        QCOMPARE(childTexts(b), (QStringList{"Отрезок 3", "S 2", "S 1"}));
+        table.renameItem(table.findItemByPath(dir.path() + "/d.edf"), "a.edf");
+        QCOMPARE(childTexts(table.rootItem), (QStringList{"c", "b", "a", "f"}));
+    }
+
     // The tree lists what the disk holds, reading only the settings files.
     void buildsFromDisk()
     {
@@ -182,7 +235,7 @@ private slots:
 
         QCOMPARE(table.rootItem->text(0), QString("Записи"));
         QVERIFY(table.rootItem->isExpanded());
-        QVERIFY(!table.tree->itemWidget(table.rootItem, 3));
+        QVERIFY(!RecordsTableWidget::hasCheckBox(table.rootItem));
         QCOMPARE(childTexts(table.rootItem), (QStringList{"folder.edf", "sub", "named", "peaks", "upper"}));
 
         QTreeWidgetItem *named = table.findItemByPath(root + "/named.edf");
@@ -191,8 +244,8 @@ private slots:
         QCOMPARE(named->text(2), QString("rest"));
         QCOMPARE(named->data(0, Qt::UserRole).toString(), QString("named.edf"));
         QCOMPARE(childTexts(named), (QStringList{"S 1", "S 2"}));
-        QVERIFY(table.tree->itemWidget(named, 3));
-        QVERIFY(table.tree->itemWidget(named->child(0), 3));
+        QVERIFY(RecordsTableWidget::hasCheckBox(named));
+        QVERIFY(RecordsTableWidget::hasCheckBox(named->child(0)));
         QCOMPARE(childTexts(table.findItemByPath(root + "/peaks.edf")).size(), 3);
 
         // No settings file: the analysis's default segment.
@@ -427,6 +480,42 @@ private slots:
         QCOMPARE(table.checkedSegments.size(), emitted.size());
     }
 
+    // The ticks a click in the box column and Return on the current row
+    // give are painted in the rows' boxes, and an unticked box stays empty.
+    void ticksOfClicksAndKeysArePainted()
+    {
+        QTemporaryDir dir;
+        for (const char *base : {"a", "b", "c"})
+            QVERIFY(writeRecord(dir.path(), base, {}, {}, {}, numberedSegments("S", 1)));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        RecordsTreeWidget *tree = table.tree;
+        QTreeWidgetItem *a = table.findItemByPath(dir.path() + "/a.edf");
+        QTreeWidgetItem *b = table.findItemByPath(dir.path() + "/b.edf");
+        QTreeWidgetItem *c = table.findItemByPath(dir.path() + "/c.edf");
+        const auto boxImage = [tree](QTreeWidgetItem *row) {
+            const QRect cell = tree->visualItemRect(row).intersected(
+                QRect(tree->header()->sectionViewportPosition(3), 0, tree->header()->sectionSize(3), 100000));
+            return tree->viewport()->grab(cell).toImage();
+        };
+        const QImage unticked = boxImage(c);
+
+        click(table, a, Qt::NoModifier, 3);
+        tree->setCurrentItem(b, 0, QItemSelectionModel::NoUpdate);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(boxChecked(tree, a) && boxChecked(tree, b) && !boxChecked(tree, c));
+        QCOMPARE(table.checkedRecords.size(), 2);
+
+        const QImage tickedA = boxImage(a);
+        const QImage tickedB = boxImage(b);
+        QVERIFY(!unticked.isNull() && tickedA.size() == unticked.size());
+        QVERIFY(tickedA != unticked && tickedB != unticked);
+        QCOMPARE(boxImage(c), unticked);
+        // Both ticked alike: the same box on the same selected row.
+        QCOMPARE(tickedA, tickedB);
+    }
+
     void rootClickEmitsNothing()
     {
         QTemporaryDir dir;
@@ -455,7 +544,7 @@ private slots:
         QCOMPARE(added.count(), 1);
         QCOMPARE(added.at(0).at(0).value<Segment>(), (Segment{"Отрезок 4", 0}));
         QCOMPARE(added.at(0).at(1).toString(), RecordsTableWidget::itemPath(record));
-        QVERIFY(table.tree->itemWidget(record->child(3), 3));
+        QVERIFY(RecordsTableWidget::hasCheckBox(record->child(3)));
         QVERIFY(!boxChecked(table.tree, record->child(3)));
 
         QTreeWidgetItem *second = record->child(1);
@@ -697,6 +786,115 @@ private slots:
         QCOMPARE(table.findItemByPath(paths.at(8))->text(2), QString("Noted"));
         QCOMPARE(childTexts(table.findItemByPath(paths.at(1))).size(), 3);
         QCOMPARE(table.findItemByPath(paths.at(0)), table.rootItem);
+    }
+
+    // A shown tree takes rows without laying itself out for each: the
+    // layouts of a refresh do not grow with the rows (each segment row
+    // with a widget of its own laid every row out again), and the tree
+    // holds no widget per row.
+    void shownTreeTakesRowsWithoutALayoutEach()
+    {
+        const auto layoutsOfRefresh = [](int records, int *widgets) {
+            QTemporaryDir dir;
+            for (int i = 0; i < records; ++i) {
+                if (!writeRecord(dir.path() + QString("/f%1").arg(i % 2), QString("r%1").arg(i, 3, 10, QChar('0')),
+                                 {}, "Subject", "comment", numberedSegments("S", 3)))
+                    return -1;
+            }
+            RecordsTableWidget table;
+            if (!recordstest::showExpanded(table, dir.path()))
+                return -1;
+            auto *counting = new CountingDelegate(table.tree);
+            table.tree->setItemDelegate(counting);
+            const auto summariesShown = [&table] { return !table.summariesPending(); };
+            if (!QTest::qWaitFor(summariesShown, 30000))
+                return -1;
+            table.tree->expandAll();
+            kavtest::deliverQueued();
+            counting->hints = 0;
+            table.refresh();
+            table.tree->expandAll();
+            if (!QTest::qWaitFor(summariesShown, 30000))
+                return -1;
+            kavtest::deliverQueued();
+            QTest::qWait(50);
+            *widgets = table.tree->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size();
+            return counting->hints;
+        };
+        int fewWidgets = 0;
+        int manyWidgets = 0;
+        const int few = layoutsOfRefresh(20, &fewWidgets);
+        const int many = layoutsOfRefresh(160, &manyWidgets);
+        QVERIFY(few > 0 && many > 0);
+        QVERIFY2(many <= few + 100, qPrintable(QString("%1 size hints for 20 records, %2 for 160").arg(few).arg(many)));
+        QVERIFY2(manyWidgets <= fewWidgets && manyWidgets < 10, qPrintable(QString::number(manyWidgets)));
+    }
+
+    // A comment of any length and lines: its cell shows its first line,
+    // elided, the row is as high as any other, the cell asks for no more
+    // room than its first line needs, the row keeps a bounded part of it
+    // and its tooltip a few lines.
+    void longCommentShowsItsFirstLine()
+    {
+        QTemporaryDir dir;
+        const QString comment = documentText(200 * 1024);
+        QVERIFY(writeRecord(dir.path(), "long", {}, "Subject", comment));
+        QVERIFY(writeRecord(dir.path(), "short", {}, "Subject", "rest"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        QTreeWidget *tree = table.tree;
+        QTreeWidgetItem *record = table.findItemByPath(dir.path() + "/long.edf");
+        QTreeWidgetItem *other = table.findItemByPath(dir.path() + "/short.edf");
+        QVERIFY(record && other);
+        QCOMPARE(tree->visualItemRect(record).height(), tree->visualItemRect(other).height());
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.font = tree->font();
+        option.fontMetrics = tree->fontMetrics();
+        const QModelIndex commentIndex =
+            tree->model()->index(table.rootItem->indexOfChild(record), 2, tree->model()->index(0, 0));
+        QCOMPARE(commentIndex.data().toString(), record->text(2));
+        const QSize hint = tree->itemDelegate()->sizeHint(option, commentIndex);
+        const int firstLine = tree->fontMetrics().horizontalAdvance(comment.section('\n', 0, 0));
+        QVERIFY2(hint.height() <= 2 * tree->fontMetrics().height() && hint.width() <= firstLine + 200,
+                 qPrintable(QString("%1 x %2 px").arg(hint.width()).arg(hint.height())));
+
+        QVERIFY2(record->text(2).size() < 10000, qPrintable(QString::number(record->text(2).size())));
+        QVERIFY(comment.startsWith(record->text(2).left(100)));
+        const QString shown = table.tree->shownText(record, 2);
+        QVERIFY2(shown.startsWith("line 1 of") && !shown.contains("line 2") && shown.endsWith(QChar(0x2026)),
+                 qPrintable(shown));
+
+        // The tooltip holds the beginning, a few lines of it.
+        const QRect cellRect = tree->visualRect(commentIndex);
+        QHelpEvent help(QEvent::ToolTip, cellRect.center(), tree->viewport()->mapToGlobal(cellRect.center()));
+        QCoreApplication::sendEvent(tree->viewport(), &help);
+        const QString tip = QToolTip::text();
+        QVERIFY2(tip.contains("line 1 of") && tip.contains("line 2 of") && tip.size() < 4000,
+                 qPrintable(QString::number(tip.size())));
+        QToolTip::hideText();
+    }
+
+    // A settings file long to read (a comment of megabytes) is read on a
+    // worker: the rows of the folder show at once, the others with their
+    // summaries, the long one when the worker has read it, with the
+    // beginning of its comment.
+    void settingsLongToReadAreReadOnAWorker()
+    {
+        QTemporaryDir dir;
+        const QString comment = documentText(3 * 1024 * 1024);
+        QVERIFY(writeRecord(dir.path(), "long", {}, "Subject", comment, numberedSegments("L", 2)));
+        QVERIFY(writeRecord(dir.path(), "short", {}, "Ann", "rest", numberedSegments("S", 2)));
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QCOMPARE(shownOf(table.findItemByPath(dir.path() + "/short.edf")), (QStringList{"Ann", "rest", "S 1", "S 2"}));
+        QVERIFY(table.summariesPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 60000);
+        QTreeWidgetItem *record = table.findItemByPath(dir.path() + "/long.edf");
+        QCOMPARE(childTexts(record), (QStringList{"L 1", "L 2"}));
+        QCOMPARE(record->text(1), QString("Subject"));
+        QVERIFY(record->text(2).size() < 10000);
+        QVERIFY(comment.startsWith(record->text(2).left(1000)));
     }
 
 private:

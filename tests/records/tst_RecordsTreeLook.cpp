@@ -10,7 +10,6 @@
 #include "StyleHelper.h"
 #include "WidgetMessageBoxes.h"
 
-#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -172,12 +171,13 @@ private slots:
         QVERIFY(pixelsNear(image, rectIn(&window, viewport, patient), text, 70) > 8);
 
         // A checked box looks different from an unchecked one.
-        auto *on = qobject_cast<QCheckBox *>(tree->itemWidget(checked, 3));
-        auto *off = qobject_cast<QCheckBox *>(tree->itemWidget(unchecked, 3));
-        QVERIFY(on && off && on->isChecked() && !off->isChecked());
-        QVERIFY(on->isVisible() && off->isVisible());
-        const QImage onImage = image.copy(rectIn(&window, on, on->rect()));
-        const QImage offImage = image.copy(rectIn(&window, off, off->rect()));
+        QVERIFY(RecordsTableWidget::isBoxChecked(checked) && RecordsTableWidget::hasCheckBox(unchecked)
+                && !RecordsTableWidget::isBoxChecked(unchecked));
+        const QRect onCell = tree->visualRect(tree->indexFromItem(checked, 3));
+        const QRect offCell = tree->visualRect(tree->indexFromItem(unchecked, 3));
+        QVERIFY(viewport->rect().contains(onCell) && viewport->rect().contains(offCell));
+        const QImage onImage = image.copy(rectIn(&window, viewport, onCell));
+        const QImage offImage = image.copy(rectIn(&window, viewport, offCell));
         QVERIFY(!onImage.isNull());
         int differing = 0;
         for (int y = 0; y < qMin(onImage.height(), offImage.height()); ++y) {
@@ -207,10 +207,9 @@ private slots:
             QCoreApplication::processEvents();
             QTreeWidgetItem *record = table->findItemByPath(m_dir.path() + "/Group A/2024.03.05-14.07.09.123.edf");
             QVERIFY(record);
-            auto *box = qobject_cast<QCheckBox *>(table->tree->itemWidget(record, 3));
-            QVERIFY(box);
+            QVERIFY(RecordsTableWidget::hasCheckBox(record));
             const QRect inView = table->tree->viewport()->rect();
-            const QRect boxRect(box->mapTo(table->tree->viewport(), QPoint(0, 0)), box->size());
+            const QRect boxRect = table->tree->visualRect(table->tree->indexFromItem(record, 3));
             QVERIFY2(inView.contains(boxRect.center()), qPrintable(QString::number(width)));
             QVERIFY(table->tree->header()->sectionSize(1) >= 48);
             // A caption fits its section whole or ends in an ellipsis.

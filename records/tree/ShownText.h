@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// What the records tree shows of a free text of a record (its subject, its
+// comment), which may be of any length: a whole document pasted into a
+// comment is a comment still. The cost of a cell (its size, its eliding,
+// its tooltip) grows with its text, so a row keeps the beginning of the
+// text alone, its cell shows the first line and its tooltip a few lines.
+// Any thread.
+class ShownText
+{
+public:
+    // The characters a row keeps of a text: more than the widest column
+    // shows and the tooltip holds.
+    static constexpr qsizetype kKeptCharacters = 2000;
+    // What a tooltip shows at most.
+    static constexpr qsizetype kTooltipCharacters = 1000;
+    static constexpr int kTooltipLines = 20;
+
+    // The text's beginning, ending in an ellipsis where it was cut.
+    static QString kept(const QString &text);
+    // The first line that holds anything but white space, of the kept
+    // text, followed by an ellipsis where more lines follow.
+    static QString firstLine(const QString &text);
+    // The beginning of the text, at most kTooltipLines lines and
+    // kTooltipCharacters characters, ending in an ellipsis where it was cut.
+    static QString tooltip(const QString &text);
+};
