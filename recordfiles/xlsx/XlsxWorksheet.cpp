@@ -3,6 +3,7 @@
 #include "XlsxChart.h"
 
 #include <QDateTime>
+#include <QStringTokenizer>
 
 #include <algorithm>
 
@@ -61,9 +62,14 @@ bool XlsxWorksheet::autosizeColumnWidth()
     QMap<int, qsizetype> longest;
     for (const auto &[position, value] : m_cells) {
         qsizetype length = 0;
-        // A multi-line text is as wide as its longest line.
-        for (const QString &line : displayText(value).split(QLatin1Char('\n')))
+        // A multi-line text is as wide as its longest line; no column is
+        // wider than the widest, so a long text is looked at no further.
+        const QString text = displayText(value);
+        for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n'))) {
             length = std::max(length, line.size());
+            if (double(length) >= MaxColumnWidth)
+                break;
+        }
         qsizetype &column = longest[position.second];
         column = std::max(column, length);
     }

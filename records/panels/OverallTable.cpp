@@ -1,13 +1,16 @@
 #include "OverallTable.h"
 
 #include "Experiment.h"
+#include "FreeTextCellDelegate.h"
 #include "KavrolinthCommon.h"
 #include "RRSeries.h"
 #include "RecordAnalysisOpening.h"
+#include "ShownText.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -20,6 +23,9 @@ namespace {
 constexpr qint64 kQuietMs = 300;
 constexpr int kLeastWidth = 50;
 constexpr int kPadding = 8;
+// A subject's or comment's column is never wider than this: its cells show
+// their first line, elided, and a tooltip shows more.
+constexpr int kMostFreeTextWidth = 400;
 
 } // namespace
 
@@ -38,6 +44,7 @@ OverallTable::OverallTable(RecordPathOf recordPathOf, QWidget *parent)
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(true);
     m_progress->hide();
+    m_freeText = new FreeTextCellDelegate(this);
 }
 
 OverallTable::~OverallTable() = default;
@@ -201,9 +208,11 @@ void OverallTable::finish()
         setCell(n + 3, i, OverallStatistics::valueText(summary.deviation), true);
     }
     for (int row = 0; row < n; ++row) {
-        setCell(row, c - 2, m_subjects.at(row).name, false);
-        setCell(row, c - 1, m_subjects.at(row).comment, false);
+        setFreeTextCell(row, c - 2, m_subjects.at(row).name);
+        setFreeTextCell(row, c - 1, m_subjects.at(row).comment);
     }
+    for (int i = 0; i < c; ++i)
+        setItemDelegateForColumn(i, i >= c - 2 ? m_freeText : nullptr);
     for (int i = 0; i < c; ++i)
         horizontalHeader()->resizeSection(i, m_widths.at(i));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -219,6 +228,20 @@ void OverallTable::setCell(int row, int column, const QString &text, bool value)
     setItem(row, column, item);
     if (!text.isEmpty() && column < m_widths.size())
         m_widths[column] = std::max(m_widths.at(column), QFontMetrics(font()).horizontalAdvance(text) + kPadding);
+}
+
+void OverallTable::setFreeTextCell(int row, int column, const QString &text)
+{
+    // The cell keeps the whole text, which the RR export writes out.
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    const QString shown = ShownText::firstLine(text);
+    const int width = QFontMetrics(font()).horizontalAdvance(shown) + kPadding;
+    // A free text in lines the tooltip wraps, never taken for markup.
+    if (shown != text || width > kMostFreeTextWidth)
+        item->setToolTip(Qt::convertFromPlainText(ShownText::tooltip(text), Qt::WhiteSpaceNormal));
+    setItem(row, column, item);
+    m_widths[column] = std::max(m_widths.at(column), std::min(width, kMostFreeTextWidth));
 }
 
 void OverallTable::placeProgress()

@@ -5,6 +5,7 @@
 #include "RRSeries.h"
 
 #include <QElapsedTimer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <functional>
@@ -76,6 +77,7 @@ private:
     void finish();
     void placeProgress();
     void setCell(int row, int column, const QString &text, bool value);
+    void setFreeTextCell(int row, int column, const QString &text);
 
     RecordPathOf m_recordPathOf;
     QList<OverallStatistics::Segment> m_segments;
@@ -92,4 +94,5 @@ private:
     int m_generation = 0;
     QElapsedTimer m_clock;
     QProgressBar *m_progress = nullptr;
+    QStyledItemDelegate *m_freeText = nullptr;
 };

@@ -161,6 +161,45 @@ private slots:
         QCOMPARE(cell(table, 4, 0), QStringLiteral("-"));
     }
 
+    // A comment (or subject) of many long lines: the cell keeps the whole
+    // text, which the RR export writes, but is drawn and measured by its
+    // first line, so its column stays within reach and a text of megabytes
+    // does not hold the window while it is laid out.
+    void longFreeTextIsShownByItsFirstLine()
+    {
+        QString comment;
+        for (int line = 0; line < 200; ++line)
+            comment += QStringLiteral("line %1 ").arg(line).repeated(12) + QLatin1Char('\n');
+        const QString subject = QStringLiteral("Zed ").repeated(400);
+        QVERIFY(kavtest::writeAnalysedRecord(path("Z"), {kavtest::peaksOf(40, {800}), {{"A", 0}},
+                                                         KavrolinthCommon::Human, subject, comment}));
+        OverallTable table(nullptr);
+        QSignalSpy filled(&table, &OverallTable::filled);
+        table.fill(QList<Ticked>{{"X", "A", path("X"), 0}, {"Z", "A", path("Z"), 0}});
+        QVERIFY(filled.wait(10000));
+        const int columns = table.columnCount();
+        const int subjectColumn = columns - 2;
+        const int commentColumn = columns - 1;
+        QCOMPARE(cell(table, 1, commentColumn), comment);
+        QCOMPARE(cell(table, 1, subjectColumn), subject);
+
+        for (const int column : {subjectColumn, commentColumn}) {
+            QVERIFY2(table.columnWidth(column) <= 400, qPrintable(QString::number(table.columnWidth(column))));
+            const QString tip = table.item(1, column)->toolTip();
+            QVERIFY(!tip.isEmpty());
+            QVERIFY2(tip.size() < 4000, qPrintable(QString::number(tip.size())));
+            QVERIFY(table.item(0, column)->toolTip().isEmpty()); // "Ann", "rest" are shown whole
+        }
+
+        // Drawn by one line: the cell asks for the height of a one-line one.
+        QStyleOptionViewItem option;
+        option.initFrom(&table);
+        QAbstractItemDelegate *delegate = table.itemDelegateForIndex(table.model()->index(1, commentColumn));
+        const int tall = delegate->sizeHint(option, table.model()->index(1, commentColumn)).height();
+        const int one = delegate->sizeHint(option, table.model()->index(0, commentColumn)).height();
+        QCOMPARE(tall, one);
+    }
+
     // A day's RR series is made on a worker: every segment's row holds what
     // the analysis itself gives, and a refill at any moment of the making
     // leaves nothing of the record before.
