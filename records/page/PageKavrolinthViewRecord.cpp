@@ -34,6 +34,7 @@
 #include "RootItem.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "SignalPrintout.h"
 #include "StyleHelper.h"
 #include "TDFConverter.h"
 #include "TextHelper.h"
@@ -301,8 +302,7 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     m_rrExportAction = exportMenu->addAction(tr("RR intervals to Excel"), this,
                                              [this] { exportRRIntervals(QList<BaseItem *>(m_selectedItems)); });
     m_rrExportAction->setObjectName(QStringLiteral("rrExportAction"));
-    m_signalPdfAction = exportMenu->addAction(tr("Signal to PDF"), this,
-                                              [this] { m_ecgView->exportSignalPdf(m_currentFile); });
+    m_signalPdfAction = exportMenu->addAction(tr("Signal to PDF"), this, &PageKavrolinthViewRecord::exportSignalPdf);
     m_signalPdfAction->setObjectName(QStringLiteral("signalPdfAction"));
     m_reportPdfAction = exportMenu->addAction(tr("Отчёт в PDF"), this, &PageKavrolinthViewRecord::exportReportPdf);
     m_reportPdfAction->setObjectName(QStringLiteral("reportPdfAction"));
@@ -1409,6 +1409,12 @@ void PageKavrolinthViewRecord::exportRRIntervals(const QList<BaseItem *> &items)
     context.overallTable = m_mode == MultipleRecords ? m_overallTable : nullptr;
     context.settings = model->settings();
     RecordsRRExport::exportRRIntervals(items, context);
+}
+
+void PageKavrolinthViewRecord::exportSignalPdf()
+{
+    if (m_experiment)
+        SignalPrintout::exportSignalPdf(this, m_currentFile, m_experiment, *m_ecgView->graph());
 }
 
 void PageKavrolinthViewRecord::exportReportPdf()

@@ -40,18 +40,6 @@
         <source>Удалить пик</source>
         <translation>Remove peak</translation>
     </message>
-    <message>
-        <source>Export PDF</source>
-        <translation>Export PDF</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Cannot save file</translation>
-    </message>
-    <message>
-        <source>Cannot print the signal of the record</source>
-        <translation>Cannot print the signal of the record</translation>
-    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -124,13 +112,6 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Please specify a unique folder name</translation>
-    </message>
-</context>
-<context>
-    <name>GeneralDataGraphic</name>
-    <message>
-        <source>мкВ/мм</source>
-        <translation>µV/mm</translation>
     </message>
 </context>
 <context>
@@ -939,6 +920,64 @@
     <message>
         <source>%1 of %2 MB</source>
         <translation>%1 of %2 MB</translation>
+    </message>
+</context>
+<context>
+    <name>SignalPrintout</name>
+    <message>
+        <source>мкВ/мм</source>
+        <translation>µV/mm</translation>
+    </message>
+    <message>
+        <source>the record holds no signal to print</source>
+        <translation>the record holds no signal to print</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>the record could not be read: %1</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>the PDF could not be started</translation>
+    </message>
+    <message>
+        <source>the PDF could not take another page</source>
+        <translation>the PDF could not take another page</translation>
+    </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Cannot print the signal of the record</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Signal to PDF</translation>
+    </message>
+    <message>
+        <source>Printing to &quot;%1&quot;</source>
+        <translation>Printing to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportJob</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -40,18 +40,6 @@
         <source>Удалить пик</source>
         <translation>Удалить пик</translation>
     </message>
-    <message>
-        <source>Export PDF</source>
-        <translation>Экспорт PDF</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Не удаётся сохранить файл</translation>
-    </message>
-    <message>
-        <source>Cannot print the signal of the record</source>
-        <translation>Не удаётся напечатать сигнал записи</translation>
-    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -124,13 +112,6 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Задайте уникальное имя для папки</translation>
-    </message>
-</context>
-<context>
-    <name>GeneralDataGraphic</name>
-    <message>
-        <source>мкВ/мм</source>
-        <translation>мкВ/мм</translation>
     </message>
 </context>
 <context>
@@ -939,6 +920,64 @@
     <message>
         <source>%1 of %2 MB</source>
         <translation>%1 из %2 МБ</translation>
+    </message>
+</context>
+<context>
+    <name>SignalPrintout</name>
+    <message>
+        <source>мкВ/мм</source>
+        <translation>мкВ/мм</translation>
+    </message>
+    <message>
+        <source>the record holds no signal to print</source>
+        <translation>в записи нет сигнала для печати</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>запись не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>не удалось начать PDF</translation>
+    </message>
+    <message>
+        <source>the PDF could not take another page</source>
+        <translation>в PDF не удалось добавить страницу</translation>
+    </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Не удаётся напечатать сигнал записи</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Экспорт PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Сигнал в PDF</translation>
+    </message>
+    <message>
+        <source>Printing to &quot;%1&quot;</source>
+        <translation>Печать в «%1»</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Страница %1 из %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportJob</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 </TS>

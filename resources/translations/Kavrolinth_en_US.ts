@@ -1148,4 +1148,15 @@ Click 'Save As' to select a new file name</translation>
         <translation>cannot filter "%1": its signals have different sampling rates</translation>
     </message>
 </context>
+<context>
+    <name>RecordFileSamples</name>
+    <message>
+        <source>the record is not open</source>
+        <translation>the record is not open</translation>
+    </message>
+    <message>
+        <source>the file ends before its last data record</source>
+        <translation>the file ends before its last data record</translation>
+    </message>
+</context>
 </TS>

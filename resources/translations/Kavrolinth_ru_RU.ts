@@ -1149,4 +1149,15 @@ Restart now?</source>
         <translation>не удаётся отфильтровать "%1": у его сигналов разная частота дискретизации</translation>
     </message>
 </context>
+<context>
+    <name>RecordFileSamples</name>
+    <message>
+        <source>the record is not open</source>
+        <translation>запись не открыта</translation>
+    </message>
+    <message>
+        <source>the file ends before its last data record</source>
+        <translation>файл кончается раньше своей последней записи данных</translation>
+    </message>
+</context>
 </TS>

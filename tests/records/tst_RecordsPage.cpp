@@ -40,6 +40,7 @@
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "SparseRecord.h"
 #include "StringPropertyView.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
@@ -48,6 +49,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -288,6 +290,7 @@ private slots:
     void returnOpensTheCurrentRow();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
+    void printoutOfADayRunsBehindAProgressWindow();
 };
 
 void tst_RecordsPage::withoutAModelThePageIsEmpty()
@@ -2187,8 +2190,9 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     entry->trigger();
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + proposed);
+    // Written on a worker, then handed to the desktop.
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.requests().size(), 1, 20000);
     QVERIFY(QFileInfo(written).size() > 0);
-    QCOMPARE(desktop.requests().size(), 1);
     QCOMPARE(desktop.requests().at(0).url, QUrl::fromLocalFile(written));
     QVERIFY(f.boxes.shown().isEmpty());
 
@@ -2200,6 +2204,64 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     QVERIFY2(status->text().contains(answer), qPrintable(status->text()));
     QCOMPARE(status->text().contains("no program opened"), !desktopOpens);
     QCOMPARE(status->toolTip(), QDir::toNativeSeparators(written));
+}
+
+// A day record's printout, thousands of pages, runs behind a progress
+// window while the page goes on: the window names the file and the page
+// being drawn, and its Cancel ends the printout with no file left and
+// nothing opened.
+void tst_RecordsPage::printoutOfADayRunsBehindAProgressWindow()
+{
+    PageFixture f;
+    RecordingDesktopServices desktop;
+    const QString day = f.records + "day.edf";
+    QVERIFY(recordstest::writeSparseRecord(day, 24, 250));
+    {
+        // Its analysis stored, so that opening it finds no peaks anew.
+        Experiment analysis(day, true);
+        analysis.setRRData(QStringLiteral("0"));
+        analysis.reload();
+        analysis.setPeaks(kavtest::peaksOf(100, {800}));
+        analysis.segments = numbered(1);
+    }
+    SettingsSaves::settle(day + ".settings");
+    QVERIFY(f.show());
+    f.select({f.segmentRow(day, 0)});
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QTemporaryDir out;
+    f.dialogs.fileAnswer = out.filePath("day.pdf");
+    auto *print = f.child<QAction>("signalPdfAction");
+    QVERIFY(print && print->isVisible());
+    print->trigger();
+
+    QPointer<QProgressDialog> window;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (progress && progress->isVisible())
+                    window = progress;
+            }
+            return window;
+        },
+        20000));
+    QVERIFY2(window->labelText().contains("day.pdf"), qPrintable(window->labelText()));
+    static const QRegularExpression page(QStringLiteral("Page \\d+ of 8640"));
+    QVERIFY(QTest::qWaitFor([&] { return page.match(window->labelText()).hasMatch(); }, 20000));
+    auto *cancel = window->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    const auto printing = [&] {
+        for (QObject *child : f.page->findChildren<QObject *>())
+            if (QByteArray(child->metaObject()->className()) == "ExportJob")
+                return true;
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !printing(); }, 20000));
+    QVERIFY(!window || !window->isVisible());
+    QCOMPARE(recordstest::entries(out.path()), QStringList());
+    QVERIFY(desktop.requests().isEmpty());
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 void tst_RecordsPage::exportsOfARecordWithoutSignalAreRefused_data()
