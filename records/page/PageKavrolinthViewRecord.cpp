@@ -26,6 +26,7 @@
 #include "RecordReportPdf.h"
 #include "RecordSaveFailures.h"
 #include "RecordSegmentEdits.h"
+#include "RecordTdfExport.h"
 #include "RecordsPageSplit.h"
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
@@ -36,7 +37,6 @@
 #include "SettingsSaves.h"
 #include "SignalPrintout.h"
 #include "StyleHelper.h"
-#include "TDFConverter.h"
 #include "TextHelper.h"
 #include "UIHelper.h"
 
@@ -1348,11 +1348,8 @@ void PageKavrolinthViewRecord::exportToTdf()
                                   tr("Error"), QMessageBox::Warning);
         return;
     }
-    if (TDFConverter::EDFtoTDF(m_currentFile, chosen, true))
-        ExportNotice::announce(chosen, ExportNotice::ShowInFolder);
-    else
-        AppHelper::warningMessage(tr("Error converting EDF to TDF") + QStringLiteral(":\r\n") + m_currentFile,
-                                  tr("Error"), QMessageBox::Warning);
+    // Written on a worker: a day's text is minutes of work.
+    RecordTdfExport::start(this, m_currentFile, chosen);
 }
 
 void PageKavrolinthViewRecord::saveChanges()

@@ -980,4 +980,35 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>RecordTdfExport</name>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Error converting EDF to TDF</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Export to TDF</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Exporting to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>%1 of %2 written</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>the record could not be read: %1</translation>
+    </message>
+</context>
 </TS>

@@ -980,4 +980,35 @@
         <translation>Отмена</translation>
     </message>
 </context>
+<context>
+    <name>RecordTdfExport</name>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Ошибка преобразования EDF в TDF</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Экспорт в TDF</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Экспорт в «%1»</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>записано %1 из %2</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>запись не удалось прочитать: %1</translation>
+    </message>
+</context>
 </TS>

@@ -290,7 +290,8 @@ private slots:
     void returnOpensTheCurrentRow();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
-    void printoutOfADayRunsBehindAProgressWindow();
+    void exportOfADayRunsBehindAProgressWindow_data();
+    void exportOfADayRunsBehindAProgressWindow();
 };
 
 void tst_RecordsPage::withoutAModelThePageIsEmpty()
@@ -2133,15 +2134,16 @@ void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
     QCOMPARE(bytesOf(a), record);
     QCOMPARE(bytesOf(a + ".settings"), settings);
 
-    // A free name gets the text data and is shown in its folder.
+    // A free name gets the text data, written on a worker, and is shown in
+    // its folder.
     RecordingDesktopServices desktop;
     QTemporaryDir out;
     f.boxes.clear();
     f.dialogs.fileAnswer = out.filePath("a.tdf");
     f.page->exportToTdf();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.requests().size(), 1, 20000);
     QVERIFY(f.boxes.shown().isEmpty());
     QVERIFY(QFileInfo(out.filePath("a.tdf")).size() > 0);
-    QCOMPARE(desktop.requests().size(), 1);
     QCOMPARE(desktop.requests().at(0).path, out.filePath("a.tdf"));
 }
 
@@ -2206,12 +2208,24 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     QCOMPARE(status->toolTip(), QDir::toNativeSeparators(written));
 }
 
-// A day record's printout, thousands of pages, runs behind a progress
-// window while the page goes on: the window names the file and the page
-// being drawn, and its Cancel ends the printout with no file left and
-// nothing opened.
-void tst_RecordsPage::printoutOfADayRunsBehindAProgressWindow()
+void tst_RecordsPage::exportOfADayRunsBehindAProgressWindow_data()
 {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("signal printout") << "signalPdfAction" << "day.pdf" << "Page \\d+ of 8640";
+    QTest::newRow("text data file") << "exportTdfAction" << "day.tdf" << "\\d\\d:\\d\\d(:\\d\\d)? of 24:00:00 written";
+}
+
+// A day record's printout (thousands of pages) and text data file (hundreds
+// of megabytes) are written behind a progress window while the page goes
+// on: the window names the file and tells how far the export is, and its
+// Cancel ends it with no file left and nothing opened.
+void tst_RecordsPage::exportOfADayRunsBehindAProgressWindow()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(QString, progress);
     PageFixture f;
     RecordingDesktopServices desktop;
     const QString day = f.records + "day.edf";
@@ -2225,14 +2239,15 @@ void tst_RecordsPage::printoutOfADayRunsBehindAProgressWindow()
         analysis.segments = numbered(1);
     }
     SettingsSaves::settle(day + ".settings");
+    f.model->settings()->setRecordTDFAlongside(true);
     QVERIFY(f.show());
     f.select({f.segmentRow(day, 0)});
     QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
     QTemporaryDir out;
-    f.dialogs.fileAnswer = out.filePath("day.pdf");
-    auto *print = f.child<QAction>("signalPdfAction");
-    QVERIFY(print && print->isVisible());
-    print->trigger();
+    f.dialogs.fileAnswer = out.filePath(file);
+    auto *entry = f.child<QAction>(qPrintable(action));
+    QVERIFY(entry && entry->isVisible());
+    entry->trigger();
 
     QPointer<QProgressDialog> window;
     QVERIFY(QTest::qWaitFor(
@@ -2245,9 +2260,9 @@ void tst_RecordsPage::printoutOfADayRunsBehindAProgressWindow()
             return window;
         },
         20000));
-    QVERIFY2(window->labelText().contains("day.pdf"), qPrintable(window->labelText()));
-    static const QRegularExpression page(QStringLiteral("Page \\d+ of 8640"));
-    QVERIFY(QTest::qWaitFor([&] { return page.match(window->labelText()).hasMatch(); }, 20000));
+    QVERIFY2(window->labelText().contains(file), qPrintable(window->labelText()));
+    const QRegularExpression told(progress);
+    QVERIFY(QTest::qWaitFor([&] { return told.match(window->labelText()).hasMatch(); }, 20000));
     auto *cancel = window->findChild<QPushButton *>();
     QVERIFY(cancel);
     cancel->click();
