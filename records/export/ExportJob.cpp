@@ -75,8 +75,21 @@ ExportJob::~ExportJob()
 
 void ExportJob::cancel()
 {
-    m_told->cancel.store(true);
+    if (m_told->cancel.exchange(true))
+        return;
     hideWindow();
+    emit cancelRequested();
+}
+
+void ExportJob::tell(qint64 done, qint64 total)
+{
+    m_told->total.store(total);
+    m_told->done.store(done);
+}
+
+void ExportJob::finishEarly()
+{
+    finish();
 }
 
 QProgressDialog *ExportJob::progressWindow() const

@@ -44,6 +44,12 @@ public:
     // Runs work(step) on a worker; its result reaches done(result) here.
     template <typename Work, typename Done>
     void start(Work work, Done done);
+    // Before start(), for what is prepared on this thread (records read on
+    // workers of their own): how far it is, as the work's steps tell it.
+    void tell(qint64 done, qint64 total);
+    // Ends a job whose work never started (nothing to write, or cancelled
+    // while it was prepared): the window goes, then the job.
+    void finishEarly();
 
     // As the progress window's Cancel: the work stops at its next step.
     void cancel();
@@ -58,7 +64,10 @@ public:
     static void setStepHook(std::function<void(qint64 done, qint64 total)> hook);
 
 signals:
-    // The work has returned and done() has run.
+    // Cancel was pressed (or cancel() called): the work stops at its next
+    // step; what prepares it should stop too.
+    void cancelRequested();
+    // The work has returned and done() has run, or the job finished early.
     void ended();
 
 private:

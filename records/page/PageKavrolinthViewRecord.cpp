@@ -1405,6 +1405,7 @@ void PageKavrolinthViewRecord::exportRRIntervals(const QList<BaseItem *> &items)
     // Only while it shows these very segments.
     context.overallTable = m_mode == MultipleRecords ? m_overallTable : nullptr;
     context.settings = model->settings();
+    context.parent = this;
     RecordsRRExport::exportRRIntervals(items, context);
 }
 

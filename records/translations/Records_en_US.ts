@@ -403,6 +403,26 @@
         <source>Reason: %1</source>
         <translation>Reason: %1</translation>
     </message>
+    <message>
+        <source>Reading %1: peaks %2 %</source>
+        <translation>Reading %1: peaks %2 %</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Segment %1 of %2</source>
+        <translation>Segment %1 of %2</translation>
+    </message>
+    <message>
+        <source>the folder does not take files</source>
+        <translation>the folder does not take files</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Exporting to &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>RecordsTableWidget</name>

@@ -403,6 +403,26 @@
         <source>Reason: %1</source>
         <translation>Причина: %1</translation>
     </message>
+    <message>
+        <source>Reading %1: peaks %2 %</source>
+        <translation>Чтение %1: пики %2 %</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Сохранение</translation>
+    </message>
+    <message>
+        <source>Segment %1 of %2</source>
+        <translation>Отрезок %1 из %2</translation>
+    </message>
+    <message>
+        <source>the folder does not take files</source>
+        <translation>в папку нельзя записать файлы</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Экспорт в «%1»</translation>
+    </message>
 </context>
 <context>
     <name>RecordsTableWidget</name>
