@@ -1418,7 +1418,7 @@ void PageKavrolinthViewRecord::exportSignalPdf()
 void PageKavrolinthViewRecord::exportReportPdf()
 {
     if (m_experiment)
-        RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels);
+        RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels, this);
 }
 
 void PageKavrolinthViewRecord::showExportNotice(const QString &path, bool opened)

@@ -329,6 +329,10 @@
         <source>Cannot make a report of the record</source>
         <translation>Cannot make a report of the record</translation>
     </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>

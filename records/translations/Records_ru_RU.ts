@@ -329,6 +329,10 @@
         <source>Cannot make a report of the record</source>
         <translation>Не удаётся составить отчёт по записи</translation>
     </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>
