@@ -18,23 +18,23 @@ constexpr int kBarSteps = 1000;
 // bar and a title the window manager cuts.
 constexpr int kWindowWidthLines = 22;
 
-std::function<void(qint64, qint64)> &stepHook()
+ExportJob::StepHook &stepHook()
 {
-    static std::function<void(qint64, qint64)> hook;
+    static ExportJob::StepHook hook;
     return hook;
 }
 
 } // namespace
 
-void ExportJob::setStepHook(std::function<void(qint64 done, qint64 total)> hook)
+void ExportJob::setStepHook(StepHook hook)
 {
     stepHook() = std::move(hook);
 }
 
-void ExportJob::runStepHook(qint64 done, qint64 total)
+void ExportJob::runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped)
 {
     if (stepHook())
-        stepHook()(done, total);
+        stepHook()(done, total, stopped);
 }
 
 ExportJob::ExportJob(QWidget *parent, const QString &title, const QString &label, Describe describe,

@@ -59,9 +59,11 @@ public:
     QProgressDialog *progressWindow() const;
 
     // For tests: runs on the worker of every job at every step, once the
-    // step is told and before it asks whether to go on. Set while no job
-    // runs; null: nothing.
-    static void setStepHook(std::function<void(qint64 done, qint64 total)> hook);
+    // step is told and before it asks whether to go on; `stopped` says
+    // whether the work was told to stop (Cancel, or the job going). Set
+    // while no job runs; null: nothing.
+    using StepHook = std::function<void(qint64 done, qint64 total, const std::function<bool()> &stopped)>;
+    static void setStepHook(StepHook hook);
 
 signals:
     // Cancel was pressed (or cancel() called): the work stops at its next
@@ -81,7 +83,7 @@ private:
         std::atomic<bool> cancel{false};
     };
 
-    static void runStepHook(qint64 done, qint64 total);
+    static void runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped);
     void showProgress();
     void showWindow();
     void hideWindow();
@@ -103,11 +105,14 @@ void ExportJob::start(Work work, Done done)
     m_work.start(
         this, QStringLiteral("export"),
         [work = std::move(work), told = m_told](const BackgroundWork::Control &control) mutable {
-            const Step step = [&control, &told](qint64 done, qint64 total) {
+            const std::function<bool()> stopped = [&control, &told] {
+                return control.stopped() || told->cancel.load();
+            };
+            const Step step = [&told, &stopped](qint64 done, qint64 total) {
                 told->total.store(total);
                 told->done.store(done);
-                runStepHook(done, total);
-                return !control.stopped() && !told->cancel.load();
+                runStepHook(done, total, stopped);
+                return !stopped();
             };
             return work(step);
         },

@@ -336,7 +336,7 @@ void tst_SignalPrintout::longRecordPrintsOnAWorkerUntilCancelled()
         m_page.reset();
         ExportJob::setStepHook(nullptr);
     });
-    ExportJob::setStepHook([&](qint64 done, qint64 total) {
+    ExportJob::setStepHook([&](qint64 done, qint64 total, const std::function<bool()> &) {
         if (QThread::currentThread() == qApp->thread())
             offTheWindowThread = false;
         lastPage = done;
@@ -406,7 +406,7 @@ void tst_SignalPrintout::endOfItsPageStopsThePrintoutAndLeavesNoFile()
         m_page.reset();
         ExportJob::setStepHook(nullptr);
     });
-    ExportJob::setStepHook([&](qint64 done, qint64) {
+    ExportJob::setStepHook([&](qint64 done, qint64, const std::function<bool()> &) {
         lastPage = done;
         if (done == 5)
             held.hold();
@@ -440,7 +440,7 @@ void tst_SignalPrintout::closingTheRecordLeavesThePrintoutWhole()
         m_page.reset();
         ExportJob::setStepHook(nullptr);
     });
-    ExportJob::setStepHook([&](qint64 done, qint64) {
+    ExportJob::setStepHook([&](qint64 done, qint64, const std::function<bool()> &) {
         if (done == 1)
             held.hold();
     });
