@@ -5,10 +5,18 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace {
 
+// How much nicer than the program an export's worker is: the window's
+// thread gets a core first when the machine is busy.
+constexpr int kWorkerNiceness = 5;
 // An export shorter than this passes without a progress window.
 constexpr int kWindowAfterMs = 300;
 // How often the window looks at the progress.
@@ -35,6 +43,18 @@ void ExportJob::runStepHook(qint64 done, qint64 total, const std::function<bool(
 {
     if (stepHook())
         stepHook()(done, total, stopped);
+}
+
+void ExportJob::yieldToTheWindow()
+{
+#ifdef __linux__
+    // Linux keeps a niceness per thread: this one alone is lowered, for as
+    // long as it lives.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + kWorkerNiceness, 19));
+#endif
 }
 
 ExportJob::ExportJob(QWidget *parent, const QString &title, const QString &label, Describe describe,

@@ -84,6 +84,9 @@ private:
     };
 
     static void runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped);
+    // Lowers the calling worker's share of the cores: the window's thread,
+    // and a recording's work on it, come first while an export runs.
+    static void yieldToTheWindow();
     void showProgress();
     void showWindow();
     void hideWindow();
@@ -105,6 +108,7 @@ void ExportJob::start(Work work, Done done)
     m_work.start(
         this, QStringLiteral("export"),
         [work = std::move(work), told = m_told](const BackgroundWork::Control &control) mutable {
+            yieldToTheWindow();
             const std::function<bool()> stopped = [&control, &told] {
                 return control.stopped() || told->cancel.load();
             };
