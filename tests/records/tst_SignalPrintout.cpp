@@ -89,8 +89,8 @@ private slots:
 
 private:
     // The record at m_record opened with peaks (ms) in an ECG view at
-    // 50 mm/s.
-    void view(const QList<double> &peaks = {});
+    // 50 mm/s; peaks given, so that none are looked for in a day's signal.
+    void view(const QList<double> &peaks = {1000});
     // Starts "Signal to PDF" into out/name and returns its job.
     ExportJob *startPrintout(const QString &name);
 
