@@ -25,6 +25,13 @@
 #include <utility>
 
 QStringList VorbexCore::ALLOWED_DEVICES;
+
+namespace {
+// Samples of all channels together that go through the pipeline and the
+// record's writers at once: some 20 ms of the window's thread (at 2000 Hz
+// and 6 channels, a 10 s packet takes 0.15 s whole).
+constexpr qsizetype kPieceSamples = 20000;
+} // namespace
 bool VorbexCore::Use_FIR = true;
 
 namespace {
@@ -348,6 +355,8 @@ void VorbexCore::releaseRunningDevice()
     // the event loop, and whatever runs there sees no device to stop again.
     AbstractDevice *device = std::exchange(runningDevice, nullptr);
     connectingDeviceName.clear();
+    pendingPieces.clear();
+    pieceScheduled = false;
     device->stop();
     device->close();
     deviceStartedFlag = false;
@@ -421,7 +430,43 @@ void VorbexCore::onDeviceDataReady(quint64 startNumber, const QList<QList<float>
     if (startNumber != startCount || !runningDevice)
         return;
     deviceStartedFlag = true;
-    addDataChannelWise(channelWise);
+    const qsizetype channels = channelWise.size();
+    const qsizetype samples = channels > 0 ? channelWise.first().size() : 0;
+    const qsizetype piece = std::max<qsizetype>(1, kPieceSamples / std::max<qsizetype>(1, channels));
+    if (pendingPieces.isEmpty() && samples <= piece) {
+        addDataChannelWise(channelWise);
+        return;
+    }
+    for (qsizetype first = 0; first < samples; first += piece) {
+        QList<QList<float>> part;
+        part.reserve(channels);
+        for (const QList<float> &channel : channelWise)
+            part.append(channel.mid(first, piece));
+        pendingPieces.append(part);
+    }
+    if (!pieceScheduled)
+        takeNextPiece(startNumber);
+}
+
+void VorbexCore::takePendingPieces()
+{
+    while (!pendingPieces.isEmpty())
+        addDataChannelWise(pendingPieces.takeFirst());
+}
+
+void VorbexCore::takeNextPiece(quint64 startNumber)
+{
+    // The pieces of a device replaced meanwhile went with it.
+    if (startNumber != startCount || !runningDevice)
+        return;
+    pieceScheduled = false;
+    if (pendingPieces.isEmpty())
+        return;
+    addDataChannelWise(pendingPieces.takeFirst());
+    if (pendingPieces.isEmpty())
+        return;
+    pieceScheduled = true;
+    QMetaObject::invokeMethod(this, [this, startNumber] { takeNextPiece(startNumber); }, Qt::QueuedConnection);
 }
 
 VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
@@ -439,19 +484,15 @@ VorbexDataResult VorbexCore::addDataChannelWise(QList<QList<float>> channelWise)
     analysis->analysePacket(packet);
     packet.result.quality = analysis->signalQuality;
     if (recorder->isWriting())
-        recorder->writePacket(packet);
+        recorder->takePacket(packet);
     emitPacketSignals(packet);
     return packet.result;
 }
 
 void VorbexCore::emitPacketSignals(const VorbexPacket &packet)
 {
-    for (const auto &[path, reason] : packet.failedWriters)
-        recorder->reportWriterFailure(path, reason.isEmpty() ? tr("write failed") : reason);
     for (const QList<int> &quality : packet.qualitySteps)
         emit newSignalQuality(quality);
-    if (packet.durationChanged)
-        emit recordDurationChanged(float(recorder->recordDurationSeconds));
     analysis->writeBandPowerRow(packet);
     if (packet.newSpectrum)
         emit newVorbexDataResult(packet.result);

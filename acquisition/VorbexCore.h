@@ -438,8 +438,14 @@ protected:
                       const QList<QString> &startNames);
 
     // The running device's packets; those of a device started before the
-    // running one are dropped.
+    // running one are dropped. A packet of many seconds (a virtual device
+    // catching up after the window's thread was held up) goes through in
+    // pieces with the event loop running between them, the packets after it
+    // waiting their turn.
     void onDeviceDataReady(quint64 startNumber, const QList<QList<float>> &channelWise);
+    void takeNextPiece(quint64 startNumber);
+    // Every piece still waiting, at once (before a pause or the stop).
+    void takePendingPieces();
     // Announces what a packet produced, the data mutex released.
     void emitPacketSignals(const VorbexPacket &packet);
     // Forgets the running device after stop() and close() (deviceStopped()).
@@ -478,4 +484,7 @@ protected:
     // Counts accepted starts, so that packets a replaced device left queued
     // are told from the running device's.
     quint64 startCount = 0;
+    // Pieces of the running device's packets still to go through, in order.
+    QList<QList<QList<float>>> pendingPieces;
+    bool pieceScheduled = false;
 };

@@ -31,6 +31,9 @@ QString VorbexCore::startRecordWithMedia(QString path, bool withVideo, bool with
 
 bool VorbexCore::pauseRecord()
 {
+    // A packet that came before the pause belongs before it, the pieces it
+    // is still going through in too.
+    takePendingPieces();
     return recorder->pauseRecord();
 }
 
@@ -41,6 +44,7 @@ bool VorbexCore::continueRecord(QString label)
 
 QStringList VorbexCore::stopRecord()
 {
+    takePendingPieces();
     return recorder->stopRecord();
 }
 

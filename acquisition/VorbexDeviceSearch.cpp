@@ -94,6 +94,8 @@ void VorbexDeviceSearch::beginSearch()
     devices.clear();
     devicePeers.clear();
     foundDevices.clear();
+    playerConnections.clear();
+    awaitingPlayer = false;
 
     if (virtualDevicesSettings && virtualDevicesSettings->getIsEnabled()) {
         const QList<QString> names =
@@ -115,22 +117,13 @@ void VorbexDeviceSearch::beginSearch()
         }
         const QString edfPath = virtualDevicesSettings->getEDFPath();
         if (!edfPath.isEmpty() && QFileInfo(edfPath).isFile()) {
+            // Its file opens on a worker (most of a second for a day-long
+            // one): listed once the player knows its channels.
             auto *player = new EDFVirtualDevice(&hub);
+            playerConnections << QObject::connect(player, &AbstractDevice::channelsChanged, &hub,
+                                                  [this, player] { onPlayerOpened(player); });
             player->setPath(edfPath);
-            const int count = player->channelCount();
-            if (count > 0) {
-                DeviceInfo info;
-                info.name = EDFVirtualDevice::deviceName;
-                info.model = VorbexCore::kVirtualModel;
-                info.maxChannels = info.preferredChannelCount = info.channelCount = count;
-                info.channelModes.insert(count, player->samplingRate());
-                info.channelNames = player->channelNames();
-                devices.insert(info.name, player);
-                foundDevices.append(info);
-                emit hub.deviceFound(info);
-            } else {
-                player->deleteLater();
-            }
+            awaitingPlayer = true;
         }
     }
 
@@ -191,8 +184,37 @@ void VorbexDeviceSearch::beginSearch()
     }
     if (!bluetoothOn) {
         qDebug() << "NO BLE!";
+        // Without a scan the search ends with the player's opening.
+        if (!awaitingPlayer) {
+            searching = false;
+            emit hub.deviceSearchFinished();
+        }
+    }
+}
+
+void VorbexDeviceSearch::onPlayerOpened(EDFVirtualDevice *player)
+{
+    playerConnections.clear();
+    awaitingPlayer = false;
+    const int count = player->channelCount();
+    if (count > 0) {
+        DeviceInfo info;
+        info.name = EDFVirtualDevice::deviceName;
+        info.model = VorbexCore::kVirtualModel;
+        info.maxChannels = info.preferredChannelCount = info.channelCount = count;
+        info.channelModes.insert(count, player->samplingRate());
+        info.channelNames = player->channelNames();
+        devices.insert(info.name, player);
+        foundDevices.append(info);
+        emit hub.deviceFound(info);
+    } else {
+        player->deleteLater();
+    }
+    if (searching && !bluetoothOn) {
         searching = false;
         emit hub.deviceSearchFinished();
+        // As a search without an adapter that ended at once.
+        scheduleReconnectAttempt();
     }
 }
 
@@ -284,8 +306,7 @@ void VorbexDeviceSearch::onRunningDeviceLost(const QString &name)
         return;
     // A wrong data rate pauses too: the gap until the device returns is
     // marked in the record instead of being joined up silently.
-    if (hub.recorder->pauseRecord())
-        hub.recorder->pausedForReconnect = true;
+    hub.recorder->pauseForReconnect();
     reconnectToDevice(name);
 }
 

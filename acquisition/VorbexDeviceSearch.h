@@ -12,6 +12,7 @@
 #include <QString>
 
 class AbstractDevice;
+class EDFVirtualDevice;
 class GeneratorVirtualDevice;
 class QTimer;
 class VirtualDevicesSettings;
@@ -63,6 +64,9 @@ public:
     static bool isAllowedDevice(const QString &deviceName);
     void parseFoundDevice(const QBluetoothDeviceInfo &info);
     void addDevice(AbstractDevice *device);
+    // The EDF player of this search has opened its file (or failed to):
+    // listed when it can play it; the search ends here when no scan runs.
+    void onPlayerOpened(EDFVirtualDevice *player);
 
     // The running device `name` lost its link or its data rate.
     void onRunningDeviceLost(const QString &name);
@@ -90,6 +94,8 @@ public:
     int scansAwaitingEnd = 0; // scans started whose end has not come yet
     ConnectionHelper searchConnections;
     ConnectionHelper settingsConnections;
+    ConnectionHelper playerConnections; // the opening of this search's EDF player
+    bool awaitingPlayer = false;        // that opening is on its way
 
     QString reconnectDeviceName;            // awaited by a reconnect; empty = none
     QBluetoothDeviceInfo reconnectPeer;     // the lost device as discovered

@@ -20,9 +20,6 @@ struct VorbexPacket
     VorbexDataResult result;
     QList<QList<float>> raw; // montage channels before filtering
     int keep = 0;            // history length in samples
-    bool durationChanged = false;
-    // Path and reason of each writer that failed on this packet.
-    QList<std::pair<QString, QString>> failedWriters;
     bool newSpectrum = false;
     // The quality after each channel of the spectrum step, one
     // newSignalQuality() each; empty while the spectra are off.

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +36,11 @@ namespace {
 
 constexpr qint64 kLogReplayWindowMs = 5000;
 const QString kAnnotationKey = QStringLiteral("Annotation");
+// Marks a stretch the device delivered nothing for, in the files and the log.
+const QString kNotRecorded = QStringLiteral("Not recorded");
+// The longest the window's thread writes at a time; a long stretch not
+// recorded goes on from the event loop.
+constexpr qint64 kWriteSliceMs = 20;
 
 // One item is one line: the separators of the line cannot occur in its fields.
 QString escapeLogField(QString text)
@@ -218,7 +224,16 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     recordBasePath = base;
     recordExtraFiles.clear();
     logWriteFailed = false;
-    edfWriter->takeStartTime(NClock::currentMSecsSinceEpoch());
+    const qint64 clockStart = NClock::currentMSecsSinceEpoch();
+    edfWriter->takeStartTime(clockStart);
+    timeline.start(rate, clockStart);
+    recordChannels = int(names.size());
+    heldPackets.clear();
+    writes.clear();
+    // A tenth of a second of samples at a time: a slice of the window's
+    // time ends within a few ms of its length.
+    zeroBlock = QList<float>(qsizetype(std::max(1.0, std::ceil(rate / 10.0))) * recordChannels, 0.0f);
+    wroteSignal = false;
 
     const QDateTime started = NClock::currentDateTime();
     PatientInfo info;
@@ -307,13 +322,32 @@ bool VorbexRecorder::pauseRecord()
 {
     if (!recording || recordPaused)
         return false;
+    pauseStartMs = NClock::currentMSecsSinceEpoch();
+    // What came before the pause belongs before it, a stretch without
+    // samples up to it included.
+    enqueue(timeline.settle(pauseStartMs, RecordTimeline::kGapMs));
+    writeQueued(false);
+    timeline.pause(pauseStartMs);
     if (edfWriter)
         edfWriter->pauseRecord();
     if (rawBdfWriter)
         rawBdfWriter->pauseRecord();
+    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
+    recordPaused = true;
+    emit hub.recordPaused();
+    return true;
+}
+
+bool VorbexRecorder::pauseForReconnect()
+{
+    if (!recording || recordPaused)
+        return false;
+    // The record's clock and the writers' go on: the time the device is
+    // away is part of the record, written when it continues.
     pauseStartMs = NClock::currentMSecsSinceEpoch();
     addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
     recordPaused = true;
+    pausedForReconnect = true;
     emit hub.recordPaused();
     return true;
 }
@@ -322,18 +356,26 @@ bool VorbexRecorder::continueRecord(QString label)
 {
     if (!recording || !recordPaused)
         return false;
+    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const bool reconnect = std::exchange(pausedForReconnect, false);
+    if (reconnect) {
+        // Everything since the device's last sample, however short.
+        enqueue(timeline.settle(now, 0));
+        writeQueued(false);
+    }
     recordPaused = false;
-    pausedForReconnect = false;
-    const QString length
-        = oneDecimal(double(NClock::currentMSecsSinceEpoch() - pauseStartMs) / 1000.0) + QLatin1Char('s');
+    const QString length = oneDecimal(double(now - pauseStartMs) / 1000.0) + QLatin1Char('s');
     if (label.isEmpty())
         label = QStringLiteral("PAUSED");
     addLogItem(length, label, NClock::currentDateTime());
     addLogItem(QString(), QStringLiteral("RECORD_CONTINUE"), NClock::currentDateTime());
-    if (edfWriter)
-        edfWriter->continueRecord();
-    if (rawBdfWriter)
-        rawBdfWriter->continueRecord();
+    if (!reconnect) {
+        timeline.resume(now);
+        if (edfWriter)
+            edfWriter->continueRecord();
+        if (rawBdfWriter)
+            rawBdfWriter->continueRecord();
+    }
     addAnnotation(label + QLatin1Char(' ') + length, -1, -1);
     emit hub.recordContinued();
     return true;
@@ -341,9 +383,16 @@ bool VorbexRecorder::continueRecord(QString label)
 
 QStringList VorbexRecorder::stopRecord()
 {
-    recordDurationSeconds = 0;
-    if (!recording)
+    if (!recording) {
+        recordDurationSeconds = 0;
         return {};
+    }
+    // The record lasts until now: a device silent since its last samples
+    // leaves a stretch not recorded at the end. Everything decided is
+    // written before the files close.
+    enqueue(timeline.settle(NClock::currentMSecsSinceEpoch(), RecordTimeline::kGapMs));
+    writeQueued(true);
+    recordDurationSeconds = 0;
     addLogItem(QString(), QStringLiteral("StopRecord"), NClock::currentDateTime());
 
     QStringList paths;
@@ -456,11 +505,14 @@ bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const
 
 int VorbexRecorder::addAnnotation(const QString &text, int position, int duration)
 {
-    // The files record nothing during a pause and place a mark made in it
-    // where the pause began; the log says the same, so every reader of the
-    // record finds the mark at one place inside it.
-    const QDateTime at = recording && recordPaused ? QDateTime::fromMSecsSinceEpoch(pauseStartMs)
-                                                   : NClock::currentDateTime();
+    // The files record nothing during the user's pause and place a mark
+    // made in it where the pause began; the log says the same, so every
+    // reader of the record finds the mark at one place inside it. A lost
+    // device's absence is part of the record: a mark made in it lies at its
+    // time.
+    const QDateTime at = recording && recordPaused && !pausedForReconnect
+                             ? QDateTime::fromMSecsSinceEpoch(pauseStartMs)
+                             : NClock::currentDateTime();
     addLogItem(text, kAnnotationKey, at);
     const QString latin = TextHelper::translit(text);
     const int length = std::max(0, duration);
@@ -480,28 +532,131 @@ void VorbexRecorder::reportWriterFailure(const QString &path, const QString &rea
     emit hub.recordWriterFailed(path, reason);
 }
 
-void VorbexRecorder::writePacket(VorbexPacket &packet)
+void VorbexRecorder::takePacket(const VorbexPacket &packet)
+{
+    const QList<QList<float>> &filtered = packet.result.data;
+    const qint64 samples = filtered.isEmpty() ? 0 : filtered.first().size();
+    heldPackets.push_back(Write{0, filtered, packet.raw});
+    enqueue(timeline.arrive(NClock::currentMSecsSinceEpoch(), samples));
+    writeQueued(false);
+}
+
+void VorbexRecorder::enqueue(const QList<RecordTimeline::Step> &steps)
+{
+    for (const RecordTimeline::Step &step : steps) {
+        if (step.gapSamples > 0) {
+            markGap(step);
+            writes.push_back(Write{step.gapSamples, {}, {}});
+        }
+        for (int i = 0; i < step.packets && !heldPackets.empty(); ++i) {
+            writes.push_back(std::move(heldPackets.front()));
+            heldPackets.pop_front();
+        }
+    }
+}
+
+void VorbexRecorder::markGap(const RecordTimeline::Step &step)
+{
+    const qint64 at = timeline.positionMs(step.gapStart);
+    const qint64 length = timeline.positionMs(step.gapStart + step.gapSamples) - at;
+    const QString seconds = oneDecimal(double(length) / 1000.0) + QLatin1Char('s');
+    const QString text = kNotRecorded + QLatin1Char(' ') + seconds;
+    // The log line at the time the stretch began, as the files place it.
+    addLogItem(seconds, kNotRecorded, QDateTime::fromMSecsSinceEpoch(timeline.wallTimeMs(at)));
+    if (edfWriter) {
+        edfWriter->addAnnotation(text, int(at), int(length));
+        emit hub.newAnnotation(text, int(at));
+    }
+    if (rawBdfWriter)
+        rawBdfWriter->addAnnotation(text, int(at), int(length));
+}
+
+void VorbexRecorder::writeQueued(bool all)
+{
+    // A slice is on its way from the event loop: one slice per turn.
+    if (!all && writeScheduled)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    while (!writes.empty()) {
+        if (!all && spent.elapsed() >= kWriteSliceMs) {
+            if (!std::exchange(writeScheduled, true)) {
+                QMetaObject::invokeMethod(
+                    &hub,
+                    [this] {
+                        writeScheduled = false;
+                        writeQueued(false);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
+        Write &write = writes.front();
+        if (write.gapSamples > 0) {
+            const qint64 slice = recordChannels > 0 ? zeroBlock.size() / recordChannels : 0;
+            const auto n = int(std::min(write.gapSamples, std::max<qint64>(1, slice)));
+            writeZeros(n);
+            write.gapSamples -= n;
+            if (write.gapSamples > 0)
+                continue;
+        } else {
+            writeBlock(write.filtered, write.raw);
+        }
+        writes.pop_front();
+    }
+    if (std::exchange(wroteSignal, false) && edfWriter) {
+        recordDurationSeconds = int(edfWriter->getDurationSeconds());
+        emit hub.recordDurationChanged(float(recordDurationSeconds));
+    }
+}
+
+void VorbexRecorder::writerFailed(const QString &path, const QString &reason)
+{
+    reportWriterFailure(path, reason.isEmpty() ? QCoreApplication::translate("VorbexCore", "write failed") : reason);
+}
+
+void VorbexRecorder::writeBlock(const QList<QList<float>> &filtered, const QList<QList<float>> &raw)
+{
+    feed(edfWriter, [&](EDFWriter &writer) { return writer.writeData(filtered); });
+    feed(rawBdfWriter, [&](EDFWriter &writer) { return writer.writeData(raw); });
+    feedText([&](TextDataFile &file) { return file.writeMultiSamples(filtered); });
+}
+
+void VorbexRecorder::writeZeros(int samples)
+{
+    if (samples <= 0 || recordChannels <= 0)
+        return;
+    // Every file keeps the record's time: the text file as rows of zeros
+    // (it has no place for a mark), the EDF files marked.
+    const auto zeros = [&](EDFWriter &writer) { return writer.writeData(samples, zeroBlock.constData()); };
+    feed(edfWriter, zeros);
+    feed(rawBdfWriter, zeros);
+    feedText([&](TextDataFile &file) {
+        return file.writeMultiSamples(QList<QList<float>>(recordChannels, QList<float>(samples, 0.0f)));
+    });
+}
+
+void VorbexRecorder::feed(EDFWriter *writer, const std::function<bool(EDFWriter &)> &write)
 {
     // A writer that fails once is closed and fed no more: its file keeps what
     // it wrote and stays one of the record's files, with the seconds it
     // holds, and the other files of the record go on.
-    if (edfWriter && edfWriter->isFileOpen()) {
-        if (edfWriter->writeData(packet.result.data) || !edfWriter->hasWriteFailed()) {
-            recordDurationSeconds = int(edfWriter->getDurationSeconds());
-            packet.durationChanged = true;
-        } else {
-            packet.failedWriters.append({edfWriter->path(), edfWriter->writeErrorText()});
-            edfWriter->close(false);
-        }
+    if (!writer || !writer->isFileOpen())
+        return;
+    if (write(*writer) || !writer->hasWriteFailed()) {
+        if (writer == edfWriter)
+            wroteSignal = true;
+        return;
     }
-    if (rawBdfWriter && rawBdfWriter->isFileOpen() && !rawBdfWriter->writeData(packet.raw)
-        && rawBdfWriter->hasWriteFailed()) {
-        packet.failedWriters.append({rawBdfWriter->path(), rawBdfWriter->writeErrorText()});
-        rawBdfWriter->close(false);
-    }
-    if (tdfWriter && !tdfWriter->writeMultiSamples(packet.result.data)) {
-        packet.failedWriters.append({recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText()});
-        tdfWriter->close();
-        delete std::exchange(tdfWriter, nullptr);
-    }
+    writerFailed(writer->path(), writer->writeErrorText());
+    writer->close(false);
+}
+
+void VorbexRecorder::feedText(const std::function<bool(TextDataFile &)> &write)
+{
+    if (!tdfWriter || write(*tdfWriter))
+        return;
+    writerFailed(recordBasePath + QStringLiteral(".tdf"), tdfWriter->writeErrorText());
+    tdfWriter->close();
+    delete std::exchange(tdfWriter, nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordTimeline.h"
 #include "VorbexLogItem.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 class EDFWriter;
@@ -21,8 +24,17 @@ struct VorbexPacket;
 // The hub's records: a group of files sharing one base path, the filtered
 // ".edf" always, the unfiltered ".raw.bdf", the band-power ".zvd" and the
 // text ".tdf" by switch, the ".log" of events and annotations, and files
-// callers add. The pipeline feeds the open writers with every packet unless
-// the record is paused.
+// callers add. The pipeline hands the recorder every packet unless the
+// record is paused.
+//
+// A record keeps the time of the clock it started with (RecordTimeline): a
+// stretch for which the device delivered nothing (the window's thread held
+// up past what the device keeps, a stalled device, a lost link) is written
+// at its place as zeros marked "Not recorded <length>" (an annotation over
+// the stretch, and a log line), so every mark after it lies at its true
+// time; samples that come late take their place in order. Only the user's
+// pause leaves its time out. Long stretches are written a slice at a time
+// from the event loop, the packets behind them waiting their turn.
 //
 // Failures are never silent: a record does not start without its ".edf"
 // (recordWriterFailed() says why), and a writer, a log or an added file that
@@ -39,7 +51,11 @@ public:
     Q_DISABLE_COPY_MOVE(VorbexRecorder)
 
     QString startRecord(QString path, bool full);
+    // The user's pause: its time is left out of the record.
     bool pauseRecord();
+    // The device was lost: the record waits, paused, for its return, and
+    // the time until then is written as not recorded when it continues.
+    bool pauseForReconnect();
     bool continueRecord(QString label);
     QStringList stopRecord();
     bool addFileToRecord(const QString &suffix, const QByteArray &data);
@@ -48,8 +64,10 @@ public:
     void setIsRecording(bool value);
     // The filter settings as an annotation of the open record files.
     void annotateFilterChange();
-    // The writers' step of the pipeline, after the data mutex.
-    void writePacket(VorbexPacket &packet);
+    // The writers' step of the pipeline, after the data mutex: the packet
+    // takes its place on the record's clock and is written, now or once
+    // what lies before it is.
+    void takePacket(const VorbexPacket &packet);
     // Reports a record file that could not be written (console,
     // recordWriterFailed()).
     void reportWriterFailure(const QString &path, const QString &reason);
@@ -97,4 +115,33 @@ public:
     bool recordZvd = true;
     QList<QString> recordExtraFiles;
     QList<VorbexLogItem> pendingLogItems; // kept while no record is open
+
+private:
+    // A packet's samples, filtered and unfiltered, or a stretch not recorded.
+    struct Write
+    {
+        qint64 gapSamples = 0;
+        QList<QList<float>> filtered;
+        QList<QList<float>> raw;
+    };
+    // The timeline's decisions join the queue of writes; a gap is marked
+    // in the files and the log as it is decided.
+    void enqueue(const QList<RecordTimeline::Step> &steps);
+    void markGap(const RecordTimeline::Step &step);
+    // Writes the queue; without `all` for a slice of the event loop's time
+    // at most, the rest from the event loop.
+    void writeQueued(bool all);
+    void writeBlock(const QList<QList<float>> &filtered, const QList<QList<float>> &raw);
+    void writeZeros(int samples);
+    void feed(EDFWriter *writer, const std::function<bool(EDFWriter &)> &write);
+    void feedText(const std::function<bool(TextDataFile &)> &write);
+    void writerFailed(const QString &path, const QString &reason);
+
+    RecordTimeline timeline;
+    int recordChannels = 0;
+    std::deque<Write> heldPackets; // waiting for the timeline's decision
+    std::deque<Write> writes;      // decided, in the record's order
+    QList<float> zeroBlock;        // one slice of a stretch not recorded
+    bool writeScheduled = false;
+    bool wroteSignal = false;      // the ".edf" took samples since the last report
 };

@@ -5,6 +5,7 @@
 #include "DravisoneModel.h"
 #include "KavrolinthVersion.h"
 #include "MainWindowLoop.h"
+#include "TerminationSignal.h"
 #include "UncleanExitCheck.h"
 
 #include <QApplication>
@@ -31,7 +32,11 @@ int main(int argc, char **argv)
     // The window deletes the model when it goes, at the end of main.
     auto *model = new DravisoneModel(dataFolder);
     uncleanExit.repairRecords(model->recordsFolder());
+    // A logout or shutdown ends the program as a close of its window does;
+    // made first, it lasts while the window's end winds up what runs.
+    TerminationSignal termination;
     DravisoneMainWindow window(model, nullptr);
+    termination.closes(&window);
     // Ends when the window closes, also when it closes as it appears; the
     // splash goes once the window is painted.
     MainWindowLoop loop(&window);

@@ -3,14 +3,13 @@
 
 #include "BaseDravisoneSettings.h"
 #include "DravisoneSettings.h"
+#include "PageCache.h"
 
 #include <QFile>
 #include <QString>
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 // Gives the record a settings file of its own: with `filtered`, one that sets
 // HPF 0.5, LPF 40 and BSF 50 Hz; otherwise none, so the peaks are detected.
@@ -49,17 +48,4 @@ inline void useApplicationSettingsIn(const QString &dataFolder)
     DravisoneSettings settings;
     settings.reload();
     settings.setStartDeviceSearchOnStartup(false);
-}
-
-// Drops the file's pages from the page cache, as after a restart of the
-// machine: the file is synced, then the kernel is told it is not needed.
-inline bool dropFromMemory(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    ::fdatasync(fd);
-    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
-    ::close(fd);
-    return dropped;
 }

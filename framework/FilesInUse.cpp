@@ -27,6 +27,26 @@ QList<Hold> &holds()
     return list;
 }
 
+// Apart from the holds' lock: the observer asks for the holds.
+QMutex &observerLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::function<void(FilesInUse::Use)> &observer()
+{
+    static std::function<void(FilesInUse::Use)> function;
+    return function;
+}
+
+void notify(FilesInUse::Use use)
+{
+    const QMutexLocker locker(&observerLock());
+    if (observer())
+        observer()(use);
+}
+
 QString resolved(const QString &path)
 {
     const QFileInfo info(path);
@@ -46,26 +66,51 @@ void FilesInUse::hold(const QStringList &paths, Use use, const void *owner)
     added.reserve(paths.size());
     for (const QString &path : paths)
         added.append({path, resolved(path), use, owner});
-    const QMutexLocker locker(&lock());
-    holds().append(added);
+    {
+        const QMutexLocker locker(&lock());
+        holds().append(added);
+    }
+    notify(use);
 }
 
 void FilesInUse::release(const QStringList &paths, Use use, const void *owner)
 {
-    const QMutexLocker locker(&lock());
-    QList<Hold> &list = holds();
-    for (const QString &path : paths) {
-        for (qsizetype i = list.size() - 1; i >= 0; --i) {
-            const Hold &hold = list.at(i);
-            if (hold.path == path && hold.use == use && hold.owner == owner) {
-                list.removeAt(i);
-                break;
+    {
+        const QMutexLocker locker(&lock());
+        QList<Hold> &list = holds();
+        for (const QString &path : paths) {
+            for (qsizetype i = list.size() - 1; i >= 0; --i) {
+                const Hold &hold = list.at(i);
+                if (hold.path == path && hold.use == use && hold.owner == owner) {
+                    list.removeAt(i);
+                    break;
+                }
             }
         }
     }
+    notify(use);
 }
 
-QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
+QStringList FilesInUse::held(Use use)
+{
+    QStringList paths;
+    const QMutexLocker locker(&lock());
+    for (const Hold &hold : std::as_const(holds())) {
+        if (hold.use == use && !paths.contains(hold.path))
+            paths.append(hold.path);
+    }
+    return paths;
+}
+
+void FilesInUse::setObserver(std::function<void(Use use)> function)
+{
+    const QMutexLocker locker(&observerLock());
+    observer() = std::move(function);
+}
+
+namespace {
+
+QString heldBy(const QString &path, FilesInUse::Use *use, const void *except, bool transfersOnly)
 {
     // Asked for every record of a listing, mostly while nothing is held:
     // the links of the path are followed only when there is a file to meet.
@@ -78,7 +123,7 @@ QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
     const QString inside = place + QLatin1Char('/');
     const QMutexLocker locker(&lock());
     for (const Hold &hold : std::as_const(holds())) {
-        if (except && hold.owner == except)
+        if ((except && hold.owner == except) || (transfersOnly && hold.use == FilesInUse::Use::Recording))
             continue;
         if (hold.place == place || hold.place.startsWith(inside)) {
             if (use)
@@ -87,4 +132,16 @@ QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
         }
     }
     return QString();
+}
+
+} // namespace
+
+QString FilesInUse::heldAt(const QString &path, Use *use, const void *except)
+{
+    return heldBy(path, use, except, false);
+}
+
+QString FilesInUse::heldByTransfer(const QString &path, Use *use)
+{
+    return heldBy(path, use, nullptr, true);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The files this process is busy with: those a running recording holds open,
 // and those a zip export reads or a zip import writes. The file actions
 // (import, paste, rename, removal) leave them alone: replaced, moved or
@@ -29,4 +31,13 @@ public:
     // reached through links); empty when none. *use gets what holds it.
     // Holds of `except` are passed over.
     static QString heldAt(const QString &path, Use *use = nullptr, const void *except = nullptr);
+    // heldAt() for the holds of zip exports and imports alone: a file also
+    // recorded is found all the same.
+    static QString heldByTransfer(const QString &path, Use *use = nullptr);
+    // The paths held for `use`, each once, in the order they were first held.
+    static QStringList held(Use use);
+    // Called after every hold and release with its use, on the thread that
+    // held or released; one at a time, an empty function for none. Removing
+    // it waits for a call under way.
+    static void setObserver(std::function<void(Use use)> observer);
 };

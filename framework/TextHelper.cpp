@@ -63,14 +63,20 @@ QString TimeToText(double seconds, bool withMilliseconds)
         seconds = 0;
     seconds = std::clamp(seconds, -limit, limit);
 
-    const qint64 wholeSeconds = qint64(seconds);
-    const qint64 wholeMinutes = qint64(seconds / 60.0);
+    qint64 wholeSeconds = qint64(seconds);
+    // A time short of a millisecond by less than a nanosecond counts as on
+    // it: decimal times come out of binary arithmetic a hair short (47:59:59.999
+    // as 172799.99899999999), which truncated would read a millisecond early.
+    qint64 ms = qint64((seconds - double(wholeSeconds)) * 1000.0 + 1e-6);
+    if (ms >= 1000) {
+        ms -= 1000;
+        ++wholeSeconds;
+    }
+    const qint64 wholeMinutes = wholeSeconds / 60;
 
     QString text = twoDigits(wholeMinutes % 60) + QLatin1Char(':') + twoDigits(wholeSeconds % 60);
-    if (withMilliseconds) {
-        const qint64 ms = qint64((seconds - double(wholeSeconds)) * 1000.0);
+    if (withMilliseconds)
         text += QLatin1Char('.') + QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
-    }
     const qint64 hours = wholeMinutes / 60;
     if (hours > 0)
         text = twoDigits(hours) + QLatin1Char(':') + text;

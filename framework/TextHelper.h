@@ -28,7 +28,9 @@ QString numToStr(double value, int precision, bool trimZeros);
 QString numDecimalSeparator();
 
 // A duration in seconds as "mm:ss", "mm:ss.zzz" with milliseconds, with
-// "hh:" in front when there are whole hours (hours do not wrap at 24).
+// "hh:" in front when there are whole hours (hours do not wrap at 24). The
+// time is cut to the millisecond at or before it; one short of the next by
+// less than a nanosecond counts as that one.
 QString TimeToText(double seconds, bool withMilliseconds = false);
 
 // The date-and-time stamp used in file names: "yyyy.MM.dd-hh.mm.ss", plus

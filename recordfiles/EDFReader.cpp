@@ -155,9 +155,9 @@ bool EDFReader::internalOpen()
         }
         // In floating point: records shorter than a second are allowed.
         m_samplingRate = info->record_duration > 0
-                             ? float(double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)
-                                     / double(info->record_duration))
-                             : 0.0f;
+                             ? double(m_samplesPerRecord) * double(EDF_TIME_UNITS_PER_SECOND)
+                                   / double(info->record_duration)
+                             : 0.0;
         m_channelDims.clear();
         for (int i = 0; i < m_channelCount; ++i) {
             const edf_signal_info_struct &signal = info->signal_info[i];
@@ -423,7 +423,7 @@ QString EDFReader::infoFull() const
     QMap<QString, QString> lines;
     lines.insert(tr("Duration"), TextHelper::TimeToText(m_duration, false));
     lines.insert(tr("Channels"), QString::number(m_channelCount));
-    lines.insert(tr("Sampling rate"), QString::number(double(m_samplingRate), 'f', 2) + tr("Hz"));
+    lines.insert(tr("Sampling rate"), QString::number(m_samplingRate, 'f', 2) + tr("Hz"));
     lines.insert(tr("Subject"), m_patient.patientName);
     lines.insert(tr("Start time"), m_start.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
     return TextHelper::printLikeTable(lines, QStringLiteral(":"));
@@ -433,7 +433,7 @@ QString EDFReader::infoShort() const
 {
     return TextHelper::TimeToText(std::max(m_duration, 0.0), false) + QStringLiteral(", ")
            + QString::number(m_channelCount) + QStringLiteral("ch, ")
-           + QString::number(std::max(double(m_samplingRate), 0.0), 'f', 2) + tr("Hz");
+           + QString::number(std::max(m_samplingRate, 0.0), 'f', 2) + tr("Hz");
 }
 
 EDFInfo EDFReader::fileInfo(const QString &path)

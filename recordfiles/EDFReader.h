@@ -87,8 +87,8 @@ public:
     static QString timeToText(double seconds, bool withMilliseconds = false);
 
     int channelAmount() const { return m_channelCount; }
-    // Hz.
-    float samplingRate() const { return m_samplingRate; }
+    // Hz, in double precision: positions are computed from it.
+    double samplingRate() const { return m_samplingRate; }
     // Whole seconds.
     double getSeconds() const { return m_duration; }
     // Samples of signal 0.
@@ -145,7 +145,7 @@ private:
     int m_handle = -1;
     State m_state = State::NotOpened;
     int m_channelCount = 0;
-    float m_samplingRate = 0;
+    double m_samplingRate = 0;
     double m_duration = 0;
     qint64 m_samplesPerRecord = 0;
     qint64 m_recordDuration = 0;

@@ -10,6 +10,7 @@
 
 QList<EDFReaderOpening *> EDFReaderOpening::s_pending;
 QList<EDFReaderOpening *> EDFReaderOpening::s_lettingGo;
+std::function<void(const QString &)> EDFReaderOpening::s_beforeOpen;
 
 struct EDFReaderOpening::Outcome
 {
@@ -24,7 +25,9 @@ EDFReaderOpening::EDFReaderOpening(const QString &path, QObject *parent) : QObje
     QThread *home = thread();
     m_worker.start(
         this, QStringLiteral("Record opening"),
-        [path, home](const BackgroundWork::Control &) {
+        [path, home, beforeOpen = s_beforeOpen](const BackgroundWork::Control &) {
+            if (beforeOpen)
+                beforeOpen(path);
             Outcome outcome;
             auto reader = std::make_unique<EDFReader>(path);
             if (reader->open()) {
@@ -116,6 +119,11 @@ void EDFReaderOpening::finishLetGo(const QString &path)
         if (opening->m_path == path && s_lettingGo.contains(opening))
             opening->m_worker.finish();
     }
+}
+
+void EDFReaderOpening::setBeforeOpen(std::function<void(const QString &)> hook)
+{
+    s_beforeOpen = std::move(hook);
 }
 
 QList<QString> EDFReaderOpening::pendingPaths()

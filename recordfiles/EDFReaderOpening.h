@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class EDFReader;
 
 // Opens a record's EDFReader on a worker thread of its own: the file layer
@@ -66,6 +68,10 @@ public:
     // fail until they end.
     static void finishLetGo(const QString &path);
 
+    // For tests: called on the worker, with the path, before each opening
+    // made from now on reads the file, so that a test can hold it there.
+    static void setBeforeOpen(std::function<void(const QString &path)> hook);
+
 signals:
     // From the event loop once the worker is done.
     void opened();
@@ -89,4 +95,5 @@ private:
     static QList<EDFReaderOpening *> s_pending;
     // Let go, the worker not yet done.
     static QList<EDFReaderOpening *> s_lettingGo;
+    static std::function<void(const QString &)> s_beforeOpen;
 };

@@ -13,10 +13,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QString kBleType = QStringLiteral("BLE_DEVICE");
 constexpr qint64 kSilenceLimitMs = 7000;
 constexpr int kWatchIntervalMs = 1000;
+// A tick this late says the window's thread was held up since the last one.
+constexpr qint64 kHeldTickMs = 3 * kWatchIntervalMs;
 } // namespace
 
 QBluetoothUuid AbstractBleDevice::batteryServiceUuid()
@@ -238,6 +242,7 @@ void AbstractBleDevice::watchConnection()
     }
     m_watchStopQueued = false;
     dataCounter->updateTime();
+    m_lastWatchTickMs = m_heardSinceMs = NClock::currentMSecsSinceEpoch();
     watchTimer->start();
 }
 
@@ -246,7 +251,16 @@ void AbstractBleDevice::onWatchTick()
     // Ticks still queued when the device stopped belong to a spent link.
     if (!transport || m_watchStopQueued)
         return;
-    if (NClock::currentMSecsSinceEpoch() - dataCounter->lastDataTimestamp() > kSilenceLimitMs) {
+    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const bool held = now - m_lastWatchTickMs > kHeldTickMs;
+    m_lastWatchTickMs = now;
+    if (held) {
+        // Whatever the device sent meanwhile may still wait in the queue;
+        // neither its silence nor its rate can be told on this tick.
+        m_heardSinceMs = now;
+        return;
+    }
+    if (now - std::max(dataCounter->lastDataTimestamp(), m_heardSinceMs) > kSilenceLimitMs) {
         qDebug() << "BLE DEVICE DISCONNECTED";
         // One stop for one silence: no further tick may queue another.
         m_watchStopQueued = true;

@@ -25,6 +25,11 @@ class QTimer;
 // link with a one-second timer that stops a device that delivered no data
 // for seven seconds. Everything device-specific stays in the driver.
 //
+// The watchdog counts only the time the window's thread could hear the
+// device: after a tick that comes late (the thread was held up, the
+// notifications of that time still waiting in the queue) the silence counts
+// from that tick, so late samples are taken rather than the device stopped.
+//
 // Every signal of the transport and the watchdog timer reaches this class
 // through a queued connection, and the watchdog's stop() is a queued call, so
 // none of them runs inside the stack's own emission or inside a driver's
@@ -147,4 +152,6 @@ private:
 
     bool m_stopping = false;
     bool m_watchStopQueued = false;
+    qint64 m_lastWatchTickMs = 0;
+    qint64 m_heardSinceMs = 0; // the last tick after the thread was held up
 };

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "AbstractDevice.h"
+#include "BackgroundWork.h"
 #include "SampleClock.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class EDFReader;
+class EDFReaderOpening;
 class NTimer;
 
 // A virtual device that plays an EDF(+)/BDF(+) file in real time, in a loop,
@@ -16,17 +21,32 @@ class NTimer;
 // scaled, as every device's samples are microvolts) in the device's polarity
 // (the reader undoes the sign the program's writers store).
 //
+// Nothing it does holds the window's thread for long, so that a recording
+// running from it (or from anything else) keeps its pace with a day-long
+// file:
+// - setPath() only starts the opening: a reader's opening reads every data
+//   record of an EDF+ file for its annotations, seconds for a day-long file
+//   on a cold disk. The reader is opened on a worker (EDFReaderOpening, so
+//   that the rest of the program shares that opening and its reader through
+//   EDFReaderDepo) or, when the file is open elsewhere in the program, taken
+//   from the depot. channelsChanged() says the opening is done, whether the
+//   file can be played (channels above 0) or not. A new path or close()
+//   before that drops the opening without waiting for it: its reader reaches
+//   the player no more.
+// - The samples are read ahead on a worker, straight from the file through
+//   its record layout (a reader is GUI thread only and shared), a window of
+//   a few hundred thousand samples in all at a time, the next window while
+//   the current one plays. A tick whose samples are not read yet delivers
+//   nothing; they go out with a later tick, so the blocks still hold every
+//   sample of the file in order.
+// The player never holds the file between reads, nor a reader after its
+// opening, so the file is free for the rest of the program.
+//
 // A 40 ms timer calls onDataTimer(), which delivers the samples due since the
 // previous tick (SampleClock, on NClock). A block that reaches the end of the
 // file holds only the samples left; the next one starts again at sample 0.
 // open() and start() restart the clock, so the first tick after them
 // delivers nothing and a pause never turns into a burst.
-//
-// The file is never held whole: ticks copy from a read-ahead window of a few
-// hundred thousand samples in all, refilled through the reader when a tick
-// runs past it. The reader is shared through EDFReaderDepo (the file layer
-// admits one handle per path) and taken only while the player plays, so a
-// player that was listed but never started, or was stopped, keeps no handle.
 //
 // The read position belongs to the program, not to the object: a player made
 // by a new search goes on where the previous one stopped. resetSharedState()
@@ -35,7 +55,8 @@ class NTimer;
 // A file that cannot be played (cannot be opened, is cut short before its
 // first data record, holds no samples, or has signals of different rates)
 // leaves the player with no channels, and a console entry names the path and
-// the reason; the hub then does not list it.
+// the reason; the hub then does not list it. A file that cannot be read any
+// more while it plays stops the playing, with a console entry as well.
 class EDFVirtualDevice : public AbstractDevice
 {
     Q_OBJECT
@@ -46,12 +67,17 @@ public:
     explicit EDFVirtualDevice(QObject *parent = nullptr);
     ~EDFVirtualDevice() override;
 
-    // Loads the file's description (channels, names, rate, length); see the
-    // class comment for files that give no channels.
+    // Starts opening the file; channelsChanged() comes from the event loop
+    // once the player knows the file's description (channels, names, rate,
+    // length) or that it cannot play it. Until then it has no channels.
     void setPath(const QString &path);
     QString path() const { return filePath; }
+    // The opening setPath() started is on its way.
+    bool isOpening() const { return describing; }
     // Samples per channel of the file; 0 when it cannot be played.
     qint64 lengthSamples() const { return fileLength; }
+    // A read of samples is on its way on the worker.
+    bool isReading() const { return readingFrom >= 0; }
 
     // Restarts the clock and starts the timer when there is something to
     // play.
@@ -59,10 +85,10 @@ public:
     // The same as open(); the rate is the file's, the argument is ignored.
     // False when the player has no channels.
     bool start(int samplingRate) override;
-    // Stops the timer and gives the file back; a later start() goes on at
-    // the shared read position.
+    // Stops the timer; a later start() goes on at the shared read position.
     bool stop() override;
-    // stop(), and drops the read-ahead window.
+    // stop(), drops an opening or a read on its way and the samples read
+    // ahead.
     void close() override;
     bool hasBattery() const override;
     bool hasImpedance() const override;
@@ -73,6 +99,10 @@ public:
     // Puts the program-wide read position back to sample 0.
     static void resetSharedState();
 
+    // For tests: called on the worker, with the first sample, before each
+    // read of samples started from now on, so that a test can hold it there.
+    static void setBeforeRead(std::function<void(qint64 from)> hook);
+
 public slots:
     // One tick: delivers the samples due since the last one as one block.
     // The timer calls it; tests call it directly after stepping NClock.
@@ -82,26 +112,71 @@ protected:
     void calcSampleOnPack();
 
 private:
-    // Makes samples [start, start + count) available in readAhead, reading
-    // a new window from `start` when they are not; false when the file could
-    // not be read (the reason in `failure`).
-    bool fillReadAhead(qint64 start, qint64 count, QString *failure);
-    // Samples per channel of one read-ahead window.
-    qint64 windowSamples() const;
-    // The shared reader, open; null when it cannot be opened (the reason in
-    // `failure`).
-    EDFReader *takeReader(QString *failure);
-    void releaseReader();
+    // What a worker needs to read the file's samples.
+    struct Source;
+    // Samples of every channel from a first sample on, as the player plays
+    // them, or why they could not be read.
+    struct Window
+    {
+        qint64 start = 0;
+        QList<QList<float>> samples; // per channel
+        QString failure;
+
+        qint64 size() const { return samples.isEmpty() ? 0 : samples.first().size(); }
+        qint64 end() const { return start + size(); }
+        bool holds(qint64 sample) const { return sample >= start && sample < end(); }
+    };
+    static Window readWindow(const Source &source, qint64 from, qint64 count, const BackgroundWork::Control &control);
+
+    // The opening of filePath: the depot's reader when the file is open
+    // elsewhere, or a worker's.
+    void beginOpening();
+    void onOpened(quint64 generation);
+    // Takes the description from the depot's reader of the path when it is
+    // open; false when there is none.
+    bool describeFromDepot();
+    // The player's description from an open reader, or the reason it cannot
+    // play the file (refuse).
+    void describe(const EDFReader &file);
+    void forgetDescription();
+    // Lets the opening on its way go without waiting for it.
+    void dropOpening();
     // Zero channels, with the console entry.
     void refuse(const QString &reason);
+
+    // Samples [start, start + count) all lie in the windows read.
+    bool holds(qint64 start, qint64 count) const;
+    // Starts reading a window from `from` on the worker, at least `count`
+    // samples long, unless that read is on its way.
+    void requestWindow(qint64 from, qint64 count);
+    void onWindowRead(Window window);
+    // The window after the current one, read before it is needed.
+    void readAhead();
+    // Drops the windows and a read on its way.
+    void dropWindows();
+    // Samples per channel of one window.
+    qint64 windowSamples() const;
+    void stopPlaying(const QString &why);
 
     NTimer *dataTimer = nullptr;
     SampleClock sampleClock;
     QString filePath;
-    QPointer<EDFReader> reader;        // taken from EDFReaderDepo while playing
-    QList<QList<float>> readAhead;     // per channel, samples from readAheadStart
-    qint64 readAheadStart = 0;
-    qint64 fileLength = 0;             // samples per channel
-    QList<float> microvoltFactors;     // per channel, from the signal's unit
-    int samplesDue = 0;                // per channel, this tick
+    std::shared_ptr<const Source> source; // null until the file is described
+    qint64 fileLength = 0;                // samples per channel
+    int samplesDue = 0;                   // per channel, this tick
+    // Samples per channel due but not delivered, their window still on its
+    // way.
+    qint64 owed = 0;
+
+    QPointer<EDFReaderOpening> opening;
+    bool ownsOpening = false;
+    bool describing = false;
+    bool reopened = false; // the path's opening was made again once
+    quint64 openingGeneration = 0;
+    ConnectionHelper openingConnections;
+
+    Window current;                       // the window playing
+    Window next;                          // the one after it, when read
+    qint64 readingFrom = -1;              // the read on its way; -1 none
+    BackgroundWork reading;
 };

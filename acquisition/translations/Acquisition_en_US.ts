@@ -238,5 +238,13 @@
         <source>the file cannot be opened</source>
         <translation>the file cannot be opened</translation>
     </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>not a file: %1</source>
+        <translation>not a file: %1</translation>
+    </message>
 </context>
 </TS>

@@ -238,5 +238,13 @@
         <source>the file cannot be opened</source>
         <translation>файл не удаётся открыть</translation>
     </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не удаётся прочитать</translation>
+    </message>
+    <message>
+        <source>not a file: %1</source>
+        <translation>это не файл: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "UncleanExitCheck.h"
 
 #include "AppHelper.h"
+#include "FilesInUse.h"
 #include "GlobalConsole.h"
 #include "RegularFile.h"
 #include "UserNotices.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -19,10 +21,34 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// More than a marker ever names; a larger file is none of the program's.
+constexpr qint64 kMarkerLimit = 1 << 20;
+
+const QByteArray kRecordingKey = QByteArrayLiteral("recording");
+
+// The path as the file system has it, for telling two names of one file.
+QString samePlace(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
 UncleanExitCheck::UncleanExitCheck(const QString &dataFolder) : m_marker(markerPath(dataFolder))
 {
     const QFileInfo found(m_marker);
     m_previousRunUnclean = found.exists() || found.isSymLink();
+    // What the last run was recording, read before the marker is written
+    // anew; never through a link, which is none of the program's.
+    if (m_previousRunUnclean && !found.isSymLink() && found.isFile() && found.size() <= kMarkerLimit) {
+        QFile previous(m_marker);
+        if (RegularFile::open(previous, QIODevice::ReadOnly))
+            m_previousRecording = recordingIn(previous.read(kMarkerLimit));
+    }
     QString reason;
     // A link in the marker's place is none of this program's: written
     // through, it would make or cut the file it points to, and leave it. One
@@ -41,7 +67,12 @@ UncleanExitCheck::UncleanExitCheck(const QString &dataFolder) : m_marker(markerP
     QFile marker(m_marker);
     if (reason.isEmpty() && openMarker(marker, &reason)) {
         m_written = true;
-        marker.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        marker.write(markerContent(QCoreApplication::applicationPid(), {}));
+        marker.close();
+        FilesInUse::setObserver([this](FilesInUse::Use use) {
+            if (use == FilesInUse::Use::Recording)
+                noteRecording();
+        });
         return;
     }
     GlobalConsole::writeItem(QStringLiteral("The marker %1 cannot be used (%2): a crash of this run is not "
@@ -91,8 +122,79 @@ QString UncleanExitCheck::markerText(const QString &marker, const QString &reaso
 
 UncleanExitCheck::~UncleanExitCheck()
 {
-    if (m_written)
-        QFile::remove(m_marker);
+    if (!m_written)
+        return;
+    FilesInUse::setObserver({});
+    QFile::remove(m_marker);
+}
+
+QByteArray UncleanExitCheck::markerContent(qint64 pid, const QStringList &recording)
+{
+    QByteArray content = QByteArray::number(pid) + '\n';
+    for (const QString &path : recording)
+        content += kRecordingKey + '\t' + QUrl::toPercentEncoding(path, QByteArrayLiteral("/")) + '\n';
+    return content;
+}
+
+QStringList UncleanExitCheck::recordingIn(const QByteArray &content)
+{
+    QStringList paths;
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || line.left(tab) != kRecordingKey)
+            continue;
+        const QString path = QUrl::fromPercentEncoding(line.mid(tab + 1));
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+void UncleanExitCheck::noteRecording()
+{
+    const QMutexLocker locker(&m_writing);
+    const QByteArray content = markerContent(QCoreApplication::applicationPid(),
+                                             FilesInUse::held(FilesInUse::Use::Recording));
+    QString reason = RegularFile::specialKind(m_marker);
+    if (!reason.isEmpty())
+        reason = QStringLiteral("%1, not a regular file").arg(reason);
+#ifdef Q_OS_UNIX
+    if (reason.isEmpty()) {
+        // Written over from its start, then cut to its length: a kill in
+        // between leaves a marker that still says the program ran.
+        const int fd = ::open(QFile::encodeName(m_marker).constData(),
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            if (::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()
+                || ::ftruncate(fd, content.size()) != 0)
+                reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+        }
+    }
+#else
+    if (reason.isEmpty()) {
+        QFile marker(m_marker);
+        if (RegularFile::open(marker, QIODevice::ReadWrite, &reason)
+            && (marker.write(content) != content.size() || !marker.resize(content.size())))
+            reason = marker.errorString();
+    }
+#endif
+    if (reason.isEmpty() || m_toldUnwritable)
+        return;
+    m_toldUnwritable = true;
+    GlobalConsole::writeItem(QStringLiteral("The marker %1 cannot be written (%2): a crash of this run cannot tell "
+                                            "which records it was writing")
+                                 .arg(QDir::toNativeSeparators(m_marker), reason),
+                             QStringLiteral("FILES"));
+    UserNotices::instance()->add(QCoreApplication::translate("UncleanExitCheck",
+                                                             "The file %1 cannot be written (%2). Should the "
+                                                             "program end unexpectedly while it records, the next "
+                                                             "start cannot name the records it was writing.")
+                                     .arg(QDir::toNativeSeparators(m_marker), reason));
 }
 
 QString UncleanExitCheck::markerPath(const QString &dataFolder)
@@ -107,9 +209,14 @@ QList<EdfRecordRepair::Result> UncleanExitCheck::repairRecords(const QString &re
 {
     if (!m_previousRunUnclean)
         return {};
+    // Only what the last run was writing can be its doing; any other file
+    // the repair cannot read was never a record the program wrote.
+    QStringList written;
+    for (const QString &path : std::as_const(m_previousRecording))
+        written << samePlace(path);
     QList<EdfRecordRepair::Result> unrepaired;
     for (const EdfRecordRepair::Result &result : EdfRecordRepair::repairRecordsInFolder(recordsFolder)) {
-        if (result.outcome == EdfRecordRepair::Outcome::Failed)
+        if (result.outcome == EdfRecordRepair::Outcome::Failed && written.contains(samePlace(result.path)))
             unrepaired.append(result);
     }
     if (unrepaired.isEmpty())

@@ -89,7 +89,8 @@ double ProgramOnDisplay::now()
 QString ProgramOnDisplay::programFrom(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (!isNumber(argv[i]))
+        // A setting of the benchmark's own ("load=4") is no program.
+        if (!isNumber(argv[i]) && !std::strchr(argv[i], '='))
             return QString::fromLocal8Bit(argv[i]);
     }
     return QStringLiteral(KAVROLINTH_PROGRAM);

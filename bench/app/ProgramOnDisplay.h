@@ -65,10 +65,11 @@ public:
     double litShare(unsigned long window);
     // Asks the window to close, as a window manager's close button does.
     void close(unsigned long window);
+    // Whether the window is a main window of the program, mapped.
+    bool isMainWindow(unsigned long window);
 
 private:
     unsigned long mainWindowMapped(unsigned long except);
-    bool isMainWindow(unsigned long window);
 
     _XDisplay *m_display = nullptr;
     unsigned long m_root = 0;

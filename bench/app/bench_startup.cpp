@@ -1,23 +1,34 @@
-// Start-up as the user sees it: the built program started on a virtual X
-// display (1920x1080, no window manager) with an empty temporary HOME each
-// run, as a first start after installing, from the moment it is started to
-// its main window mapped and to that window first showing painted content.
-// Then the window is closed as a user would and the next run starts. Prints
-// every run, the medians, the resident memory with the window shown and the
-// machine's load.
+// Start-up and end as the user sees them: the built program started on a
+// virtual X display (1920x1080, no window manager) with an empty temporary
+// HOME each run, as a first start after installing, from the moment it is
+// started to its main window mapped and to that window first showing painted
+// content. Then, the program left idle for two seconds, the window is closed
+// as a user would, and the end is timed from the close: to the window gone
+// (the loop's answer), to the end of main() (the teardown of the window, its
+// pages, the model and the hub, with the waits for settings saves: the
+// running program's marker goes last in main), and to the process's end
+// (the libraries' teardown, the waits for threads, the exit). Prints every run, the medians,
+// the resident memory with the window shown and the machine's load.
 //
-//   bench_startup [runs] [program]      (default 9 runs of the built program)
+//   bench_startup [runs] [program] [load=N]
 //
-// Give another build's program to compare two versions in the same minutes.
+// 9 runs of the built program by default. Give another build's program to
+// compare two versions in the same minutes; load=N keeps N threads of this
+// benchmark busy meanwhile, for the figures of a loaded machine (the load
+// average reaches about N plus what the machine runs besides).
 #include "ProgramOnDisplay.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +45,44 @@ long residentKiB(qint64 pid)
     return -1;
 }
 
+// The program idles this long after its window painted, before the close.
+constexpr int kIdleMs = 2000;
+
+// load=N among the arguments; 0 without.
+int loadFrom(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "load=", 5) == 0)
+            return std::max(0, std::atoi(argv[i] + 5));
+    }
+    return 0;
+}
+
+// Threads that keep cores busy while they live.
+class BusyThreads
+{
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,9 +96,15 @@ int main(int argc, char **argv)
         std::printf("no X display\n");
         return 1;
     }
-    std::printf("%s\nload before: %s\n", qPrintable(program), ProgramOnDisplay::machineLoad().constData());
-    std::printf("%-6s %12s %12s\n", "run", "mapped (ms)", "painted (ms)");
-    std::vector<double> mapped, painted;
+    const int load = loadFrom(argc, argv);
+    const BusyThreads busy(load);
+    if (load > 0)
+        QThread::sleep(5); // the load average takes it up
+    std::printf("%s\nbusy threads: %d\nload before: %s\n", qPrintable(program), load,
+                ProgramOnDisplay::machineLoad().constData());
+    std::printf("%-6s %12s %12s %12s %12s %12s\n", "run", "mapped (ms)", "painted (ms)", "gone (ms)", "main (ms)",
+                "ended (ms)");
+    std::vector<double> mapped, painted, gone, mainEnded, ended;
     long memory = -1;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
@@ -66,13 +121,42 @@ int main(int argc, char **argv)
             memory = residentKiB(process.processId());
             mapped.push_back(shown.mapped - start);
             painted.push_back(shown.painted - start);
-            std::printf("%-6d %12.1f %12.1f\n", run + 1, shown.mapped - start, shown.painted - start);
-        } else {
-            std::printf("%-6d %12s %12s\n", run + 1, "-", "-");
         }
-        if (shown.window)
+        // The end of an idle program: from the close to the window gone and
+        // to the process's end.
+        double windowGone = -1, mainReturned = -1, processEnded = -1;
+        const QString marker = home.path() + QStringLiteral("/Documents/Stelmarquin/Kavrolinth/.running");
+        if (shown.window) {
+            QThread::msleep(kIdleMs);
+            const double closing = ProgramOnDisplay::now();
             display.close(shown.window);
-        if (!process.waitForFinished(30000)) {
+            while (ProgramOnDisplay::now() < closing + 30000) {
+                if (windowGone < 0 && !display.isMainWindow(shown.window))
+                    windowGone = ProgramOnDisplay::now() - closing;
+                if (mainReturned < 0 && !QFile::exists(marker))
+                    mainReturned = ProgramOnDisplay::now() - closing;
+                if (process.waitForFinished(1)) {
+                    processEnded = ProgramOnDisplay::now() - closing;
+                    break;
+                }
+            }
+            if (windowGone < 0)
+                windowGone = processEnded;
+            if (mainReturned < 0)
+                mainReturned = processEnded;
+        }
+        if (processEnded >= 0) {
+            gone.push_back(windowGone);
+            mainEnded.push_back(mainReturned);
+            ended.push_back(processEnded);
+        }
+        const auto column = [](double value) { return value >= 0 ? QByteArray::number(value, 'f', 1) : QByteArray("-"); };
+        std::printf("%-6d %12s %12s %12s %12s %12s\n", run + 1,
+                    column(shown.painted >= 0 ? shown.mapped - start : -1).constData(),
+                    column(shown.painted >= 0 ? shown.painted - start : -1).constData(), column(windowGone).constData(),
+                    column(mainReturned).constData(), column(processEnded).constData());
+        std::fflush(stdout);
+        if (processEnded < 0) {
             process.kill();
             process.waitForFinished(5000);
         }
@@ -84,5 +168,11 @@ int main(int argc, char **argv)
     std::printf("median start to main window painted: %.1f ms (%zu runs; target under 1000 ms)\n", ProgramOnDisplay::median(painted),
                 painted.size());
     std::printf("resident memory with the window shown: %.1f MiB\n", memory / 1024.0);
+    if (!ended.empty()) {
+        std::printf("median close to main window gone: %.1f ms\n", ProgramOnDisplay::median(gone));
+        std::printf("median close to the end of main(): %.1f ms\n", ProgramOnDisplay::median(mainEnded));
+        std::printf("median close to the process's end: %.1f ms (%zu runs; target under 1000 ms)\n",
+                    ProgramOnDisplay::median(ended), ended.size());
+    }
     return 0;
 }

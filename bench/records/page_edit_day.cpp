@@ -16,18 +16,27 @@
 // or two days (48 in place of 24).
 //
 // Each edit's longest wait is printed, from the edit until its write of the
-// record's settings file is done, with the number of writes, and the window
+// record's settings file is done, with the number of writes, the window
 // thread's own work in that time (its processor time, less what its event
-// loop takes to turn meanwhile); then the first edit after each opening and
-// the worst of the others. Target for a record of 48 h: under 30 ms of own
-// work per edit, and no wait over 100 ms at a load of 10. The edits undo one
-// another, so the file keeps the peaks it had.
+// loop takes to turn meanwhile) and its longest sleep: the longest time
+// between two turns of its event loop that it was neither on a core nor
+// waiting for one (the kernel's account of the thread, /proc schedstat), as
+// it is while it waits for a lock, a write or memory; an idle turn of the
+// loop sleeps up to a millisecond, and on a virtual machine whose host holds
+// its cores back a timer wakes the loop late, which counts here as well (a
+// program that only sleeps a millisecond at a time sees the same). Then the first edit after each opening and
+// the worst of the others, and the machine's load. Target for a record of
+// 48 h: under 30 ms of own work per edit, no sleep, and no wait over 100 ms
+// at a load of 10. The edits undo one another, so the file keeps the peaks
+// it had.
 #include "DravisoneModel.h"
 #include "ECGGraphic.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
 #include "PageKavrolinthViewRecord.h"
 #include "RecordBench.h"
+#include "RecordsFixture.h"
+#include "StyleHelper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,6 +49,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include <time.h>
 
@@ -57,10 +67,12 @@ struct Figures
 {
     double wait = 0;
     double work = 0;
-    void add(double editWait, double editWork)
+    double sleep = 0;
+    void add(double editWait, double editWork, double editSleep)
     {
         wait = std::max(wait, editWait);
         work = std::max(work, editWork);
+        sleep = std::max(sleep, editSleep);
     }
 };
 
@@ -70,6 +82,81 @@ qint64 threadWorkNs()
     timespec time {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+qint64 monotonicNs()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_MONOTONIC, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The calling thread's time on a core and waiting for one, in ns, as the
+// kernel counts it (0, 0 where it does not).
+std::pair<qint64, qint64> threadScheduleNs()
+{
+    long long onCore = 0;
+    long long runnable = 0;
+    if (FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(file, "%lld %lld", &onCore, &runnable) != 2)
+            onCore = runnable = 0;
+        std::fclose(file);
+    }
+    return {onCore, runnable};
+}
+
+// The longest time, between two of its calls of turn(), that the calling
+// thread slept: the time that passed, less its time on a core and its time
+// waiting for one.
+class SleepMeter
+{
+public:
+    SleepMeter() { turn(); }
+    void turn()
+    {
+        // The clock read between two equal accounts: a thread taken off its
+        // core on the way out of the reading of one (where the kernel hands
+        // a core over) would have its wait for a core counted on one side of
+        // the clock and its time on the other, a sleep that never was.
+        std::pair<qint64, qint64> account = threadScheduleNs();
+        qint64 now = 0;
+        for (int tries = 0; tries < 10; ++tries) {
+            now = monotonicNs();
+            const std::pair<qint64, qint64> after = threadScheduleNs();
+            const bool waited = after.second != account.second;
+            account = after;
+            if (!waited)
+                break;
+        }
+        const auto [onCore, runnable] = account;
+        if (m_last > 0) {
+            const qint64 slept = (now - m_last) - (onCore - m_onCore) - (runnable - m_runnable);
+            m_longest = std::max(m_longest, slept);
+        }
+        m_last = now;
+        m_onCore = onCore;
+        m_runnable = runnable;
+    }
+    // Milliseconds.
+    double longest() const { return double(m_longest) / 1e6; }
+
+private:
+    qint64 m_last = 0;
+    qint64 m_onCore = 0;
+    qint64 m_runnable = 0;
+    qint64 m_longest = 0;
+};
+
+// The load average of the last minute, as the benchmark's figures hold at it.
+double loadAverage()
+{
+    double load = -1;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
 }
 
 // The timers of the benchmark itself, whose work is not the window's.
@@ -159,6 +246,14 @@ int main(int argc, char **argv)
         }
     }
 
+    // The page as the program shows it: its fonts and its light theme, whose
+    // style sheet draws the scroll bars and the other controls.
+    if (!recordstest::useApplicationLook()) {
+        std::fprintf(stderr, "the application's fonts or texts did not load\n");
+        return 1;
+    }
+    StyleHelper::Instance()->selectTheme(QStringLiteral("light"));
+
     QTemporaryDir folder;
     const QString dataFolder = folder.path() + QStringLiteral("/");
     useApplicationSettingsIn(dataFolder);
@@ -214,8 +309,11 @@ int main(int argc, char **argv)
             QTimer turns;
             turns.setObjectName(kBenchmarkTimer);
             turns.setInterval(1);
-            QObject::connect(&turns, &QTimer::timeout,
-                             [&] { longestWait = std::max(longestWait, sinceTurn.restart()); });
+            SleepMeter sleeps;
+            QObject::connect(&turns, &QTimer::timeout, [&] {
+                longestWait = std::max(longestWait, sinceTurn.restart());
+                sleeps.turn();
+            });
             int writes = 0;
             const QMetaObject::Connection written =
                 QObject::connect(experiment, &VXSettings::saved, [&writes] { ++writes; });
@@ -224,25 +322,30 @@ int main(int argc, char **argv)
             turns.start();
             view->replacePeak(edit.remove, edit.add);
             longestWait = std::max(longestWait, sinceTurn.elapsed());
+            sleeps.turn();
             // Its write of the settings file, and what the views queued.
             waitFor([&writes] { return writes > 0; }, 10000);
             waitFor([] { return false; }, 200);
             turns.stop();
             const double ownWork = work.stop();
             QObject::disconnect(written);
-            (e == 0 ? first : rest).add(double(longestWait), ownWork);
-            std::printf("  %-40s longest wait of the event loop %4lld ms, own work %5.1f ms (%lld peaks, %d write(s))\n",
-                        edit.name, static_cast<long long>(longestWait), ownWork,
+            (e == 0 ? first : rest).add(double(longestWait), ownWork, sleeps.longest());
+            std::printf("  %-40s longest wait of the event loop %4lld ms, own work %5.1f ms, longest sleep %5.1f ms "
+                        "(%lld peaks, %d write(s))\n",
+                        edit.name, static_cast<long long>(longestWait), ownWork, sleeps.longest(),
                         static_cast<long long>(experiment->peaks.size()), writes);
         }
-        std::printf("  first edit after the record %-12s longest wait %4.0f ms, own work %5.1f ms\n", round,
-                    first.wait, first.work);
-        std::printf("  worst of the other edits:                 longest wait %4.0f ms, own work %5.1f ms\n",
-                    rest.wait, rest.work);
-        worst.add(first.wait, first.work);
-        worst.add(rest.wait, rest.work);
+        std::printf("  first edit after the record %-12s longest wait %4.0f ms, own work %5.1f ms, longest sleep "
+                    "%5.1f ms\n",
+                    round, first.wait, first.work, first.sleep);
+        std::printf("  worst of the other edits:                 longest wait %4.0f ms, own work %5.1f ms, longest "
+                    "sleep %5.1f ms\n",
+                    rest.wait, rest.work, rest.sleep);
+        worst.add(first.wait, first.work, first.sleep);
+        worst.add(rest.wait, rest.work, rest.sleep);
         unchanged = unchanged && experiment->peaks == peaks;
     }
-    std::printf(" worst of all edits: longest wait %.0f ms, own work %.1f ms\n", worst.wait, worst.work);
+    std::printf(" worst of all edits: longest wait %.0f ms, own work %.1f ms, longest sleep %.1f ms (load %.1f)\n",
+                worst.wait, worst.work, worst.sleep, loadAverage());
     return unchanged ? 0 : 2;
 }

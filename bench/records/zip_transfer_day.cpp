@@ -13,7 +13,10 @@
 // The archive and the imported copy go into a temporary folder beside the
 // record (so the same disk), removed at the end. The record's files are read
 // once before, so the page cache is warm for the export and for `zip` alike.
-// Run it under taskset to measure both on one core.
+// The import is set beside `unzip` extracting the same archive into another
+// folder. The export and the import flush what they write to the disk before
+// it takes its place; `zip` and `unzip` do not. Run it under taskset to
+// measure both on one core.
 #include "ImportFromZipAction.h"
 #include "ExportToZipAction.h"
 #include "BaseItem.h"
@@ -125,7 +128,9 @@ Figures run(Action &action)
     sinceTurn.start();
     clock.start();
     action.trigger();
-    if (!ended)
+    // An action that refused (a message told why) starts no transfer to
+    // wait for.
+    if (running && !ended)
         loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
     if (sinceTurn.elapsed() > longestWait) {
@@ -207,6 +212,15 @@ int main(int argc, char **argv)
     for (const QString &name : std::as_const(names))
         importedBytes += QFileInfo(imported + QLatin1Char('/') + name).size();
 
+    // The same archive by the unzip command.
+    const QString byUnzip = work.filePath(QStringLiteral("by-unzip"));
+    QProcess unzip;
+    QElapsedTimer unzipClock;
+    unzipClock.start();
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), byUnzip});
+    const bool unzipped = unzip.waitForFinished(-1) && unzip.exitCode() == 0;
+    const double unzipSeconds = unzipClock.nsecsElapsed() / 1e9;
+
     std::printf("%-8s %10s %14s %12s %14s %12s\n", "", "time (s)", "longest (ms)", "size (GB)", "longest at (s)",
                 "window (s)");
     std::printf("%-8s %10.1f %14lld %12.3f %14.2f %12.2f\n", "export", exported.seconds,
@@ -220,6 +234,11 @@ int main(int argc, char **argv)
     std::printf("%-8s %10.1f %14lld %12.3f %14.2f %12.2f\n", "import", importedFigures.seconds,
                 static_cast<long long>(importedFigures.longestWait), importedBytes / 1e9, importedFigures.longestAt,
                 importedFigures.windowPainted);
+    if (unzipped)
+        std::printf("%-8s %10.1f %14s %12s   import / unzip = %.2f\n", "unzip", unzipSeconds, "-", "",
+                    importedFigures.seconds / unzipSeconds);
+    else
+        std::printf("unzip did not run: %s\n", unzip.readAllStandardError().constData());
     if (!boxes.shown().isEmpty())
         std::printf("message: %s\n", qPrintable(boxes.last().text));
     std::printf("load after: %s\n", loadNow().constData());

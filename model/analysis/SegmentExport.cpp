@@ -38,19 +38,36 @@ struct Interval
     int ms;
 };
 
-// The accepted intervals in ms as the peaks gave them, each with the sum of
-// those before it; rejected (negative) ones are left out. Never taken back
+// The accepted intervals in ms as the peaks gave them, each with the length
+// of those before it; rejected (negative) ones are left out. Never taken back
 // from the display unit: whole beats per minute would move every interval by
-// up to tens of ms and let the time stamps drift away from the peaks.
-QList<Interval> acceptedIntervals(const QList<int> &rrMarkedMs)
+// up to tens of ms and let the time stamps drift away from the peaks. The
+// length is taken from the peaks' own times where the intervals are theirs,
+// cut to the millisecond at or before it: an interval is cut to whole
+// milliseconds, which at rates whose samples are shorter (every other peak
+// at 2000 Hz lies on half a millisecond) would add up over a day to a stamp
+// a minute early.
+QList<Interval> acceptedIntervals(const QList<int> &rrMarkedMs, const QList<double> &peaksMs)
 {
+    const bool ofPeaks = peaksMs.size() == rrMarkedMs.size() + 1;
     QList<Interval> intervals;
     qint64 timeStamp = 0;
-    for (int ms : rrMarkedMs) {
-        if (ms <= 0)
+    double rejected = 0;
+    for (qsizetype i = 0; i < rrMarkedMs.size(); ++i) {
+        const int ms = rrMarkedMs.at(i);
+        if (ms <= 0) {
+            if (ofPeaks)
+                rejected += peaksMs.at(i + 1) - peaksMs.at(i);
             continue;
+        }
+        if (ofPeaks) {
+            const double length = peaksMs.at(i) - peaksMs.first() - rejected;
+            // A nanosecond's shortfall is the binary form's, not the peaks'.
+            timeStamp = std::isfinite(length) ? qint64(std::clamp(std::floor(length + 1e-6), -4e18, 4e18)) : 0;
+        }
         intervals.append({timeStamp, ms});
-        timeStamp += ms;
+        if (!ofPeaks)
+            timeStamp += ms;
     }
     return intervals;
 }
@@ -71,7 +88,8 @@ QList<std::pair<float, float>> finiteBins(const QList<float> &frequencies,
 
 SegmentExport::SegmentExport(const Experiment &analysis)
     : m_recordPath(analysis.recordPath()), patientName(analysis.getPatientName()),
-      patientComment(analysis.getPatientComment()), rrMarked(analysis.rrMarked), rhythmogram(analysis.rhythmogram),
+      patientComment(analysis.getPatientComment()), peaks(analysis.peaks), rrMarked(analysis.rrMarked),
+      rhythmogram(analysis.rhythmogram),
       histogram(analysis.histogram), calcResults(analysis.calcResults), rrSpectrum(analysis.rrSpectrum),
       rrSpectrumFrequencies(analysis.rrSpectrumFrequencies), segments(analysis.segments),
       currentSegment(analysis.currentSegment), dimension(KavrolinthCommon::CurrentDimensionRR)
@@ -98,7 +116,7 @@ QString SegmentExport::segmentMark() const
 QString SegmentExport::toCsvTable(const QString &separator, const QString &lineEnd) const
 {
     constexpr int kColumns = 14;
-    const QList<Interval> intervals = acceptedIntervals(rrMarked);
+    const QList<Interval> intervals = acceptedIntervals(rrMarked, peaks);
     const qsizetype longest = std::max({rhythmogram.size(), intervals.size(), rrSpectrumFrequencies.size(),
                                         calcResults.size()});
     // The histogram and spectrum start one row lower than the other columns;
@@ -223,7 +241,7 @@ void SegmentExport::toXlsx(XlsxDocument *doc, KavrolinthCommon::ExportListNameFo
     doc->write(1, A, tr("RR_TS"));
     doc->write(1, B, tr("RR_raw"));
     int row = 2;
-    for (const Interval &interval : acceptedIntervals(rrMarked)) {
+    for (const Interval &interval : acceptedIntervals(rrMarked, peaks)) {
         doc->write(row, A, interval.timeStamp);
         doc->write(row, B, qint64(interval.ms));
         ++row;

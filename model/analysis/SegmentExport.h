@@ -43,6 +43,7 @@ private:
     QString m_recordPath;
     QString patientName;
     QString patientComment;
+    QList<double> peaks;
     QList<int> rrMarked;
     QList<float> rhythmogram;
     QMap<int, int> histogram;

@@ -139,14 +139,14 @@ bool EDFDataProvider::isDropped() const
     return m_valid && !m_reader;
 }
 
-float EDFDataProvider::getSamplingRate() const
+double EDFDataProvider::getSamplingRate() const
 {
-    return m_reader ? m_reader->samplingRate() : 0.0f;
+    return m_reader ? m_reader->samplingRate() : 0.0;
 }
 
-float EDFDataProvider::getDurationSeconds() const
+double EDFDataProvider::getDurationSeconds() const
 {
-    return m_reader ? float(m_reader->getSeconds()) : 0.0f;
+    return m_reader ? m_reader->getSeconds() : 0.0;
 }
 
 int EDFDataProvider::getDurationSamples() const

@@ -45,8 +45,8 @@ public:
     // (closeEvery, before the file is moved or deleted; what was read last
     // may have been cut short), or saveChanges spent it.
     bool isDropped() const;
-    float getSamplingRate() const override;
-    float getDurationSeconds() const override;
+    double getSamplingRate() const override;
+    double getDurationSeconds() const override;
     int getDurationSamples() const override;
     int getChannelCount() const override;
     QList<QString> getChannelNames() const override;

@@ -1,16 +1,19 @@
 #include "GeneralDataProvider.h"
 
-#include <cmath>
+#include "SampleTime.h"
+
 #include <limits>
 
 GeneralDataProvider::GeneralDataProvider(QObject *parent) : QObject(parent) {}
 
 uint GeneralDataProvider::startSampleAt(double seconds) const
 {
-    const double position = std::trunc(seconds * double(getSamplingRate()));
     // A start before the record (or no number at all) lies beyond any record,
     // so it selects nothing.
-    if (!(position >= 0) || position >= double(std::numeric_limits<uint>::max()))
+    if (!(seconds >= 0))
+        return std::numeric_limits<uint>::max();
+    const qint64 position = SampleTime::atOrBefore(seconds, getSamplingRate());
+    if (position < 0 || position >= qint64(std::numeric_limits<uint>::max()))
         return std::numeric_limits<uint>::max();
     return uint(position);
 }
@@ -19,8 +22,8 @@ int GeneralDataProvider::endSampleAt(double seconds) const
 {
     if (!(seconds > 0))
         return -1;
-    const double position = std::trunc(seconds * double(getSamplingRate()));
-    if (!(position < double(std::numeric_limits<int>::max())))
+    const qint64 position = SampleTime::atOrBefore(seconds, getSamplingRate());
+    if (position < 0 || position >= qint64(std::numeric_limits<int>::max()))
         return -1; // past any record: to the end
     return int(position);
 }

@@ -18,16 +18,18 @@ public:
     explicit GeneralDataProvider(QObject *parent = nullptr);
 
     virtual bool isValid() const = 0;
-    // Samples per second.
-    virtual float getSamplingRate() const = 0;
-    virtual float getDurationSeconds() const = 0;
+    // Samples per second. Double, as every position computed from it: a
+    // product of a rate and a time of a long record is a sample position
+    // single precision would round by whole samples.
+    virtual double getSamplingRate() const = 0;
+    virtual double getDurationSeconds() const = 0;
     virtual int getDurationSamples() const = 0;
     virtual int getChannelCount() const = 0;
     virtual QList<QString> getChannelNames() const = 0;
     virtual QList<QString> getChannelTypes() const = 0;
 
-    // Seconds become samples truncated towards zero; an end of 0 or below
-    // means to the end, a negative start gives nothing.
+    // Seconds become the samples at or before them (SampleTime::atOrBefore);
+    // an end of 0 or below means to the end, a negative start gives nothing.
     virtual QList<float> getSingleChannelDataSeconds(uint channel, double startSeconds,
                                                      double endSeconds);
     // One list per channel.

@@ -42,8 +42,8 @@ public:
     // The file the samples come from.
     QString path() const { return m_path; }
 
-    float getSamplingRate() const override { return m_rate; }
-    float getDurationSeconds() const override { return m_durationSeconds; }
+    double getSamplingRate() const override { return m_rate; }
+    double getDurationSeconds() const override { return m_durationSeconds; }
     int getDurationSamples() const override { return m_durationSamples; }
     int getChannelCount() const override { return int(m_names.size()); }
     QList<QString> getChannelNames() const override { return m_names; }
@@ -65,8 +65,8 @@ private:
     bool m_negated = true;
     // Samples of signal 0 that may be read: the shorter of the file and the record.
     qint64 m_length = 0;
-    float m_rate = 0;
-    float m_durationSeconds = 0;
+    double m_rate = 0;
+    double m_durationSeconds = 0;
     int m_durationSamples = 0;
     QList<QString> m_names;
     QList<QString> m_types;

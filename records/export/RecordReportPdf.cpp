@@ -27,7 +27,9 @@
 namespace {
 
 constexpr int kMargin = BaseDataSequenceWidget::reportMargin;
-constexpr int kHeaderHeight = 30;
+// The intervallogram's plot begins this far below the margin: two lines of
+// the header's font fit above it.
+constexpr int kHeaderHeight = BaseDataSequenceWidget::kHeaderHeight;
 
 // The dots per inch of the printer-resolution mode for PDF output, in which
 // the report is laid out: one device unit a point.
@@ -66,9 +68,8 @@ void RecordReportPdf::paint(QPainter *painter, const QString &recordPath, const 
             panel->renderForReport(painter);
     }
 
-    // The header comes last, on its own white ground: the intervallogram's
-    // region begins at the same height, and its grid would run through the
-    // second line of the subject.
+    // The header keeps to its band above the intervallogram's plot: it
+    // covers nothing of the panels.
     painter->save();
     painter->resetTransform();
     QFont font = painter->font();
@@ -83,7 +84,6 @@ void RecordReportPdf::paint(QPainter *painter, const QString &recordPath, const 
         subject += experiment->getPatientComment();
     }
     for (const HeaderLine &line : headerLines(font, painter->device(), QFileInfo(recordPath).fileName(), subject)) {
-        painter->fillRect(line.rect.adjusted(-2, 0, 2, 0), Qt::white);
         painter->setPen(line.subject ? QColor(0x66, 0x66, 0x66) : QColor(Qt::black));
         painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line.text);
     }
@@ -95,73 +95,124 @@ QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &fon
 {
     const QFontMetricsF metrics(font, device);
     const QRect header = headerRect();
-    // The lines of a paragraph in `width`, at most `most` (0: all); the last
-    // shown takes the rest of the text, cut at its end.
-    const auto wrap = [&font, &metrics, device](const QString &text, qreal width, int most) {
-        QStringList lines;
-        QTextLayout layout(text, font, device);
+    const qreal lineHeight = metrics.height();
+    const qreal spacing = metrics.lineSpacing();
+    const qreal right = header.right() + 1;
+    // The band holds as many lines as its height; below it the
+    // intervallogram's plot begins.
+    const int bandLines = std::max(1, 1 + int((header.height() - lineHeight) / spacing));
+
+    // The file name whole where the band holds it, wrapped at its words or,
+    // within a word, anywhere.
+    QStringList nameLines;
+    {
+        QTextLayout layout(fileName, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (most > 0 && lines.size() == most - 1) {
-                lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            line.setLineWidth(header.width());
+            if (nameLines.size() == bandLines - 1) {
+                // Its beginning and its end, which tells its kind, stay.
+                nameLines << metrics.elidedText(fileName.mid(line.textStart()), Qt::ElideMiddle, header.width());
                 break;
             }
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+            nameLines << fileName.mid(line.textStart(), line.textLength()).trimmed();
         }
         layout.endLayout();
-        return lines;
-    };
-    const qreal lineHeight = metrics.height();
-    const qreal spacing = metrics.lineSpacing();
+    }
     QList<HeaderLine> result;
-    qreal y = header.top();
-    qreal nameRight = header.left();
-    for (const QString &text : wrap(fileName, header.width(), 0)) {
-        const qreal width = metrics.horizontalAdvance(text);
-        result.append({QRectF(header.left(), y, width, lineHeight), text, false});
-        nameRight = std::max(nameRight, header.left() + width);
-        y += spacing;
+    QList<qreal> nameRights;
+    for (qsizetype i = 0; i < nameLines.size(); ++i) {
+        const qreal width = metrics.horizontalAdvance(nameLines.at(i));
+        result.append({QRectF(header.left(), header.top() + i * spacing, width, lineHeight), nameLines.at(i), false});
+        nameRights << header.left() + width;
     }
-    if (subject.isEmpty())
-        return result;
-    // Beside a name of one line where the room left holds a few words,
-    // else below the name.
+
+    // The subject's room: each line of the band beside the name, or whole
+    // below it, where it holds a few words.
     const qreal gap = 3 * metrics.averageCharWidth();
-    qreal left = nameRight + gap;
-    qreal top = header.top();
-    if (result.size() > 1 || header.right() + 1 - left < header.width() / 3.0) {
-        left = header.left();
-        top = y;
+    QList<qreal> widths;
+    QList<qreal> tops;
+    for (int i = 0; i < bandLines; ++i) {
+        const qreal left = i < nameRights.size() ? nameRights.at(i) + gap : header.left();
+        if (right - left >= header.width() / 3.0) {
+            widths << right - left;
+            tops << header.top() + i * spacing;
+        }
     }
-    const qreal width = header.right() + 1 - left;
+    QStringList paragraphs;
+    for (const QString &paragraph : subject.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+        if (!paragraph.simplified().isEmpty())
+            paragraphs << paragraph.simplified();
+    }
+    if (widths.isEmpty() || paragraphs.isEmpty())
+        return result;
+    // More paragraphs than lines: the last line takes the rest.
+    if (paragraphs.size() > widths.size()) {
+        const QStringList rest = paragraphs.mid(widths.size() - 1);
+        paragraphs = paragraphs.mid(0, widths.size() - 1);
+        paragraphs << rest.join(QStringLiteral(", "));
+    }
     QStringList lines;
-    const QStringList paragraphs = subject.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const int room = kSubjectLines - int(lines.size());
-        if (room > 0) {
-            lines << wrap(paragraphs.at(i), width, room);
-            continue;
-        }
-        // More lines than the room: the last one shown says it goes on.
-        QString &last = lines.last();
-        const QChar ellipsis(0x2026);
-        if (!last.endsWith(ellipsis)) {
-            while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
-                last.chop(1);
-            last += ellipsis;
-        }
-        break;
+    for (qsizetype k = 0; k < paragraphs.size(); ++k) {
+        // Each paragraph after this one keeps a line of its own.
+        const qsizetype room = widths.size() - lines.size() - (paragraphs.size() - 1 - k);
+        lines << fitWords(paragraphs.at(k), widths.mid(lines.size(), room), metrics);
     }
-    for (const QString &text : std::as_const(lines)) {
-        const qreal textWidth = metrics.horizontalAdvance(text);
-        result.append({QRectF(header.right() + 1 - textWidth, top, textWidth, lineHeight), text, true});
-        top += spacing;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qreal width = metrics.horizontalAdvance(lines.at(i));
+        result.append({QRectF(right - width, tops.at(i), width, lineHeight), lines.at(i), true});
     }
     return result;
+}
+
+QStringList RecordReportPdf::fitWords(const QString &text, const QList<qreal> &widths, const QFontMetricsF &metrics)
+{
+    const QChar ellipsis(0x2026);
+    QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < widths.size() && next < words.size(); ++i) {
+        const qreal width = widths.at(i);
+        const bool last = i == widths.size() - 1;
+        QString line;
+        while (next < words.size()) {
+            const QString longer = line.isEmpty() ? words.at(next) : line + QLatin1Char(' ') + words.at(next);
+            if (metrics.horizontalAdvance(longer) > width)
+                break;
+            line = longer;
+            ++next;
+        }
+        if (line.isEmpty()) {
+            // One word wider than the line has no end to cut at: it is
+            // broken, or cut, where the line ends.
+            const QString word = words.at(next);
+            if (last) {
+                lines << metrics.elidedText(word, Qt::ElideRight, width);
+                return lines;
+            }
+            qsizetype fit = 1;
+            while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= width)
+                ++fit;
+            line = word.left(fit);
+            words[next] = word.mid(fit);
+        }
+        if (last && next < words.size()) {
+            // The rest does not fit: the line ends after a whole word that
+            // leaves room for the ellipsis.
+            while (metrics.horizontalAdvance(line + ellipsis) > width && line.contains(QLatin1Char(' ')))
+                line.truncate(line.lastIndexOf(QLatin1Char(' ')));
+            while (!line.isEmpty() && QStringLiteral(",;:-").contains(line.back()))
+                line.chop(1);
+            line = metrics.elidedText(line + ellipsis, Qt::ElideRight, width);
+            if (!line.endsWith(ellipsis))
+                line += ellipsis;
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 QByteArray RecordReportPdf::render(const QString &recordPath, const Experiment *experiment,

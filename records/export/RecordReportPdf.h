@@ -7,11 +7,13 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class BaseDataSequenceWidget;
 class ExportJob;
 class Experiment;
 class QFont;
+class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
 class QWidget;
@@ -31,8 +33,9 @@ class RecordReportPdf
 public:
     RecordReportPdf() = delete;
 
-    // The header's rectangle in device units: a line at the report margin,
-    // as wide as the page is in millimetres less two margins.
+    // The header's rectangle in device units: the band at the report margin
+    // above the intervallogram's plot, as wide as the page is in millimetres
+    // less two margins.
     static QRect headerRect();
     // The report page's size in device units: A2 portrait at the printer's
     // own resolution for PDF output.
@@ -48,16 +51,24 @@ public:
         QString text;
         bool subject = false;
     };
-    // The header laid out in the header's font on the device: the file name
-    // whole at the top left (wrapped only where it is wider than the
-    // header), the subject right-aligned in the room the name leaves (below
-    // it where that is narrow), wrapped at its words; a subject longer than
-    // its lines is cut at its end with an ellipsis.
+    // The header laid out in the header's font on the device, every line
+    // inside headerRect(), the band above the intervallogram's plot: the
+    // file name at the top left (wrapped only where it is wider than the
+    // header; a name longer than the band's lines keeps its beginning and
+    // its end), the subject right-aligned in the room the name leaves on
+    // each line (where that room holds a few words). The subject's name and
+    // each line of its comment start a line of their own while lines
+    // remain, the comment taking the lines its name leaves; the rest share
+    // the last line. Text that does not fit ends with an ellipsis after its
+    // last whole word.
     static QList<HeaderLine> headerLines(const QFont &font, QPaintDevice *device, const QString &fileName,
                                          const QString &subject);
-    // The subject takes no more lines than this: a third would stand over
-    // the top of the intervallogram's plot.
-    static constexpr int kSubjectLines = 2;
+
+    // The words of text in lines of the given widths, as many as they
+    // take; where they do not all fit, the last line ends with an ellipsis
+    // after its last whole word (inside a word only where one word alone is
+    // wider than its line).
+    static QStringList fitWords(const QString &text, const QList<qreal> &widths, const QFontMetricsF &metrics);
 
     // Paints the report onto the painter's device, which the panels take as
     // the page: the header, then the panels that are not hidden, in the

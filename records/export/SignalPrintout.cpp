@@ -108,8 +108,8 @@ SignalPrintout::Layout SignalPrintout::layout(const QRect &paintRect, double dot
     layout.headerHeight = int(dotsPerMm * kHeaderMm);
     layout.area = paintRect.adjusted(margin, margin, -margin, -margin);
     const double pixelsPerSecond = double(m_horizontalScale) * dotsPerMm;
-    const double duration = std::max(0.0f, m_samples->getDurationSeconds());
-    const float rate = m_samples->getSamplingRate();
+    const double duration = std::max(0.0, m_samples->getDurationSeconds());
+    const double rate = m_samples->getSamplingRate();
     if (!(std::isfinite(rate) && rate >= 1) || !usable(pixelsPerSecond) || layout.area.width() <= 0
         || layout.area.height() <= 0 || duration <= 0)
         return layout;
@@ -126,7 +126,7 @@ void SignalPrintout::printPage(QPainter &p, const Layout &layout, int index) con
     if (!m_samples || index < 0 || index >= layout.pages)
         return;
     const double pixelsPerSecond = double(m_horizontalScale) * layout.dotsPerMm;
-    const double duration = std::max(0.0f, m_samples->getDurationSeconds());
+    const double duration = std::max(0.0, m_samples->getDurationSeconds());
     const double from = index * layout.secondsPerPage;
     const double shown = std::min(layout.secondsPerPage, duration - from);
     p.save();

@@ -6,7 +6,9 @@
 #include "GraphicMenu.h"
 #include "ListEdit.h"
 #include "RecordsDialogs.h"
+#include "SampleTime.h"
 #include "StyleHelper.h"
+#include "ValueDisposal.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -92,6 +94,9 @@ void ECGGraphic::applyTheme()
 
 void ECGGraphic::setExperiment(Experiment *experiment)
 {
+    m_spareMaking.abandon();
+    // A day's list goes without the window waiting.
+    ValueDisposal::dispose(std::exchange(m_spare, QList<double>()));
     m_experiment = experiment;
     m_provider = experiment ? experiment->dataProvider() : nullptr;
     m_graph->setDataProvider(m_provider);
@@ -111,20 +116,52 @@ void ECGGraphic::setMarkers(GeneralDataGraphic::Markers markers)
 {
     m_graph->setMarkers(m_provider ? std::move(markers) : GeneralDataGraphic::Markers());
     m_markersShowPeaks = m_experiment && m_provider;
+    // Markers made ahead are those of a day's peaks, which the user may
+    // edit next.
+    if (m_markersShowPeaks)
+        keepSpare(QList<double>());
 }
 
-int ECGGraphic::markerSample(double peak, float rate)
+void ECGGraphic::keepSpare(QList<double> replaced)
 {
-    return int(std::lround(rate * float(int(peak)) / 1000.0f));
+    if (!m_experiment)
+        return;
+    const qsizetype needed = m_experiment->peaks.size() + 1;
+    if (replaced.isDetached() && replaced.capacity() >= needed) {
+        m_spareMaking.abandon();
+        replaced.clear();
+        ValueDisposal::dispose(std::exchange(m_spare, std::move(replaced)));
+        return;
+    }
+    if (m_spare.capacity() >= needed || m_spareMaking.isRunning())
+        return;
+    const qsizetype room = ListEdit::roomToGrow(needed);
+    m_spareMaking.start(
+        this, QStringLiteral("Peak list room"),
+        [room](const BackgroundWork::Control &) {
+            // Written once, so that its pages are in place.
+            QList<double> list(room, 0.0);
+            list.clear();
+            return list;
+        },
+        [this](QList<double> list) {
+            if (list.capacity() > m_spare.capacity())
+                ValueDisposal::dispose(std::exchange(m_spare, std::move(list)));
+        });
+}
+
+qint64 ECGGraphic::markerSample(double peak, double rate)
+{
+    return SampleTime::nearestToMs(peak, rate);
 }
 
 void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double> added)
 {
-    const float rate = m_provider->getSamplingRate();
+    const double rate = m_provider->getSamplingRate();
     const QList<double> &peaks = m_experiment->peaks;
     if (removed) {
         // Two peaks may share a sample, and so one marker.
-        const int sample = markerSample(*removed, rate);
+        const qint64 sample = markerSample(*removed, rate);
         const auto next = std::lower_bound(peaks.cbegin(), peaks.cend(), *removed);
         const bool shared = (next != peaks.cend() && markerSample(*next, rate) == sample)
                             || (next != peaks.cbegin() && markerSample(*(next - 1), rate) == sample);
@@ -134,14 +171,14 @@ void ECGGraphic::moveMarkers(std::optional<double> removed, std::optional<double
         }
     }
     if (added) {
-        const int sample = markerSample(*added, rate);
+        const qint64 sample = markerSample(*added, rate);
         m_graph->addMarkerAtSample(sample, QStringLiteral("R"), false);
         m_graph->updateMarkerStrip(sample, QStringLiteral("R"));
     }
     m_graph->updateSelection();
 }
 
-GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, float rate)
+GeneralDataGraphic::Markers ECGGraphic::peakMarkers(const QList<double> &peaks, double rate)
 {
     GeneralDataGraphic::Markers markers;
     markers.reserve(ListEdit::roomToGrow(peaks.size()));
@@ -179,7 +216,7 @@ void ECGGraphic::selectPeak(int index)
     if (!m_experiment || index < 0 || index >= m_experiment->peaks.size())
         return;
     m_graph->setSelectedMarker(index);
-    m_graph->centerOn(float(m_experiment->peaks.at(index) / 1000.0));
+    m_graph->centerOn(m_experiment->peaks.at(index) / 1000.0);
 }
 
 bool ECGGraphic::hasRate() const
@@ -187,19 +224,18 @@ bool ECGGraphic::hasRate() const
     return m_provider && m_provider->getSamplingRate() > 0;
 }
 
-qint64 ECGGraphic::movedSample(qint64 sample, float rate, int ms)
+qint64 ECGGraphic::movedSample(qint64 sample, double rate, int ms)
 {
-    float step = 0;
+    double step = 0;
     switch (std::abs(ms)) {
-    case 1: step = std::max(rate / 1000.0f, 1.0f); break;
-    case 5: step = rate / 200.0f; break;
-    case 10: step = rate / 100.0f; break;
-    default: step = rate * float(std::abs(ms)) / 1000.0f; break;
+    case 1: step = std::max(rate / 1000.0, 1.0); break;
+    case 5: step = rate / 200.0; break;
+    case 10: step = rate / 100.0; break;
+    default: step = rate * std::abs(ms) / 1000.0; break;
     }
-    // The step keeps single precision (so 5 ms at 250 Hz is 1.25 samples),
-    // the sample does not: in float, samples past 2^24 (9 h at 500 Hz) would
-    // land beside the peak.
-    const double moved = double(sample) + (ms < 0 ? -double(step) : double(step));
+    // A partial step (5 ms at 250 Hz is 1.25 samples) is cut towards the
+    // start of the record.
+    const double moved = double(sample) + (ms < 0 ? -step : step);
     return qint64(std::trunc(moved));
 }
 
@@ -221,7 +257,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     }
     const QList<double> &before = sorted.isEmpty() ? m_experiment->peaks : sorted;
 
-    const double removal = removeSample >= 0 ? removeSample * 1000.0 / rate : -1;
+    const double removal = removeSample >= 0 ? SampleTime::ms(removeSample, rate) : -1;
     const qsizetype removedAt = removeSample >= 0 ? nearestWithin(before, removal, halfSample) : -1;
     std::optional<double> removed;
     if (removedAt >= 0)
@@ -229,8 +265,11 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     double added = -1;
     qsizetype insertedAt = -1;
     if (addSample >= 0) {
-        added = std::round(addSample * 1000.0 / rate);
-        const qsizetype same = nearestWithin(before, addSample * 1000.0 / rate, halfSample, removedAt);
+        // The sample's own time, as the detection stores a peak: rounded to
+        // a whole millisecond it would lie on the next sample where a sample
+        // lasts less (at 2000 Hz every other one).
+        added = SampleTime::ms(addSample, rate);
+        const qsizetype same = nearestWithin(before, added, halfSample, removedAt);
         if (same >= 0)
             added = before.at(same); // the sample holds a peak already: the two merge
         else
@@ -238,9 +277,13 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
     }
     const bool inserted = insertedAt >= 0;
     // The edited list made in one pass: a day's peaks are copied once, not
-    // copied and then moved around the edit.
-    QList<double> times;
-    times.reserve(before.size() + 1);
+    // copied and then moved around the edit, into the memory of the list an
+    // earlier edit replaced where no one holds that any more (clear() keeps
+    // the room of a list held nowhere else).
+    QList<double> times = std::exchange(m_spare, QList<double>());
+    times.clear();
+    if (times.capacity() < before.size() + 1)
+        times.reserve(ListEdit::roomToGrow(before.size() + 1));
     const auto copy = [&times, &before, removedAt](qsizetype from, qsizetype to) {
         if (removedAt >= from && removedAt < to) {
             times.append(before.cbegin() + from, before.cbegin() + removedAt);
@@ -254,6 +297,7 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
         times.append(added);
     copy(split, before.size());
 
+    QList<double> replaced = m_experiment->peaks;
     m_experiment->setPeaks(times);
     // A day holds a hundred thousand markers: only those of the edit change.
     if (m_markersShowPeaks && times == m_experiment->peaks)
@@ -271,6 +315,8 @@ void ECGGraphic::replacePeak(qint64 removeSample, qint64 addSample)
         if (later != now.cend())
             m_graph->setSelectedMarker(std::max(0, int(later - now.cbegin()) - 1));
     }
+    if (m_experiment && replaced.constData() != m_experiment->peaks.constData())
+        keepSpare(std::move(replaced));
 }
 
 void ECGGraphic::drawHoverHint(QPainter &p, int x, int y)
@@ -330,7 +376,7 @@ void ECGGraphic::onContextMenu(const QPoint &pos)
         QList<float> values;
         QMap<qint64, QString> near;
         m_graph->sampleInfoAt(pos.x(), sample, seconds, values, near, kEditTolerancePx);
-        const int peak = m_tactilePeak;
+        const qint64 peak = m_tactilePeak;
         m_tactilePeak = -1;
         replacePeak(peak, sample);
         return;

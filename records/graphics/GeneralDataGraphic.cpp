@@ -1,6 +1,7 @@
 #include "GeneralDataGraphic.h"
 
 #include "GeneralDataProvider.h"
+#include "SampleTime.h"
 #include "TextHelper.h"
 #include "ValueDisposal.h"
 
@@ -33,7 +34,7 @@ int rateOf(const GeneralDataProvider *provider)
 {
     if (!provider)
         return 0;
-    const float rate = provider->getSamplingRate();
+    const double rate = provider->getSamplingRate();
     return std::isfinite(rate) && rate >= 1 ? int(rate) : 0;
 }
 
@@ -92,7 +93,7 @@ GeneralDataGraphic::GeneralDataGraphic(QWidget *parent)
     m_scroll = new QScrollBar(Qt::Horizontal, this);
     m_scroll->setObjectName(QStringLiteral("scrollWithButtons"));
     connect(m_scroll, &QScrollBar::valueChanged, this,
-            [this](int value) { setPosition(value / 1000.0f); });
+            [this](int value) { setPosition(value / 1000.0); });
 }
 
 GeneralDataGraphic::~GeneralDataGraphic()
@@ -112,10 +113,10 @@ void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
         emit markerSelected(-1);
     }
     if (m_provider) {
-        const float rate = m_provider->getSamplingRate();
+        const double rate = m_provider->getSamplingRate();
         const QMap<double, QString> annotations = m_provider->getMarkers();
         for (auto it = annotations.cbegin(); it != annotations.cend(); ++it)
-            placeMarker(m_markers, int(it.key() * rate), it.value());
+            placeMarker(m_markers, SampleTime::atOrBefore(it.key(), rate), it.value());
     }
     m_shownSelection = selectedSample();
     computeScale();
@@ -161,15 +162,14 @@ void GeneralDataGraphic::setColours(const Colours &colours)
 
 // --- Markers -------------------------------------------------------------------------
 
-void GeneralDataGraphic::addMarker(int ms, const QString &label, bool update)
+void GeneralDataGraphic::addMarker(double ms, const QString &label, bool update)
 {
     if (!m_provider)
         return;
-    const float sample = m_provider->getSamplingRate() * float(ms) / 1000.0f;
-    addMarkerAtSample(int(std::lround(sample)), label, update);
+    addMarkerAtSample(SampleTime::nearestToMs(ms, m_provider->getSamplingRate()), label, update);
 }
 
-void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, bool update)
+void GeneralDataGraphic::addMarkerAtSample(qint64 sample, const QString &label, bool update)
 {
     if (!m_provider)
         return;
@@ -178,7 +178,7 @@ void GeneralDataGraphic::addMarkerAtSample(int sample, const QString &label, boo
         updateMarkers();
 }
 
-void GeneralDataGraphic::removeMarkerAtSample(int sample, bool update)
+void GeneralDataGraphic::removeMarkerAtSample(qint64 sample, bool update)
 {
     const qsizetype at = markerFrom(m_markers, sample);
     if (at < m_markers.size() && m_markers.at(at).sample == sample)
@@ -194,7 +194,7 @@ qsizetype GeneralDataGraphic::markerFrom(const Markers &markers, qint64 sample)
            - markers.cbegin();
 }
 
-void GeneralDataGraphic::placeMarker(Markers &markers, int sample, const QString &label)
+void GeneralDataGraphic::placeMarker(Markers &markers, qint64 sample, const QString &label)
 {
     // Markers mostly come in order, each after the last.
     if (markers.isEmpty() || markers.last().sample < sample) {
@@ -234,7 +234,7 @@ void GeneralDataGraphic::setSelectedMarker(int index)
     updateSelection();
 }
 
-std::optional<int> GeneralDataGraphic::selectedSample() const
+std::optional<qint64> GeneralDataGraphic::selectedSample() const
 {
     if (m_selectedMarker < 0 || m_selectedMarker >= m_markers.size())
         return std::nullopt;
@@ -243,10 +243,10 @@ std::optional<int> GeneralDataGraphic::selectedSample() const
 
 void GeneralDataGraphic::updateSelection()
 {
-    const std::optional<int> now = selectedSample();
+    const std::optional<qint64> now = selectedSample();
     if (now == m_shownSelection)
         return;
-    const auto labelAt = [this](int sample) {
+    const auto labelAt = [this](qint64 sample) {
         const qsizetype at = markerFrom(m_markers, sample);
         return at < m_markers.size() && m_markers.at(at).sample == sample ? m_markers.at(at).label : QString();
     };
@@ -279,7 +279,10 @@ void GeneralDataGraphic::updateMarkerStrip(qint64 sample, const QString &label)
     const double right = x + labelWidth + 6;
     if (right < 0 || left > width() || !std::isfinite(x))
         return;
-    update(QRect(int(std::floor(left)), 0, int(std::ceil(right - left)), height()));
+    // Above the scroll bar, where markers are drawn: a strip through the
+    // scroll bar would have it painted again as well, which the style does
+    // in pieces on other threads while the window waits for them.
+    update(QRect(int(std::floor(left)), 0, int(std::ceil(right - left)), std::max(0, height() - kScrollHeight)));
 }
 
 // --- View ------------------------------------------------------------------------------
@@ -302,7 +305,7 @@ void GeneralDataGraphic::computeScale()
     // A zero scale shows no time at all rather than an endless window.
     m_window = m_pixelsPerSecond > 0 ? width() / m_pixelsPerSecond : 0;
     if (m_provider) {
-        const double duration = std::max(0.0f, m_provider->getDurationSeconds());
+        const double duration = std::max(0.0, m_provider->getDurationSeconds());
         const int page = int(m_window * 1000);
         const QSignalBlocker block(m_scroll);
         m_scroll->setSingleStep(1000);
@@ -312,7 +315,7 @@ void GeneralDataGraphic::computeScale()
     update();
 }
 
-void GeneralDataGraphic::setPosition(float seconds)
+void GeneralDataGraphic::setPosition(double seconds)
 {
     if (!m_provider || !std::isfinite(seconds))
         return;
@@ -327,7 +330,7 @@ void GeneralDataGraphic::setPosition(float seconds)
     update();
 }
 
-void GeneralDataGraphic::centerOn(float seconds)
+void GeneralDataGraphic::centerOn(double seconds)
 {
     if (!m_provider || rateOf(m_provider) == 0)
         return;
@@ -335,7 +338,7 @@ void GeneralDataGraphic::centerOn(float seconds)
     double target = std::max(0.0, double(std::lround(seconds - m_window / 2)));
     if (seconds > duration - m_window / 2)
         target = duration - m_window;
-    setPosition(float(target));
+    setPosition(target);
 }
 
 // --- Queries -----------------------------------------------------------------------------
@@ -351,17 +354,16 @@ QMap<qint64, QString> GeneralDataGraphic::markersNear(int x, int tolerancePx) co
     QMap<qint64, QString> near;
     if (!m_provider || !usable(m_dotsPerMm) || !usable(m_horizontalScale))
         return near;
-    const float rate = m_provider->getSamplingRate();
+    const double rate = m_provider->getSamplingRate();
     if (!usable(rate))
         return near;
-    const qint64 sample = qint64(rate * secondsAt(x));
+    const qint64 sample = SampleTime::atOrBefore(secondsAt(x), rate);
     const float tolerance =
         std::max(1.0f, float(tolerancePx / m_dotsPerMm / m_horizontalScale * rate));
-    const qint64 span = qint64(tolerance);
-    const qint64 from = std::max<qint64>(sample - span, INT_MIN);
-    const qint64 to = std::min<qint64>(sample + span, INT_MAX);
-    if (from > to)
-        return near;
+    // Positions are clamped far inside 64 bits (SampleTime), and so is the span.
+    const qint64 span = qint64(std::min(tolerance, 1e15f));
+    const qint64 from = sample - span;
+    const qint64 to = sample + span;
     for (qsizetype i = markerFrom(m_markers, from); i < m_markers.size() && m_markers.at(i).sample <= to; ++i)
         near.insert(m_markers.at(i).sample, m_markers.at(i).label);
     return near;
@@ -376,10 +378,11 @@ void GeneralDataGraphic::sampleInfoAt(int x, qint64 &sample, double &seconds, QL
     seconds = secondsAt(x);
     if (!m_provider)
         return;
-    const float rate = m_provider->getSamplingRate();
+    const double rate = m_provider->getSamplingRate();
     if (!usable(rate))
         return;
-    sample = qint64(rate * seconds);
+    // The sample the provider's values below begin with.
+    sample = SampleTime::atOrBefore(seconds, rate);
     const QList<QList<float>> data = m_provider->getDataSeconds(seconds, seconds + 0.1);
     for (qsizetype c = 0; c < data.size(); ++c) {
         const QList<float> &channel = data.at(c);
@@ -538,15 +541,15 @@ void GeneralDataGraphic::Scene::drawContent(QPainter &p, int width, int height, 
 
     p.translate(-0.5, -0.5);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const float r = m_provider->getSamplingRate();
+    const double r = m_provider->getSamplingRate();
     const double firstSample = std::floor(start * r), lastSample = std::ceil((start + window) * r);
-    if (firstSample <= INT_MAX && lastSample >= INT_MIN) {
+    if (std::isfinite(firstSample) && std::isfinite(lastSample)) {
         const bool anySelected = m_selectedMarker >= 0 && m_selectedMarker < m_markers.size();
-        const int selectedSample = anySelected ? m_markers.at(m_selectedMarker).sample : 0;
-        for (qsizetype i = markerFrom(m_markers, qint64(std::max<double>(firstSample, INT_MIN)));
+        const qint64 selectedSample = anySelected ? m_markers.at(m_selectedMarker).sample : 0;
+        for (qsizetype i = markerFrom(m_markers, qint64(firstSample));
              i < m_markers.size() && m_markers.at(i).sample <= lastSample; ++i) {
             const Marker &marker = m_markers.at(i);
-            const float t = float(marker.sample) / r;
+            const double t = double(marker.sample) / r;
             if (t < start || t > start + window)
                 continue;
             const bool selected = anySelected && marker.sample == selectedSample;

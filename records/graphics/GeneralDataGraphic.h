@@ -77,7 +77,7 @@ public:
     // A line with a label at a sample.
     struct Marker
     {
-        int sample = 0;
+        qint64 sample = 0;
         QString label;
         bool operator==(const Marker &other) const = default;
     };
@@ -86,10 +86,11 @@ public:
     // position, and an edit moves the list's memory, not a node per marker.
     using Markers = QList<Marker>;
 
-    void addMarker(int ms, const QString &label, bool update = true);
+    // At the sample nearest to the time (ms from the record's start).
+    void addMarker(double ms, const QString &label, bool update = true);
     // Replaces a marker at the same sample.
-    void addMarkerAtSample(int sample, const QString &label, bool update = true);
-    void removeMarkerAtSample(int sample, bool update = true);
+    void addMarkerAtSample(qint64 sample, const QString &label, bool update = true);
+    void removeMarkerAtSample(qint64 sample, bool update = true);
     // Keeps the selection index.
     void clearMarkers();
     // All markers at once, in place of those before.
@@ -98,7 +99,7 @@ public:
     // The position of the first marker at or after the sample.
     static qsizetype markerFrom(const Markers &markers, qint64 sample);
     // The marker at the sample, added or relabelled.
-    static void placeMarker(Markers &markers, int sample, const QString &label);
+    static void placeMarker(Markers &markers, qint64 sample, const QString &label);
     int selectedMarker() const { return m_selectedMarker; }
     void setSelectedMarker(int index);
     // Repaints only where a marker at the sample with the label stands (its
@@ -111,8 +112,11 @@ public:
 
     // --- View --------------------------------------------------------------------
     // Goes to the whole second at or below; ignored past duration - window.
-    void setPosition(float seconds);
-    void centerOn(float seconds);
+    // Seconds in double precision: late in a long record single precision
+    // holds them to no better than 16 ms, and a time just short of a whole
+    // second would go to the next one.
+    void setPosition(double seconds);
+    void centerOn(double seconds);
 
     // --- Queries (x in widget pixels) -------------------------------------------
     QMap<qint64, QString> markersNear(int x, int tolerancePx) const;
@@ -165,7 +169,7 @@ protected:
 private:
     void computeScale();
     // The sample of the selected marker, none when no marker is selected.
-    std::optional<int> selectedSample() const;
+    std::optional<qint64> selectedSample() const;
     // The whole view repainted, the selection as it is now with it.
     void updateMarkers();
     double screenDotsPerMm() const;
@@ -178,7 +182,7 @@ private:
     Markers m_markers;
     // The sample of the marker painted as selected, as of the last repaint
     // the markers asked for.
-    std::optional<int> m_shownSelection;
+    std::optional<qint64> m_shownSelection;
     Colours m_colours;
     int m_selectedMarker = -1;
     int m_highlightedChannel = -1;

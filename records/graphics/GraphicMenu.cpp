@@ -57,12 +57,12 @@ GraphicMenu::GraphicMenu(const QPoint &pos, GeneralDataProvider *provider, Gener
 
     if (!near.isEmpty()) {
         const qint64 d = near.firstKey();
-        const float rate = provider ? provider->getSamplingRate() : 0.0f;
+        const double rate = provider ? provider->getSamplingRate() : 0.0;
         QMenu *move = addMenu(menuIcon(QStringLiteral(":/Images/arrow-split-vertical.svg")),
                               tr("Подвинуть этот R-пик"));
         connect(move->addAction(menuIcon(QStringLiteral(":/Images/gesture-tap.svg")),
                                 tr("Тактильно (нажмите на график правой кнопкой ещё раз)")),
-                &QAction::triggered, parent, [parent, d] { parent->setTactilePeak(int(d)); });
+                &QAction::triggered, parent, [parent, d] { parent->setTactilePeak(d); });
         auto addMove = [&](const QString &text, const QString &icon, int ms) {
             connect(move->addAction(menuIcon(icon), text), &QAction::triggered, parent,
                     [parent, d, rate, ms] { parent->replacePeak(d, ECGGraphic::movedSample(d, rate, ms)); });

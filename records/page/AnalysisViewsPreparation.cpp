@@ -32,16 +32,19 @@ bool AnalysisViewsPreparation::start(const Experiment &analysis, KavrolinthCommo
     m_work.start(
         m_context, QStringLiteral("Analysis views"),
         [peaks = analysis.peaks, rate = analysis.dataProvider()->getSamplingRate(), unit,
-         mode = intervalsMode](const BackgroundWork::Control &control) {
+         mode = intervalsMode](const BackgroundWork::Control &control) mutable {
             // A record left meanwhile takes nothing: what was made for it is
             // freed here, not on the window's thread.
             Views views;
-            views.peaks = peaks;
+            // Moved on, not copied: the finished work is kept until the next
+            // one, and a copy it held would keep the analysis from editing
+            // its peaks in the memory they take.
+            views.peaks = std::move(peaks);
             views.unit = unit;
-            views.series = RRSeries::fromPeaks(peaks, unit, &views.counts);
+            views.series = RRSeries::fromPeaks(views.peaks, unit, &views.counts);
             if (control.stopped())
                 return Views{};
-            views.markers = ECGGraphic::peakMarkers(peaks, rate);
+            views.markers = ECGGraphic::peakMarkers(views.peaks, rate);
             if (control.stopped())
                 return Views{};
             views.intervals = RhythmogrammLayout::build(views.series.rrMarkedInUnit, mode);

@@ -17,6 +17,7 @@
 #include "MenuButton.h"
 #include "MessageBoxes.h"
 #include "OverallTable.h"
+#include "PanelRowSplitter.h"
 #include "PoincarePlot.h"
 #include "PropertyListControl.h"
 #include "PulseRangeStatsViewer.h"
@@ -170,6 +171,7 @@ void PageKavrolinthViewRecord::buildControls()
     connect(m_recordsTable, &RecordsTableWidget::cleared, this, &PageKavrolinthViewRecord::onTableCleared);
     connect(m_recordsTable, &RecordsTableWidget::releaseFiles, this, &PageKavrolinthViewRecord::onReleaseFiles);
     connect(m_recordsTable, &RecordsTableWidget::filesKept, this, &PageKavrolinthViewRecord::onFilesKept);
+    connect(m_recordsTable, &RecordsTableWidget::renamed, this, &PageKavrolinthViewRecord::onRenamed);
 
     connect(m_ecgView, &ECGGraphic::changed, this, &PageKavrolinthViewRecord::onPeaksEdited);
     connect(m_ecgView, &ECGGraphic::markerSelected, m_intervallogram, &RhythmogrammWidget::setSelectedRR);
@@ -347,6 +349,9 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     m_unitControl = new PropertyListControl(model->settings(), QStringLiteral("DimensionRR"),
                                             PropertyListControl::SingleProperty);
     m_unitControl->setObjectName(QStringLiteral("unitControl"));
+    // Shown as a record opens: the keys stay with the tree the record was
+    // chosen in (Up and Down there would switch the unit of every panel).
+    m_unitControl->setAutoFocus(false);
     m_unitControl->setContentsMargins(8, 0, 8, 0);
     // The embedded row has no spacing of its own: the caption would touch the box.
     m_unitControl->getLayout()->setHorizontalSpacing(6);
@@ -427,6 +432,9 @@ QWidget *PageKavrolinthViewRecord::buildTopRow()
     m_scaleWidget = new GraphicScaleSettingsWidget(settings, QStringLiteral("VisualXOfflineMMPerSecond"),
                                                    QStringLiteral("VisualYOfflineScaleuVPerMM"));
     m_scaleWidget->setObjectName(QStringLiteral("scaleSettingsWidget"));
+    // Shown as a record opens, like the unit: they take no keys unasked.
+    for (PropertyListControl *control : m_scaleWidget->findChildren<PropertyListControl *>())
+        control->setAutoFocus(false);
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("topRow"));
@@ -464,7 +472,10 @@ void PageKavrolinthViewRecord::buildPanels()
 
     m_panels = {m_intervallogram, m_poincare, m_spectrum, m_statTable, m_pulseRange, m_deviation};
 
-    m_panelRow = new QSplitter(Qt::Horizontal);
+    // Ruled handles: at the panels' least widths one title ends where the
+    // next begins ("Вариационная пульсограмма" and "Скаттерограмма" read as
+    // one title).
+    m_panelRow = new PanelRowSplitter;
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
     // Narrow handles: the row's width goes to the panels.
@@ -725,6 +736,14 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
         return;
     const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
+        m_releasedSegment = -1;
+        for (BaseItem *chosen : m_recordsTable->selectedSegments()) {
+            auto *segment = dynamic_cast<SegmentItem *>(chosen);
+            if (segment && segment->parent() && RecordsTableWidget::itemPath(segment->parent()) == open) {
+                m_releasedSegment = segment->indexInRecord();
+                break;
+            }
+        }
         showNoRecord();
         m_releasedRecord = open;
     }
@@ -742,6 +761,34 @@ void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
         openFile(record);
     else
         onFilesSelected(chosen);
+}
+
+void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
+{
+    // The record let go for the rename, or one in the folder renamed, is
+    // shown again under its new name, with the segment chosen before.
+    const QString record = std::exchange(m_releasedRecord, QString());
+    const int segment = std::exchange(m_releasedSegment, -1);
+    if (record.isEmpty() || m_experiment || isOpening() || !coveredBy(record, {from}))
+        return;
+    const QString oldPlace = QDir::cleanPath(QFileInfo(from).absoluteFilePath());
+    const QString recordPlace = QDir::cleanPath(QFileInfo(record).absoluteFilePath());
+    const QString moved = QDir::cleanPath(QFileInfo(to).absoluteFilePath()) + recordPlace.mid(oldPlace.size());
+    QTreeWidgetItem *recordRow = m_recordsTable->findItemByPath(moved);
+    SegmentItem *chosen = nullptr;
+    for (int i = 0; recordRow && segment >= 0 && i < recordRow->childCount(); ++i) {
+        auto *row = dynamic_cast<SegmentItem *>(recordRow->child(i));
+        if (row && row->indexInRecord() == segment)
+            chosen = row;
+    }
+    if (!chosen || RecordsTableWidget::itemPath(recordRow) != moved) {
+        openFile(moved);
+        return;
+    }
+    // Chosen in the tree again, as a click chooses it.
+    m_recordsTable->clearChecks();
+    chosen->setChecked(true);
+    onFilesSelected(m_recordsTable->selectedSegments());
 }
 
 void PageKavrolinthViewRecord::onSegmentAdded(const Segment &segment, const QString &recordPath)

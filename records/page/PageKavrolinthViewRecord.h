@@ -132,6 +132,7 @@ private:
     void refuseOpening(const QString &path, const QString &why);
     void onReleaseFiles(const QStringList &paths);
     void onFilesKept(const QStringList &paths);
+    void onRenamed(const QString &from, const QString &to);
     void onSegmentAdded(const Segment &segment, const QString &recordPath);
     void onSegmentRemovedAt(int index, const QString &recordPath);
     void onOffsetChanged(int value);
@@ -250,8 +251,10 @@ private:
     QAction *m_exportTdfAction = nullptr;
     QAction *m_rrExportAction = nullptr;
     ConnectionHelper m_experimentConnections{QString()};
-    // The record let go for a file action that may still fail.
+    // The record let go for a file action that may still fail, and the index
+    // of its segment chosen in the tree then (-1: none).
     QString m_releasedRecord;
+    int m_releasedSegment = -1;
     RecordSaveFailures *m_saveFailures = nullptr;
     RecordSegmentEdits *m_segmentEdits = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "RecordSegmentEdits.h"
 
 #include "Experiment.h"
+#include "FilesInUse.h"
 #include "RecordFileOperations.h"
 #include "RecordOpening.h"
 #include "RecordSaveFailures.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include <memory>
 #include <utility>
@@ -32,8 +34,41 @@ bool RecordSegmentEdits::isOpenRecord(const QString &recordPath) const
                   == QDir::cleanPath(QFileInfo(recordPath).absoluteFilePath());
 }
 
+// Why a segment edit of the record is refused now; empty when it is not.
+QString RecordSegmentEdits::refusal(const QString &recordPath)
+{
+    FilesInUse::Use use = FilesInUse::Use::ZipExport;
+    QString held = FilesInUse::heldByTransfer(recordPath, &use);
+    if (held.isEmpty())
+        held = FilesInUse::heldByTransfer(RecordFileOperations::settingsPathOf(recordPath), &use);
+    if (held.isEmpty())
+        return QString();
+    const QString shown = QDir::toNativeSeparators(recordPath);
+    return use == FilesInUse::Use::ZipImport
+               ? tr("The segments of \"%1\" are not changed: it is being imported from a zip archive; wait until "
+                    "the import ends or cancel it.")
+                     .arg(shown)
+               : tr("The segments of \"%1\" are not changed: it is being exported to a zip archive; wait until "
+                    "the export ends or cancel it.")
+                     .arg(shown);
+}
+
 void RecordSegmentEdits::change(const QString &recordPath, const StoredSegments::Edit &edit)
 {
+    // An import replaces the record's settings file, and an export is
+    // reading it: the edit would be lost with the old file, or be missing
+    // from the archive. It is refused as a rename is, and the tree shows
+    // the segments the file keeps once it has done with its row.
+    if (const QString why = refusal(recordPath); !why.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, recordPath, why] {
+                m_recordsTable->showStoredSegments(recordPath);
+                RecordsTableWidget::reportFailures({why});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (isOpenRecord(recordPath)) {
         Experiment *analysis = m_openAnalysis();
         edit(analysis->segments);

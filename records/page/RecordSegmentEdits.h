@@ -16,7 +16,8 @@ class RecordsTableWidget;
 // record's segments are kept: in the open analysis, in the analysis of the
 // record being opened once it is read, else in the record's settings file,
 // where a refusal is told and the tree shows the segments the file keeps.
-// GUI thread only.
+// An edit of a record a zip export or import is busy with is refused, with
+// the reason. GUI thread only.
 class RecordSegmentEdits : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     void change(const QString &recordPath, const StoredSegments::Edit &edit);
 
 private:
+    static QString refusal(const QString &recordPath);
     void changeStored(const QString &recordPath, const StoredSegments::Edit &edit);
     void store(Experiment *analysis);
     bool isOpenRecord(const QString &recordPath) const;

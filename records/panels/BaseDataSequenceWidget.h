@@ -58,6 +58,10 @@ public:
     QString unitText() const { return m_unitText; }
     void updateUnitText();
 
+    // The band above a panel's body: on screen its title and controls, on
+    // the report the room above the chart (above the intervallogram the
+    // report's header).
+    static constexpr int kHeaderHeight = 32;
     int headerHeight() const { return m_headerHeight; }
     Colours colours() const;
     ElidedLabel *titleLabel() const { return m_titleLabel; }
@@ -87,7 +91,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
     Experiment *m_experiment = nullptr;
-    int m_headerHeight = 32;
+    int m_headerHeight = kHeaderHeight;
     int m_dimension = 0;
     ElidedLabel *m_titleLabel = nullptr;
     QHBoxLayout *m_headerLayout = nullptr;

@@ -32,7 +32,10 @@ double barStep(double width, double axisWidth, qsizetype count)
 {
     if (count <= 0)
         return axisWidth + 2;
-    return std::min((width - axisWidth) / double(count), axisWidth + 2);
+    // Bars start a column right of the axis's; a period placed past
+    // width - 1 is never seen (a day of minutes lost its last pixel's worth).
+    const double columns = std::max(0.0, width - axisWidth - 1);
+    return std::min(columns / double(count), axisWidth + 2);
 }
 
 int barWidth(double step)

@@ -17,7 +17,9 @@ int topValue(const QList<PulseRangeSample> &samples);
 // The grid step in beats per minute: 10 doubled until a step is at least a
 // text line tall (scale in pixels per beat per minute).
 int valueStep(double scale, int lineHeight);
-// The step between periods, capped so that few periods do not get
+// The step between periods: the plot's pixel columns, from the one after the
+// axis's to the last of the width, shared among them, so the last period
+// lies on the chart's last column; capped so that few periods do not get
 // enormous bars.
 double barStep(double width, double axisWidth, qsizetype count);
 // Whole pixels, at least 1, with a 2-pixel gap once wider than 3.

@@ -73,15 +73,26 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
     const QFontMetrics metrics = painter->fontMetrics();
     const QString frequencyUnit = tr("Hz");
     const QString amplitudeUnit = tr("ms²/Hz");
-    const int lw = metrics.horizontalAdvance(QStringLiteral("#####"));
     const int lineHeight = metrics.height() + 1;
     const int frequencyUnitWidth = metrics.horizontalAdvance(frequencyUnit) + 4;
-    painter->translate(lw, 0);
     // The plot starts a text line down: its unit stands above it, and the
     // tallest bar ends at the top value's grid line.
     const double top = lineHeight;
-    const double pw = rect.width() - lw - 18 - frequencyUnitWidth;
     const double ph = rect.height() - m_headerHeight - lineHeight - 4;
+    // The amplitude axis ends at the rounded-up largest amplitude; an
+    // all-zero spectrum has no amplitude scale and its axes stay empty.
+    const double plotHeight = ph - top;
+    const int amplitudeTicks = A::tickCount(int(plotHeight / (lineHeight + 10)));
+    QStringList amplitudeLabels;
+    for (int i = 1; h > 0 && i <= amplitudeTicks; ++i)
+        amplitudeLabels << A::amplitudeLabel(double(i) * h / amplitudeTicks);
+    // The labels' column as wide as the widest of them ("100.0K" is wider
+    // than five digits), right-aligned 4 pixels left of the axis.
+    int lw = metrics.horizontalAdvance(QStringLiteral("#####"));
+    for (const QString &label : std::as_const(amplitudeLabels))
+        lw = std::max(lw, metrics.horizontalAdvance(label) + 5);
+    painter->translate(lw, 0);
+    const double pw = rect.width() - lw - 18 - frequencyUnitWidth;
     if (pw <= 0 || ph <= top)
         return;
     const double barWidth = pw / double(n);
@@ -108,19 +119,13 @@ void RRSpectrumWidget::paintSpectrum(QPainter *painter, const QRect &rect)
                       QTextOption(Qt::AlignRight | Qt::AlignVCenter));
     painter->drawText(QRectF(4, 0, pw, lineHeight), amplitudeUnit, QTextOption(Qt::AlignLeft | Qt::AlignVCenter));
 
-    // The amplitude axis ends at the rounded-up largest amplitude; an
-    // all-zero spectrum has no amplitude scale and its axes stay empty.
-    const double plotHeight = ph - top;
-    const int amplitudeTicks = A::tickCount(int(plotHeight / (lineHeight + 10)));
-    for (int i = 1; h > 0 && i <= amplitudeTicks; ++i) {
+    for (int i = 1; i <= amplitudeLabels.size(); ++i) {
         const double amplitude = double(i) * h / amplitudeTicks;
         const double y = ph - amplitude / h * plotHeight;
         painter->setPen(m_gridPen);
         painter->drawLine(0, int(y), -2, int(y));
         painter->setPen(m_textPen);
-        const QString label = amplitude > 1000 ? QString::number(amplitude / 1000, 'f', 1) + QLatin1Char('K')
-                                               : QString::number(amplitude, 'g', 6);
-        painter->drawText(QRectF(-4 - lw, int(y - lineHeight / 2), lw, lineHeight), label,
+        painter->drawText(QRectF(-4 - lw, int(y - lineHeight / 2), lw, lineHeight), amplitudeLabels.at(i - 1),
                           QTextOption(Qt::AlignRight | Qt::AlignVCenter));
         painter->setPen(m_gridPen);
         painter->drawLine(0, int(y), int(pw + 10), int(y));

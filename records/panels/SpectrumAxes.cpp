@@ -51,6 +51,12 @@ double tickStep(double span, int room)
     }
 }
 
+QString amplitudeLabel(double amplitude)
+{
+    return amplitude > 1000 ? QString::number(amplitude / 1000, 'f', 1) + QLatin1Char('K')
+                            : QString::number(amplitude, 'g', 6);
+}
+
 int windowIntervals(qsizetype validCount, int offset)
 {
     if (offset < 0 || offset >= validCount)

@@ -3,6 +3,7 @@
 #include "SpectrumBand.h"
 
 #include <QList>
+#include <QString>
 
 // The arithmetic of the RR spectrum panel: round axis ends, tick counts and
 // the band a bin is coloured by.
@@ -22,6 +23,9 @@ int tickCount(int n);
 // 0.01) that lays at most `room` ticks over a span, every one of them inside
 // it, and at least one; 0 for an empty span.
 double tickStep(double span, int room);
+// The text of an amplitude tick: thousands above 1000 with one decimal and
+// "K" (100000 -> "100.0K"), else up to six significant digits.
+QString amplitudeLabel(double amplitude);
 // The accepted intervals in the analysis window from offset.
 int windowIntervals(qsizetype validCount, int offset);
 // The band colour index of every bin (-1: none yet, no bar): the last band

@@ -516,6 +516,10 @@
 <context>
     <name>ZipExport</name>
     <message>
+        <source>&quot;%1&quot; was written, but it may not be on the disk yet: %2</source>
+        <translation>«%1» записан, но, возможно, ещё не сохранён на диске: %2</translation>
+    </message>
+    <message>
         <source>Cannot write &quot;%1&quot;: %2</source>
         <translation>Не удалось записать «%1»: %2</translation>
     </message>
@@ -542,6 +546,10 @@
 </context>
 <context>
     <name>ZipImport</name>
+    <message>
+        <source>The imported files in &quot;%1&quot; may not be on the disk yet: %2</source>
+        <translation>Импортированные файлы в «%1», возможно, ещё не сохранены на диске: %2</translation>
+    </message>
     <message>
         <source>cannot replace &quot;%1&quot;: %2</source>
         <translation>не удалось заменить «%1»: %2</translation>

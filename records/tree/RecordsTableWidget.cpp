@@ -777,10 +777,12 @@ void RecordsTableWidget::setPatientComment(const QString &path, const QString &t
 void RecordsTableWidget::renameItem(QTreeWidgetItem *item, const QString &newName)
 {
     emit filesSelected({});
+    const QString from = itemPath(item);
     const bool record = dynamic_cast<FileItem *>(item) != nullptr;
     item->setText(0, record ? QFileInfo(newName).completeBaseName() : newName);
     item->setData(0, Qt::UserRole, newName);
     fitColumns();
+    emit renamed(from, itemPath(item));
 }
 
 void RecordsTableWidget::addCheckBox(QTreeWidgetItem *item)

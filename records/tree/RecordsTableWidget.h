@@ -109,7 +109,8 @@ public:
     void setPatientName(const QString &path, const QString &text);
     void setPatientComment(const QString &path, const QString &text);
     // Relabels a row after its files were renamed: column 0 the complete base
-    // name of newName, the data newName. Emits filesSelected with no rows.
+    // name of newName, the data newName. Emits filesSelected with no rows,
+    // then renamed.
     void renameItem(QTreeWidgetItem *item, const QString &newName);
     // The column-3 check box of a row (no text, signals blocked, transparent
     // for the mouse).
@@ -186,6 +187,10 @@ signals:
     // Released files stayed where they were: whoever let one go may take it
     // up again.
     void filesKept(QStringList paths);
+    // A record (its ".edf" path) or a folder was renamed on disk and its row
+    // relabelled: whoever let it, or a record in it, go may take it up
+    // again under its new path.
+    void renamed(QString from, QString to);
     // wantedWidths() changed: rows came, went, were expanded or renamed, or
     // the scroll bar came or went.
     void wantedWidthChanged();

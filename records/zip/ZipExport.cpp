@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -106,9 +109,11 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     // replacing an archive of that name in the same step. (Not QSaveFile:
     // the archive library commits one when it closes it, also after a
     // failure. Not an unnamed file either: many file systems cannot make
-    // one.) The journal names it first, so an export ended with the program
-    // leaves nothing that the next start or export does not remove; it goes
-    // with `journal` at every return, the temporary file before it.
+    // one.) The journal beside it names it first, and a signpost in
+    // `journalFolder` names the journal's folder, so an export ended with
+    // the program leaves nothing that the next start or export does not
+    // remove; it goes with `journal` at every return, the temporary file
+    // before it.
     const QFileInfo target(archivePath);
     const QString folder = target.absolutePath();
     ZipJournal::sweep(folder, false);
@@ -116,8 +121,7 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         ZipJournal::sweep(journalFolder, false);
     ZipJournal journal;
     QString reason;
-    if ((journalFolder.isEmpty() || !journal.create(ZipJournal::Kind::Export, journalFolder, &reason))
-        && !journal.create(ZipJournal::Kind::Export, folder, &reason)) {
+    if (!journal.create(ZipJournal::Kind::Export, folder, &reason, journalFolder)) {
         *error = tr("Cannot write \"%1\": %2").arg(shown, reason);
         return false;
     }
@@ -125,10 +129,16 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         folder + QStringLiteral("/.") + target.fileName() + journal.mark() + QStringLiteral(".part");
     ArchiveFile out;
     const int fd = journal.createNew(temporary);
-    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        const int reason = errno;
+        if (fd >= 0)
+            ::close(fd);
+        *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(reason)));
         return false;
     }
+    // Kept open past the archive library's close of the file, to flush it;
+    // closed before the journal removes what is left.
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     QuaZip zip(&out);
     zip.setUtf8Enabled(true);
     zip.setFileNameCodec("UTF-8");
@@ -190,10 +200,23 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
         return false;
     }
     out.close();
+    // On the disk before it takes the name: a power cut after the export
+    // must not leave an empty archive where the user believes a copy of the
+    // records is, nor take the old one with it.
+    ZipFileSteps &steps = ZipFileSteps::current();
+    if (!steps.flush(fd, temporary)) {
+        *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     // The user chose to replace an archive of that name: it stays whole
     // until the new one takes its place.
-    if (!ZipFileSteps::current().rename(temporary, archivePath)) {
+    if (!steps.rename(temporary, archivePath)) {
         *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!steps.flushFolder(folder)) {
+        *error = tr("\"%1\" was written, but it may not be on the disk yet: %2")
+                     .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;

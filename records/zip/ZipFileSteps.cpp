@@ -14,6 +14,15 @@ namespace {
 
 std::atomic<ZipFileSteps *> installed{nullptr};
 
+bool syncDescriptor(int fd)
+{
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 } // namespace
 
 int ZipFileSteps::createNew(const QString &path)
@@ -38,6 +47,27 @@ bool ZipFileSteps::rename(const QString &from, const QString &to)
 bool ZipFileSteps::remove(const QString &path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+bool ZipFileSteps::flush(int fd, const QString &)
+{
+    return syncDescriptor(fd);
+}
+
+bool ZipFileSteps::flushFolder(const QString &folder)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool flushed = syncDescriptor(fd);
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    // Some file systems keep no names to flush apart from their files'.
+    return flushed || errno == EINVAL || errno == EROFS;
 }
 
 bool ZipFileSteps::writeWhole(int fd, const char *data, qint64 size)

@@ -4,10 +4,11 @@
 #include <QtGlobal>
 
 // The file steps by which a zip transfer makes, names and removes files:
-// a new file, a second name of a file, a rename, a removal. The program uses
-// this class as it is; a test installs a subclass that ends the process
-// before a given step, or refuses second names as file systems without hard
-// links do.
+// a new file, a second name of a file, a rename, a removal, and the flushes
+// that put a file or a folder's names on the disk. The program uses this
+// class as it is; a test installs a subclass that ends the process before a
+// given step, refuses second names as file systems without hard links do, or
+// notes the order of the steps.
 //
 // Any thread; an installed subclass must allow that too.
 class ZipFileSteps
@@ -27,6 +28,13 @@ public:
     virtual bool rename(const QString &from, const QString &to);
     // Removes the name; false with errno.
     virtual bool remove(const QString &path);
+    // Writes what the system holds of the open file `fd` (named `path`)
+    // through to the disk; false with errno. A power cut after it leaves
+    // the file as it is now.
+    virtual bool flush(int fd, const QString &path);
+    // The same for the names in `folder`: a file made, renamed or removed
+    // there before it stays so after a power cut.
+    virtual bool flushFolder(const QString &folder);
 
     // Writes all `size` bytes to the descriptor, again after a short write;
     // false with errno (ENOSPC where nothing more goes in). Not a step.

@@ -515,7 +515,10 @@ bool ZipImport::extract(Report *report, const ExtractProgress &progress)
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.key.isEmpty())
             continue;
-        needed += entry.size;
+        // The sizes an archive declares may add up beyond any number: the
+        // sum stops at the largest, which no disk has room for.
+        needed = entry.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max()
+                                                                          : needed + entry.size;
         held.append(entry.path);
         const QString record = recordPathOf(entry);
         if (!held.contains(record))
@@ -617,8 +620,11 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
         bool stopped = false;
         QByteArray buffer(kChunk, Qt::Uninitialized);
         for (;;) {
-            // One byte more than declared is enough to know it is too much.
-            const qint64 wanted = qMin<qint64>(kChunk, entry.size - total + 1);
+            // One byte more than declared is enough to know it is too much
+            // (counted so that a declared size as large as can be does not
+            // overflow).
+            const qint64 left = entry.size - total;
+            const qint64 wanted = left < kChunk ? left + 1 : kChunk;
             const qint64 got = in.read(buffer.data(), wanted);
             if (got < 0) {
                 readFailed = true;
@@ -644,6 +650,11 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             }
         }
         in.close();
+        // On the disk before it takes its place: a power cut after the
+        // import must not leave an empty file where the record was.
+        if (!stopped && writeFailed.isEmpty() && !readFailed && total == entry.size && in.getZipError() == UNZ_OK
+            && !ZipFileSteps::current().flush(out.handle(), temporary))
+            writeFailed = systemReason();
         out.close();
         if (stopped) {
             report->stopped = true;
@@ -706,6 +717,14 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             return false;
         }
     }
+    // The plans on the disk before the first file is placed: after a power
+    // cut the clean-up finds every record to complete or undo.
+    if (!plans.isEmpty() && !journal.flush()) {
+        report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(m_target), systemReason())
+                        + QLatin1Char('\n') + tr("Nothing was imported.");
+        return false;
+    }
+    QStringList placedIn;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         if (failedKeys.contains(it.key())) {
             for (const Pending &file : it.value())
@@ -720,8 +739,21 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
             report->refused.append(error);
             continue;
         }
-        for (const Pending &file : it.value())
+        for (const Pending &file : it.value()) {
             report->extracted.append(file.name);
+            const QString folder = QFileInfo(file.path).path();
+            if (!placedIn.contains(folder))
+                placedIn.append(folder);
+        }
+    }
+    // The new names on the disk before the replaced files go with the
+    // journal.
+    for (const QString &folder : std::as_const(placedIn)) {
+        if (!ZipFileSteps::current().flushFolder(folder)) {
+            report->error = tr("The imported files in \"%1\" may not be on the disk yet: %2")
+                                .arg(QDir::toNativeSeparators(folder), systemReason());
+            return false;
+        }
     }
     return report->refused.isEmpty();
 }

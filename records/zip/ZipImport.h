@@ -27,21 +27,22 @@ struct QuaZipFileInfo64;
 // with, and extract.
 //
 // Only the listed entries are extracted: files with a record extension whose
-// names stay inside the target folder (ZipPathGuard) and that are no
-// symbolic links. The place of each file is checked again when it is
-// written and when it is renamed into place, so a folder of the target
-// swapped for a link while the user was asked cannot lead a file out of it.
-// Every file is written to a temporary name beside its place (with the mode
-// any new file of the user gets) and renamed into place once all files of
-// its record were read whole, so a failed or cut import leaves no half file
-// and no half-replaced record. A record's existing files are replaced only
-// when the last listing marked it "Override". An entry that inflates beyond
-// the size its header declares, or does not match its checksum, is refused;
-// an import whose files would not fit the free space is refused before
-// anything is written. A record a running recording writes, or an export or
-// another import is busy with (FilesInUse), is refused whole, at the listing
-// and again as its files are put in place; while the import runs, its own
-// records are held the same way.
+// names stay inside the target folder (ZipPathGuard) and that are no symbolic
+// links. The place of each file is checked again when it is written and when
+// it is renamed into place, so a folder of the target swapped for a link
+// while the user was asked cannot lead a file out of it. Every file is
+// written to a temporary name beside its place (with the mode any new file of
+// the user gets) and renamed into place once all files of its record were
+// read whole and are on the disk, so a failed or cut import leaves no half
+// file and no half-replaced record, nor does a power cut after it. A record's
+// existing files are replaced only when the last listing marked it
+// "Override". An entry that inflates beyond the size its header declares, or
+// does not match its checksum, is refused; an import whose files would not
+// fit the free space (their declared sizes summed without overflow) is
+// refused before anything is written. A record a running recording writes, or
+// an export or another import is busy with (FilesInUse), is refused whole, at
+// the listing and again as its files are put in place; while the import runs,
+// its own records are held the same way.
 //
 // The temporary files, the backups of replaced files and the placing of
 // each record are written down first in the import's journal (ZipJournal):

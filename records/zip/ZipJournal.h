@@ -17,15 +17,29 @@
 // new file is in place, back otherwise, the decision written down before it
 // is carried out, so a clean-up ended halfway comes to the same end. This
 // holds also where the file system has no hard links and a replaced file is
-// moved aside before the new one takes its place.
+// moved aside before the new one takes its place. The replaced files go only
+// when the journal ends, after the transfer had the new names flushed.
 //
 // A journal is a text file ".import-<token>.journal" or
-// ".export-<token>.journal" whose first line marks it as the program's; the
-// files it makes carry its token in their names. Anyone may write to the
-// folder, so a sweep acts only on what a transfer could have written: an
-// import's journal on files in its own folder (links on the way resolved),
-// an export's also on its temporary archive beside the archive. One object
-// on one thread.
+// ".export-<token>.journal" whose first line marks it as the program's. It
+// lies in the folder of the files it makes, which carry its token in names
+// of their own shape: ".import-<token>-<n>" beside the place of an imported
+// file and ".import-<token>-<n>.old" for the file it replaces, anywhere below
+// the import's folder; ".<archive>-<token>.part" beside an exported archive.
+// An export elsewhere than the records folder also leaves there a signpost,
+// ".export-<token>.where", naming the folder of its journal, so the start
+// finds it there, on the Desktop or a stick, also a start later when the
+// stick was not there the first time.
+//
+// Anyone may write to a shared folder, so a sweep acts on a journal only
+// when it is a regular file of the user the program runs as that nobody
+// else may write, and on a line of it only when it names a clean absolute
+// path, without control characters, of that shape, in that folder; a
+// place of a record only when the journal made the file it planned there.
+// A journal some of whose files cannot be looked at now (a folder not
+// reached) stays for a later clean-up. A running transfer holds a lock on
+// its journal that every sweep, in this process or another copy of the
+// program, respects. One object on one thread.
 class ZipJournal
 {
 public:
@@ -46,34 +60,43 @@ public:
     ZipJournal(const ZipJournal &) = delete;
     ZipJournal &operator=(const ZipJournal &) = delete;
 
-    // Starts a journal in `folder`; false with *error naming the folder and
-    // the reason. While it is open, no sweep acts on it.
-    bool create(Kind kind, const QString &folder, QString *error);
+    // Starts a journal in `folder`; false with *error naming the reason.
+    // While it is open, no sweep acts on it. An export given the records
+    // folder as `signpostFolder` leaves its signpost there when `folder` is
+    // another.
+    bool create(Kind kind, const QString &folder, QString *error, const QString &signpostFolder = QString());
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     // "-<token>": a part of every name this journal makes.
     QString mark() const;
 
-    // Makes a new file at `path`, whose name must carry mark(), naming it
-    // first: its descriptor, or -1 with errno (EEXIST when the name is
-    // taken by a file that then stays).
+    // Makes a new file at `path`, which must have a name of the journal's
+    // shape where the journal makes them, naming it first: its descriptor,
+    // or -1 with errno (EEXIST when the name is taken by a file that then
+    // stays, EINVAL for another name).
     int createNew(const QString &path);
     // Names the files of a record before the first is placed; its number
     // for placed() and undo(). Each temporary must have been made by
     // createNew() and be whole. False with errno when it cannot be written.
     bool plan(const QList<File> &files, int *record);
-    // Every file of the record is in place: the replaced ones are removed.
+    // Writes what the journal holds through to the disk, and the first time
+    // also the names of its folder; false with errno.
+    bool flush();
+    // Every file of the record is in place: the replaced ones go when the
+    // journal ends.
     void placed(int record);
     // The record goes back to what it was: new files removed, replaced
     // ones put back.
     void undo(int record);
     // Completes or undoes what is still open, removes every file made that
-    // is still there, then the journal. Also at destruction.
+    // is still there, then the journal (and its signpost). Also at
+    // destruction.
     void finish();
 
-    // Completes or undoes, through their journals, the transfers ended with
-    // the program in `folder` (and below it when `below`): the files
-    // removed or put back. Journals of transfers running now stay.
+    // Completes or undoes, through their journals and the signposts to
+    // them, the transfers ended with the program in `folder` (and below it
+    // when `below`): the files removed or put back. Journals of transfers
+    // running now stay.
     static QStringList sweep(const QString &folder, bool below);
     // sweep() of `folder` and below it, and of each folder above it alone:
     // what a transfer into `folder` may meet.
@@ -86,4 +109,8 @@ private:
     int m_fd = -1;
     QString m_path;
     QString m_token;
+    Kind m_kind = Kind::Import;
+    bool m_flushedFolder = false;
+    int m_signpostFd = -1;
+    QString m_signpostPath;
 };

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
@@ -71,7 +73,9 @@ bool ZipPathGuard::place(const QString &entryName, QString *path, QString *reaso
         *reason = tr("drive letter");
         return false;
     }
-    if (name.contains(QChar(0))) {
+    // A NUL would cut the name short where the system takes it; no control
+    // character is in a name the clean-up after an ended import acts on.
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
         *reason = tr("not a file name");
         return false;
     }

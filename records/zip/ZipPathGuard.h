@@ -6,8 +6,8 @@
 
 // Where an archive entry may be written: only inside the target folder.
 // Backslashes count as separators (archives made on Windows use them); a
-// name that is empty, absolute, starts with a drive letter or has a ".."
-// part is refused, and so is one whose place, after joining and cleaning,
+// name that is empty, absolute, starts with a drive letter, has a ".." part
+// or a control character is refused, and so is one whose place, after joining and cleaning,
 // or whose deepest existing folder, followed through symbolic links, lies
 // outside the target's canonical path, or which names an existing symbolic
 // link.

@@ -640,6 +640,14 @@ Click 'Save As' to select a new file name</translation>
 <context>
     <name>RecordSegmentEdits</name>
     <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being imported from a zip archive; wait until the import ends or cancel it.</source>
+        <translation>The segments of &quot;%1&quot; are not changed: it is being imported from a zip archive; wait until the import ends or cancel it.</translation>
+    </message>
+    <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being exported to a zip archive; wait until the export ends or cancel it.</source>
+        <translation>The segments of &quot;%1&quot; are not changed: it is being exported to a zip archive; wait until the export ends or cancel it.</translation>
+    </message>
+    <message>
         <source>The segments of this record are not changed: its analysis file cannot be written</source>
         <translation>The segments of this record are not changed: its analysis file cannot be written</translation>
     </message>
@@ -743,6 +751,10 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
         <translation>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</source>
+        <translation>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</translation>
     </message>
 </context>
 <context>

@@ -641,6 +641,14 @@ Restart now?</source>
 <context>
     <name>RecordSegmentEdits</name>
     <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being imported from a zip archive; wait until the import ends or cancel it.</source>
+        <translation>Отрезки «%1» не изменены: запись сейчас импортируется из архива zip; дождитесь конца импорта или отмените его.</translation>
+    </message>
+    <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being exported to a zip archive; wait until the export ends or cancel it.</source>
+        <translation>Отрезки «%1» не изменены: запись сейчас экспортируется в архив zip; дождитесь конца экспорта или отмените его.</translation>
+    </message>
+    <message>
         <source>The segments of this record are not changed: its analysis file cannot be written</source>
         <translation>Отрезки этой записи не изменены: не удаётся записать файл её анализа</translation>
     </message>
@@ -744,6 +752,10 @@ Restart now?</source>
     <message>
         <source>The file %1 cannot be written (%2). Should the program end unexpectedly during this run, its records are not checked and repaired at the next start.</source>
         <translation>Не удаётся записать файл %1 (%2). Если программа в этот раз завершится аварийно, при следующем запуске её записи не будут проверены и восстановлены.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written (%2). Should the program end unexpectedly while it records, the next start cannot name the records it was writing.</source>
+        <translation>Не удаётся записать файл %1 (%2). Если программа завершится аварийно во время записи, при следующем запуске нельзя будет назвать записи, которые она вела.</translation>
     </message>
 </context>
 <context>

@@ -270,6 +270,38 @@ private slots:
         QCOMPARE(device.watchCalls, 7);
     }
 
+    // The window's thread held up for a minute: the first tick after it
+    // cannot tell silence from notifications still waiting in the queue,
+    // and leaves the device running; silence counts from that tick, so a
+    // device that died meanwhile is stopped seven seconds later.
+    void heldThreadIsNoSilence_data()
+    {
+        QTest::addColumn<bool>("queuedData");
+        QTest::newRow("notifications waited in the queue") << true;
+        QTest::newRow("device died meanwhile") << false;
+    }
+    void heldThreadIsNoSilence()
+    {
+        QFETCH(bool, queuedData);
+        FakeClock clock;
+        ProbeBleDevice device(peripheral(), standardPeripheral());
+        QSignalSpy disconnected(&device, &AbstractDevice::disconnected);
+        openAndStart(device);
+        device.pushBlock({{1.0f}});
+        tick(device, clock);
+        clock.advance(60000);
+        tick(device, clock);
+        QCOMPARE(device.innerStops, 0);
+        if (queuedData)
+            device.pushBlock({{1.0f}});
+        for (int second = 1; second <= 7; ++second)
+            tick(device, clock);
+        QCOMPARE(device.innerStops, 0);
+        tick(device, clock);
+        QCOMPARE(device.innerStops, 1);
+        QCOMPARE(disconnected.count(), 1);
+    }
+
     void dataKeepsTheWatchdogQuiet()
     {
         FakeClock clock;

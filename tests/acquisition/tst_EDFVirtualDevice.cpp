@@ -1,25 +1,32 @@
 // The EDF player on its own: what it loads, what each tick delivers, the
 // wrap at the end of the file, the shared read position, the read-ahead
-// window, and the files it refuses.
+// windows, the files it refuses, and its opening and reading on workers.
 #include "BlockSpy.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
+#include "EDFReaderOpening.h"
 #include "EDFVirtualDevice.h"
 #include "EdfFileLayer.h"
 #include "EdfTestFiles.h"
 #include "FakeClock.h"
 #include "GlobalConsole.h"
+#include "Latch.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <functional>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 using Samples = QList<float>;
 
@@ -64,13 +71,21 @@ QByteArray compareSamples(const Samples &actual, const Samples &expected)
         QVERIFY2(difference.isEmpty(), difference.constData());                                            \
     } while (false)
 
+// Sets path and waits for the player to know what it plays.
+bool describe(EDFVirtualDevice &device, const QString &path)
+{
+    QSignalSpy described(&device, &AbstractDevice::channelsChanged);
+    device.setPath(path);
+    return described.wait(20000) && described.count() == 1;
+}
+
 // A started player on a stepped clock; tick(ms) steps the clock and calls
 // the player's tick (its own timer is stopped, ticks come from the test).
 struct Player
 {
     explicit Player(const QString &path) : spy(&device)
     {
-        device.setPath(path);
+        opened = describe(device, path);
         start();
     }
     void start()
@@ -79,14 +94,22 @@ struct Player
         device.stop();
         device.onDataTimer();
     }
-    // The block the tick delivered; empty when it delivered none.
+    // The block the tick delivered; empty when it delivered none. Samples
+    // not read yet go out with a later tick: here with one at the same time,
+    // as soon as their read is done.
     QList<Samples> tick(qint64 ms)
     {
         clock.advance(ms);
         const qsizetype before = spy.blocks.size();
         device.onDataTimer();
+        while (spy.blocks.size() == before && device.isReading()) {
+            QTest::qWait(1);
+            device.onDataTimer();
+        }
         return spy.blocks.size() > before ? spy.blocks.last() : QList<Samples>();
     }
+
+    bool opened = false;
 
     FakeClock clock;
     EDFVirtualDevice device;
@@ -146,6 +169,7 @@ private slots:
     {
         const QString file = writeRamp(QStringLiteral("load.edf"), {" Fp1 ", "O2", "ECG  "}, 250, 4);
         Player p(file);
+        QVERIFY(p.opened);
         QCOMPARE(p.device.channelCount(), 3);
         QCOMPARE(p.device.channelNames(), QStringList({"Fp1", "O2", "ECG"}));
         QCOMPARE(p.device.samplingRate(), 250.0f);
@@ -375,13 +399,16 @@ private slots:
         const QString console = GlobalConsole::currentText();
         QVERIFY2(console.contains(QStringLiteral("cannot play \"%1\"").arg(file)), qPrintable(console));
         QVERIFY2(console.contains(reason), qPrintable(console));
+        kavtest::deliverQueued();
         QVERIFY(!EDFReaderDepo::Instance()->openedFiles().contains(file));
+        QCOMPARE(kavtest::descriptorsOn(file), 0);
     }
 
-    // The player holds the file only while it plays, shares it with the
-    // other readers of the program, and opens it again when the depot has
-    // closed it under it.
-    void holdsTheFileOnlyWhilePlaying()
+    // The file stays the program's while the player plays it: the player
+    // describes it from the reader another user has open (the file layer
+    // would refuse a second handle), keeps no reader after that, and no
+    // descriptor between its reads.
+    void holdsNoReaderWhilePlaying()
     {
         const QString file = writeRamp(QStringLiteral("shared.edf"), {"A"}, 100, 5);
         EDFReaderDepo *depot = EDFReaderDepo::Instance();
@@ -391,24 +418,207 @@ private slots:
         Player p(file);
         QCOMPARE(p.device.channelCount(), 1);
         COMPARE_SAMPLES(p.tick(100)[0], expectedRamp(0, 0, 10));
+        kavtest::deliverQueued();
         depot->close(file, QStringLiteral("prov"));
-        QVERIFY(depot->openedFiles().contains(file)); // still the player's
-
-        // Its take ended by the depot, the player has none to hand back, and
-        // its next read opens the file again.
-        depot->closeEvery(file);
-        p.device.close(); // drops the read-ahead window too
         QVERIFY(!depot->openedFiles().contains(file));
-        p.start();
         COMPARE_SAMPLES(p.tick(100)[0], expectedRamp(0, 10, 10));
-        QVERIFY(depot->openedFiles().contains(file));
-        p.device.stop();
         QVERIFY(!depot->openedFiles().contains(file));
+        QCOMPARE(kavtest::descriptorsOn(file), 0);
 
         EDFVirtualDevice listed;
-        listed.setPath(file);
+        QVERIFY(describe(listed, file));
         QCOMPARE(listed.channelCount(), 1);
+        kavtest::deliverQueued();
         QVERIFY(!depot->openedFiles().contains(file));
+        QCOMPARE(kavtest::descriptorsOn(file), 0);
+    }
+
+    // setPath() only starts the opening (a day-long file's takes seconds):
+    // the window's thread goes on meanwhile, and channelsChanged() brings
+    // the file's description once the worker is done.
+    void opensTheFileOnAWorker()
+    {
+        const QString file = writeRamp(QStringLiteral("worker.edf"), {"A", "B"}, 100, 5);
+        kavtest::Latch latch;
+        EDFReaderOpening::setBeforeOpen([&](const QString &) { latch.hold(); });
+        const auto unhook = qScopeGuard([&] {
+            latch.open();
+            EDFReaderOpening::setBeforeOpen({});
+        });
+        EDFVirtualDevice player;
+        QSignalSpy described(&player, &AbstractDevice::channelsChanged);
+        player.setPath(file);
+        QVERIFY(latch.reached());
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(player.isOpening());
+        QCOMPARE(player.channelCount(), 0);
+        QVERIFY(!player.start(0));
+        QCOMPARE(described.count(), 0);
+
+        latch.open();
+        QVERIFY(described.wait());
+        QCOMPARE(described.count(), 1);
+        QVERIFY(!player.isOpening());
+        QCOMPARE(player.channelNames(), QStringList({"A", "B"}));
+        QCOMPARE(player.lengthSamples(), qint64(500));
+        QVERIFY(player.start(0));
+        player.stop();
+    }
+
+    void dropsAnOpeningOnItsWay_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::newRow("new path") << "new path";
+        QTest::newRow("close") << "close";
+        QTest::newRow("player deleted") << "deleted";
+    }
+
+    // A new path, a close or the end of the player while an opening is on
+    // its way neither waits for it nor takes what it brings: the new path's
+    // description alone arrives, and the file of the dropped opening is
+    // closed as soon as its worker is done.
+    void dropsAnOpeningOnItsWay()
+    {
+        QFETCH(QString, drop);
+        const QString first = writeRamp(QStringLiteral("first.edf"), {"A"}, 100, 3);
+        const QString second = writeRamp(QStringLiteral("second.edf"), {"X", "Y", "Z"}, 200, 2);
+        kavtest::Latch latch;
+        EDFReaderOpening::setBeforeOpen([&](const QString &) { latch.hold(); });
+        const auto unhook = qScopeGuard([&] {
+            latch.open();
+            EDFReaderOpening::setBeforeOpen({});
+        });
+        auto player = std::make_unique<EDFVirtualDevice>();
+        QSignalSpy described(player.get(), &AbstractDevice::channelsChanged);
+        player->setPath(first);
+        QVERIFY(latch.reached());
+
+        QElapsedTimer took;
+        took.start();
+        if (drop == QLatin1String("new path"))
+            player->setPath(second);
+        else if (drop == QLatin1String("close"))
+            player->close();
+        else
+            player.reset();
+        QVERIFY2(took.elapsed() < 5000, "waited for the opening");
+        latch.open();
+
+        QTRY_VERIFY(!EDFReaderOpening::pending(first));
+        QTRY_COMPARE(kavtest::descriptorsOn(first), 0);
+        QVERIFY(!EDFReaderDepo::Instance()->openedFiles().contains(first));
+        if (drop == QLatin1String("new path")) {
+            QTRY_COMPARE(described.count(), 1);
+            QCOMPARE(player->path(), second);
+            QCOMPARE(player->channelNames(), QStringList({"X", "Y", "Z"}));
+            QCOMPARE(player->samplingRate(), 200.0f);
+            QCOMPARE(player->lengthSamples(), qint64(400));
+        }
+        QTest::qWait(50);
+        kavtest::deliverQueued();
+        QCOMPARE(described.count(), drop == QLatin1String("new path") ? 1 : 0);
+        if (drop == QLatin1String("close"))
+            QCOMPARE(player->channelCount(), 0);
+    }
+
+    void sharesAnOpeningOnItsWay_data()
+    {
+        QTest::addColumn<bool>("otherFirst");
+        QTest::newRow("the player hears first") << false;
+        QTest::newRow("the other hears first") << true;
+    }
+
+    // The program opens the file for another use (a record the records page
+    // opens) as the player is given it: one worker opens it for both, and
+    // the other's take finds the open reader in the depot, whichever of the
+    // two hears first.
+    void sharesAnOpeningOnItsWay()
+    {
+        QFETCH(bool, otherFirst);
+        const QString file = writeRamp(QStringLiteral("record.edf"), {"A"}, 100, 3);
+        std::atomic<int> openings = 0;
+        kavtest::Latch latch;
+        EDFReaderOpening::setBeforeOpen([&](const QString &) {
+            ++openings;
+            latch.hold();
+        });
+        const auto unhook = qScopeGuard([&] {
+            latch.open();
+            EDFReaderOpening::setBeforeOpen({});
+        });
+        EDFReaderDepo *depot = EDFReaderDepo::Instance();
+        auto other = std::make_unique<EDFReaderOpening>(file);
+        QPointer<EDFReader> taken;
+        const auto take = [&] { taken = depot->reader(file, QStringLiteral("prov")); };
+        if (otherFirst)
+            connect(other.get(), &EDFReaderOpening::opened, this, take);
+        EDFVirtualDevice player;
+        QSignalSpy described(&player, &AbstractDevice::channelsChanged);
+        player.setPath(file);
+        if (!otherFirst)
+            connect(other.get(), &EDFReaderOpening::opened, this, take);
+        QVERIFY(latch.reached());
+        latch.open();
+
+        QVERIFY(described.wait());
+        QCOMPARE(player.channelCount(), 1);
+        QCOMPARE(openings.load(), 1);
+        QVERIFY(taken);
+        QVERIFY(taken->isFileOpened());
+        kavtest::deliverQueued();
+        QVERIFY(taken && taken->isFileOpened()); // the player's take went, the other's stays
+        depot->close(file, QStringLiteral("prov"));
+        other.reset();
+        QCOMPARE(kavtest::descriptorsOn(file), 0);
+    }
+
+    // The next window is read while the current one plays. A read that
+    // comes late holds nothing up: the ticks meanwhile deliver what is read
+    // and then nothing, and the samples owed follow once it is there, none
+    // lost and none twice, on to the wrap at the end of the file.
+    void aLateReadAheadKeepsEverySample()
+    {
+        const int rate = 2000;
+        const int seconds = 100; // 200000 samples per channel; windows of 131072 for 2 channels
+        const qint64 window = 131072;
+        const QString file = writeRamp(QStringLiteral("late.edf"), {"A", "B"}, rate, seconds);
+        kavtest::Latch latch;
+        EDFVirtualDevice::setBeforeRead([&](qint64 from) {
+            if (from > 0)
+                latch.hold();
+        });
+        const auto unhook = qScopeGuard([&] {
+            latch.open();
+            EDFVirtualDevice::setBeforeRead({});
+        });
+        Player p(file);
+        const qint64 length = qint64(rate) * seconds;
+        while (p.spy.samplesPerChannel() < window - 6000)
+            p.tick(1000);
+        QVERIFY(latch.reached()); // the read-ahead, long before it is needed
+
+        QElapsedTimer took;
+        took.start();
+        for (int k = 0; k < 5; ++k) {
+            p.clock.advance(1000);
+            p.device.onDataTimer();
+        }
+        QVERIFY2(took.elapsed() < 5000, "a tick waited for the read");
+        QVERIFY(p.spy.samplesPerChannel() <= window);
+        QVERIFY(p.spy.samplesPerChannel() > window - 2000);
+        QVERIFY(p.device.isReading());
+
+        latch.open();
+        while (p.spy.samplesPerChannel() < length + 5000)
+            p.tick(1000);
+        QVERIFY(p.spy.allBlocksHave(2));
+        for (int c = 0; c < 2; ++c) {
+            const Samples played = p.spy.channel(c);
+            COMPARE_SAMPLES(played.mid(0, length), expectedRamp(c, 0, int(length)));
+            COMPARE_SAMPLES(played.mid(length, 5000), expectedRamp(c, 0, 5000));
+        }
     }
 
     // A file that goes away while it plays ends the playing with a console

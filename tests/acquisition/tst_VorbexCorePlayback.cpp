@@ -1,10 +1,12 @@
 // The EDF player through the hub: when a search lists it, how it starts, and
 // a record of the hub played back by it.
+#include "EDFReaderOpening.h"
 #include "EDFVirtualDevice.h"
 #include "FakeClock.h"
 #include "GeneratorVirtualDevice.h"
 #include "GlobalConsole.h"
 #include "HubSignalLog.h"
+#include "Latch.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
 #include "VirtualDevicesSettings.h"
@@ -41,6 +43,29 @@ struct PlayerSettings
 };
 
 const QString kForeignFile = QStringLiteral("edf/test_generator_2.edf");
+
+// The player's file opens on a worker: the search lists it once that is
+// done. True once the hub has listed it.
+bool playerListed(TestVorbexCore &hub)
+{
+    return QTest::qWaitFor([&] { return hub.foundInfo(EDFVirtualDevice::deviceName).name == EDFVirtualDevice::deviceName; },
+                           20000);
+}
+
+// Holds every opening of a reader on its worker until the test opens it.
+struct HeldOpenings
+{
+    HeldOpenings()
+    {
+        EDFReaderOpening::setBeforeOpen([this](const QString &) { latch.hold(); });
+    }
+    ~HeldOpenings()
+    {
+        latch.open();
+        EDFReaderOpening::setBeforeOpen({});
+    }
+    kavtest::Latch latch;
+};
 
 } // namespace
 
@@ -82,7 +107,9 @@ private slots:
         TestVorbexCore hub;
         hub.setVirtualDeviceSettings(&player.settings);
         QSignalSpy found(&hub, &VorbexCore::deviceFound);
+        QSignalSpy finished(&hub, &VorbexCore::deviceSearchFinished);
         QVERIFY(hub.startDeviceSearch());
+        QTRY_COMPARE(finished.count(), 1);
 
         if (!listed) {
             QCOMPARE(found.count(), 0);
@@ -117,6 +144,7 @@ private slots:
         HubSignalLog log(&hub);
 
         QVERIFY(hub.startDeviceSearch());
+        QTRY_VERIFY(!hub.isSearchingDevices());
         QCOMPARE(log.take(), QStringList({"deviceSearchStarted", "deviceFound(GeneratorDevice)", "deviceSearchFinished"}));
         QCOMPARE(hub.getDeviceCount(), 1);
         const QString console = GlobalConsole::currentText();
@@ -134,6 +162,7 @@ private slots:
         QSignalSpy found(&hub, &VorbexCore::deviceFound);
         for (int round = 0; round < 3; ++round) {
             hub.startDeviceSearch();
+            QVERIFY(playerListed(hub));
             QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
         }
         QCOMPARE(found.count(), 3);
@@ -146,6 +175,7 @@ private slots:
         TestVorbexCore hub;
         hub.setVirtualDeviceSettings(&player.settings);
         hub.startDeviceSearch();
+        QVERIFY(playerListed(hub));
         HubSignalLog log(&hub);
 
         QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
@@ -191,6 +221,7 @@ private slots:
 
         settings.setEDFPath(file);
         hub.startDeviceSearch();
+        QVERIFY(playerListed(hub));
         QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
         QCOMPARE(hub.getCurrentMontageChannelNames(), QStringList({"O1", "T3", "Fp1"}));
         QCOMPARE(hub.getCurrentDeviceFrequency(), 125.0f);
@@ -199,6 +230,12 @@ private slots:
         QSignalSpy played(&hub, &VorbexCore::newRawDataByChannel);
         player->onDataTimer();
         clock.advance(3000);
+        player->onDataTimer();
+        // Samples not read yet go out with a later tick.
+        QVERIFY(QTest::qWaitFor([&] {
+            player->onDataTimer();
+            return !player->isReading();
+        }));
         player->onDataTimer();
         kavtest::deliverQueued();
 
@@ -210,6 +247,60 @@ private slots:
                 QVERIFY2(qAbs(actual[i] - expected[c][i]) < 0.07f,
                          qPrintable(QString("channel %1 sample %2: %3 vs %4").arg(c).arg(i).arg(actual[i]).arg(expected[c][i])));
         }
+    }
+
+    // Without a scan, the search ends with the player's opening: until then
+    // the hub goes on with the generator listed, and the player comes last.
+    void theSearchEndsWithThePlayersOpening()
+    {
+        PlayerSettings player(kavtest::sharedDataPath(kForeignFile));
+        player.settings.setGeneratorChannelNames(QStringLiteral("O1,O2"));
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        HubSignalLog log(&hub);
+        HeldOpenings held;
+
+        QVERIFY(hub.startDeviceSearch());
+        QVERIFY(held.latch.reached());
+        kavtest::deliverQueued();
+        QCOMPARE(log.take(), QStringList({"deviceSearchStarted", "deviceFound(GeneratorDevice)"}));
+        QVERIFY(hub.isSearchingDevices());
+        QVERIFY(hub.startDevice(hub.foundInfo(GeneratorVirtualDevice::deviceName)));
+        hub.stopDevice();
+        log.take();
+
+        held.latch.open();
+        QTRY_COMPARE(log.count(QStringLiteral("deviceFound(EDFVirtualDevice)")), 1);
+        QVERIFY(!log.entries.contains(QStringLiteral("deviceSearchFinished")));
+        QCOMPARE(hub.getDeviceCount(), 2);
+        QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        QCOMPARE(hub.currentChannelCount, 11);
+    }
+
+    // A new search while the player of the last one still opens its file
+    // lists only its own player, once.
+    void aNewSearchForgetsTheLastPlayer()
+    {
+        PlayerSettings player(kavtest::sharedDataPath(kForeignFile));
+        TestVorbexCore hub;
+        hub.setVirtualDeviceSettings(&player.settings);
+        QSignalSpy found(&hub, &VorbexCore::deviceFound);
+        QSignalSpy finished(&hub, &VorbexCore::deviceSearchFinished);
+        {
+            HeldOpenings held;
+            QVERIFY(hub.startDeviceSearch());
+            QVERIFY(held.latch.reached());
+            QVERIFY(hub.startDeviceSearch());
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QTest::qWait(50);
+        kavtest::deliverQueued();
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(hub.getDeviceCount(), 1);
+        QVERIFY(hub.startDevice(hub.foundInfo(EDFVirtualDevice::deviceName)));
+        auto *playing = qobject_cast<EDFVirtualDevice *>(hub.currentDevice());
+        QVERIFY(playing);
+        QCOMPARE(playing->channelCount(), 11);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "HubSignalLog.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
+#include "VirtualDevicesSettings.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothUuid>
@@ -16,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -156,7 +160,8 @@ private slots:
         QCOMPARE(b.agent.starts, 2);
 
         b.clock.advance(1500);
-        // A mark made while the device is away lands where the gap began.
+        // A mark made while the device is away lies at its time, in the
+        // stretch not recorded.
         hub.addAnnotation(QStringLiteral("Stim"), -1, -1);
         b.clock.advance(1500);
         FakeDevice *back = b.discover();
@@ -180,16 +185,23 @@ private slots:
         const QStringList lines = logLines(base + QStringLiteral(".log"));
         const qsizetype pause = lines.indexOf(QStringLiteral("RECORD_PAUSE\t"));
         QVERIFY2(pause >= 0, qPrintable(lines.join(QLatin1Char('|'))));
-        QCOMPARE(lines.mid(pause + 1, 3),
-                 QStringList({"Annotation\tStim", "Device reconnect\t3.0s", "RECORD_CONTINUE\t"}));
-        // The filters annotated as the device starts again, at the gap too.
-        QCOMPARE(annotationOnsets(base + QStringLiteral(".edf")).mid(0, 3),
-                 QStringList({"Stim@2000", "LP:40.0;HP:2.0;BS:50.0;@2000", "Device reconnect 3.0s@2000"}));
+        QCOMPARE(lines.mid(pause + 1, 4), QStringList({"Annotation\tStim", "Not recorded\t3.0s",
+                                                       "Device reconnect\t3.0s", "RECORD_CONTINUE\t"}));
+        // The device's absence is the record's time, marked as not recorded
+        // from the last sample on; the filters annotated as the device
+        // starts again, where it does.
+        QStringList marks = annotationOnsets(base + QStringLiteral(".edf"));
+        marks.sort();
+        QCOMPARE(marks, QStringList({"Device reconnect 3.0s@5000", "LP:40.0;HP:2.0;BS:50.0;@5000",
+                                     "Not recorded 3.0s@2000", "Stim@3500"}));
         EDFReader reader(base + QStringLiteral(".edf"));
         QVERIFY(reader.open());
         QCOMPARE(reader.channelAmount(), 2);
         QCOMPARE(reader.getChannelName(0).trimmed(), QStringLiteral("Left"));
-        QCOMPARE(reader.lengthSamples(), qint64(3 * 500)); // two seconds before, one after
+        // Two seconds before, three away, one after.
+        QCOMPARE(reader.lengthSamples(), qint64(6 * 500));
+        const QList<float> away = reader.getChannelDataFloat(0, 2 * 500, 3 * 500);
+        QVERIFY(std::all_of(away.cbegin(), away.cend(), [](float v) { return std::abs(v) < 0.07f; }));
     }
 
     // A device lost while the scan that found it still runs: the reconnect
@@ -372,6 +384,8 @@ private slots:
         QTest::newRow("scan finished") << "finished";
         QTest::newRow("scan failed") << "failed";
         QTest::newRow("no adapter") << "no adapter";
+        // Each search then ends once the player has opened its file.
+        QTest::newRow("no adapter, an EDF player to list") << "no adapter, player";
     }
 
     // However a search for the lost device ends, the next one waits 1 s,
@@ -382,14 +396,24 @@ private slots:
         BleHub b;
         FakeDevice *lost = b.runDevice();
         QVERIFY(lost);
-        if (scanEnd == QLatin1String("no adapter"))
+        const bool player = scanEnd == QLatin1String("no adapter, player");
+        if (scanEnd.startsWith(QLatin1String("no adapter")))
             b.agent.adapter = DeviceDiscoveryAgent::NoAdapter;
+        VirtualDevicesSettings settings;
+        if (player) {
+            settings.setIsEnabled(true);
+            settings.setGeneratorChannelNames(QStringLiteral(" "));
+            settings.setEDFPath(kavtest::sharedDataPath(QStringLiteral("edf/test_generator_2.edf")));
+            b.hub.setVirtualDeviceSettings(&settings);
+        }
         QSignalSpy attempts(&b.hub, &VorbexCore::deviceReconnecting);
         const auto endScan = [&] {
             if (scanEnd == QLatin1String("finished"))
                 b.agent.finish();
             else if (scanEnd == QLatin1String("failed"))
                 b.agent.fail();
+            else if (player) // that the search ended is checked below
+                static_cast<void>(QTest::qWaitFor([&] { return !b.hub.isSearchingDevices(); }, 20000));
             kavtest::deliverQueued(4);
         };
 
@@ -411,7 +435,7 @@ private slots:
             QCOMPARE(attempts.last().at(0).toString(), kName);
             QCOMPARE(attempts.last().at(1).toInt(), i + 2);
         }
-        if (scanEnd != QLatin1String("no adapter"))
+        if (!scanEnd.startsWith(QLatin1String("no adapter")))
             QCOMPARE(b.agent.starts, 1 + 6);
     }
 

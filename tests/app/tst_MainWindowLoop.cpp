@@ -175,7 +175,9 @@ private slots:
         } else if (box == QLatin1String("unrepaired")) {
             QVERIFY(kavtest::writeFileContent(records + QStringLiteral("/broken.edf"),
                                               QByteArray("0       ") + QByteArray(300, 'x')));
-            QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(fixture.dataFolder()), "1\n"));
+            // Left by a run killed while it recorded that file.
+            QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(fixture.dataFolder()),
+                                              UncleanExitCheck::markerContent(1, {records + "/broken.edf"})));
             check = std::make_unique<UncleanExitCheck>(fixture.dataFolder());
         }
         DravisoneMainWindow window(fixture.makeModel().release(), nullptr);

@@ -26,6 +26,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,28 +67,6 @@ bool writeCutOffRecord(const QString &path, int seconds)
            && file.write(QByteArray::number(seconds - 1).leftJustified(8, ' ')) == 8;
 }
 
-// The data folder of the program run with HOME at `home`, made with the
-// program's settings seeded (English, no update server), and the
-// environment that runs it there, offscreen.
-QString seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment)
-{
-    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
-    if (!QDir().mkpath(data))
-        return QString();
-    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
-    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
-    kavtest::GeneratorModelFixture::seedSettings([](DravisoneSettings &s) {
-        s.setLanguage(BaseDravisoneSettings::en_US);
-        s.setUpdateServer(QString());
-    });
-    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
-    *environment = QProcessEnvironment::systemEnvironment();
-    environment->insert(QStringLiteral("HOME"), home.path());
-    environment->insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
-    environment->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return data;
-}
-
 QStringList recordFiles(const QString &folder)
 {
     QStringList files;
@@ -109,6 +88,8 @@ private slots:
     void repairOnlyAfterAnUncleanExit();
     void recordBeingWrittenIsNeverTouched();
     void unrepairableRecordIsNamed();
+    void nothingNamedWithoutARecording();
+    void theMarkerNamesWhatIsBeingRecorded();
     void readOnlyRecordIsNamedWithTheSystemsReason();
     void markerThatIsNoRegularFile_data();
     void markerThatIsNoRegularFile();
@@ -131,7 +112,7 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment;
-    const QString data = seedProgramHome(home, &environment);
+    const QString data = kavtest::GeneratorModelFixture::seedProgramHome(home, &environment);
     QVERIFY(!data.isEmpty());
     const auto run = [&environment](const QStringList &arguments, QProcess &program) {
         program.setProcessEnvironment(environment);
@@ -153,6 +134,12 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     const QStringList records = recordFiles(data + QStringLiteral("Records"));
     QCOMPARE(records.size(), 1);
     const QString record = records.first();
+    // The killed run's marker names the record it was writing.
+    QVERIFY(UncleanExitCheck::recordingIn(kavtest::fileContent(UncleanExitCheck::markerPath(data))).contains(record));
+    // A file of bytes no recording wrote, beside it: the repair cannot
+    // read it, and it is not the crash's doing.
+    const QString noise = data + QStringLiteral("Records/noise.edf");
+    QVERIFY(kavtest::writeFileContent(noise, QByteArray(3000, '\x9c')));
     // The fault itself: three records on disk, two in the header, and the
     // EDF library refuses the file.
     QCOMPARE(declaredRecords(record), 2);
@@ -174,8 +161,11 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
         QRegularExpression(QStringLiteral("^EDF record .* repaired to its 3 complete data records$")));
     QVERIFY2(repaired.size() == 1, qPrintable(console));
     QVERIFY(repaired.first().contains(record));
-    const QString listed = QString::fromUtf8(next.readAllStandardOutput());
-    QCOMPARE(listed, QStringLiteral("record\t%1\tMouse 7\n").arg(record));
+    // Both listed in the tree as they are; neither named as unrepaired.
+    QStringList listed = QString::fromUtf8(next.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("record\t%1\tMouse 7").arg(record),
+                                  QStringLiteral("record\t%1\t").arg(noise)}));
     // A clean end leaves no marker.
     QVERIFY(!QFile::exists(UncleanExitCheck::markerPath(data)));
 
@@ -208,7 +198,7 @@ void tst_UncleanExit::fileSizeLimitIsToldAndTheProgramGoesOn()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment environment;
-    const QString data = seedProgramHome(home, &environment);
+    const QString data = kavtest::GeneratorModelFixture::seedProgramHome(home, &environment);
     QVERIFY(!data.isEmpty());
     const QString settingsPath = data + QStringLiteral("Settings.xml");
     constexpr rlim_t kLimit = 16 * 1024;
@@ -345,18 +335,27 @@ void tst_UncleanExit::recordBeingWrittenIsNeverTouched()
     QVERIFY(kavtest::fileContent(recording).startsWith(written.left(int(kRecordCountAt))));
 }
 
-// A record no count can mend is named to the user with the reason, once the
-// event loop runs, and stays where it is.
+// A record the killed run was writing that no count can mend is named to
+// the user with the reason, once the event loop runs, and stays where it is.
+// A file of random bytes named like a record, which no recording wrote, is
+// no record the crash left: it is not named.
 void tst_UncleanExit::unrepairableRecordIsNamed()
 {
     QTemporaryDir data;
     const QString records = data.filePath(QStringLiteral("Records/"));
-    QVERIFY(QDir().mkpath(records));
-    const QString broken = records + QStringLiteral("broken.edf");
+    QVERIFY(QDir().mkpath(records + QStringLiteral("Mice")));
+    const QString broken = records + QStringLiteral("Mice/broken.edf");
     QVERIFY(kavtest::writeFileContent(broken, QByteArray("0       ") + QByteArray(300, 'x')));
-    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+    const QString noise = records + QStringLiteral("noise.edf");
+    QByteArray random(4096, '\0');
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char(QRandomGenerator::global()->bounded(256));
+    QVERIFY(kavtest::writeFileContent(noise, random));
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()),
+                                      UncleanExitCheck::markerContent(1, {broken, records + "Mice/broken.log"})));
     ScriptedMessageBoxes boxes;
     UncleanExitCheck check(data.path());
+    QCOMPARE(check.previousRecording(), (QStringList{broken, records + "Mice/broken.log"}));
     const QList<EdfRecordRepair::Result> unrepaired = check.repairRecords(records);
     QCOMPARE(unrepaired.size(), 1);
     QCOMPARE(unrepaired.first().path, broken);
@@ -368,7 +367,66 @@ void tst_UncleanExit::unrepairableRecordIsNamed()
     const QString text = boxes.last().text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(broken)) && text.contains(unrepaired.first().reason),
              qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("noise")), qPrintable(text));
     QVERIFY(QFile::exists(broken));
+    QCOMPARE(kavtest::fileContent(noise), random);
+}
+
+// A marker that names no recording (a run that recorded nothing, or one
+// of an earlier form) names no record, whatever the repair cannot read.
+void tst_UncleanExit::nothingNamedWithoutARecording()
+{
+    QTemporaryDir data;
+    const QString records = data.filePath(QStringLiteral("Records/"));
+    QVERIFY(QDir().mkpath(records));
+    QVERIFY(kavtest::writeFileContent(records + QStringLiteral("broken.edf"),
+                                      QByteArray("0       ") + QByteArray(300, 'x')));
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+    ScriptedMessageBoxes boxes;
+    UncleanExitCheck check(data.path());
+    QVERIFY(check.previousRunUnclean());
+    QVERIFY(check.previousRecording().isEmpty());
+    QVERIFY(check.repairRecords(records).isEmpty());
+    kavtest::deliverQueued();
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+// The marker names every file a recording writes from its start to its
+// stop, so that the start after a kill knows them; paths of any bytes come
+// back as they were.
+void tst_UncleanExit::theMarkerNamesWhatIsBeingRecorded()
+{
+    kavtest::GeneratorModelFixture fixture;
+    QVERIFY(fixture.isValid());
+    FakeClock clock;
+    const QString marker = UncleanExitCheck::markerPath(fixture.dataFolder());
+    UncleanExitCheck check(fixture.dataFolder());
+    QVERIFY(!check.previousRunUnclean());
+    QVERIFY(UncleanExitCheck::recordingIn(kavtest::fileContent(marker)).isEmpty());
+    auto model = fixture.makeModel();
+    GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
+    QVERIFY(generator);
+    const auto feed = [&](int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            clock.advance(100);
+            generator->onDataTimer();
+        }
+        kavtest::deliverQueued();
+    };
+    feed(1);
+    QVERIFY(QDir().mkpath(model->recordsFolder() + QStringLiteral("Мыши\t%0A")));
+    const QString recording = model->core()->startRecord(model->recordsFolder() + QStringLiteral("Мыши\t%0A/live"), true);
+    QVERIFY(!recording.isEmpty());
+    feed(2);
+    const QByteArray during = kavtest::fileContent(marker);
+    QVERIFY2(during.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'), during.constData());
+    const QStringList named = UncleanExitCheck::recordingIn(during);
+    QVERIFY2(named.contains(recording), qPrintable(named.join('|')));
+    QVERIFY2(named.contains(QFileInfo(recording).path() + QStringLiteral("/live.log")), qPrintable(named.join('|')));
+    model->core()->stopRecord();
+    kavtest::deliverQueued();
+    QVERIFY(UncleanExitCheck::recordingIn(kavtest::fileContent(marker)).isEmpty());
+    QVERIFY(kavtest::fileContent(marker).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
 }
 
 // A cut-off record the user may not write (copied from read-only media,
@@ -382,7 +440,8 @@ void tst_UncleanExit::readOnlyRecordIsNamedWithTheSystemsReason()
     const QString cutOff = records + QStringLiteral("read-only.edf");
     QVERIFY(writeCutOffRecord(cutOff, 3));
     const QByteArray before = kavtest::fileContent(cutOff);
-    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()), "1\n"));
+    QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(data.path()),
+                                      UncleanExitCheck::markerContent(1, {cutOff})));
     QVERIFY(QFile::setPermissions(cutOff, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ScriptedMessageBoxes boxes;
     QList<EdfRecordRepair::Result> unrepaired;

@@ -12,6 +12,7 @@
 #include "LanguageContext.h"
 #include "NoticeBar.h"
 #include "NoticeBarLook.h"
+#include "PageDevice.h"
 #include "PaintTestSupport.h"
 #include "SettingsSaves.h"
 #include "StyleHelper.h"

@@ -3,6 +3,8 @@
 #include "FakeClock.h"
 #include "TextHelper.h"
 
+#include <cmath>
+
 using namespace TextHelper;
 
 // Runs under the C locale (decimal point "."); the decimal-comma behaviour is
@@ -88,6 +90,12 @@ void tst_TextHelper::timeToText_data()
     QTest::newRow("fraction is truncated") << 59.9999 << false << "00:59";
     QTest::newRow("ms truncated, padded") << 1.0075 << true << "00:01.007";
     QTest::newRow("hours do not wrap") << 360000.0 << false << "100:00:00";
+    // Decimal times a hair short in binary: 0.999 is 0.998999..., late in two
+    // days the last millisecond before the end even more so.
+    QTest::newRow("ms stored a hair short") << 0.999 << true << "00:00.999";
+    QTest::newRow("last ms of two days") << 172799.999 << true << "47:59:59.999";
+    QTest::newRow("last ms of a day, from its parts") << (86399.0 + 999 / 1000.0) << true << "23:59:59.999";
+    QTest::newRow("a hair short of a whole minute") << std::nextafter(60.0, 0.0) << false << "01:00";
 }
 
 void tst_TextHelper::timeToText()

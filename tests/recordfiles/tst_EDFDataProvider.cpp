@@ -772,12 +772,11 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration_data()
 {
     QTest::addColumn<QByteArray>("duration");
     QTest::addColumn<int>("samplesPerRecord");
-    QTest::addColumn<float>("rate");
+    QTest::addColumn<double>("rate");
     QTest::addColumn<qint64>("copyLength");
-    QTest::newRow("records of 0.3 s, 333.33 Hz") << QByteArray("0.3") << 100 << float(1000.0 / 3.0)
-                                                 << qint64(1000);
-    QTest::newRow("records of 2 s, 62.5 Hz") << QByteArray("2") << 125 << 62.5f << qint64(1000);
-    QTest::newRow("records of 1 s, 250 Hz") << QByteArray("1") << 250 << 250.0f << qint64(1000);
+    QTest::newRow("records of 0.3 s, 333.33 Hz") << QByteArray("0.3") << 100 << 1000.0 / 3.0 << qint64(1000);
+    QTest::newRow("records of 2 s, 62.5 Hz") << QByteArray("2") << 125 << 62.5 << qint64(1000);
+    QTest::newRow("records of 1 s, 250 Hz") << QByteArray("1") << 250 << 250.0 << qint64(1000);
 }
 
 // The copy keeps the record's rate, even one that is not a whole number, and
@@ -786,7 +785,7 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration()
 {
     QFETCH(QByteArray, duration);
     QFETCH(int, samplesPerRecord);
-    QFETCH(float, rate);
+    QFETCH(double, rate);
     QFETCH(qint64, copyLength);
     const QString path = m_dir->filePath("short-records.edf");
     QVERIFY(writeShortRecordFile(path, duration, samplesPerRecord));

@@ -496,10 +496,11 @@ void tst_EDFReader::samplingRateOfShortRecords_data()
 {
     QTest::addColumn<int>("samplesPerRecord");
     QTest::addColumn<QByteArray>("duration");
-    QTest::addColumn<float>("rate");
-    QTest::newRow("half second") << 100 << QByteArray("0.5") << 200.0f;
-    QTest::newRow("one millisecond") << 1 << QByteArray("0.001") << 1000.0f;
-    QTest::newRow("two seconds") << 500 << QByteArray("2") << 250.0f;
+    QTest::addColumn<double>("rate");
+    QTest::newRow("half second") << 100 << QByteArray("0.5") << 200.0;
+    QTest::newRow("one millisecond") << 1 << QByteArray("0.001") << 1000.0;
+    QTest::newRow("two seconds") << 500 << QByteArray("2") << 250.0;
+    QTest::newRow("0.3 s, no whole rate") << 100 << QByteArray("0.3") << 1000.0 / 3;
 }
 
 void tst_EDFReader::samplingRateOfShortRecords()

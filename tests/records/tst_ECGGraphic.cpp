@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ECGGraphic.h"
+#include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
 #include "GeneralDataGraphic.h"
@@ -8,11 +9,13 @@
 #include "PeakTimesText.h"
 #include "PaintTestSupport.h"
 #include "ScriptedRecordsDialogs.h"
+#include "SparseRecord.h"
 #include "UrlCatcher.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -55,6 +58,10 @@ private slots:
     void editedListIsTheStoredOneEditedInPlace_data();
     void editedListIsTheStoredOneEditedInPlace();
     void lateFractionalPeakOfLongRecordIsEdited();
+    void editsAnywhereInTwoDays_data();
+    void editsAnywhereInTwoDays();
+    void readOutOfTheLastMillisecond_data();
+    void readOutOfTheLastMillisecond();
     void tactileMove();
     void hoverHint_data();
     void hoverHint();
@@ -65,6 +72,8 @@ private slots:
 private:
     // A flat one-channel record at rate, analysed with the given peaks (ms).
     void open(float rate, const QList<double> &peaks, int seconds = 60);
+    // The same over a record of any length that is a hole in its file.
+    void openSparse(int rate, qint64 seconds, const QList<double> &peaks);
     QList<double> peaks() const { return m_experiment->peaks; }
     int xOf(qint64 sample) const { return m_view->graph()->sampleToX(sample); }
 
@@ -93,6 +102,39 @@ bool writeWaveInUnit(const QString &path, const QString &unit, double perMicrovo
         wave[i] = float((200.0 * std::sin(2 * M_PI * double(i) / 250) + (i % 250 < 6 ? 1000.0 : 0.0)) * perMicrovolt);
     const bool written = writer.writeData({wave});
     return writer.close() && written;
+}
+
+// The x of every marker line the graph draws, from left to right: the
+// columns of a row below the labels and the trace in a marker's colour.
+QList<int> drawnMarkers(GeneralDataGraphic *graph)
+{
+    const QImage picture = graph->grab().toImage();
+    const int y = (graph->height() - GeneralDataGraphic::kScrollHeight) * 3 / 4;
+    const GeneralDataGraphic::Colours colours = graph->colours();
+    QList<int> xs;
+    for (int x = 0; x < picture.width(); ++x) {
+        const QColor colour = picture.pixelColor(x, y);
+        if (colour == colours.marker || colour == colours.selectedMarker)
+            xs.append(x);
+    }
+    return xs;
+}
+
+// The sample each peak (ms) lies on, as the test reckons it.
+QList<qint64> samplesOf(const QList<double> &peaks, int rate)
+{
+    QList<qint64> samples;
+    for (double peak : peaks)
+        samples.append(std::llround(peak * rate / 1000.0));
+    return samples;
+}
+
+QList<qint64> markerSamples(const GeneralDataGraphic *graph)
+{
+    QList<qint64> samples;
+    for (const GeneralDataGraphic::Marker &marker : graph->markers())
+        samples.append(marker.sample);
+    return samples;
 }
 
 bool writeFlatRecord(const QString &path, int rate, int seconds)
@@ -126,8 +168,8 @@ void tst_ECGGraphic::cleanup()
 }
 
 // The markers made in one go (on a worker, for a day's peaks) are the ones
-// the graph places peak by peak: the same samples, in the same float
-// arithmetic, merged where two peaks fall on one sample.
+// the graph places peak by peak: the same samples, the nearest to each
+// peak's time, merged where two peaks fall on one sample.
 void tst_ECGGraphic::markersMadeAheadAreThoseAddedOneByOne_data()
 {
     QTest::addColumn<int>("rate");
@@ -149,9 +191,16 @@ void tst_ECGGraphic::markersMadeAheadAreThoseAddedOneByOne()
     byOne.clearMarkers(); // the record's own annotations
     QCOMPARE(this->peaks().size(), peaks.size());
     for (double peak : this->peaks())
-        byOne.addMarker(int(peak), QStringLiteral("R"), false);
+        byOne.addMarker(peak, QStringLiteral("R"), false);
     QCOMPARE(m_view->graph()->markers(), byOne.markers());
-    QCOMPARE(ECGGraphic::peakMarkers(this->peaks(), float(rate)), byOne.markers());
+    QCOMPARE(ECGGraphic::peakMarkers(this->peaks(), rate), byOne.markers());
+    QList<qint64> nearest;
+    for (double peak : this->peaks()) {
+        const qint64 sample = std::llround(peak * rate / 1000.0);
+        if (nearest.isEmpty() || nearest.last() != sample)
+            nearest.append(sample);
+    }
+    QCOMPARE(markerSamples(&byOne), nearest);
 }
 
 void tst_ECGGraphic::open(float rate, const QList<double> &peaks, int seconds)
@@ -505,7 +554,169 @@ void tst_ECGGraphic::lateFractionalPeakOfLongRecordIsEdited()
     QCOMPARE(peaks(), (QList<double>{otherMs, lateMs + 800}));
     m_view->replacePeak(5, ECGGraphic::movedSample(5, 360, 10));
     QCOMPARE(peaks().size(), 2);
-    QCOMPARE(peaks().first(), std::round(8 * 1000.0 / 360));
+    // At the new sample's own time, as the detection would place it.
+    QCOMPARE(peaks().first(), 8 * 1000.0 / 360);
+}
+
+void tst_ECGGraphic::openSparse(int rate, qint64 seconds, const QList<double> &peaks)
+{
+    m_record = m_dir->filePath(QStringLiteral("sparse%1.edf").arg(rate));
+    QVERIFY(recordstest::writeSparseRecord(m_record, rate, seconds));
+    m_experiment = std::make_unique<Experiment>(m_record, false);
+    QVERIFY(m_experiment->dataProvider()->isValid());
+    QCOMPARE(m_experiment->dataProvider()->getDurationSeconds(), double(seconds));
+    m_experiment->setPeaks(peaks);
+    m_view = std::make_unique<ECGGraphic>();
+    m_view->resize(1000, 300);
+    // The graph takes the view's size now, not when it is shown.
+    m_view->layout()->activate();
+    QCOMPARE(m_view->graph()->width(), 1000);
+    m_view->graph()->setDotsPerMillimetre(5);
+    m_view->setHorizontalScale(50);
+    m_view->setExperiment(m_experiment.get());
+    m_view->updateMarkers();
+}
+
+// Half an hour to two days at 250 Hz, 1000 Hz and the devices' highest rate,
+// in the first minute, the middle and the last minute: the markers lie on
+// their peaks' samples (half milliseconds at 2000 Hz), and the edits made
+// where a marker is drawn or a click falls act on that peak or sample. A
+// marker beside its peak is drawn where the user clicks, and its sample
+// then names no peak: the click removes nothing, a move keeps the old peak.
+void tst_ECGGraphic::editsAnywhereInTwoDays_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<qint64>("place"); // the view's start, whole seconds
+    for (const double hours : {0.5, 6.0, 24.0, 48.0}) {
+        const qint64 seconds = qint64(hours * 3600);
+        for (const int rate : {250, 1000, 2000}) {
+            QTest::addRow("%g h, %d Hz, first minute", hours, rate) << rate << seconds << qint64(20);
+            QTest::addRow("%g h, %d Hz, middle", hours, rate) << rate << seconds << seconds / 2;
+            QTest::addRow("%g h, %d Hz, last minute", hours, rate) << rate << seconds << seconds - 30;
+        }
+    }
+}
+
+void tst_ECGGraphic::editsAnywhereInTwoDays()
+{
+    QFETCH(int, rate);
+    QFETCH(qint64, seconds);
+    QFETCH(qint64, place);
+    // Four peaks 0.8 s and a sample apart in view (250 px a second, 4 s
+    // wide), and one near either end of the record.
+    QList<qint64> samples{qint64(rate)};
+    for (int j = 0; j < 4; ++j)
+        samples.append(place * rate + rate / 2 + j * (rate * 4 / 5 + 1));
+    samples.append((seconds - 2) * rate);
+    QList<double> peaks;
+    for (qint64 sample : std::as_const(samples))
+        peaks.append(double(sample) * 1000.0 / rate);
+    openSparse(rate, seconds, peaks);
+    GeneralDataGraphic *graph = m_view->graph();
+    QCOMPARE(markerSamples(graph), samples);
+
+    // The intervallogram's choice centres the view on the peak.
+    m_view->selectPeak(1);
+    QCOMPARE(graph->selectedMarker(), 1);
+    QCOMPARE(graph->start(), double(std::llround(peaks.at(1) / 1000.0 - graph->window() / 2)));
+    // Dragged there with the scroll bar, which counts in milliseconds.
+    graph->scrollBar()->setValue(int(place * 1000));
+    QCOMPARE(graph->start(), double(place));
+    graph->setSelectedMarker(-1);
+    QList<int> xs = drawnMarkers(graph);
+    QCOMPARE(xs.size(), 4);
+
+    // Ctrl + click on the second marker in view.
+    QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(xs.at(1), 50));
+    QList<double> expected = peaks;
+    expected.removeAt(2);
+    QCOMPARE(this->peaks(), expected);
+    QCOMPARE(markerSamples(graph), samplesOf(expected, rate));
+
+    // Alt + click where it was, a little to the right: a peak on the
+    // sample under the click (250 pixels a second from the view's start).
+    const int addX = xs.at(1) + 30;
+    const qint64 clicked = (place * 250 + addX) * rate / 250;
+    QTest::mouseClick(graph, Qt::LeftButton, Qt::AltModifier, QPoint(addX, 50));
+    QCOMPARE(this->peaks().size(), peaks.size());
+    QCOMPARE(samplesOf(this->peaks(), rate).at(2), clicked);
+    QCOMPARE(markerSamples(graph), samplesOf(this->peaks(), rate));
+    QCOMPARE(graph->selectedMarker(), 2);
+
+    // The menu's moves of the third and fourth peak in view.
+    ScriptedRecordsDialogs dialogs;
+    QString chosen;
+    dialogs.onMenu = [&chosen](QMenu *menu) {
+        for (QAction *action : menu->actions())
+            if (action->menu())
+                for (QAction *inner : action->menu()->actions())
+                    if (inner->text() == chosen)
+                        return inner->trigger();
+    };
+    const struct
+    {
+        const char *text;
+        int ms;
+        int inView;
+        qsizetype index;
+    } moves[] = {{"Вправо на 10 мс", 10, 2, 3}, {"Влево на 5 мс", -5, 3, 4}, {"Вправо на 1 мс", 1, 0, 1}};
+    for (const auto &move : moves) {
+        xs = drawnMarkers(graph);
+        QCOMPARE(xs.size(), 4);
+        const QList<double> before = this->peaks();
+        chosen = QString::fromUtf8(move.text);
+        emit graph->customContextMenuRequested(QPoint(xs.at(move.inView), 50));
+        const QList<double> after = this->peaks();
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            if (i != move.index)
+                QCOMPARE(after.at(i), before.at(i));
+        }
+        const double wanted = before.at(move.index) + move.ms;
+        QVERIFY2(std::abs(after.at(move.index) - wanted) <= 1000.0 / rate,
+                 qPrintable(QStringLiteral("%1 ms moved to %2 ms").arg(before.at(move.index), 0, 'f', 1)
+                                .arg(after.at(move.index), 0, 'f', 1)));
+        QCOMPARE(markerSamples(graph), samplesOf(after, rate));
+    }
+}
+
+// The time and sample under the cursor in the last millisecond of a day and
+// of two, as the context menu tells them, with a pixel a millisecond wide.
+// 86399.999 s is stored a hair short, as most such decimal times are.
+void tst_ECGGraphic::readOutOfTheLastMillisecond_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<qint64>("sample");
+    for (const int hours : {24, 48}) {
+        const QString time = QStringLiteral("%1:59:59.999").arg(hours - 1);
+        const qint64 ms = qint64(hours) * 3600 * 1000 - 1;
+        for (const int rate : {250, 1000, 2000})
+            QTest::addRow("%d h, %d Hz", hours, rate) << rate << hours << time << ms * rate / 1000;
+    }
+}
+
+void tst_ECGGraphic::readOutOfTheLastMillisecond()
+{
+    QFETCH(int, rate);
+    QFETCH(int, hours);
+    QFETCH(QString, time);
+    QFETCH(qint64, sample);
+    const qint64 seconds = qint64(hours) * 3600;
+    openSparse(rate, seconds, {1000, 2000});
+    GeneralDataGraphic *graph = m_view->graph();
+    m_view->setHorizontalScale(200); // 1000 pixels a second
+    QCOMPARE(graph->window(), 1.0);
+    graph->scrollBar()->setValue(int((seconds - 1) * 1000));
+    QCOMPARE(graph->start(), double(seconds - 1));
+    ScriptedRecordsDialogs dialogs;
+    emit graph->customContextMenuRequested(QPoint(999, 50));
+    const QString entries = dialogs.menuEntries.join(QLatin1Char('|'));
+    QVERIFY2(dialogs.menuEntries.contains(QStringLiteral("Время: ") + time), qPrintable(entries));
+    QVERIFY2(dialogs.menuEntries.contains(QStringLiteral("Номер отсчёта: ") + QString::number(sample)),
+             qPrintable(entries));
 }
 
 void tst_ECGGraphic::tactileMove()

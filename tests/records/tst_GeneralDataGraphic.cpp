@@ -21,6 +21,8 @@ private slots:
     void setPosition_data();
     void setPosition();
     void centerOnNearTheEnd();
+    void positionsLateInTwoDays_data();
+    void positionsLateInTwoDays();
     void markersFromAnnotations();
     void pressSelectsNearbyMarker();
     void nearbyMarkersUseAtLeastOneSample();
@@ -111,6 +113,45 @@ void tst_GeneralDataGraphic::centerOnNearTheEnd()
     // Near the end: duration - window, which lands on the whole second below.
     graph.centerOn(59.0f);
     QCOMPARE(graph.start(), 40.0);
+}
+
+// Two days at the devices' highest rate: a scroll bar position goes to the
+// whole second at or below it, and a pixel, its sample and a marker on that
+// sample map onto one another. In single precision 172795999 ms reads as
+// 172796 s and 172741000 ms as 172740.992 s.
+void tst_GeneralDataGraphic::positionsLateInTwoDays_data()
+{
+    QTest::addColumn<int>("scrollValue");
+    QTest::addColumn<double>("start");
+    QTest::newRow("last position") << 172796000 << 172796.0;
+    QTest::newRow("a millisecond short of it") << 172795999 << 172795.0;
+    QTest::newRow("in the last minute") << 172741000 << 172741.0;
+    QTest::newRow("the middle, a millisecond short") << 86399999 << 86399.0;
+}
+
+void tst_GeneralDataGraphic::positionsLateInTwoDays()
+{
+    QFETCH(int, scrollValue);
+    QFETCH(double, start);
+    SyntheticDataProvider provider(2000, 1, 48 * 3600);
+    GeneralDataGraphic graph;
+    setUp(graph, &provider, 1000, 50); // 250 pixels a second
+    QCOMPARE(graph.scrollBar()->maximum(), 172796000);
+    graph.scrollBar()->setValue(scrollValue);
+    QCOMPARE(graph.start(), start);
+    for (const int x : {0, 1, 333, 999}) {
+        const qint64 sample = (qint64(start) * 250 + x) * 2000 / 250;
+        qint64 at = -1;
+        double seconds = 0;
+        QList<float> values;
+        QMap<qint64, QString> near;
+        graph.sampleInfoAt(x, at, seconds, values, near, 0);
+        QCOMPARE(at, sample);
+        QCOMPARE(values, QList<float>{provider.value(0, sample)});
+        QCOMPARE(graph.sampleToX(sample), x);
+        graph.addMarkerAtSample(sample, QStringLiteral("R"), false);
+        QCOMPARE(graph.markersNear(x, 0).keys(), QList<qint64>{sample});
+    }
 }
 
 void tst_GeneralDataGraphic::markersFromAnnotations()

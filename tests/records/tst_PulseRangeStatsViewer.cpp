@@ -174,7 +174,8 @@ private slots:
         const QFontMetrics metrics = panel.getFontMetrics();
         const int axisWidth = metrics.horizontalAdvance(QStringLiteral("XXX")) + 2;
         const double x0 = axisWidth + 1;
-        const int count = pixelsPerPeriod > 0 ? int((width - axisWidth) / pixelsPerPeriod) : 1440;
+        // The plot's columns: from the one after the axis's to the last.
+        const int count = pixelsPerPeriod > 0 ? int((width - axisWidth - 1) / pixelsPerPeriod) : 1440;
         QList<int> high;
         QList<int> low;
         QList<PulseRangeSample> periods;
@@ -232,6 +233,82 @@ private slots:
         }
         QCOMPARE(reach, columnsOf(high));
         QCOMPARE(fall, columnsOf(low));
+    }
+
+    // The chart ends with the record's last periods, also where more
+    // periods than pixels share each column (a day of minutes on a narrow
+    // panel): the last period alone reaches 150, the first alone falls to
+    // 30, and both show, on the plot's first and last columns.
+    void chartEndsWithTheLastPeriods_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a day of minutes, 120 pixels wide") << 120 << 1440;
+        QTest::newRow("a day of minutes, 240 pixels wide") << 240 << 1440;
+        QTest::newRow("a day of half minutes") << 300 << 2880;
+        QTest::newRow("a few more periods than columns") << 300 << 280;
+        QTest::newRow("a column each") << 300 << -1;
+        QTest::newRow("two columns each") << 300 << -2;
+        QTest::newRow("three columns each") << 301 << -3;
+        QTest::newRow("wide bars") << 400 << 10;
+    }
+
+    void chartEndsWithTheLastPeriods()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        PulseRangeStatsViewer panel;
+        panel.resize(width, 232);
+        const int axisWidth = panel.getFontMetrics().horizontalAdvance(QStringLiteral("XXX")) + 2;
+        // Negative: so many whole columns per period, as many as fit.
+        if (count < 0)
+            count = (width - axisWidth - 1) / -count;
+        QList<PulseRangeSample> periods;
+        for (int i = 0; i < count; ++i)
+            periods += samples({{i == count - 1 ? 150 : 100, i == 0 ? 30 : 60}});
+        panel.setSamples(periods);
+
+        // The layout: every bar inside the width, the last one ending on
+        // its last column.
+        const double step = P::barStep(width, axisWidth, count);
+        const int barWidth = step < 1 ? 1 : P::barWidth(step);
+        const QList<P::Bar> bars = P::bars(periods, axisWidth + 1, step);
+        QVERIFY(!bars.isEmpty());
+        QCOMPARE(bars.first().x, axisWidth + 1);
+        QCOMPARE(bars.first().min, 30);
+        QCOMPARE(bars.last().max, 150);
+        QVERIFY2(bars.last().x + barWidth - 1 <= width - 1, qPrintable(QString::number(bars.last().x)));
+        if (step <= 1)
+            QCOMPARE(bars.last().x, width - 1);
+
+        // The painted chart: the maximum of 150 stands on the last bar's
+        // columns, the minimum of 30 on the first's.
+        const QImage image = kavtest::paintedImage(&panel);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("pulse-range-end-%1")
+                                             .arg(QString(QTest::currentDataTag()).replace(' ', '-'))));
+        const QColor maxLine("#A32900");
+        const QColor minLine("#6D0E36");
+        const int top = kavtest::colourBounds(image, maxLine, 8).top();
+        const int base = kavtest::colourBounds(image, minLine, 8).bottom();
+        QVERIFY(base - top > 100);
+        const double perBeat = (base - top) / 150.0;
+        // Above 120 only the last period's bar: the columns it covers.
+        const QRect highest = kavtest::colourBounds(image, maxLine, 8, QRect(0, 0, width, base - int(120 * perBeat)));
+        QVERIFY2(!highest.isEmpty(), "the last period is not drawn");
+        QCOMPARE(highest.right(), bars.last().x + barWidth - 1);
+        QCOMPARE(highest.left(), bars.last().x);
+        // At 45 every minimum's bar stands but the first's, whose maximum's
+        // bar shows there instead.
+        const int at45 = base - int(45 * perBeat);
+        QList<int> low;
+        for (int x = 0; x < width; ++x) {
+            const QColor c = kavtest::pixelAt(image, x, at45);
+            if (kavtest::sameColour(c, maxLine, 8) || kavtest::sameColour(c, QColor("#CC3300"), 8))
+                low.append(x);
+        }
+        QVERIFY2(!low.isEmpty(), "the first period is not drawn");
+        QCOMPARE(low.first(), axisWidth + 1);
+        QCOMPARE(low.last(), axisWidth + barWidth);
     }
 
     void reloadAfterRecalculation()

@@ -6,6 +6,7 @@
 #include "support/PanelTestSupport.h"
 
 #include <QCheckBox>
+#include <QPainter>
 
 namespace A = SpectrumAxes;
 
@@ -171,6 +172,70 @@ private slots:
         QCOMPARE(bin(30), QColor("#EE6655"));
         QCOMPARE(bin(45), QColor("#CCCCCC"));
         QCOMPARE(bin(0), kavtest::themeColour("--n-bg"));
+    }
+
+    // The amplitude labels are whole at the left of the axis, the widest
+    // too ("100.0K" is wider than the five digits the column once held, and
+    // showed as "00.0K" at 1280x720), on a narrow panel and a wide one.
+    void amplitudeLabelsAreWhole_data()
+    {
+        QTest::addColumn<float>("peak");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("top");
+        for (int width : {240, 400}) {
+            QTest::addRow("100.0K, %d pixels", width) << 95000.0f << width << "100.0K";
+            QTest::addRow("5.0K, %d pixels", width) << 4200.0f << width << "5.0K";
+            QTest::addRow("1000, %d pixels", width) << 1000.0f << width << "1000";
+            QTest::addRow("0.04, %d pixels", width) << 0.0347f << width << "0.04";
+        }
+    }
+
+    void amplitudeLabelsAreWhole()
+    {
+        QFETCH(float, peak);
+        QFETCH(int, width);
+        QFETCH(QString, top);
+        QCOMPARE(A::amplitudeLabel(A::niceCeil(peak)), top);
+        QList<float> amplitudes(50, peak / 10);
+        amplitudes[12] = peak;
+        auto experiment = kavtest::bareExperiment();
+        setSpectrum(*experiment, 300, amplitudes);
+        RRSpectrumWidget panel;
+        panel.resize(width, 232);
+        panel.setExperiment(experiment.get());
+        const QImage image = kavtest::paintedImage(&panel);
+        QVERIFY(kavtest::saveLook(image, QStringLiteral("spectrum-labels-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
+        const QColor background = kavtest::themeColour("--n-bg");
+        const QFontMetrics metrics(panel.getFont(), const_cast<QImage *>(&image));
+        const int lineHeight = metrics.height() + 1;
+        const int plotTop = panel.headerHeight() + lineHeight;
+        const int plotBottom = 232 - lineHeight - 4;
+        // The amplitude axis: the first column inked down the plot's height.
+        int axis = -1;
+        for (int x = 0; x < width && axis < 0; ++x) {
+            bool whole = true;
+            for (int y = plotTop + 2; y < plotBottom - 2 && whole; ++y)
+                whole = !kavtest::sameColour(kavtest::pixelAt(image, x, y), background, 20);
+            if (whole)
+                axis = x;
+        }
+        QVERIFY(axis > 0);
+        // The top label, centred on the top grid line, left of the tick mark.
+        const QRect label = kavtest::inkBounds(image, QRect(0, plotTop - lineHeight / 2, axis - 2, lineHeight), background);
+        QVERIFY(!label.isEmpty());
+        QVERIFY2(label.left() >= 1, "the label is cut at the panel's edge");
+        // As wide as the text drawn alone.
+        QImage alone(200, 40, QImage::Format_ARGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(panel.getFont());
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(20, 0, 180, 40), Qt::AlignLeft | Qt::AlignVCenter, top);
+        }
+        const QRect whole = kavtest::inkBounds(alone, alone.rect(), Qt::white);
+        QVERIFY2(std::abs(label.width() - whole.width()) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(label.width()).arg(whole.width())));
     }
 
     void zeroSpectrumDrawsEmptyAxes()

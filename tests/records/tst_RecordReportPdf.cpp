@@ -53,6 +53,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(recordstest::useApplicationLook());
+        // The panels' and the header's size as the program's start sets it.
+        FontableWidget::defaultFontSize = 12;
         QVERIFY(m_dir.isValid());
         m_experiment = kavtest::openRecord100(m_dir.path(), KavrolinthCommon::MS);
         QVERIFY(m_experiment);
@@ -208,7 +210,7 @@ private slots:
         QTest::newRow("name and comment") << "A subject whose name is long enough" << "and a comment" << 2;
         QTest::newRow("short comment alone") << "" << "a short comment" << 1;
         // Wider than the room the name leaves: on two lines beside it.
-        QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go" << 2;
+        QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go, and it goes on" << 2;
         QTest::newRow("name alone") << "Named" << "" << 0;
     }
     void header()
@@ -239,9 +241,10 @@ private slots:
     }
 
     // A long subject never covers the record's name: the name's pixels are
-    // those of a header without a subject, the subject stays on the page,
-    // right of the name (below a name that leaves it no room), and what of
-    // it does not fit is cut at its end.
+    // those of a header without a subject, the subject stays beside the
+    // name in the header's band, right-aligned, and each of its lines (the
+    // name, the comment) that does not fit ends with an ellipsis after a
+    // whole word. A long name leaves the comment its room.
     void longSubjectLeavesTheNameWhole_data()
     {
         QTest::addColumn<QString>("file");
@@ -256,11 +259,15 @@ private slots:
         QTest::newRow("64 characters") << file << QString() << long64;
         QTest::newRow("109 characters") << file << QString() << long109;
         QTest::newRow("a name and 109 characters") << file << QStringLiteral("Subject 100") << long109;
+        QTest::newRow("a name of 64 characters and a comment") << file << long64 << long109;
         QTest::newRow("lines of its own") << file << QStringLiteral("Subject 100")
                                           << QStringLiteral("first\nsecond\nthird\nfourth");
         QTest::newRow("one long word") << file << QString() << QString(120, QChar('w'));
         QTest::newRow("a long file name") << QStringLiteral("/records/") + QString(70, QChar('n')) + ".edf"
                                           << QString() << long64;
+        QTest::newRow("a file name of two lines, a name and a comment")
+            << QStringLiteral("/records/Ivanov I. I., Holter day 2, after the second dose of the study drug, leads II and V5, at home.edf")
+            << QStringLiteral("Ivanov I. I.") << long109;
     }
     void longSubjectLeavesTheNameWhole()
     {
@@ -275,26 +282,13 @@ private slots:
             return page;
         };
         const QImage bare = render(nullptr);
-        const QRect nameInk = kavtest::inkBounds(bare, bare.rect(), Qt::white);
-        QVERIFY(!nameInk.isEmpty());
+        QVERIFY(!kavtest::inkBounds(bare, bare.rect(), Qt::white).isEmpty());
         Experiment subject(QString(), false);
         subject.setPatientName(name);
         subject.setPatientComment(comment);
         const QImage page = render(&subject);
         QVERIFY(kavtest::saveLook(page.copy(0, 0, 640, 120),
                                   QStringLiteral("report-header-%1").arg(QString(QTest::currentDataTag()).replace(' ', '-'))));
-        QVERIFY2(page.copy(nameInk) == bare.copy(nameInk), "the subject covers the name");
-
-        // What the subject adds to the page.
-        QRect added;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (page.pixel(x, y) != bare.pixel(x, y))
-                    added |= QRect(x, y, 1, 1);
-        QVERIFY(!added.isEmpty());
-        const QString where = QStringLiteral("%1,%2 %3x%4").arg(added.x()).arg(added.y()).arg(added.width()).arg(added.height());
-        QVERIFY2(added.left() >= 20 && added.right() < 400, qPrintable(where));
-        QVERIFY2(added.left() > nameInk.right() || added.top() > nameInk.bottom(), qPrintable(where));
 
         QImage probe(8, 8, QImage::Format_ARGB32);
         QFont font(FontableWidget::defaultFontFamily);
@@ -304,20 +298,121 @@ private slots:
             = RecordReportPdf::headerLines(font, &probe, QFileInfo(file).fileName(), text);
         QStringList fileLines;
         QStringList subjectLines;
-        for (const RecordReportPdf::HeaderLine &line : lines)
+        for (const RecordReportPdf::HeaderLine &line : lines) {
             (line.subject ? subjectLines : fileLines) << line.text;
-        QCOMPARE(fileLines.join(QString()), QFileInfo(file).fileName());
-        QVERIFY(subjectLines.size() <= RecordReportPdf::kSubjectLines);
-        // The shown text is the subject's beginning, word for word, and an
-        // ellipsis where it stops short.
-        const QString shown = subjectLines.join(QChar(' '));
-        const bool cut = shown.endsWith(QChar(0x2026));
-        QString compared = shown;
-        if (cut)
-            compared.chop(1);
-        const auto words = [](const QString &t) { return t.simplified().remove(QChar(' ')); };
-        QVERIFY2(words(text).startsWith(words(compared)) && !compared.isEmpty(), qPrintable(shown));
-        QCOMPARE(cut, words(compared) != words(text));
+            // Inside the header's band, which the intervallogram's plot
+            // stays below.
+            QVERIFY2(QRectF(RecordReportPdf::headerRect()).contains(line.rect),
+                     qPrintable(line.text));
+            // The name's lines as a header without a subject has them.
+            if (!line.subject)
+                QVERIFY2(page.copy(line.rect.toAlignedRect()) == bare.copy(line.rect.toAlignedRect()),
+                         "the subject covers the name");
+        }
+        for (const RecordReportPdf::HeaderLine &line : lines)
+            for (const RecordReportPdf::HeaderLine &other : lines)
+                QVERIFY(&line == &other || line.subject == other.subject || !line.rect.intersects(other.rect));
+        // Whole, broken at a blank (which the break takes) or inside a word.
+        QCOMPARE(fileLines.join(QString()).remove(' '), QFileInfo(file).fileName().remove(' '));
+        QVERIFY(!subjectLines.isEmpty());
+
+        // What the subject adds to the page lies in the header.
+        QRect added;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != bare.pixel(x, y))
+                    added |= QRect(x, y, 1, 1);
+        QVERIFY(!added.isEmpty());
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(added.x()).arg(added.y()).arg(added.width()).arg(added.height());
+        QVERIFY2(RecordReportPdf::headerRect().contains(added), qPrintable(where));
+
+        // The words shown are the subject's, in its order; a line that stops
+        // short ends with an ellipsis after a whole word (inside one only for
+        // a word wider than the line); the name and the comment both show.
+        const QChar ellipsis(0x2026);
+        const auto words = [](const QString &t) { return t.simplified().split(' ', Qt::SkipEmptyParts); };
+        const auto bare_ = [](QString word) {
+            while (!word.isEmpty() && QStringLiteral(",;:").contains(word.back()))
+                word.chop(1);
+            return word;
+        };
+        const QStringList all = words(text);
+        qsizetype next = 0;
+        for (const QString &line : std::as_const(subjectLines)) {
+            // A word wider than a line is broken where the line ends.
+            if (all.size() == 1) {
+                QString part = line;
+                if (part.endsWith(ellipsis))
+                    part.chop(1);
+                QVERIFY2(all.first().contains(part), qPrintable(line));
+                continue;
+            }
+            const QStringList shownWords = words(line);
+            QVERIFY(!shownWords.isEmpty());
+            for (qsizetype i = 0; i < shownWords.size(); ++i) {
+                QString word = shownWords.at(i);
+                const bool cut = word.endsWith(ellipsis);
+                if (cut)
+                    word.chop(1);
+                if (word.isEmpty())
+                    continue;
+                while (next < all.size() && bare_(all.at(next)) != bare_(word))
+                    ++next;
+                QVERIFY2(next < all.size(), qPrintable(QStringLiteral("\"%1\" in: %2").arg(word, line)));
+                ++next;
+            }
+        }
+        if (!name.isEmpty())
+            QVERIFY2(subjectLines.first().startsWith(words(name).first()), qPrintable(subjectLines.join('|')));
+        QVERIFY2(subjectLines.join(' ').contains(words(comment).first().left(8)), qPrintable(subjectLines.join('|')));
+    }
+
+    // A record whose file name takes two lines, with a subject and a long
+    // comment: the header keeps to its band, and every pixel of the panels
+    // below it (the intervallogram's bars and grid first) is as a report
+    // without a header paints it.
+    void headerLeavesThePanelsWhole()
+    {
+        Experiment subject(QString(), false);
+        subject.setPatientName(QStringLiteral("Ivanov I. I."));
+        subject.setPatientComment(QStringLiteral("Holter day of a subject with palpitations at night; electrodes "
+                                                 "re-attached at 14:20 after a shower, note kept"));
+        const QString record = m_dir.filePath(QStringLiteral("Ivanov I. I., Holter day 2, after the second dose of "
+                                                             "the study drug, leads II and V5, at home.edf"));
+        const auto render = [this](const QString &path, const Experiment *experiment) {
+            QImage page(RecordReportPdf::pageSize(), QImage::Format_ARGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            RecordReportPdf::paint(&painter, path, experiment, m_panels);
+            return page;
+        };
+        const QImage panels = render(QString(), nullptr);
+        const QImage page = render(record, &subject);
+        QVERIFY(kavtest::saveLook(page.copy(0, 0, page.width(), 200), QStringLiteral("report-header-two-line-name")));
+        QImage probe(8, 8, QImage::Format_ARGB32);
+        QFont font(FontableWidget::defaultFontFamily);
+        font.setPixelSize(int(FontableWidget::defaultFontSize));
+        int fileLines = 0;
+        for (const RecordReportPdf::HeaderLine &line :
+             RecordReportPdf::headerLines(font, &probe, QFileInfo(record).fileName(), "Ivanov I. I.\r\nHolter"))
+            fileLines += line.subject ? 0 : 1;
+        QCOMPARE(fileLines, 2);
+
+        // The header's pixels lie in its band; the panels' are untouched.
+        QRect changed;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != panels.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        QVERIFY(!changed.isEmpty());
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height());
+        QVERIFY2(RecordReportPdf::headerRect().contains(changed), qPrintable(where));
+        // Where the header stands the panels drew nothing: it covers none of
+        // their ink either.
+        const QRect band = RecordReportPdf::headerRect();
+        QCOMPARE(kavtest::inkCount(panels, band, Qt::white), 0);
+        // The intervallogram's bars are there, below the band, across the page.
+        QVERIFY(kavtest::inkCount(page, QRect(40, band.bottom() + 1, page.width() - 60, 120), Qt::white) > 2000);
     }
 
     // The report page itself, for a person to look at: built in the light

@@ -127,7 +127,7 @@ QList<Segment> numbered(int count, int start = 0)
 // it finds no peaks anew.
 bool writeDayRecord(const QString &path)
 {
-    if (!recordstest::writeSparseRecord(path, 24, 250))
+    if (!recordstest::writeSparseRecord(path, 250, 24 * 3600, 60))
         return false;
     {
         Experiment analysis(path, true);
@@ -292,6 +292,8 @@ private slots:
     void quickTypingOfTheSubjectKeepsEveryKey_data();
     void quickTypingOfTheSubjectKeepsEveryKey();
     void segmentEditsOfTheOverallViewAreWrittenOrTold();
+    void segmentEditsOfARecordInTransferAreRefused_data();
+    void segmentEditsOfARecordInTransferAreRefused();
     void poincareRangeIsStoredAfterItsPaint();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
@@ -311,8 +313,12 @@ private slots:
     void theTreeTakesThePageWhenTheRecordCloses();
     void aRefusedRenameKeepsTheRecordOpen_data();
     void aRefusedRenameKeepsTheRecordOpen();
+    void aRenamedRecordOpensUnderItsNewName_data();
+    void aRenamedRecordOpensUnderItsNewName();
     void returnOpensTheCurrentRow_data();
     void returnOpensTheCurrentRow();
+    void openingLeavesTheKeysWithTheTree_data();
+    void openingLeavesTheKeysWithTheTree();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
     void exportOfADayRunsBehindAProgressWindow_data();
@@ -1803,6 +1809,79 @@ void tst_RecordsPage::segmentEditsOfTheOverallViewAreWrittenOrTold()
     QCOMPARE(rowNames(), names);
 }
 
+void tst_RecordsPage::segmentEditsOfARecordInTransferAreRefused_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("open");
+    for (const char *transfer : {"export", "import"})
+        for (const char *edit : {"add", "remove"})
+            QTest::addRow("%s, %s", transfer, edit) << QString(transfer) << QString(edit) << false;
+    // An import lets an open record go before it starts; an export does not.
+    QTest::newRow("export, add, the record open") << "export" << "add" << true;
+}
+
+// A zip export reads the record's settings file and an import replaces it:
+// a segment added or removed from the tree meanwhile would be missing from
+// the archive or lost with the old file. The edit is refused, as a rename
+// is, with the reason, and the tree shows the segments the file keeps.
+void tst_RecordsPage::segmentEditsOfARecordInTransferAreRefused()
+{
+    QFETCH(QString, transfer);
+    QFETCH(QString, edit);
+    QFETCH(bool, open);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2), "Subject"));
+    const QString settings = a + ".settings";
+    const QByteArray stored = bytesOf(settings);
+    QVERIFY(f.show());
+    RecordsTableWidget *table = f.page->recordsTable();
+    if (open) {
+        f.select({f.segmentRow(a, 0)});
+        QVERIFY(f.page->experiment());
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+        kavtest::deliverQueued();
+    }
+    // The files a transfer holds while it runs.
+    const FilesInUse::Use use = transfer == "export" ? FilesInUse::Use::ZipExport : FilesInUse::Use::ZipImport;
+    FilesInUse::hold({a, settings}, use, this);
+    auto release = qScopeGuard([&] { FilesInUse::release({a, settings}, use, this); });
+    const int boxes = f.boxes.shown().size();
+
+    if (edit == "add")
+        table->addSegment(table->findItemByPath(a));
+    else
+        table->removeSegment(f.segmentRow(a, 1));
+    QTRY_COMPARE(f.boxes.shown().size(), boxes + 1);
+    SettingsSaves::settle(settings);
+    kavtest::deliverQueued();
+
+    const QString told = f.boxes.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(a))
+                 && told.contains(transfer == "export" ? "being exported" : "being imported"),
+             qPrintable(told));
+    QCOMPARE(bytesOf(settings), stored);
+    QStringList rows;
+    for (int i = 0; SegmentItem *row = f.segmentRow(a, i); ++i)
+        rows << row->text(0);
+    QCOMPARE(rows, QStringList({"Segment 1", "Segment 2"}));
+    if (open)
+        QCOMPARE(f.page->experiment()->segments.size(), 2);
+
+    // Once the transfer is over, the same edit is made.
+    release.dismiss();
+    FilesInUse::release({a, settings}, use, this);
+    table->addSegment(table->findItemByPath(a));
+    SettingsSaves::settle(settings);
+    kavtest::deliverQueued();
+    QCOMPARE(f.boxes.shown().size(), boxes + 1);
+    if (open)
+        QCOMPARE(f.page->experiment()->segments.size(), 3);
+    else
+        QCOMPARE(RecordSummary(a).segments().size(), 3);
+}
+
 void tst_RecordsPage::quickTypingOfTheSubjectKeepsEveryKey_data()
 {
     QTest::addColumn<QString>("property");
@@ -2556,6 +2635,50 @@ void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
     QTRY_VERIFY(f.shown("analysisSplitter"));
 }
 
+void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName_data()
+{
+    QTest::addColumn<bool>("folder"); // else the record itself is renamed
+    QTest::newRow("the record") << false;
+    QTest::newRow("its folder") << true;
+}
+
+// A rename that works lets the open record go while its files move, then
+// shows it again under its new name, with the segment that was chosen.
+void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
+{
+    QFETCH(bool, folder);
+    PageFixture f;
+    QVERIFY(QDir().mkpath(f.records + "Mice"));
+    const QString a = f.records + "Mice/a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(2)));
+    QVERIFY(f.show());
+    RecordsTableWidget *table = f.page->recordsTable();
+    emit table->tree->itemClicked(f.segmentRow(a, 1), 0);
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), a);
+    QSignalSpy released(table, &RecordsTableWidget::releaseFiles);
+    f.dialogs.onDialog = ScriptedRecordsDialogs::typeName(folder ? QString("Rats") : QString("b"));
+    RenameAction(table->findItemByPath(folder ? f.records + "Mice" : a), table).trigger();
+    QVERIFY(f.settle());
+
+    const QString moved = folder ? f.records + "Rats/a.edf" : f.records + "Mice/b.edf";
+    QVERIFY(f.boxes.shown().isEmpty());
+    QCOMPARE(released.count(), 1);
+    QVERIFY(QFile::exists(moved));
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), moved);
+    QCOMPARE(f.page->currentFile(), moved);
+    QCOMPARE(f.page->experiment()->currentSegment, 1);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    // The tree shows it chosen, as a click leaves it.
+    QCOMPARE(table->checkedSegments.size(), 1);
+    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, 1)));
+    QVERIFY(f.shown("offsetRow"));
+    QTRY_VERIFY(f.shown("analysisSplitter"));
+}
+
 void tst_RecordsPage::returnOpensTheCurrentRow_data()
 {
     QTest::addColumn<int>("key");
@@ -2589,6 +2712,63 @@ void tst_RecordsPage::returnOpensTheCurrentRow()
     // Only the row the key stood for is chosen, as after a plain click.
     QCOMPARE(f.page->recordsTable()->checkedSegments.size(), 1);
     QVERIFY(f.page->recordsTable()->checkedSegments.contains(f.segmentRow(b, 0)));
+}
+
+void tst_RecordsPage::openingLeavesTheKeysWithTheTree_data()
+{
+    QTest::addColumn<bool>("byKey"); // else by a click
+    QTest::newRow("a click") << false;
+    QTest::newRow("Return") << true;
+}
+
+// A record opened from the tree, by a click or by Return, leaves the
+// keyboard with the tree: Up and Down move from row to row there, and the
+// RR unit of the panels stays as it was.
+void tst_RecordsPage::openingLeavesTheKeysWithTheTree()
+{
+    QFETCH(bool, byKey);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(a, 400));
+    QVERIFY(writeRecord(b, 400));
+    QVERIFY(f.show());
+    f.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    DravisoneSettings *settings = f.model->settings();
+    const int unit = int(settings->getDimensionRR());
+    RecordsTreeWidget *tree = f.page->recordsTable()->tree;
+    tree->setFocus();
+    QTRY_VERIFY(tree->hasFocus());
+
+    QTreeWidgetItem *row = f.segmentRow(b, 0);
+    QVERIFY(row);
+    if (byKey) {
+        tree->setCurrentItem(row);
+        QTest::keyClick(f.page->windowHandle(), Qt::Key_Return);
+    } else {
+        tree->scrollToItem(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(row).center());
+    }
+    QVERIFY(f.settle());
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->recordPath(), b);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 5000);
+    QTRY_VERIFY(f.shown("analysisSplitter"));
+    kavtest::deliverQueued();
+    QVERIFY2(tree->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                           : "nothing has the focus");
+
+    // The keys a user goes on with, where the window system sends them.
+    // The segment is the tree's last row: Up goes to its record, Down back.
+    QCOMPARE(tree->currentItem(), row);
+    QTest::keyClick(f.page->windowHandle(), Qt::Key_Up);
+    kavtest::deliverQueued();
+    QCOMPARE(tree->currentItem(), f.page->recordsTable()->findItemByPath(b));
+    QTest::keyClick(f.page->windowHandle(), Qt::Key_Down);
+    kavtest::deliverQueued();
+    QCOMPARE(tree->currentItem(), row);
+    QCOMPARE(int(settings->getDimensionRR()), unit);
 }
 
 QTEST_MAIN(tst_RecordsPage)

@@ -230,6 +230,36 @@ private slots:
         QVERIFY(rowScroll);
         const QRect rowArea(rowScroll->mapTo(&window, QPoint()), rowScroll->size());
         QVERIFY(rowArea.left() >= 0 && rowArea.right() < window.width());
+        // Titles side by side read apart: between the end of a header (its
+        // title's last word, or its last control) and the next title's first
+        // letter runs a rule down the header, or lie three blanks at least.
+        int headerEnd = -1;
+        const QColor rule = kavtest::themeColour("--n-grid-line");
+        for (int i = 0; i < row->count(); ++i) {
+            auto *base = static_cast<BaseDataSequenceWidget *>(row->widget(i));
+            ElidedLabel *label = base->titleLabel();
+            const QFontMetrics titleMetrics = label->fontMetrics();
+            const int textLeft = label->mapTo(&window, label->contentsRect().topLeft()).x();
+            const int headerTop = base->mapTo(&window, QPoint()).y();
+            // Only where the row's scrolling leaves both in sight.
+            const bool inSight = textLeft + titleMetrics.horizontalAdvance(label->text()) <= rowArea.right();
+            if (headerEnd >= 0 && inSight && textLeft - headerEnd < titleMetrics.horizontalAdvance(QStringLiteral("   "))) {
+                bool ruled = false;
+                for (int x = headerEnd; x < textLeft && !ruled; ++x) {
+                    ruled = true;
+                    for (int y = headerTop + 2; y < headerTop + base->headerHeight() - 2 && ruled; ++y)
+                        ruled = kavtest::sameColour(kavtest::pixelAt(image, x, y), rule, 24);
+                }
+                QVERIFY2(ruled, qPrintable(QStringLiteral("%1 px and no rule before \"%2\"")
+                                               .arg(textLeft - headerEnd)
+                                               .arg(label->text())));
+            }
+            headerEnd = textLeft + titleMetrics.horizontalAdvance(label->text());
+            for (QWidget *control : base->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control != label && control->isVisible() && control->geometry().bottom() < base->headerHeight())
+                    headerEnd = std::max(headerEnd, control->mapTo(&window, QPoint(control->width(), 0)).x());
+            }
+        }
         for (int i = 0; i < row->count(); ++i) {
             QWidget *panel = row->widget(i);
             const QString which = QString::fromLatin1(panel->metaObject()->className());

@@ -325,7 +325,7 @@ void tst_SignalPrintout::pageShowsEveryChannelAndTheRecord()
 void tst_SignalPrintout::longRecordPrintsOnAWorkerUntilCancelled()
 {
     m_record = m_dir->filePath(QStringLiteral("day.edf"));
-    QVERIFY(recordstest::writeSparseRecord(m_record, 24, 250));
+    QVERIFY(recordstest::writeSparseRecord(m_record, 250, 24 * 3600, 60));
     view({1000, 2000, 3000});
     kavtest::Latch third;
     std::atomic<bool> offTheWindowThread{true};
@@ -371,7 +371,7 @@ void tst_SignalPrintout::longRecordPrintsOnAWorkerUntilCancelled()
 void tst_SignalPrintout::failureNamesTheFileAndLeavesNone()
 {
     m_record = m_dir->filePath(QStringLiteral("hour.edf"));
-    QVERIFY(recordstest::writeSparseRecord(m_record, 1, 250));
+    QVERIFY(recordstest::writeSparseRecord(m_record, 250, 3600, 60));
     view();
     QPointer<ExportJob> job;
     {
@@ -397,7 +397,7 @@ void tst_SignalPrintout::failureNamesTheFileAndLeavesNone()
 void tst_SignalPrintout::endOfItsPageStopsThePrintoutAndLeavesNoFile()
 {
     m_record = m_dir->filePath(QStringLiteral("day.edf"));
-    QVERIFY(recordstest::writeSparseRecord(m_record, 24, 250));
+    QVERIFY(recordstest::writeSparseRecord(m_record, 250, 24 * 3600, 60));
     view();
     kavtest::Latch held;
     std::atomic<qint64> lastPage{-1};

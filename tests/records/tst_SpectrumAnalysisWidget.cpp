@@ -32,8 +32,8 @@ public:
     {
     }
     bool isValid() const override { return true; }
-    float getSamplingRate() const override { return m_rate; }
-    float getDurationSeconds() const override { return getDurationSamples() / m_rate; }
+    double getSamplingRate() const override { return m_rate; }
+    double getDurationSeconds() const override { return getDurationSamples() / double(m_rate); }
     int getDurationSamples() const override { return m_channels.isEmpty() ? 0 : int(m_channels.first().size()); }
     int getChannelCount() const override { return int(m_channels.size()); }
     QList<QString> getChannelNames() const override { return m_names; }

@@ -17,11 +17,13 @@
 #include "ScriptedRecordsDialogs.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
+#include "UnprivilegedUser.h"
 #include "ZipImport.h"
 #include "ZipImportList.h"
 #include "ZipJournal.h"
 #include "ZipExport.h"
 #include "EndingFileSteps.h"
+#include "NotingFileSteps.h"
 #include "ZipLeftoverSweep.h"
 #include "ZipPathGuard.h"
 #include "ZipTransferJob.h"
@@ -48,10 +50,13 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using recordstest::entries;
+using recordstest::noise;
 using recordstest::writeZip;
 using recordstest::writeRecord;
 
@@ -83,16 +88,6 @@ bool declareSize(const QString &path, quint32 size)
         return false;
     qToLittleEndian(size, bytes.data() + central + 24);
     return kavtest::writeFileContent(path, bytes);
-}
-
-// Random bytes, which do not compress.
-QByteArray noise(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
 }
 
 QString systemReason(int error)
@@ -585,42 +580,149 @@ private slots:
         QVERIFY(QFileInfo(fifo).exists());
     }
 
-    // A journal is read from a folder anyone may write to: what an import's
-    // journal names outside its folder, beside it or through a link in it,
-    // is neither removed nor renamed, nor is anything put there, though it
-    // carries the journal's token.
-    void importJournalActsInItsFolderOnly_data()
+    // A journal lies in a folder others may write to (a lab's shared
+    // folder), so the clean-up at the start reads it as the work of anyone:
+    // it acts only on a journal of the user the program runs as that nobody
+    // else may write and no transfer holds, and on a line of it only when it
+    // names a clean path, of the shape the program gives its own files, in
+    // the journal's folder, or a place where the journal made the file it
+    // planned. The token "documentation" has the shape of the program's,
+    // and is in names users choose. Every file that is not the program's
+    // own stays byte for byte; where the journal is no one's to act on, so
+    // does everything.
+    void hostileJournals_data()
     {
+        QTest::addColumn<QString>("kind"); // "import" or "export"
+        // After the first line: "@" the records folder, "^" a folder beside
+        // it, "&" the device and inode of the user's record R.edf.
         QTest::addColumn<QString>("lines");
-        QTest::newRow("made beside the folder") << "made\t^/.import-k1x0000000000-0\n";
-        QTest::newRow("made through a link") << "made\t@/link/.import-k1x0000000000-0\n";
-        QTest::newRow("backup beside the folder, record kept")
-            << "file\t0\t@/.import-k1x0000000000-0\t@/R.edf\t^/.import-k1x0000000000-0\t0\t0\nwhole\t0\n";
-        QTest::newRow("place through a link, record undone")
-            << "file\t0\t@/.import-k1x0000000000-0\t@/link/new.edf\t@/.import-k1x0000000000-1.old\t0\t0\nback\t0\n";
+        // How the journal is held: "" as the program's own; or not the
+        // program's to act on, when nothing at all may change.
+        QTest::addColumn<QString>("held");
+        const QString madeHere = "made\t@/.import-documentation-0\n";
+        QTest::newRow("export: made in another folder") << "export" << "made\t^/thesis-documentation.pdf\n" << "";
+        QTest::newRow("export: made beside it, of other shapes")
+            << "export"
+            << "made\t@/thesis-documentation.pdf\nmade\t@/.notes-documentation.txt\nmade\t@/.import-documentation-0\n"
+               "made\t@/Study/.R.zip-documentation.part\n"
+            << "";
+        QTest::newRow("export: made through a link") << "export" << "made\t@/link/.thesis.zip-documentation.part\n"
+                                                     << "";
+        QTest::newRow("export: a NUL in a path") << "export" << "made\t@/thesis.pdf%00/.x-documentation.part\n" << "";
+        QTest::newRow("export: a control character in a name")
+            << "export" << "made\t@/.thesis%0A.zip-documentation.part\n" << "";
+        QTest::newRow("import: made in another folder") << "import" << "made\t^/.import-documentation-0\n" << "";
+        QTest::newRow("import: made through a link") << "import" << "made\t@/link/.import-documentation-0\n" << "";
+        QTest::newRow("import: made of another shape")
+            << "import" << "made\t@/thesis-documentation.pdf\nmade\t@/.import-documentation-0.pdf\n" << "";
+        QTest::newRow("import: a place it did not make, undone")
+            << "import" << "file\t0\t@/.import-documentation-7\t@/R.edf\t\t&\nback\t0\n" << "";
+        QTest::newRow("import: a place it did not make, its backup put back")
+            << "import"
+            << "file\t0\t@/.import-documentation-7\t@/R.edf\t@/.import-documentation-7.old\t&\nback\t0\n" << "";
+        QTest::newRow("import: a place beside its file, backup elsewhere")
+            << "import"
+            << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf\t^/.import-"
+               "documentation-0\t&\nwhole\t0\n"
+            << "";
+        QTest::newRow("import: a place through a link")
+            << "import"
+            << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/link/thesis-"
+               "documentation.pdf\t\t0\t0\nback\t0\n"
+            << "";
+        QTest::newRow("import: a NUL in a place")
+            << "import" << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf%00\t\t&\nback\t0\n"
+            << "";
+        QTest::newRow("import: group-writable") << "import" << madeHere << "group-writable";
+        QTest::newRow("import: writable by others") << "import" << madeHere << "other-writable";
+        QTest::newRow("import: another user's") << "import" << madeHere << "another user";
+        QTest::newRow("import: held by a running transfer") << "import" << madeHere << "locked";
+        QTest::newRow("export: held by a running transfer")
+            << "export" << "made\t@/.R.zip-documentation.part\n" << "locked";
+        // The same journal as the program's own: its file goes.
+        QTest::newRow("import: the program's own") << "import" << madeHere << "own";
     }
 
-    void importJournalActsInItsFolderOnly()
+    void hostileJournals()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, lines);
-        const QString elsewhere = m_dir->path() + "/Elsewhere";
-        QVERIFY(kavtest::writeFileContent(root + "/R.edf", "the user's"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x0000000000-0", "the import's"));
-        QVERIFY(kavtest::writeFileContent(root + "/.import-k1x0000000000-1.old", "the import's"));
+        QFETCH(QString, held);
+        const QString elsewhere = m_dir->path() + "/Documents";
+        const QMap<QString, QByteArray> users{{"R.edf", "the user's signal"},
+                                              {"R.edf.settings", "the user's analysis"},
+                                              {"thesis.pdf", "the user's thesis"},
+                                              {"thesis-documentation.pdf", "the user's notes"},
+                                              {".notes-documentation.txt", "the user's"},
+                                              {".import-documentation-0.pdf", "the user's"},
+                                              {".thesis\n.zip-documentation.part", "the user's"},
+                                              {"Study/S.edf", "the user's other signal"}};
+        // Of the program's shapes, where a journal of this kind makes them.
+        const QMap<QString, QByteArray> shaped{{".import-documentation-0", "an import's"},
+                                               {".import-documentation-7.old", "an import's"},
+                                               {".R.zip-documentation.part", "an export's"},
+                                               {"Study/.R.zip-documentation.part", "an export's"}};
+        for (const auto *files : {&users, &shaped})
+            for (auto it = files->cbegin(); it != files->cend(); ++it) {
+                QVERIFY(QDir().mkpath(QFileInfo(root + "/" + it.key()).path()));
+                QVERIFY(kavtest::writeFileContent(root + "/" + it.key(), it.value()));
+            }
         QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(kavtest::writeFileContent(elsewhere + "/.import-k1x0000000000-0", "the user's, elsewhere"));
-        QVERIFY(QFile::link("../Elsewhere", root + "/link"));
-        const QString journal = root + "/.import-k1x0000000000.journal";
+        for (const QString &name : {".import-documentation-0", "thesis-documentation.pdf", ".thesis.zip-documentation.part"})
+            QVERIFY(kavtest::writeFileContent(elsewhere + "/" + name, "the user's, elsewhere"));
+        QVERIFY(QFile::link("../Documents", root + "/link"));
+        struct stat record {};
+        QCOMPARE(::stat(QFile::encodeName(root + "/R.edf").constData(), &record), 0);
+        const QString journal = root + "/." + kind + "-documentation.journal";
         lines.replace('@', root).replace('^', elsewhere);
+        lines.replace('&', QString::number(quint64(record.st_dev)) + "\t" + QString::number(quint64(record.st_ino)));
         QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\n" + lines.toUtf8()));
-        const QStringList before = allFiles(elsewhere);
+        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+        if (held == "group-writable")
+            mode |= QFile::WriteGroup;
+        if (held == "other-writable")
+            mode |= QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(journal, mode));
+        if (held == "another user") {
+            if (::geteuid() != 0)
+                QSKIP("a file of another user can be made by root only");
+            QCOMPARE(::chown(QFile::encodeName(journal).constData(), kavtest::UnprivilegedUser::kNobody,
+                             kavtest::UnprivilegedUser::kNobody),
+                     0);
+        }
+        int lock = -1;
+        const auto unlock = qScopeGuard([&lock] {
+            if (lock >= 0)
+                ::close(lock);
+        });
+        if (held == "locked") {
+            lock = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+        }
+        const QMap<QString, QByteArray> before = contents(m_dir->path());
 
-        ZipJournal::sweep(root, true);
+        QVERIFY(runStartSweep(root));
 
-        QVERIFY(!QFileInfo::exists(journal));
-        QCOMPARE(allFiles(elsewhere), before);
-        QCOMPARE(kavtest::fileContent(elsewhere + "/.import-k1x0000000000-0"), QByteArray("the user's, elsewhere"));
-        QCOMPARE(kavtest::fileContent(root + "/R.edf"), QByteArray("the user's"));
+        const QMap<QString, QByteArray> after = contents(m_dir->path());
+        if (held == "own") {
+            QVERIFY(!after.contains("Records/.import-documentation-0"));
+            QVERIFY(!after.contains("Records/.import-documentation.journal"));
+        }
+        const bool untouched = !held.isEmpty() && held != "own";
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QString name = QFileInfo(it.key()).fileName();
+            const bool inRecords = it.key().startsWith("Records/");
+            const bool own =
+                inRecords && !untouched
+                && (it.key() == journal.mid(m_dir->path().size() + 1)
+                    || (kind == "import" && QRegularExpression("^\\.import-documentation-\\d+(\\.old)?$").match(name).hasMatch())
+                    || (kind == "export" && it.key().count('/') == 1
+                        && QRegularExpression("^\\.[^\\n]+-documentation\\.part$").match(name).hasMatch()));
+            if (!own)
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + ": " + after.value(it.key())));
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(before.contains(it.key()), qPrintable("made: " + it.key()));
     }
 
     // An export ended at any moment where no unnamed file can be made
@@ -690,6 +792,139 @@ private slots:
                 break;
         }
         QVERIFY(killed > 0);
+    }
+
+    // An export to a stick ended with the program: at a start without the
+    // stick its journal cannot be looked at, and what leads to it stays; at
+    // the next start with the stick back, nothing of the export is left.
+    void exportJournalWhoseFolderIsGoneIsKept()
+    {
+        QVERIFY(writeRecord(root, "R", {".log"}));
+        QVERIFY(kavtest::writeFileContent(root + "/R.edf", noise(3 * 1024 * 1024)));
+        const QString stick = m_dir->path() + "/stick";
+        const QString unplugged = m_dir->path() + "/unplugged";
+        QVERIFY(QDir().mkpath(stick));
+        const QStringList records = allFiles(root);
+        const QList<ZipExport::File> files = ZipExport::recordFiles(root, {root + "/R.edf"});
+        const auto ended = recordstest::runTransferInChild(
+            [&] {
+                QString error;
+                QStringList leftOut;
+                ZipExport::write(stick + "/R.zip", files, &error, &leftOut, [](qint64 done, qint64) {
+                    if (done > 1024 * 1024)
+                        ::raise(SIGKILL);
+                    return true;
+                }, root);
+            },
+            0, false);
+        QCOMPARE(ended, recordstest::ChildEnd::Killed);
+        QVERIFY(!allFiles(stick).isEmpty());
+        QVERIFY(QDir().rename(stick, unplugged));
+
+        QVERIFY(runStartSweep(root));
+        QCOMPARE(allFiles(root).size(), records.size() + 1);
+
+        QVERIFY(QDir().rename(unplugged, stick));
+        QVERIFY(runStartSweep(root));
+        QCOMPARE(allFiles(root), records);
+        QCOMPARE(allFiles(stick), QStringList());
+    }
+
+    // What an import places and an export writes is on the disk before it
+    // takes its place (a power cut right after must not leave an empty file
+    // where the user's was): the new files and the journal before the first
+    // placing, each folder placed in after the last and before the replaced
+    // files go; an archive before it replaces the older one, its folder
+    // after.
+    void flushesComeBeforeThePlacing()
+    {
+        QVERIFY(kavtest::writeFileContent(root + "/R.edf", "old signal"));
+        QVERIFY(kavtest::writeFileContent(root + "/R.log", "old log"));
+        const QString archive = m_dir->path() + "/in.zip";
+        QVERIFY(writeZip(archive, {{"R.edf", "new signal"}, {"R.log", "new log"}, {"Study/S.edf", "other"}}));
+        const auto tokenless = [](QStringList steps) {
+            steps.replaceInStrings(QRegularExpression("-[0-9a-z]{13}"), "-T");
+            return steps;
+        };
+        QStringList imported;
+        {
+            NotingFileSteps noting;
+            ZipImport import;
+            QString error;
+            QVERIFY(import.open(archive, &error));
+            import.list(root + "/");
+            ZipImport::Report report;
+            QVERIFY2(import.extract(&report), qPrintable(report.text()));
+            imported = tokenless(noting.steps());
+        }
+        QCOMPARE(imported, (QStringList{"create .import-T.journal",
+                                        "create .import-T-0", "flush .import-T-0",
+                                        "create .import-T-1", "flush .import-T-1",
+                                        "create .import-T-2", "flush .import-T-2",
+                                        "flush .import-T.journal", "flush folder Records",
+                                        "link .import-T-0.old", "rename R.edf",
+                                        "link .import-T-1.old", "rename R.log",
+                                        "rename S.edf",
+                                        "flush folder Records", "flush folder Study",
+                                        "remove .import-T-0.old", "remove .import-T-1.old",
+                                        "remove .import-T.journal"}));
+        QCOMPARE(kavtest::fileContent(root + "/R.edf"), QByteArray("new signal"));
+
+        const QString out = m_dir->path() + "/out";
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(kavtest::writeFileContent(out + "/R.zip", "an older archive"));
+        QStringList exported;
+        {
+            NotingFileSteps noting;
+            QString error;
+            QStringList leftOut;
+            QVERIFY2(ZipExport::write(out + "/R.zip", ZipExport::recordFiles(root, {root + "/R.edf"}), &error,
+                                      &leftOut, {}, root),
+                     qPrintable(error));
+            exported = tokenless(noting.steps());
+        }
+        QCOMPARE(exported, (QStringList{"create .export-T.where", "create .export-T.journal", "create .R.zip-T.part",
+                                        "flush .R.zip-T.part", "rename R.zip", "flush folder out",
+                                        "remove .export-T.journal", "remove .export-T.where"}));
+    }
+
+    // Declared sizes that add up beyond any number do not pass for a small
+    // import: the free-space check refuses them before anything is written.
+    void declaredSizesBeyondAnyDiskAreRefused()
+    {
+        const QString archive = m_dir->path() + "/in.zip";
+        // Two: their sum wraps round to a negative number.
+        QVERIFY(writeZip(archive, {{"a.edf", "a"}, {"b.edf", "b"}}));
+        QByteArray bytes = kavtest::fileContent(archive);
+        // Each entry declared as long as a 64-bit size can say, in a
+        // 64-bit extra field of its central header.
+        for (int at = bytes.indexOf(QByteArray("PK\x01\x02", 4)); at >= 0;
+             at = bytes.indexOf(QByteArray("PK\x01\x02", 4), at + 4)) {
+            qToLittleEndian(quint32(0xFFFFFFFF), bytes.data() + at + 24);
+            const quint16 nameLength = qFromLittleEndian<quint16>(bytes.constData() + at + 28);
+            const quint16 extraLength = qFromLittleEndian<quint16>(bytes.constData() + at + 30);
+            QByteArray extra(12, '\0');
+            qToLittleEndian(quint16(1), extra.data());
+            qToLittleEndian(quint16(8), extra.data() + 2);
+            qToLittleEndian(quint64(0x7FFFFFFFFFFFFFFFull), extra.data() + 4);
+            bytes.insert(at + 46 + nameLength + extraLength, extra);
+            qToLittleEndian(quint16(extraLength + 12), bytes.data() + at + 30);
+            // The end record's offset of the central directory is before
+            // these headers and stays; its size grows.
+            const int end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+            qToLittleEndian(qFromLittleEndian<quint32>(bytes.constData() + end + 12) + 12, bytes.data() + end + 12);
+        }
+        QVERIFY(kavtest::writeFileContent(archive, bytes));
+        ZipImport import;
+        QString error;
+        QVERIFY2(import.open(archive, &error), qPrintable(error));
+        QVERIFY(import.listEntries(root + "/", &error));
+        QCOMPARE(import.entries().size(), 2);
+        QCOMPARE(import.entries().at(0).size, std::numeric_limits<qint64>::max());
+        ZipImport::Report report;
+        QVERIFY(!import.extract(&report));
+        QVERIFY2(report.error.contains("bytes are free"), qPrintable(report.text()));
+        QCOMPARE(entries(root), QStringList());
     }
 
     void listing_data()
@@ -1333,6 +1568,21 @@ private:
         RecordsTableWidget table;
         table.setRecordsFolder(folder);
         return QTest::qWaitFor([&] { return table.findChildren<ZipLeftoverSweep *>().isEmpty(); }, 20000);
+    }
+
+    // Every file and link below the folder, hidden ones too, by relative
+    // path: a file with its content, a link with its target.
+    static QMap<QString, QByteArray> contents(const QString &folder)
+    {
+        QMap<QString, QByteArray> found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info(path);
+            found.insert(path.mid(folder.size() + 1),
+                         info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8() : kavtest::fileContent(path));
+        }
+        return found;
     }
 
     // Every file below the folder, hidden ones too, by relative path, sorted.

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
+
 ScriptedBleTransport::ScriptedBleTransport(QObject *parent) : BleTransport(parent)
 {
 }
@@ -38,7 +41,21 @@ void ScriptedBleTransport::setReadValue(const QBluetoothUuid &service,
 void ScriptedBleTransport::notify(const QBluetoothUuid &service,
                                   const QBluetoothUuid &characteristic, const QByteArray &value)
 {
-    emit characteristicChanged(BleHandle::forCharacteristic(service, characteristic), value);
+    const BleHandle handle = BleHandle::forCharacteristic(service, characteristic);
+    if (m_holding) {
+        m_waiting.append({handle, value});
+        return;
+    }
+    emit characteristicChanged(handle, value);
+}
+
+void ScriptedBleTransport::releaseNotifications(qsizetype kept)
+{
+    m_holding = false;
+    const QList<Notification> waiting = std::exchange(m_waiting, {});
+    const qsizetype count = kept < 0 ? waiting.size() : std::min(kept, waiting.size());
+    for (qsizetype i = 0; i < count; ++i)
+        emit characteristicChanged(waiting[i].characteristic, waiting[i].value);
 }
 
 void ScriptedBleTransport::playDetailsDiscovered(const QBluetoothUuid &service)

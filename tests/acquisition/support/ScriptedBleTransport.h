@@ -71,6 +71,13 @@ public:
     }
     void notify(const QBluetoothUuid &service, const QBluetoothUuid &characteristic,
                 const QByteArray &value);
+    // The stack while the window's thread is held up: notifications wait
+    // (notify() keeps them) until the thread takes them again, then come in
+    // order. A stack that could not keep them all keeps the first `kept`
+    // and loses the rest (-1: none lost).
+    void holdNotifications() { m_holding = true; }
+    void releaseNotifications(qsizetype kept = -1);
+    qsizetype waitingNotifications() const { return m_waiting.size(); }
     // Runs the event loop until no posted event is left (bounded).
     static void settle();
 
@@ -119,6 +126,13 @@ private:
     // Runs `answer` from the event loop, unless the transport is gone by then.
     void post(std::function<void()> answer);
 
+    struct Notification
+    {
+        BleHandle characteristic;
+        QByteArray value;
+    };
+    bool m_holding = false;
+    QList<Notification> m_waiting;
     QList<QBluetoothUuid> m_order;
     QHash<QBluetoothUuid, Service> m_services;
     QSet<QBluetoothUuid> m_open;

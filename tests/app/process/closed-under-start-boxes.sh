@@ -16,9 +16,11 @@ wait_for_display || exit 1
 mkdir -p "$records"
 # The names are bytes, not text: printf writes them as they are.
 : > "$records/$(printf 'r\377\376.edf')"
-# A header that no count can mend, and the mark of a run that was killed.
+# A header that no count can mend, and the mark of a run that was killed
+# while it recorded that file (the marker names it, percent-encoded; the
+# temporary HOME's path needs no encoding).
 { printf '0       '; head -c 300 /dev/zero | tr '\0' x; } > "$records/broken.edf"
-echo 1 > "$data/.running"
+printf '1\nrecording\t%s\n' "$records/broken.edf" > "$data/.running"
 
 "$program" >"$HOME/program.log" 2>&1 &
 pid=$!

@@ -17,7 +17,15 @@
 //   recordingprogram start
 //       prints one line "record<TAB><path><TAB><subject>" per record the
 //       records tree lists, then closes the window and ends as main() does.
+//   recordingprogram export <record> <archive>
+//   recordingprogram import <archive>
+//       runs the program's loop as main() does, SIGTERM taken as main()
+//       takes it, and exports the record (its full path) to the archive, or
+//       imports the archive into the records folder, from the records tree;
+//       prints "running" once the transfer has written its first block and
+//       holds it there until the window closes; then ends as main() does.
 #include "ApplicationStartup.h"
+#include "BaseItem.h"
 #include "DravisoneDeviceButton.h"
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
@@ -25,11 +33,18 @@
 #include "FakeDiscoveryAgent.h"
 #include "FileItem.h"
 #include "DravisoneSettings.h"
+#include "ExportToZipAction.h"
+#include "ImportFromZipAction.h"
+#include "MainWindowLoop.h"
+#include "ScriptedRecordsDialogs.h"
+#include "TerminationSignal.h"
+#include "ZipTransferJob.h"
 #include "GeneratorVirtualDevice.h"
 #include "NoticeBar.h"
 #include "PageDevice.h"
 #include "PageKavrolinthViewRecord.h"
 #include "RecordsTableWidget.h"
+#include "RootItem.h"
 #include "TestSupport.h"
 #include "UncleanExitCheck.h"
 #include "VorbexCore.h"
@@ -39,9 +54,13 @@
 #include <QPushButton>
 #include <QSplashScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -107,6 +126,46 @@ void listRecords(DravisoneMainWindow &window)
     std::fflush(stdout);
 }
 
+// Holds the transfer at its first block until the window has closed.
+void holdUntilClosed(ZipTransferJob *job, const std::shared_ptr<std::atomic<bool>> &closed)
+{
+    job->whileRunning = [closed] {
+        std::printf("running\n");
+        std::fflush(stdout);
+        for (int waited = 0; waited < 60000 && !closed->load(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+}
+
+int transfer(DravisoneMainWindow &window, const QString &mode, const QStringList &arguments)
+{
+    ScriptedRecordsDialogs dialogs;
+    dialogs.onDialog = [](QDialog *) { return 1; };
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(&window, &BaseDravisoneMainWindow::closing, [closed] { closed->store(true); });
+    RecordsTableWidget *table = window.recordsPage()->recordsTable();
+    std::unique_ptr<QAction> action;
+    if (mode == QStringLiteral("export")) {
+        auto *row = dynamic_cast<BaseItem *>(table->findItemByPath(arguments.value(2)));
+        if (!row || row == table->rootItem)
+            return 4;
+        row->setChecked(true);
+        dialogs.fileAnswer = arguments.value(3);
+        auto *exporting = new ExportToZipAction(table);
+        QObject::connect(exporting, &ExportToZipAction::started, [closed](ZipTransferJob *job) { holdUntilClosed(job, closed); });
+        action.reset(exporting);
+    } else {
+        dialogs.fileAnswer = arguments.value(2);
+        auto *importing = new ImportFromZipAction(table->rootItem, table);
+        QObject::connect(importing, &ImportFromZipAction::started, [closed](ZipTransferJob *job) { holdUntilClosed(job, closed); });
+        action.reset(importing);
+    }
+    // As the user starts it: from the running loop.
+    QTimer::singleShot(0, action.get(), &QAction::trigger);
+    MainWindowLoop loop(&window);
+    return loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,7 +174,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     const QStringList arguments = QApplication::arguments();
     const QString mode = arguments.value(1);
-    if (mode != QStringLiteral("record") && mode != QStringLiteral("limited") && mode != QStringLiteral("start"))
+    const QStringList modes{QStringLiteral("record"), QStringLiteral("limited"), QStringLiteral("start"),
+                            QStringLiteral("export"), QStringLiteral("import")};
+    if (!modes.contains(mode))
         return 2;
     FakeClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)).toMSecsSinceEpoch());
     DravisoneModel::discoveryAgentFactory = [] {
@@ -128,10 +189,17 @@ int main(int argc, char **argv)
     const QString dataFolder = ApplicationStartup::prepare(splash);
     UncleanExitCheck uncleanExit(dataFolder);
     auto *model = new DravisoneModel(dataFolder);
-    uncleanExit.repairRecords(model->recordsFolder());
+    const QList<EdfRecordRepair::Result> unrepaired = uncleanExit.repairRecords(model->recordsFolder());
+    TerminationSignal termination;
     DravisoneMainWindow window(model, nullptr);
+    termination.closes(&window);
     splash.finish(&window);
     kavtest::deliverQueued();
+
+    if (mode == QStringLiteral("export") || mode == QStringLiteral("import")) {
+        window.show();
+        return transfer(window, mode, arguments);
+    }
 
     if (mode == QStringLiteral("record"))
         return record(window, *model, clock, arguments.value(2), arguments.value(3));
@@ -147,6 +215,9 @@ int main(int argc, char **argv)
         return 0;
     }
     listRecords(window);
+    for (const EdfRecordRepair::Result &result : unrepaired)
+        std::printf("unrepaired\t%s\n", qPrintable(result.path));
+    std::fflush(stdout);
     window.close();
     kavtest::deliverQueued();
     return 0;

@@ -10,6 +10,8 @@
 #include "VirtualDevicesSettings.h"
 #include "VorbexCore.h"
 
+#include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -66,6 +68,25 @@ void GeneratorModelFixture::seedSettings(const std::function<void(DravisoneSetti
     v->setGeneratorChannelNames(QStringLiteral("ECG"));
     if (edit)
         edit(settings);
+}
+
+QString GeneratorModelFixture::seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment)
+{
+    const QString data = home.filePath(QStringLiteral("Documents/Stelmarquin/Kavrolinth/"));
+    if (!QDir().mkpath(data))
+        return QString();
+    const QString savedSettingsPath = BaseDravisoneSettings::SettingsFilePath;
+    BaseDravisoneSettings::SettingsFilePath = data + QStringLiteral("Settings.xml");
+    seedSettings([](DravisoneSettings &s) {
+        s.setLanguage(BaseDravisoneSettings::en_US);
+        s.setUpdateServer(QString());
+    });
+    BaseDravisoneSettings::SettingsFilePath = savedSettingsPath;
+    *environment = QProcessEnvironment::systemEnvironment();
+    environment->insert(QStringLiteral("HOME"), home.path());
+    environment->insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.filePath(QStringLiteral("Documents")));
+    environment->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return data;
 }
 
 std::unique_ptr<DravisoneModel> GeneratorModelFixture::makeModel(

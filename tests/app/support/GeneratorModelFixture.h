@@ -9,6 +9,7 @@ class DravisoneModel;
 class DravisoneSettings;
 class FakeClock;
 class GeneratorVirtualDevice;
+class QProcessEnvironment;
 class QTemporaryDir;
 
 namespace kavtest {
@@ -37,6 +38,11 @@ public:
     // (and the virtual devices' beside it) with the generator as the one
     // device, then lets `edit` change more.
     static void seedSettings(const std::function<void(DravisoneSettings &)> &edit = {});
+    // The data folder (ending in "/") of the program run with HOME at
+    // `home`, made with the program's settings seeded (English, no update
+    // server), and the environment that runs it there, offscreen; empty
+    // when the folder cannot be made.
+    static QString seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment);
     // Seeds "Settings.xml" with the generator (seedSettings), then makes the
     // model (which lists the generator at once) and delivers what
     // it queued.

@@ -38,6 +38,8 @@ private slots:
     void csvTable();
     void measuredIntervals_data();
     void measuredIntervals();
+    void timeStampsOfPeaksOffTheMillisecond_data();
+    void timeStampsOfPeaksOffTheMillisecond();
     void csvSegmentMarkAndBaseName_data();
     void csvSegmentMarkAndBaseName();
     void definitionsCsv();
@@ -225,6 +227,56 @@ void tst_ExperimentExport::measuredIntervals()
     QCOMPARE(rrnn.name, experiment.calcTypeText(Experiment::CalcType::RRNN, false));
     QVERIFY2(qAbs(rrnn.value - sum / intervals.size()) < 0.01,
              qPrintable(QString::number(rrnn.value) + " against " + QString::number(sum / intervals.size())));
+}
+
+void tst_ExperimentExport::timeStampsOfPeaksOffTheMillisecond_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("step"); // samples between two peaks
+    QTest::newRow("1000 Hz, whole ms") << 1000 << 801;
+    QTest::newRow("2000 Hz, every other peak on half a ms") << 2000 << 1601;
+    QTest::newRow("360 Hz, no peak on a whole ms") << 360 << 289;
+}
+
+// Peaks late in two days whose times are not whole milliseconds, as the
+// detection gives them: each interval is cut to whole ms, but the running
+// time stamp stays the time of its first peak (less the rejected intervals
+// before it), cut to the ms. Summed from the cut intervals it would fall
+// behind by up to a millisecond a beat, half a second here.
+void tst_ExperimentExport::timeStampsOfPeaksOffTheMillisecond()
+{
+    QFETCH(int, rate);
+    QFETCH(int, step);
+    QList<qint64> samples{qint64(47) * 3600 * rate + 1};
+    for (int i = 0; i < 1200; ++i)
+        samples.append(samples.last() + (i == 600 ? 3 * step : step)); // one rejected
+    QList<double> peaks;
+    for (qint64 sample : std::as_const(samples))
+        peaks.append(double(sample) * 1000.0 / rate);
+    ScriptedMessageBoxes boxes;
+    Experiment experiment(m_dir.filePath("offms.edf"), false);
+    QVERIFY(experiment.reload());
+    experiment.setPeaks(peaks);
+    experiment.recalculate(KavrolinthCommon::MS);
+    QCOMPARE(experiment.rrMarked.at(600), -(3 * step * 1000 / rate));
+
+    QList<qint64> stamps;
+    qint64 rejected = 0; // samples
+    for (qsizetype i = 0; i + 1 < samples.size(); ++i) {
+        if (i == 600) {
+            rejected += samples.at(i + 1) - samples.at(i);
+            continue;
+        }
+        stamps.append((samples.at(i) - samples.first() - rejected) * 1000 / rate);
+    }
+    const QStringList lines = experiment.toCsvTable(";", "\n").split('\n');
+    XlsxDocument doc;
+    experiment.toXlsx(&doc, KavrolinthCommon::ExportList_Filename);
+    const XlsxWorksheet *sheet = doc.currentWorksheet();
+    for (qsizetype i = 0; i < stamps.size(); ++i) {
+        QCOMPARE(lines.at(i + 2).split(';').at(0).toLongLong(), stamps.at(i));
+        QCOMPARE(sheet->read(int(i) + 2, 1).toLongLong(), stamps.at(i));
+    }
 }
 
 void tst_ExperimentExport::csvSegmentMarkAndBaseName_data()

@@ -9,6 +9,7 @@
 #include "ZipTransferJob.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTest>
 
@@ -22,6 +23,15 @@ bool touch(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly);
+}
+
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
 }
 
 bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *codec)

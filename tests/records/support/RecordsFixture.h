@@ -34,6 +34,8 @@ struct ZipEntry
     bool symlink = false;
     bool executable = false; // a regular file with mode 0755
 };
+// `size` random bytes, which do not compress (the same each time).
+QByteArray noise(int size);
 // Writes a zip archive with the entries as given, in order, their names
 // encoded with the code page; false when it cannot.
 bool writeZip(const QString &path, const QList<ZipEntry> &entries, const char *codec = "UTF-8");

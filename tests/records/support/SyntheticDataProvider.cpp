@@ -4,7 +4,7 @@
 
 namespace recordstest {
 
-SyntheticDataProvider::SyntheticDataProvider(float rate, int channels, double seconds, QObject *parent)
+SyntheticDataProvider::SyntheticDataProvider(double rate, int channels, double seconds, QObject *parent)
     : GeneralDataProvider(parent)
     , m_rate(rate)
     , m_channels(channels)

@@ -14,7 +14,7 @@ class SyntheticDataProvider : public GeneralDataProvider
 {
     Q_OBJECT
 public:
-    SyntheticDataProvider(float rate, int channels, double seconds, QObject *parent = nullptr);
+    SyntheticDataProvider(double rate, int channels, double seconds, QObject *parent = nullptr);
 
     std::function<float(int channel, qint64 sample)> value;
     QMap<double, QString> annotations;
@@ -22,8 +22,8 @@ public:
     qint64 samplesRead = 0;
 
     bool isValid() const override { return true; }
-    float getSamplingRate() const override { return m_rate; }
-    float getDurationSeconds() const override { return float(m_seconds); }
+    double getSamplingRate() const override { return m_rate; }
+    double getDurationSeconds() const override { return m_seconds; }
     int getDurationSamples() const override;
     int getChannelCount() const override { return m_channels; }
     QList<QString> getChannelNames() const override;
@@ -32,7 +32,7 @@ public:
     QMap<double, QString> getMarkers() override { return annotations; }
 
 private:
-    float m_rate;
+    double m_rate;
     int m_channels;
     double m_seconds;
 };
