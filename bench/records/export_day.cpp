@@ -10,14 +10,17 @@
 //
 //   bench_experiment_day write /tmp/kav-day/250hz.edf 24 250 1
 //   QT_QPA_PLATFORM=offscreen bench_export_day /tmp/kav-day/250hz.edf [signal] [report] [xlsx] [csv] [tdf]
-//       [keep=<folder>]
+//       [keep=<folder>] [load=N]
 //
 // Without names every export runs. The record's peaks are detected and
 // stored once (by a first opening) and read from its settings file after;
 // the exports go into a temporary folder beside the record, removed at the
 // end, or into the folder named by keep=, where they stay (to compare the
-// files of two builds). The load of the machine is printed with each row.
+// files of two builds). The load of the machine is printed with each row;
+// load=N keeps N threads of this benchmark busy while the exports run, for
+// the figures of a loaded machine.
 #include "BaseItem.h"
+#include "BusyThreads.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "Experiment.h"
@@ -176,7 +179,7 @@ int main(int argc, char **argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QStringLiteral("keep=")))
             kept = QFileInfo(argument.mid(5)).absoluteFilePath();
-        else
+        else if (!argument.startsWith(QStringLiteral("load=")))
             wanted << argument;
     }
     if (wanted.isEmpty())
@@ -266,8 +269,14 @@ int main(int argc, char **argv)
     while (settle.elapsed() < 500)
         application.processEvents(QEventLoop::AllEvents, 50);
 
-    std::printf("%s: %lld R peaks\n", qPrintable(QFileInfo(record).fileName()),
-                static_cast<long long>(page.experiment()->peaks.size()));
+    const int busyCount = BusyThreads::countFrom(argc, argv);
+    const BusyThreads busy(busyCount);
+    // The load average takes it up meanwhile.
+    while (settle.elapsed() < (busyCount > 0 ? 5500 : 500))
+        application.processEvents(QEventLoop::AllEvents, 50);
+
+    std::printf("%s: %lld R peaks, busy threads: %d\n", qPrintable(QFileInfo(record).fileName()),
+                static_cast<long long>(page.experiment()->peaks.size()), busyCount);
     std::printf("%-8s %8s %8s %10s %22s %6s %8s   %s\n", "export", "seconds", "longest", "ending at",
                 "own / no core / asleep", "pages", "pages/s", "load");
     std::printf("%-8s %8s %8s %10s %22s %6s %8s\n", "", "", "wait ms", "s", "ms", "", "");
@@ -295,6 +304,8 @@ int main(int argc, char **argv)
         dialogs.fileAnswer = each.file;
         const QByteArray load = loadNow();
         const Figures figures = run(action, boxes, dialogs);
+        // The one-minute load average as the export began and as it ended.
+        const QByteArray loads = load.split(' ').first() + " -> " + loadNow().split(' ').first();
         if (!figures.written) {
             std::fprintf(stderr, "%s: not written%s%s\n", each.name, boxes.shown().isEmpty() ? "" : ": ",
                          boxes.shown().isEmpty() ? "" : qPrintable(boxes.shown().last().text));
@@ -306,7 +317,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(figures.longestWait), figures.longestAt, figures.ownWork,
                     figures.withoutCore, figures.asleep,
                     pages > 0 ? qPrintable(QString::number(pages)) : "-",
-                    pages > 0 ? qPrintable(QString::number(pages / figures.seconds, 'f', 1)) : "-", load.constData());
+                    pages > 0 ? qPrintable(QString::number(pages / figures.seconds, 'f', 1)) : "-", loads.constData());
         std::fflush(stdout);
         if (kept.isEmpty())
             QFile::remove(each.file);
