@@ -5,12 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -47,14 +42,7 @@ void ExportJob::runStepHook(qint64 done, qint64 total, const std::function<bool(
 
 void ExportJob::yieldToTheWindow()
 {
-#ifdef __linux__
-    // Linux keeps a niceness per thread: this one alone is lowered, for as
-    // long as it lives.
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, 0, std::min(nice + kWorkerNiceness, 19));
-#endif
+    BackgroundWork::lowerThisThread(kWorkerNiceness);
 }
 
 ExportJob::ExportJob(QWidget *parent, const QString &title, const QString &label, Describe describe,
