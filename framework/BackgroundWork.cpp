@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 void BackgroundWork::Control::post(std::function<void()> fn) const
 {
@@ -173,4 +179,17 @@ void BackgroundWork::finish()
 bool BackgroundWork::isRunning() const
 {
     return m_thread && !m_thread->isFinished();
+}
+
+void BackgroundWork::lowerThisThread(int steps)
+{
+#ifdef __linux__
+    // On Linux the "process" of these calls is the calling thread alone.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + steps, 19));
+#else
+    Q_UNUSED(steps);
+#endif
 }

@@ -93,6 +93,12 @@ public:
     // Waits for every work let go by abandon() to end, and destroys what it
     // left, as the program's end does. Main thread.
     static void settleAbandoned();
+    // Lowers the calling thread's share of the cores by `steps` of
+    // niceness (up to the lowest), for as long as it lives; threads it
+    // starts afterwards inherit it. For a worker that is to leave the
+    // window's thread, and what runs on it, first in line on a busy
+    // machine. Linux keeps a niceness per thread; elsewhere nothing.
+    static void lowerThisThread(int steps);
     // Waits for the work to end by itself; its result still comes through the
     // event queue.
     void wait();

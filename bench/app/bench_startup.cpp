@@ -16,6 +16,7 @@
 // compare two versions in the same minutes; load=N keeps N threads of this
 // benchmark busy meanwhile, for the figures of a loaded machine (the load
 // average reaches about N plus what the machine runs besides).
+#include "BusyThreads.h"
 #include "ProgramOnDisplay.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -48,41 +46,6 @@ long residentKiB(qint64 pid)
 // The program idles this long after its window painted, before the close.
 constexpr int kIdleMs = 2000;
 
-// load=N among the arguments; 0 without.
-int loadFrom(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "load=", 5) == 0)
-            return std::max(0, std::atoi(argv[i] + 5));
-    }
-    return 0;
-}
-
-// Threads that keep cores busy while they live.
-class BusyThreads
-{
-public:
-    explicit BusyThreads(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-    ~BusyThreads()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +59,7 @@ int main(int argc, char **argv)
         std::printf("no X display\n");
         return 1;
     }
-    const int load = loadFrom(argc, argv);
+    const int load = BusyThreads::countFrom(argc, argv);
     const BusyThreads busy(load);
     if (load > 0)
         QThread::sleep(5); // the load average takes it up

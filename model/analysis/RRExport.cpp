@@ -8,8 +8,23 @@
 
 #include <utility>
 
+namespace {
+
+std::optional<QList<CalcResult>> indicatorsOf(const Experiment *openAnalysis)
+{
+    return openAnalysis ? std::optional(openAnalysis->calcResults) : std::nullopt;
+}
+
+} // namespace
+
 void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &bands,
                                     const Experiment *openAnalysis)
+{
+    appendDefinitionsCsv(csv, bands, indicatorsOf(openAnalysis));
+}
+
+void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &bands,
+                                    const std::optional<QList<CalcResult>> &indicators)
 {
     const QString s = separator();
     const QString e = lineEnd();
@@ -23,8 +38,8 @@ void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &ban
              + bandDescription(band.name) + e;
     }
     csv += e + e;
-    if (openAnalysis) {
-        for (const CalcResult &result : openAnalysis->calcResults)
+    if (indicators) {
+        for (const CalcResult &result : *indicators)
             csv += result.name + s + result.description + e;
     }
     csv += e;
@@ -69,11 +84,18 @@ void RRExport::writeBandRangesXlsx(XlsxDocument *doc, const QList<SpectrumBand> 
 void RRExport::addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
                                    const QList<SpectrumBand> &bands, const Experiment *openAnalysis)
 {
-    if (!doc || !openAnalysis)
+    addDefinitionsSheet(doc, sheetName, bands, indicatorsOf(openAnalysis));
+}
+
+void RRExport::addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
+                                   const QList<SpectrumBand> &bands,
+                                   const std::optional<QList<CalcResult>> &indicators)
+{
+    if (!doc || !indicators)
         return;
     QList<std::pair<QString, QString>> definitions;
-    definitions.reserve(openAnalysis->calcResults.size() + bands.size());
-    for (const CalcResult &result : openAnalysis->calcResults)
+    definitions.reserve(indicators->size() + bands.size());
+    for (const CalcResult &result : *indicators)
         definitions.append({result.name, result.description});
     for (const SpectrumBand &band : bands)
         definitions.append({QStringLiteral("[%1min], [%1max]").arg(band.name),

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CalcResult.h"
 #include "SpectrumBand.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class Experiment;
 class XlsxDocument;
@@ -34,6 +37,10 @@ public:
     // analysis) and a blank line.
     static void appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &bands,
                                      const Experiment *openAnalysis);
+    // The same with the open analysis's indicators copied (none: no open
+    // analysis), for an export written on another thread.
+    static void appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &bands,
+                                     const std::optional<QList<CalcResult>> &indicators);
     // Writes the band limits into doc's current sheet from row + 2 on, two
     // rows per band: "[<name>min]", the lower limit and the unit in columns
     // column .. column + 2, below it "[<name>max]", the upper limit and the unit.
@@ -46,6 +53,9 @@ public:
     static void addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
                                     const QList<SpectrumBand> &bands,
                                     const Experiment *openAnalysis);
+    static void addDefinitionsSheet(XlsxDocument *doc, const QString &sheetName,
+                                    const QList<SpectrumBand> &bands,
+                                    const std::optional<QList<CalcResult>> &indicators);
     // Replaces the file at path with the text as UTF-8 after a byte-order
     // mark; an existing file is replaced only once the new one is complete.
     // False, with the reason in *error (when given), when it was not written.

@@ -198,6 +198,11 @@ EDFReader *EDFDataProvider::source() const
     return isFiltered() && m_filteredReader ? m_filteredReader : m_reader;
 }
 
+const EDFReader *EDFDataProvider::sampleSource() const
+{
+    return m_reader ? source() : nullptr;
+}
+
 QList<float> EDFDataProvider::getSingleChannelDataSamples(uint channel, uint startSample, int endSample)
 {
     if (!m_reader)

@@ -75,6 +75,9 @@ public:
     // names them ("HP2", "LP2", "BS2"); empty while reads serve the record.
     QMap<QString, float> appliedFilters() const;
     QString path() const { return m_path; }
+    // The reader the samples come from now: the filtered copy's while it is
+    // in place, else the record's; null once the provider reads no more.
+    const EDFReader *sampleSource() const;
 
     // Hz, 0 = off; gain multiplies every sample, 1 = off. Note the order:
     // high-pass first. A filter that cannot act at the record's rate (a

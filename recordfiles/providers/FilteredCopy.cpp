@@ -1,5 +1,6 @@
 #include "FilteredCopy.h"
 
+#include "BackgroundWork.h"
 #include "ButterworthFilter.h"
 #include "ChannelSections.h"
 #include "EDFReader.h"
@@ -18,7 +19,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <atomic>
 #include <cmath>
@@ -29,10 +29,6 @@
 #include <new>
 #include <system_error>
 #include <vector>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -202,12 +198,7 @@ std::vector<float> decodedValues(const edf_record_layout_struct &layout, double 
 // starts, for as long as it lives; the copy's threads end with the copy.
 void yieldToKeeping()
 {
-#ifdef __linux__
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, 0, std::min(nice + kCopyNiceness, 19));
-#endif
+    BackgroundWork::lowerThisThread(kCopyNiceness);
 }
 
 // Names the copy and, once a write failed, the system's reason (a full disk).

@@ -4,14 +4,17 @@
 #include "EDFReaderDepo.h"
 #include "EDFWriter.h"
 #include "FileReplace.h"
+#include "GeneralDataProvider.h"
 #include "TextDataFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -53,6 +56,61 @@ bool finish(bool written, const QString &output, const QString &target, bool ove
     return refuse(conversion, source, why);
 }
 
+// The samples a text data file is written from: channel-wise reads of
+// `count` samples from `position`, each exactly as long as asked.
+struct TextSource
+{
+    QList<QString> names;
+    float rate = 0;
+    qint64 length = 0;
+    std::function<QList<float>(int channel, qint64 position, qint64 count)> read;
+};
+
+// Writes the source as a text data file beside target, second by second, and
+// moves it onto target; false, with the reason (none when progress stopped
+// it), and nothing left behind otherwise.
+bool writeText(const TextSource &source, const QString &target, bool overwrite,
+               const TDFConverter::Progress &progress, QString *why)
+{
+    const QString output = FileReplace::createSibling(target);
+    if (output.isEmpty()) {
+        *why = QCoreApplication::translate("TDFConverter", "cannot write beside \"%1\"").arg(target);
+        return false;
+    }
+    const int blockSize = int(source.rate);
+    const int channels = int(source.names.size());
+    bool written = false;
+    bool stopped = false;
+    {
+        TextDataFile tdf(output);
+        written = tdf.openForWrite(source.names, double(source.rate), {});
+        QList<QList<float>> block(channels);
+        for (qint64 position = 0; written && position < source.length; position += blockSize) {
+            if (progress && !progress(position, source.length)) {
+                stopped = true;
+                break;
+            }
+            const qint64 count = std::min<qint64>(blockSize, source.length - position);
+            for (int c = 0; c < channels && written; ++c) {
+                block[c] = source.read(c, position, count);
+                written = block.at(c).size() == count;
+            }
+            written = written && tdf.writeMultiSamples(block);
+        }
+        const QString failure = tdf.writeErrorText();
+        written = tdf.close() && written && !stopped;
+        if (!written && !stopped)
+            *why = !failure.isEmpty() ? failure
+                                      : QCoreApplication::translate("TDFConverter", "cannot write \"%1\"").arg(output);
+    }
+    if (written && FileReplace::moveOnto(output, target, overwrite, why))
+        return true;
+    QFile::remove(output);
+    if (stopped)
+        why->clear();
+    return false;
+}
+
 } // namespace
 
 TDFConverter::TDFConverter(QObject *parent) : QObject(parent) {}
@@ -75,27 +133,45 @@ bool TDFConverter::EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool
     if (blockSize < 1)
         return refuse(conversion, edfPath, QStringLiteral("sampling rate below 1 Hz"));
 
-    const QString output = FileReplace::createSibling(target);
-    if (output.isEmpty())
-        return refuse(conversion, edfPath, QStringLiteral("cannot write beside \"%1\"").arg(target));
-    bool written = false;
-    {
-        TextDataFile tdf(output);
-        written = tdf.openForWrite(reader->getChannelNames(), double(rate), {});
-        const int channels = reader->channelAmount();
-        const qint64 length = reader->lengthSamples();
-        QList<QList<float>> block(channels);
-        for (qint64 position = 0; written && position < length; position += blockSize) {
-            const qint64 count = std::min<qint64>(blockSize, length - position);
-            for (int c = 0; c < channels && written; ++c) {
-                block[c] = reader->getChannelDataFloat(uint(c), position, count);
-                written = block.at(c).size() == count;
-            }
-            written = written && tdf.writeMultiSamples(block);
-        }
-        written = tdf.close() && written;
+    TextSource source;
+    source.names = reader->getChannelNames();
+    source.rate = rate;
+    source.length = reader->lengthSamples();
+    source.read = [reader](int channel, qint64 position, qint64 count) {
+        return reader->getChannelDataFloat(uint(channel), position, count);
+    };
+    QString why;
+    if (writeText(source, target, overwrite, {}, &why))
+        return true;
+    return refuse(conversion, edfPath, why);
+}
+
+bool TDFConverter::writeTDF(GeneralDataProvider &samples, const QString &tdfPath, bool overwrite,
+                            const Progress &progress, QString *why)
+{
+    QString reason;
+    QString &told = why ? *why : reason;
+    told.clear();
+    if (!overwrite && QFileInfo::exists(tdfPath)) {
+        told = tr("\"%1\" already exists").arg(tdfPath);
+        return false;
     }
-    return finish(written, output, target, overwrite, conversion, edfPath);
+    if (!samples.isValid() || samples.getChannelCount() <= 0) {
+        told = tr("not a record with signals");
+        return false;
+    }
+    TextSource source;
+    source.names = samples.getChannelNames();
+    source.rate = samples.getSamplingRate();
+    source.length = samples.getDurationSamples();
+    if (int(source.rate) < 1) {
+        told = tr("sampling rate below 1 Hz");
+        return false;
+    }
+    source.read = [&samples](int channel, qint64 position, qint64 count) {
+        return samples.getSingleChannelDataSamples(uint(channel), uint(position), int(position + count));
+    };
+    return writeText(source, tdfPath, overwrite, progress, &told);
 }
 
 bool TDFConverter::TDFtoEDF(const QString &tdfPath, const QString &edfPath, double scale, bool overwrite)

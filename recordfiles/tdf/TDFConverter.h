@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class GeneralDataProvider;
+
 // Converts a stored EDF+/BDF+ record into a text data file (".tdf") and back.
 // Samples keep their sign both ways, so a record converted there and back
 // holds the same physical values, to the 2 decimals of the text.
@@ -21,6 +25,14 @@ public:
     // the record does not open or has no signals, the target exists and
     // overwrite is not set, or the text file cannot be written.
     static bool EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool overwrite = false);
+    // Told the samples written and all of them (of the first channel) before
+    // each second; false to stop.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    // The text data file of `samples` (its channels, rate and length) at
+    // tdfPath, on the thread that reads samples. False, with the reason in
+    // why (empty when progress stopped it), when it was not written.
+    static bool writeTDF(GeneralDataProvider &samples, const QString &tdfPath, bool overwrite,
+                         const Progress &progress, QString *why = nullptr);
     // edfPath empty: likewise from ".tdf" to ".edf" (a ".bdf" target gives a
     // BDF+ file). Whole seconds only: rows after the last whole second are
     // dropped; samples are multiplied by scale. False when the text file does

@@ -3,17 +3,22 @@
 #include "AppHelper.h"
 #include "BaseDataSequenceWidget.h"
 #include "Experiment.h"
+#include "ExportJob.h"
 #include "ExportNotice.h"
+#include "FileUtilities.h"
 #include "FontableWidget.h"
 #include "RecordExportNames.h"
 #include "RecordsDialogs.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -26,22 +31,22 @@ constexpr int kMargin = BaseDataSequenceWidget::reportMargin;
 // the header's font fit above it.
 constexpr int kHeaderHeight = BaseDataSequenceWidget::kHeaderHeight;
 
-void setUpPage(QPrinter &printer)
+// The dots per inch of the printer-resolution mode for PDF output, in which
+// the report is laid out: one device unit a point.
+constexpr int kResolution = 72;
+
+// A2 portrait, the whole sheet in device units.
+QPageLayout pageLayout()
 {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageSize(QPageSize(QPageSize::A2));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setFullPage(true);
+    return QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 } // namespace
 
 QSize RecordReportPdf::pageSize()
 {
-    QPrinter printer(QPrinter::PrinterResolution);
-    setUpPage(printer);
-    return QSize(printer.width(), printer.height());
+    return pageLayout().fullRectPixels(kResolution).size();
 }
 
 QRect RecordReportPdf::headerRect()
@@ -210,37 +215,75 @@ QStringList RecordReportPdf::fitWords(const QString &text, const QList<qreal> &w
     return lines;
 }
 
-bool RecordReportPdf::write(const QString &pdfPath, const QString &recordPath, const Experiment *experiment,
-                            const QList<BaseDataSequenceWidget *> &panels)
+QByteArray RecordReportPdf::render(const QString &recordPath, const Experiment *experiment,
+                                   const QList<BaseDataSequenceWidget *> &panels)
 {
-    QPrinter printer(QPrinter::PrinterResolution);
-    setUpPage(printer);
-    printer.setOutputFileName(pdfPath);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paint(&painter, recordPath, experiment, panels);
-    return painter.end();
+    // Into memory: the panels paint themselves on this thread, and only the
+    // writing of the file waits for the disk.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(kResolution);
+        writer.setPageLayout(pageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return {};
+        paint(&painter, recordPath, experiment, panels);
+        if (!painter.end())
+            return {};
+    }
+    return pdf.data();
 }
 
-void RecordReportPdf::exportReportPdf(const QString &currentFile, const Experiment *experiment,
-                                      const QList<BaseDataSequenceWidget *> &panels)
+ExportJob *RecordReportPdf::exportReportPdf(const QString &currentFile, const Experiment *experiment,
+                                            const QList<BaseDataSequenceWidget *> &panels, QWidget *parent)
 {
     if (currentFile.isEmpty())
-        return;
+        return nullptr;
     // Its report would be a page of empty frames.
     if (ExportNotice::refuseWithoutSignal(experiment, currentFile, tr("Cannot make a report of the record")))
-        return;
+        return nullptr;
+    const QPointer<const Experiment> guard(experiment);
     const QString chosen = RecordsDialogs::current().saveFileName(tr("Export PDF"), proposedName(currentFile),
                                                                   QStringLiteral("*.pdf"));
-    if (chosen.isEmpty())
-        return;
+    // The record may have been closed while the dialog was up.
+    if (chosen.isEmpty() || (experiment && !guard))
+        return nullptr;
+    QElapsedTimer sinceChosen;
+    sinceChosen.start();
     if (RecordExportNames::refuseRecordFile({currentFile}, chosen))
-        return;
-    if (!write(chosen, currentFile, experiment, panels)) {
-        AppHelper::warningMessage(tr("Cannot save file") + QStringLiteral(" '") + QDir::toNativeSeparators(chosen)
-                                  + QLatin1Char('\''));
-        return;
+        return nullptr;
+    const QString cannot = tr("Cannot save file") + QStringLiteral(" '") + QDir::toNativeSeparators(chosen)
+                           + QLatin1Char('\'');
+    const QByteArray pdf = render(currentFile, experiment, panels);
+    if (pdf.isEmpty()) {
+        AppHelper::warningMessage(cannot);
+        return nullptr;
     }
-    ExportNotice::announce(chosen);
+    auto *job = new ExportJob(parent, tr("Export PDF"), QFileInfo(chosen).fileName(), {}, sinceChosen);
+    struct Written
+    {
+        bool ok = false;
+        bool stopped = false;
+        QString error;
+    };
+    job->start(
+        [pdf, chosen](const ExportJob::Step &step) {
+            Written written;
+            written.stopped = !step(0, 1);
+            if (!written.stopped)
+                written.ok = FileUtilities::replaceFile(chosen, pdf, &written.error);
+            return written;
+        },
+        // Told as the work ends, while the user may be at something else.
+        [chosen, cannot](Written written) {
+            if (written.ok)
+                ExportNotice::announce(chosen);
+            else if (!written.stopped)
+                AppHelper::warningAside(cannot + (written.error.isEmpty()
+                                                      ? QString()
+                                                      : QLatin1Char('\n') + tr("Reason: %1").arg(written.error)));
+        });
+    return job;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
 #include <QRect>
@@ -9,11 +10,13 @@
 #include <QStringList>
 
 class BaseDataSequenceWidget;
+class ExportJob;
 class Experiment;
 class QFont;
 class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
+class QWidget;
 
 // The one-page A2 portrait report of the record open on the records page: a
 // header line with the record's file name and the subject, then every HRV
@@ -23,7 +26,7 @@ class QPainter;
 // The save dialog goes through RecordsDialogs, warnings through the
 // application's message boxes, and the written file is handed to the desktop
 // (QDesktopServices). The report never writes over the record's own files.
-// GUI thread only.
+// GUI thread; the file is written on a worker.
 class RecordReportPdf
 {
     Q_DECLARE_TR_FUNCTIONS(RecordReportPdf)
@@ -72,14 +75,17 @@ public:
     // order given. experiment may be null (no subject text).
     static void paint(QPainter *painter, const QString &recordPath, const Experiment *experiment,
                       const QList<BaseDataSequenceWidget *> &panels);
-    // Writes the report as a one-page A2 PDF at pdfPath; false when the
-    // file could not be opened for writing.
-    static bool write(const QString &pdfPath, const QString &recordPath, const Experiment *experiment,
-                      const QList<BaseDataSequenceWidget *> &panels);
+    // The report as a one-page A2 PDF, made in memory; empty when the PDF
+    // could not be made.
+    static QByteArray render(const QString &recordPath, const Experiment *experiment,
+                             const QList<BaseDataSequenceWidget *> &panels);
 
-    // Asks for the file, writes the report of the open record and opens it.
-    // Nothing without a record; a record without signal channels is refused
-    // with a warning before any file is asked for.
-    static void exportReportPdf(const QString &currentFile, const Experiment *experiment,
-                                const QList<BaseDataSequenceWidget *> &panels);
+    // Asks for the file, draws the report of the open record here (the
+    // panels paint themselves, in some tens of milliseconds) and writes it
+    // on a worker, then opens it; a failure is named with the reason. The
+    // job, a child of parent, or null when nothing was started: no record,
+    // no file chosen, a file of the record chosen, or a record without
+    // signal channels (refused with a warning before any file is asked for).
+    static ExportJob *exportReportPdf(const QString &currentFile, const Experiment *experiment,
+                                      const QList<BaseDataSequenceWidget *> &panels, QWidget *parent = nullptr);
 };

@@ -8,8 +8,10 @@
 class BaseItem;
 class DravisoneSettings;
 class Experiment;
+class ExportJob;
 class OverallTable;
 class QTableWidget;
+class QWidget;
 
 // The RR-interval export of the records page: the RR intervals, indicators,
 // deviation histogram and RR spectrum of every ticked segment in one file,
@@ -20,7 +22,8 @@ class QTableWidget;
 // The save dialog goes through RecordsDialogs, warnings through the
 // application's message boxes, and the written file is handed to the
 // desktop (QDesktopServices). An export never writes over the files of the
-// records it reads. GUI thread only.
+// records it reads. Made on the GUI thread; a day's workbook is made and
+// written on a worker.
 class RecordsRRExport
 {
     Q_DECLARE_TR_FUNCTIONS(RecordsRRExport)
@@ -52,6 +55,9 @@ public:
         // ExportRRFormat is read and written, ExportFormatListName read;
         // null: the first filter and sheets named by file.
         DravisoneSettings *settings = nullptr;
+        // The page: the progress window stands over its window, and the
+        // export ends with it. Null: a window of its own.
+        QWidget *parent = nullptr;
     };
 
     // The item of a segment row (a child of its record's row).
@@ -72,11 +78,11 @@ public:
     // "<record without .edf/.bdf>-RR" with the suffix of the filter.
     static QString proposedName(const QString &recordPath, const QString &filter);
 
-    // The whole export: asks for the file, refuses one of the records' own
-    // files, writes and opens it. Nothing for an empty list.
-    static void exportRRIntervals(const QList<BaseItem *> &segmentItems, const Context &context);
-    static void exportRRIntervals(const QList<Item> &items, const Context &context);
-
-    // The overall table's content once it is complete.
-    static void waitUntilFilled(OverallTable *table);
+    // The whole export: asks for the file and refuses one of the records'
+    // own files; then the records are read on workers and the file is
+    // written on one behind a progress window with Cancel, and opened. The
+    // job, a child of the context's parent, or null when nothing started
+    // (an empty list, no file chosen, a record's file chosen).
+    static ExportJob *exportRRIntervals(const QList<BaseItem *> &segmentItems, const Context &context);
+    static ExportJob *exportRRIntervals(const QList<Item> &items, const Context &context);
 };

@@ -1,11 +1,7 @@
 #include "ECGGraphic.h"
-#include "AppHelper.h"
 
 #include "EDFDataProvider.h"
-#include "EDFReader.h"
-#include "EDFReaderDepo.h"
 #include "Experiment.h"
-#include "ExportNotice.h"
 #include "GeneralDataGraphic.h"
 #include "GraphicMenu.h"
 #include "ListEdit.h"
@@ -14,16 +10,10 @@
 #include "StyleHelper.h"
 #include "ValueDisposal.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -417,56 +407,4 @@ bool ECGGraphic::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QString ECGGraphic::signalPdfName(const QString &recordPath)
-{
-    const QFileInfo info(recordPath);
-    const QString base = info.suffix().isEmpty()
-                             ? recordPath
-                             : recordPath.left(recordPath.size() - info.suffix().size() - 1);
-    return base + QStringLiteral("-signal.pdf");
-}
-
-void ECGGraphic::exportSignalPdf(const QString &recordPath)
-{
-    if (ExportNotice::refuseWithoutSignal(m_experiment, recordPath, tr("Cannot print the signal of the record")))
-        return;
-    const QString file = RecordsDialogs::current().saveFileName(tr("Export PDF"), signalPdfName(recordPath),
-                                                                QStringLiteral("*.pdf"));
-    if (file.isEmpty())
-        return;
-    // Printing over the record would destroy it.
-    const QFileInfo chosen(file), record(recordPath);
-    if (chosen.absoluteFilePath() == record.absoluteFilePath()
-        || (chosen.exists() && chosen.canonicalFilePath() == record.canonicalFilePath()))
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A2));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setResolution(300);
-    printer.setOutputFileName(file);
-    if (!m_graph->print(&printer, printHeader(recordPath, m_experiment))) {
-        AppHelper::warningMessage(tr("Cannot save file") + QStringLiteral(" '") + QDir::toNativeSeparators(file)
-                                  + QLatin1Char('\''));
-        return;
-    }
-    ExportNotice::announce(file);
-}
-
-QString ECGGraphic::printHeader(const QString &recordPath, const Experiment *experiment)
-{
-    QStringList parts{QFileInfo(recordPath).fileName()};
-    if (experiment && !experiment->getPatientName().isEmpty())
-        parts << experiment->getPatientName();
-    // Through the depot: the record is open already and the file layer
-    // admits one handle per file.
-    EDFReaderDepo *depot = EDFReaderDepo::Instance();
-    EDFReader *reader = depot->reader(recordPath, QStringLiteral("print"));
-    const QDateTime start = reader && reader->open() ? reader->startDate() : QDateTime();
-    depot->close(recordPath, QStringLiteral("print"));
-    if (start.isValid())
-        parts << start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return parts.join(QStringLiteral("   "));
 }

@@ -65,15 +65,6 @@ public:
     qint64 tactilePeak() const { return m_tactilePeak; }
     void setTactilePeak(qint64 sample) { m_tactilePeak = sample; }
 
-    // Prints the whole signal to an A2 landscape PDF the user names and opens it.
-    void exportSignalPdf(const QString &recordPath);
-    // The printout's proposed file: the record's path with its record suffix
-    // replaced by "-signal.pdf", never the record itself.
-    static QString signalPdfName(const QString &recordPath);
-    // The line over every page of the printout: the record's file name, its
-    // subject and the start of the recording.
-    static QString printHeader(const QString &recordPath, const Experiment *experiment);
-
 signals:
     void changed();
     void markerSelected(int index);

@@ -5,16 +5,13 @@
 #include "TextHelper.h"
 #include "ValueDisposal.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
-#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,11 +24,6 @@
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr int kPrintMarginMm = 20;
-// The printout's header line and text sizes, and its line width.
-constexpr double kPrintHeaderMm = 10;
-constexpr double kPrintTextMm = 3.5;
-constexpr double kPrintLineMm = 0.25;
 
 bool usable(double v)
 {
@@ -473,12 +465,17 @@ void GeneralDataGraphic::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), m_colours.background);
     if (m_provider)
-        drawContent(p, width(), height() - kScrollHeight, m_start, m_window, m_dotsPerMm,
-                    m_pixelsPerSecond);
+        scene().drawContent(p, width(), height() - kScrollHeight, m_start, m_window, m_dotsPerMm,
+                            m_pixelsPerSecond);
 }
 
-void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double start, double window,
-                                     double dotsPerMm, double pixelsPerSecond, int lineWidth) const
+GeneralDataGraphic::Scene GeneralDataGraphic::scene() const
+{
+    return {m_provider, m_markers, m_colours, m_selectedMarker, m_highlightedChannel, m_verticalScale, m_gridVisible};
+}
+
+void GeneralDataGraphic::Scene::drawContent(QPainter &p, int width, int height, double start, double window,
+                                            double dotsPerMm, double pixelsPerSecond, int lineWidth) const
 {
     const int channels = m_provider->getChannelCount();
     const int rate = rateOf(m_provider);
@@ -580,100 +577,4 @@ void GeneralDataGraphic::drawContent(QPainter &p, int width, int height, double 
         p.drawText(2, nameBaseline, names.at(i));
     }
     p.restore();
-}
-
-// --- Printing -----------------------------------------------------------------------------------
-
-GeneralDataGraphic::PrintLayout GeneralDataGraphic::printLayout(const QRect &paintRect, double dotsPerMm) const
-{
-    PrintLayout layout;
-    layout.dotsPerMm = dotsPerMm;
-    if (!m_provider || !usable(dotsPerMm))
-        return layout;
-    const int margin = int(dotsPerMm * kPrintMarginMm);
-    // The header line stands in the top margin, so the signal keeps its room.
-    layout.headerHeight = int(dotsPerMm * kPrintHeaderMm);
-    layout.area = paintRect.adjusted(margin, margin, -margin, -margin);
-    const double pixelsPerSecond = double(m_horizontalScale) * dotsPerMm;
-    const double duration = std::max(0.0, m_provider->getDurationSeconds());
-    if (rateOf(m_provider) <= 0 || !usable(pixelsPerSecond) || layout.area.width() <= 0
-        || layout.area.height() <= 0 || duration <= 0)
-        return layout;
-    // Whole seconds per page, so labels stay on whole seconds, yet never
-    // wider than the page: each second is printed once and inside it.
-    const double fits = layout.area.width() / pixelsPerSecond;
-    layout.secondsPerPage = fits >= 1 ? std::floor(fits) : fits;
-    layout.pages = std::max(1, int(std::ceil(duration / layout.secondsPerPage - 1e-9)));
-    return layout;
-}
-
-void GeneralDataGraphic::printPage(QPainter &p, const PrintLayout &layout, int index, const QString &header)
-{
-    if (!m_provider || index < 0 || index >= layout.pages)
-        return;
-    const Colours screenColours = m_colours;
-    // Paper is white whatever the theme, and every channel is read from it:
-    // the channels beside the analysed one are printed in a dark grey, not
-    // the pale one that keeps them behind it on the screen.
-    const Colours printColours;
-    m_colours = printColours;
-    m_colours.dimmedChannel = QColor(0x55, 0x55, 0x55);
-    m_colours.text = QColor(0x30, 0x30, 0x30);
-
-    const double pixelsPerSecond = double(m_horizontalScale) * layout.dotsPerMm;
-    const double duration = std::max(0.0, m_provider->getDurationSeconds());
-    const double from = index * layout.secondsPerPage;
-    const double shown = std::min(layout.secondsPerPage, duration - from);
-    p.save();
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, int(layout.dotsPerMm * kPrintTextMm)));
-    p.setFont(font);
-    p.translate(layout.area.topLeft());
-    p.save();
-    p.setClipRect(QRect(0, 0, layout.area.width(), layout.area.height()));
-    // Traces a quarter of a millimetre wide: a pixel of the screen, not of the printer.
-    drawContent(p, layout.area.width(), layout.area.height(), from, shown, layout.dotsPerMm, pixelsPerSecond,
-                std::max(1, int(std::lround(layout.dotsPerMm * kPrintLineMm))));
-    p.restore();
-
-    const QRect headerBox(0, -layout.headerHeight, layout.area.width(), layout.headerHeight);
-    const QString scaleLabel = QString::number(1 / m_verticalScale, 'f', 2) + QLatin1Char(' ') + tr("мкВ/мм")
-                               + QStringLiteral(", ") + QString::number(double(m_horizontalScale), 'g', 4)
-                               + QLatin1Char(' ') + QCoreApplication::translate("Generic", "mm/s")
-                               + QStringLiteral("   ") + QString::number(index + 1) + QLatin1Char('/')
-                               + QString::number(layout.pages);
-    p.setPen(QPen(m_colours.text, 1));
-    const int scaleWidth = p.fontMetrics().horizontalAdvance(scaleLabel);
-    p.drawText(headerBox, Qt::AlignRight | Qt::AlignBottom, scaleLabel);
-    const int headerWidth = std::max(0, headerBox.width() - scaleWidth - int(layout.dotsPerMm * 10));
-    p.drawText(QRect(headerBox.topLeft(), QSize(headerWidth, headerBox.height())), Qt::AlignLeft | Qt::AlignBottom,
-               p.fontMetrics().elidedText(header, Qt::ElideRight, headerWidth));
-    p.restore();
-    m_colours = screenColours;
-}
-
-bool GeneralDataGraphic::print(QPrinter *printer, const QString &header)
-{
-    if (!m_provider || !printer)
-        return false;
-    const double dotsPerMm = printer->resolution() / kMmPerInch;
-    // The painter's origin is the paintable area's corner.
-    const QSize paintable = printer->pageLayout().paintRectPixels(printer->resolution()).size();
-    const PrintLayout layout = printLayout(QRect(QPoint(0, 0), paintable), dotsPerMm);
-    // A record without a signal to print gives no file.
-    bool written = layout.pages > 0;
-    if (written) {
-        QPainter p;
-        written = p.begin(printer);
-        for (int i = 0; written && i < layout.pages; ++i) {
-            printPage(p, layout, i, header);
-            if (i + 1 < layout.pages)
-                written = printer->newPage();
-        }
-        if (p.isActive())
-            written = p.end() && written;
-    }
-    computeScale();
-    update();
-    return written;
 }

@@ -10,7 +10,6 @@
 class GeneralDataProvider;
 class QLabel;
 class QPainter;
-class QPrinter;
 class QScrollBar;
 class QTimer;
 
@@ -127,28 +126,28 @@ public:
     // -1 when it cannot be computed.
     int sampleToX(qint64 sample) const;
 
-    // The whole record, page after page, at the current scales with 20 mm
-    // margins, every channel in the print's colours, and the header (the
-    // record's name, subject and date) over each page beside the scale.
-    // False when there was nothing to print or the printer could not be
-    // written to.
-    bool print(QPrinter *printer, const QString &header = QString());
-
-    // How the record falls onto pages of the given paintable area (device
-    // pixels) at the given resolution: the signal's area inside the margins
-    // and under the header line, the seconds per page and the page count (0
-    // when nothing can be printed).
-    struct PrintLayout
+    // What one screen or page of content is drawn from: the view's state as
+    // it is now, copied, so that a printout drawn on another thread (with a
+    // provider of its own in m_provider) sees no change the window makes
+    // meanwhile. Its members bear the view's own names, which its drawing
+    // reads.
+    struct Scene
     {
-        QRect area;
-        double dotsPerMm = 0;
-        double secondsPerPage = 0;
-        int pages = 0;
-        int headerHeight = 0;
+        GeneralDataProvider *m_provider = nullptr;
+        Markers m_markers;
+        Colours m_colours;
+        int m_selectedMarker = -1;
+        int m_highlightedChannel = -1;
+        float m_verticalScale = 1;
+        bool m_gridVisible = false;
+
+        // One screen or page of content from `start`, `window` seconds wide;
+        // traces and markers in lines lineWidth pixels wide. On the thread
+        // that reads m_provider.
+        void drawContent(QPainter &p, int width, int height, double start, double window, double dotsPerMm,
+                         double pixelsPerSecond, int lineWidth = 1) const;
     };
-    PrintLayout printLayout(const QRect &paintRect, double dotsPerMm) const;
-    // One page of the printout, painted from the page's top left corner.
-    void printPage(QPainter &p, const PrintLayout &layout, int index, const QString &header);
+    Scene scene() const;
 
 signals:
     void markerSelected(int index);
@@ -175,10 +174,6 @@ private:
     void updateMarkers();
     double screenDotsPerMm() const;
     double secondsAt(int x) const;
-    // One screen or page of content from `start`, `window` seconds wide;
-    // traces and markers in lines lineWidth pixels wide.
-    void drawContent(QPainter &p, int width, int height, double start, double window,
-                     double dotsPerMm, double pixelsPerSecond, int lineWidth = 1) const;
 
     GeneralDataProvider *m_provider = nullptr;
     QScrollBar *m_scroll = nullptr;

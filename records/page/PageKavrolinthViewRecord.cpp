@@ -27,6 +27,7 @@
 #include "RecordReportPdf.h"
 #include "RecordSaveFailures.h"
 #include "RecordSegmentEdits.h"
+#include "RecordTdfExport.h"
 #include "RecordsPageSplit.h"
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
@@ -36,8 +37,8 @@
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
 #include "ShownText.h"
+#include "SignalPrintout.h"
 #include "StyleHelper.h"
-#include "TDFConverter.h"
 #include "TextHelper.h"
 #include "UIHelper.h"
 
@@ -304,8 +305,7 @@ QWidget *PageKavrolinthViewRecord::buildBottomBar()
     m_rrExportAction = exportMenu->addAction(tr("RR intervals to Excel"), this,
                                              [this] { exportRRIntervals(QList<BaseItem *>(m_selectedItems)); });
     m_rrExportAction->setObjectName(QStringLiteral("rrExportAction"));
-    m_signalPdfAction = exportMenu->addAction(tr("Signal to PDF"), this,
-                                              [this] { m_ecgView->exportSignalPdf(m_currentFile); });
+    m_signalPdfAction = exportMenu->addAction(tr("Signal to PDF"), this, &PageKavrolinthViewRecord::exportSignalPdf);
     m_signalPdfAction->setObjectName(QStringLiteral("signalPdfAction"));
     m_reportPdfAction = exportMenu->addAction(tr("Отчёт в PDF"), this, &PageKavrolinthViewRecord::exportReportPdf);
     m_reportPdfAction->setObjectName(QStringLiteral("reportPdfAction"));
@@ -1398,11 +1398,8 @@ void PageKavrolinthViewRecord::exportToTdf()
                                   tr("Error"), QMessageBox::Warning);
         return;
     }
-    if (TDFConverter::EDFtoTDF(m_currentFile, chosen, true))
-        ExportNotice::announce(chosen, ExportNotice::ShowInFolder);
-    else
-        AppHelper::warningMessage(tr("Error converting EDF to TDF") + QStringLiteral(":\r\n") + m_currentFile,
-                                  tr("Error"), QMessageBox::Warning);
+    // Written on a worker: a day's text is minutes of work.
+    RecordTdfExport::start(this, m_currentFile, chosen);
 }
 
 void PageKavrolinthViewRecord::saveChanges()
@@ -1458,13 +1455,20 @@ void PageKavrolinthViewRecord::exportRRIntervals(const QList<BaseItem *> &items)
     // Only while it shows these very segments.
     context.overallTable = m_mode == MultipleRecords ? m_overallTable : nullptr;
     context.settings = model->settings();
+    context.parent = this;
     RecordsRRExport::exportRRIntervals(items, context);
+}
+
+void PageKavrolinthViewRecord::exportSignalPdf()
+{
+    if (m_experiment)
+        SignalPrintout::exportSignalPdf(this, m_currentFile, m_experiment, *m_ecgView->graph());
 }
 
 void PageKavrolinthViewRecord::exportReportPdf()
 {
     if (m_experiment)
-        RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels);
+        RecordReportPdf::exportReportPdf(m_currentFile, m_experiment, m_panels, this);
 }
 
 void PageKavrolinthViewRecord::showExportNotice(const QString &path, bool opened)

@@ -189,6 +189,7 @@ private:
     // destructor writes its peaks and segments back).
     void releaseExperiment();
     void exportRRIntervals(const QList<BaseItem *> &items);
+    void exportSignalPdf();
     void exportReportPdf();
     // A short message under the analysis naming the file an export wrote.
     void showExportNotice(const QString &path, bool opened);

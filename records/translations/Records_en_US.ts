@@ -40,18 +40,6 @@
         <source>Удалить пик</source>
         <translation>Remove peak</translation>
     </message>
-    <message>
-        <source>Export PDF</source>
-        <translation>Export PDF</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Cannot save file</translation>
-    </message>
-    <message>
-        <source>Cannot print the signal of the record</source>
-        <translation>Cannot print the signal of the record</translation>
-    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -124,13 +112,6 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Please specify a unique folder name</translation>
-    </message>
-</context>
-<context>
-    <name>GeneralDataGraphic</name>
-    <message>
-        <source>мкВ/мм</source>
-        <translation>µV/mm</translation>
     </message>
 </context>
 <context>
@@ -348,6 +329,10 @@
         <source>Cannot make a report of the record</source>
         <translation>Cannot make a report of the record</translation>
     </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>
@@ -421,6 +406,26 @@
     <message>
         <source>Reason: %1</source>
         <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Reading %1: peaks %2 %</source>
+        <translation>Reading %1: peaks %2 %</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Segment %1 of %2</source>
+        <translation>Segment %1 of %2</translation>
+    </message>
+    <message>
+        <source>the folder does not take files</source>
+        <translation>the folder does not take files</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Exporting to &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -947,6 +952,95 @@
     <message>
         <source>%1 of %2 MB</source>
         <translation>%1 of %2 MB</translation>
+    </message>
+</context>
+<context>
+    <name>SignalPrintout</name>
+    <message>
+        <source>мкВ/мм</source>
+        <translation>µV/mm</translation>
+    </message>
+    <message>
+        <source>the record holds no signal to print</source>
+        <translation>the record holds no signal to print</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>the record could not be read: %1</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>the PDF could not be started</translation>
+    </message>
+    <message>
+        <source>the PDF could not take another page</source>
+        <translation>the PDF could not take another page</translation>
+    </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Cannot print the signal of the record</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Signal to PDF</translation>
+    </message>
+    <message>
+        <source>Printing to &quot;%1&quot;</source>
+        <translation>Printing to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportJob</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTdfExport</name>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Error converting EDF to TDF</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Export to TDF</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Exporting to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>%1 of %2 written</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>the record could not be read: %1</translation>
     </message>
 </context>
 </TS>

@@ -40,18 +40,6 @@
         <source>Удалить пик</source>
         <translation>Удалить пик</translation>
     </message>
-    <message>
-        <source>Export PDF</source>
-        <translation>Экспорт PDF</translation>
-    </message>
-    <message>
-        <source>Cannot save file</source>
-        <translation>Не удаётся сохранить файл</translation>
-    </message>
-    <message>
-        <source>Cannot print the signal of the record</source>
-        <translation>Не удаётся напечатать сигнал записи</translation>
-    </message>
 </context>
 <context>
     <name>ECGGraphicSettingsButton</name>
@@ -124,13 +112,6 @@
     <message>
         <source>Задайте уникальное имя для папки</source>
         <translation>Задайте уникальное имя для папки</translation>
-    </message>
-</context>
-<context>
-    <name>GeneralDataGraphic</name>
-    <message>
-        <source>мкВ/мм</source>
-        <translation>мкВ/мм</translation>
     </message>
 </context>
 <context>
@@ -348,6 +329,10 @@
         <source>Cannot make a report of the record</source>
         <translation>Не удаётся составить отчёт по записи</translation>
     </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordsMenu</name>
@@ -421,6 +406,26 @@
     <message>
         <source>Reason: %1</source>
         <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>Reading %1: peaks %2 %</source>
+        <translation>Чтение %1: пики %2 %</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Сохранение</translation>
+    </message>
+    <message>
+        <source>Segment %1 of %2</source>
+        <translation>Отрезок %1 из %2</translation>
+    </message>
+    <message>
+        <source>the folder does not take files</source>
+        <translation>в папку нельзя записать файлы</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Экспорт в «%1»</translation>
     </message>
 </context>
 <context>
@@ -947,6 +952,95 @@
     <message>
         <source>%1 of %2 MB</source>
         <translation>%1 из %2 МБ</translation>
+    </message>
+</context>
+<context>
+    <name>SignalPrintout</name>
+    <message>
+        <source>мкВ/мм</source>
+        <translation>мкВ/мм</translation>
+    </message>
+    <message>
+        <source>the record holds no signal to print</source>
+        <translation>в записи нет сигнала для печати</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>запись не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>не удалось начать PDF</translation>
+    </message>
+    <message>
+        <source>the PDF could not take another page</source>
+        <translation>в PDF не удалось добавить страницу</translation>
+    </message>
+    <message>
+        <source>Cannot print the signal of the record</source>
+        <translation>Не удаётся напечатать сигнал записи</translation>
+    </message>
+    <message>
+        <source>Export PDF</source>
+        <translation>Экспорт PDF</translation>
+    </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>Signal to PDF</source>
+        <translation>Сигнал в PDF</translation>
+    </message>
+    <message>
+        <source>Printing to &quot;%1&quot;</source>
+        <translation>Печать в «%1»</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Страница %1 из %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportJob</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTdfExport</name>
+    <message>
+        <source>Error converting EDF to TDF</source>
+        <translation>Ошибка преобразования EDF в TDF</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Export to TDF</source>
+        <translation>Экспорт в TDF</translation>
+    </message>
+    <message>
+        <source>Exporting to &quot;%1&quot;</source>
+        <translation>Экспорт в «%1»</translation>
+    </message>
+    <message>
+        <source>%1 of %2 written</source>
+        <translation>записано %1 из %2</translation>
+    </message>
+    <message>
+        <source>the record could not be read: %1</source>
+        <translation>запись не удалось прочитать: %1</translation>
     </message>
 </context>
 </TS>

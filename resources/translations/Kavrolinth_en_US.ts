@@ -549,10 +549,6 @@ Click 'Save As' to select a new file name</translation>
         <translation>Otherwise it will be viewed just this time</translation>
     </message>
     <message>
-        <source>Error converting EDF to TDF</source>
-        <translation>Error converting EDF to TDF</translation>
-    </message>
-    <message>
         <source>Text Data Format (TDF)</source>
         <translation>Text Data Format (TDF)</translation>
     </message>
@@ -1169,6 +1165,40 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>cannot filter "%1": its signals have different sampling rates</source>
         <translation>cannot filter "%1": its signals have different sampling rates</translation>
+    </message>
+</context>
+<context>
+    <name>RecordFileSamples</name>
+    <message>
+        <source>the record is not open</source>
+        <translation>the record is not open</translation>
+    </message>
+    <message>
+        <source>the file ends before its last data record</source>
+        <translation>the file ends before its last data record</translation>
+    </message>
+</context>
+<context>
+    <name>TDFConverter</name>
+    <message>
+        <source>cannot write beside &quot;%1&quot;</source>
+        <translation>cannot write beside &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>cannot write &quot;%1&quot;</source>
+        <translation>cannot write &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists</source>
+        <translation>&quot;%1&quot; already exists</translation>
+    </message>
+    <message>
+        <source>not a record with signals</source>
+        <translation>not a record with signals</translation>
+    </message>
+    <message>
+        <source>sampling rate below 1 Hz</source>
+        <translation>sampling rate below 1 Hz</translation>
     </message>
 </context>
 </TS>

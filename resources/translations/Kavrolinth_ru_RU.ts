@@ -550,10 +550,6 @@ Restart now?</source>
         <translation>Иначе он будет открыт только в этот раз</translation>
     </message>
     <message>
-        <source>Error converting EDF to TDF</source>
-        <translation>Ошибка преобразования EDF в TDF</translation>
-    </message>
-    <message>
         <source>Text Data Format (TDF)</source>
         <translation>Текстовый формат данных (TDF)</translation>
     </message>
@@ -1170,6 +1166,40 @@ Restart now?</source>
     <message>
         <source>cannot filter "%1": its signals have different sampling rates</source>
         <translation>не удаётся отфильтровать "%1": у его сигналов разная частота дискретизации</translation>
+    </message>
+</context>
+<context>
+    <name>RecordFileSamples</name>
+    <message>
+        <source>the record is not open</source>
+        <translation>запись не открыта</translation>
+    </message>
+    <message>
+        <source>the file ends before its last data record</source>
+        <translation>файл кончается раньше своей последней записи данных</translation>
+    </message>
+</context>
+<context>
+    <name>TDFConverter</name>
+    <message>
+        <source>cannot write beside &quot;%1&quot;</source>
+        <translation>не удаётся записать рядом с «%1»</translation>
+    </message>
+    <message>
+        <source>cannot write &quot;%1&quot;</source>
+        <translation>не удаётся записать «%1»</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists</source>
+        <translation>«%1» уже существует</translation>
+    </message>
+    <message>
+        <source>not a record with signals</source>
+        <translation>это не запись с сигналами</translation>
+    </message>
+    <message>
+        <source>sampling rate below 1 Hz</source>
+        <translation>частота дискретизации ниже 1 Гц</translation>
     </message>
 </context>
 </TS>

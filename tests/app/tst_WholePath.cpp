@@ -223,6 +223,8 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     QAction *rrExport = exportAction("rrExportAction");
     QVERIFY(rrExport);
     rrExport->trigger();
+    // Written on a worker, then handed to the desktop.
+    QTRY_VERIFY_WITH_TIMEOUT(opened.urls.contains(QUrl::fromLocalFile(workbook)), 30000);
     QVERIFY(QFileInfo::exists(workbook));
     recordstest::XlsxCells cells;
     QString error;
@@ -237,7 +239,7 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     QAction *reportPdf = exportAction("reportPdfAction");
     QVERIFY(reportPdf);
     reportPdf->trigger();
-    QVERIFY(opened.urls.contains(QUrl::fromLocalFile(report)));
+    QTRY_VERIFY_WITH_TIMEOUT(opened.urls.contains(QUrl::fromLocalFile(report)), 30000);
     QVERIFY(kavtest::fileContent(report).startsWith("%PDF"));
     QCOMPARE(recordstest::pdfPages(report), 1);
 

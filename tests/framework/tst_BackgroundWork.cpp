@@ -11,6 +11,10 @@
 #include <semaphore>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // Counts its instances: a result a stop drops must still be destroyed.
@@ -54,6 +58,7 @@ private slots:
     void everythingOfARunEndsOnTheContextThread();
     void abandonedWorkEndsOnItsOwn();
     void abandonMeetingTheLastHandOverLeavesNothing();
+    void aLoweredWorkerLeavesTheOtherThreadsAlone();
 };
 
 // Progress arrives in order, then the result, on the thread of the context;
@@ -328,6 +333,33 @@ void tst_BackgroundWork::abandonMeetingTheLastHandOverLeavesNothing()
         work.abandon();
     }
     QTRY_COMPARE_WITH_TIMEOUT(Counted::alive.load(), 0, 3000);
+}
+
+// A worker that gives way lowers itself and the threads it starts after, by
+// the steps asked and no lower than the lowest; the thread that started it
+// (the window's) keeps its share.
+void tst_BackgroundWork::aLoweredWorkerLeavesTheOtherThreadsAlone()
+{
+#ifndef __linux__
+    QSKIP("a niceness per thread is Linux's");
+#else
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, 0); };
+    const int before = niceness();
+    int lowered = 0;
+    int lowest = 0;
+    int ofItsOwnThread = 0;
+    std::thread([&] {
+        BackgroundWork::lowerThisThread(3);
+        lowered = niceness();
+        std::thread([&] { ofItsOwnThread = niceness(); }).join();
+        BackgroundWork::lowerThisThread(40);
+        lowest = niceness();
+    }).join();
+    QCOMPARE(lowered, std::min(before + 3, 19));
+    QCOMPARE(ofItsOwnThread, lowered);
+    QCOMPARE(lowest, 19);
+    QCOMPARE(niceness(), before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_BackgroundWork)

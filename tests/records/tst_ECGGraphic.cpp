@@ -1,7 +1,5 @@
 #include <QtTest>
 
-#include "PdfPages.h"
-
 #include "ECGGraphic.h"
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
@@ -20,7 +18,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -71,11 +68,6 @@ private slots:
     void wheelWithModifiersAsksForScale();
     void anyVoltUnitLooksLikeMicrovolts_data();
     void anyVoltUnitLooksLikeMicrovolts();
-    void signalPdfName_data();
-    void signalPdfName();
-    void signalPrintoutCoversTheRecord();
-    void printoutNeverOverwritesTheRecord();
-    void printedPagesShowEveryChannelAndTheRecord();
 
 private:
     // A flat one-channel record at rate, analysed with the given peaks (ms).
@@ -92,20 +84,6 @@ private:
 };
 
 namespace {
-
-// Three channels of a 1 Hz sine, 400 uV high, over `seconds`.
-bool writeSineRecord(const QString &path, int rate, int seconds)
-{
-    EDFWriter writer(path, {QStringLiteral("ECG1"), QStringLiteral("ECG2"), QStringLiteral("ECG3")}, rate, {},
-                     {5000.0});
-    if (!writer.isFileOpen())
-        return false;
-    QList<float> sine(qsizetype(rate) * seconds);
-    for (qsizetype i = 0; i < sine.size(); ++i)
-        sine[i] = float(200.0 * std::sin(2 * M_PI * double(i) / rate));
-    const bool written = writer.writeData({sine, sine, sine});
-    return writer.close() && written;
-}
 
 // One channel of a 1 Hz sine, 400 uV high with a 1 mV spike each second,
 // stored in `unit` (`perMicrovolt` of it make one microvolt), over 10 s at
@@ -919,117 +897,6 @@ void tst_ECGGraphic::anyVoltUnitLooksLikeMicrovolts()
     QVERIFY2(std::abs(other.values.first() - microvolts.values.first()) < 0.5f,
              qPrintable(QString("%1 uV, not %2").arg(other.values.first()).arg(microvolts.values.first())));
     QVERIFY(std::abs(microvolts.values.first()) > 1.0f);
-}
-
-void tst_ECGGraphic::signalPdfName_data()
-{
-    QTest::addColumn<QString>("record");
-    QTest::addColumn<QString>("proposed");
-    QTest::newRow("edf") << "/r/2026.01.02-10.11.12.123.edf" << "/r/2026.01.02-10.11.12.123-signal.pdf";
-    QTest::newRow("bdf") << "/r/night.bdf" << "/r/night-signal.pdf";
-    QTest::newRow("upper case") << "/r/A.EDF" << "/r/A-signal.pdf";
-    QTest::newRow("no suffix") << "/r/plain" << "/r/plain-signal.pdf";
-}
-
-void tst_ECGGraphic::signalPdfName()
-{
-    QFETCH(QString, record);
-    QFETCH(QString, proposed);
-    QCOMPARE(ECGGraphic::signalPdfName(record), proposed);
-}
-
-void tst_ECGGraphic::signalPrintoutCoversTheRecord()
-{
-    open(250, {1000, 2000}, 60);
-    ScriptedRecordsDialogs dialogs;
-    kavtest::UrlCatcher urls({QStringLiteral("file")});
-    const QString pdf = m_dir->filePath(QStringLiteral("out.pdf"));
-    dialogs.fileAnswer = pdf;
-    m_view->exportSignalPdf(m_record);
-    QCOMPARE(dialogs.fileRequests.size(), 1);
-    QCOMPARE(dialogs.fileRequests.first().start, m_dir->filePath(QStringLiteral("rec250-signal.pdf")));
-    QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
-
-    // A2 landscape inside the printer's margins and 20 mm of our own, in whole
-    // seconds of 50 mm each; the last page holds what is left.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A2));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    const double widthMm = printer.pageLayout().paintRect(QPageLayout::Millimeter).width() - 40;
-    const int secondsPerPage = int(widthMm / 50);
-    QCOMPARE(recordstest::pdfPages(pdf), int(std::ceil(60.0 / secondsPerPage)));
-
-    // Cancelled: nothing written, nothing opened.
-    dialogs.fileAnswer.clear();
-    m_view->exportSignalPdf(m_record);
-    QCOMPARE(urls.urls.size(), 1);
-}
-
-void tst_ECGGraphic::printoutNeverOverwritesTheRecord()
-{
-    open(250, {1000}, 10);
-    ScriptedRecordsDialogs dialogs;
-    kavtest::UrlCatcher urls({QStringLiteral("file")});
-    const QByteArray before = [&] { QFile f(m_record); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    dialogs.fileAnswer = m_record;
-    m_view->exportSignalPdf(m_record);
-    QFile after(m_record);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), before);
-    QVERIFY(urls.urls.isEmpty());
-}
-
-// A page of the printout as the printer gets it, at 4 dots per millimetre
-// on an A2 landscape sheet: a header with the record's name, subject and
-// start over the signal, and every channel, the analysed one and the ones
-// the screen dims, in dark ink on the white paper.
-void tst_ECGGraphic::printedPagesShowEveryChannelAndTheRecord()
-{
-    m_record = m_dir->filePath(QStringLiteral("three.edf"));
-    QVERIFY(writeSineRecord(m_record, 250, 20));
-    m_experiment = std::make_unique<Experiment>(m_record, false);
-    m_experiment->setPatientName(QStringLiteral("Kim Lee"));
-    m_view = std::make_unique<ECGGraphic>();
-    m_view->setExperiment(m_experiment.get());
-    m_view->setChannel(1);
-    m_view->setHorizontalScale(25);
-    m_view->setVerticalScale(0.1f);
-
-    const QString header = ECGGraphic::printHeader(m_record, m_experiment.get());
-    static const QRegularExpression expected(
-        QStringLiteral("^three\\.edf   Kim Lee   \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    QVERIFY2(expected.match(header).hasMatch(), qPrintable(header));
-
-    const double dotsPerMm = 4;
-    const QSize sheet(int(594 * dotsPerMm), int(420 * dotsPerMm));
-    GeneralDataGraphic *graph = m_view->graph();
-    const GeneralDataGraphic::PrintLayout layout = graph->printLayout(QRect(QPoint(), sheet), dotsPerMm);
-    QCOMPARE(layout.pages, 1);
-    QImage page(sheet, QImage::Format_ARGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        graph->printPage(painter, layout, 0, header);
-    }
-    QVERIFY(kavtest::saveLook(page, QStringLiteral("signal-printout-page")));
-
-    // The header line above the signal, written from the left margin.
-    const QRect headerBand(layout.area.left(), layout.area.top() - layout.headerHeight, layout.area.width() / 2,
-                           layout.headerHeight);
-    QVERIFY(kavtest::inkCount(page, headerBand, Qt::white, 120) > 200);
-    // Each channel's row holds dark trace pixels across its width (the
-    // middle of the row: the time labels stand at the bottom).
-    const int rowHeight = layout.area.height() / 3;
-    for (int row = 0; row < 3; ++row) {
-        const QRect band(layout.area.left() + layout.area.width() / 10,
-                         layout.area.top() + row * rowHeight + rowHeight / 4, layout.area.width() * 8 / 10,
-                         rowHeight / 2);
-        int dark = 0;
-        for (int y = band.top(); y <= band.bottom(); ++y)
-            for (int x = band.left(); x <= band.right(); ++x)
-                dark += QColor(page.pixel(x, y)).lightness() < 110;
-        QVERIFY2(dark > band.width(), qPrintable(QStringLiteral("row %1: %2 dark pixels").arg(row).arg(dark)));
-    }
 }
 
 QTEST_MAIN(tst_ECGGraphic)

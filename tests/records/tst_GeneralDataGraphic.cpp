@@ -1,16 +1,12 @@
 #include <QtTest>
 
-#include "PdfPages.h"
-
 #include "GeneralDataGraphic.h"
 #include "SyntheticDataProvider.h"
 
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 using recordstest::SyntheticDataProvider;
 
@@ -35,8 +31,6 @@ private slots:
     void highlightedChannelDrawnLastOthersDimmed();
     void repaintReadsOnlyTheWindow();
     void hoverLineFollowsTheCursor();
-    void printCoversTheWholeRecord_data();
-    void printCoversTheWholeRecord();
 };
 
 namespace {
@@ -277,11 +271,6 @@ void tst_GeneralDataGraphic::zeroRateOrScaleDrawsAndComputesNothing()
         QVERIFY(values.isEmpty());
         QCOMPARE(graph.sampleToX(10), -1);
     }
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-    graph.print(&printer); // neither divides by zero nor loops for ever
 }
 
 void tst_GeneralDataGraphic::highlightedChannelDrawnLastOthersDimmed()
@@ -374,40 +363,6 @@ void tst_GeneralDataGraphic::hoverLineFollowsTheCursor()
     hovered.clear();
     QTest::qWait(250);
     QCOMPARE(hovered.size(), 0);
-}
-
-void tst_GeneralDataGraphic::printCoversTheWholeRecord_data()
-{
-    QTest::addColumn<double>("seconds");
-    QTest::addColumn<int>("pages");
-    // At 50 mm/s, 10 s fit a 550 mm wide page area.
-    QTest::newRow("shorter than a page") << 4.0 << 1;
-    QTest::newRow("exactly two pages") << 20.0 << 2;
-    QTest::newRow("last partial page") << 25.0 << 3;
-}
-
-void tst_GeneralDataGraphic::printCoversTheWholeRecord()
-{
-    QFETCH(double, seconds);
-    QFETCH(int, pages);
-    SyntheticDataProvider provider(250, 2, seconds);
-    GeneralDataGraphic graph;
-    setUp(graph, &provider, 1000, 50);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(300);
-        // 590 mm wide, no printer margins: 550 mm inside the 20 mm margins.
-        printer.setPageSize(QPageSize(QSizeF(590, 400), QPageSize::Millimeter));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        printer.setOutputFileName(path);
-        graph.print(&printer);
-    }
-    QCOMPARE(recordstest::pdfPages(path), pages);
-    // The screen's scale comes back.
-    QCOMPARE(graph.pixelsPerSecond(), 250.0);
 }
 
 QTEST_MAIN(tst_GeneralDataGraphic)

@@ -2,6 +2,7 @@
 
 #include "DeviationChart.h"
 #include "EDFWriter.h"
+#include "ExportJob.h"
 #include "FontableWidget.h"
 #include "PoincarePlot.h"
 #include "PulseRangeStatsViewer.h"
@@ -20,9 +21,18 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
+
+// Waits for the report started to be written (on a worker); true at once
+// for one that never started.
+bool reportEnded(ExportJob *started)
+{
+    const QPointer<ExportJob> job(started);
+    return QTest::qWaitFor([&] { return !job; }, 30000);
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -98,7 +108,7 @@ private slots:
         kavtest::UrlCatcher urls({"file"});
         const QString target = m_dir.filePath(QStringLiteral("report.pdf"));
         dialogs.fileAnswer = target;
-        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+        QVERIFY(reportEnded(RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels)));
 
         QCOMPARE(dialogs.fileRequests.size(), 1);
         QCOMPARE(dialogs.fileRequests.first().caption, QStringLiteral("Export PDF"));
@@ -136,7 +146,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         kavtest::UrlCatcher urls({"file"});
         dialogs.fileAnswer = chosen;
-        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+        QVERIFY(reportEnded(RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels)));
         QCOMPARE(boxes.shown().size(), warned ? 1 : 0);
         QVERIFY(urls.urls.isEmpty());
         if (!chosen.isEmpty()) {
@@ -165,7 +175,7 @@ private slots:
         kavtest::UrlCatcher urls({"file"});
         const QString target = m_dir.filePath(QStringLiteral("hypnogram.pdf"));
         dialogs.fileAnswer = target;
-        RecordReportPdf::exportReportPdf(record, &hypnogram, m_panels);
+        QVERIFY(reportEnded(RecordReportPdf::exportReportPdf(record, &hypnogram, m_panels)));
 
         QVERIFY(dialogs.fileRequests.isEmpty());
         QCOMPARE(boxes.shown().size(), 1);
@@ -184,7 +194,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         kavtest::UrlCatcher urls({"file"});
         dialogs.fileAnswer = blocker + QStringLiteral("/report.pdf");
-        RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels);
+        QVERIFY(reportEnded(RecordReportPdf::exportReportPdf(m_record, m_experiment.get(), m_panels)));
         QCOMPARE(boxes.shown().size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Cannot save file '")));
         QVERIFY(urls.urls.isEmpty());

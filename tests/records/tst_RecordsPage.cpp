@@ -12,7 +12,9 @@
 #include "EDFReaderDepo.h"
 #include "EDFReaderOpening.h"
 #include "EDFWriter.h"
+#include "ExportJob.h"
 #include "FakeDiscoveryAgent.h"
+#include "FileSizeLimit.h"
 #include "FilesInUse.h"
 #include "GeneralDataGraphic.h"
 #include "GlobalConsole.h"
@@ -40,6 +42,7 @@
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "SparseRecord.h"
 #include "StringPropertyView.h"
 #include "TDFConverter.h"
 #include "TestSupport.h"
@@ -48,16 +51,21 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QThread>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -112,6 +120,24 @@ QList<Segment> numbered(int count, int start = 0)
     for (int i = 1; i <= count; ++i)
         list.append({QStringLiteral("Segment %1").arg(i), start});
     return list;
+}
+
+// A day-long record that costs next to nothing to write (a sparse file,
+// flat after its first minute) with its analysis stored, so that opening
+// it finds no peaks anew.
+bool writeDayRecord(const QString &path)
+{
+    if (!recordstest::writeSparseRecord(path, 250, 24 * 3600, 60))
+        return false;
+    {
+        Experiment analysis(path, true);
+        analysis.setRRData(QStringLiteral("0"));
+        analysis.reload();
+        analysis.setPeaks(kavtest::peaksOf(100, {800}));
+        analysis.segments = numbered(1);
+    }
+    SettingsSaves::settle(path + ".settings");
+    return true;
 }
 
 // The application model over a temporary data folder, the records page on
@@ -280,6 +306,7 @@ private slots:
     void savedFiltersAreNotAppliedAgain_data();
     void savedFiltersAreNotAppliedAgain();
     void tdfExportNeverWritesOverTheRecord();
+    void tdfExportOutOfRoomLeavesNone();
     void exportsOfARecordWithoutSignalAreRefused_data();
     void exportsOfARecordWithoutSignalAreRefused();
     void theTreeTakesThePageWhenTheRecordCloses_data();
@@ -294,6 +321,10 @@ private slots:
     void openingLeavesTheKeysWithTheTree();
     void exportMenuWritesAndOpens_data();
     void exportMenuWritesAndOpens();
+    void exportOfADayRunsBehindAProgressWindow_data();
+    void exportOfADayRunsBehindAProgressWindow();
+    void exportsOfADayStopWithCancelOrThePage_data();
+    void exportsOfADayStopWithCancelOrThePage();
 };
 
 void tst_RecordsPage::withoutAModelThePageIsEmpty()
@@ -2209,16 +2240,43 @@ void tst_RecordsPage::tdfExportNeverWritesOverTheRecord()
     QCOMPARE(bytesOf(a), record);
     QCOMPARE(bytesOf(a + ".settings"), settings);
 
-    // A free name gets the text data and is shown in its folder.
+    // A free name gets the text data, written on a worker, and is shown in
+    // its folder.
     RecordingDesktopServices desktop;
     QTemporaryDir out;
     f.boxes.clear();
     f.dialogs.fileAnswer = out.filePath("a.tdf");
     f.page->exportToTdf();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.requests().size(), 1, 20000);
     QVERIFY(f.boxes.shown().isEmpty());
     QVERIFY(QFileInfo(out.filePath("a.tdf")).size() > 0);
-    QCOMPARE(desktop.requests().size(), 1);
     QCOMPARE(desktop.requests().at(0).path, out.filePath("a.tdf"));
+}
+
+// A text data file that runs out of room names the record and the
+// system's reason, and leaves no file.
+void tst_RecordsPage::tdfExportOutOfRoomLeavesNone()
+{
+    PageFixture f;
+    RecordingDesktopServices desktop;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 300));
+    QVERIFY(f.show());
+    f.open(a);
+    QTemporaryDir out;
+    f.dialogs.fileAnswer = out.filePath("a.tdf");
+    {
+        kavtest::FileSizeLimit limit(16 * 1024);
+        if (!limit.active())
+            QSKIP("the file size limit cannot be lowered here");
+        f.page->exportToTdf();
+        QTRY_COMPARE_WITH_TIMEOUT(f.boxes.shown().size(), 1, 20000);
+    }
+    const QString told = f.boxes.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(a)) || told.contains(a), qPrintable(told));
+    QVERIFY2(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(told));
+    QCOMPARE(recordstest::entries(out.path()), QStringList());
+    QVERIFY(desktop.requests().isEmpty());
 }
 
 void tst_RecordsPage::exportMenuWritesAndOpens_data()
@@ -2266,8 +2324,9 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     entry->trigger();
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(f.dialogs.fileRequests.at(0).start, f.records + proposed);
+    // Written on a worker, then handed to the desktop.
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.requests().size(), 1, 20000);
     QVERIFY(QFileInfo(written).size() > 0);
-    QCOMPARE(desktop.requests().size(), 1);
     QCOMPARE(desktop.requests().at(0).url, QUrl::fromLocalFile(written));
     QVERIFY(f.boxes.shown().isEmpty());
 
@@ -2279,6 +2338,142 @@ void tst_RecordsPage::exportMenuWritesAndOpens()
     QVERIFY2(status->text().contains(answer), qPrintable(status->text()));
     QCOMPARE(status->text().contains("no program opened"), !desktopOpens);
     QCOMPARE(status->toolTip(), QDir::toNativeSeparators(written));
+}
+
+void tst_RecordsPage::exportOfADayRunsBehindAProgressWindow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("signal printout") << "signalPdfAction" << "day.pdf" << "Page \\d+ of 8640";
+    QTest::newRow("text data file") << "exportTdfAction" << "day.tdf" << "\\d\\d:\\d\\d(:\\d\\d)? of 24:00:00 written";
+}
+
+// A day record's printout (thousands of pages) and text data file (hundreds
+// of megabytes) are written behind a progress window while the page goes
+// on: the window names the file and tells how far the export is, and its
+// Cancel ends it with no file left and nothing opened.
+void tst_RecordsPage::exportOfADayRunsBehindAProgressWindow()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(QString, progress);
+    PageFixture f;
+    RecordingDesktopServices desktop;
+    const QString day = f.records + "day.edf";
+    QVERIFY(writeDayRecord(day));
+    f.model->settings()->setRecordTDFAlongside(true);
+    QVERIFY(f.show());
+    f.select({f.segmentRow(day, 0)});
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QTemporaryDir out;
+    f.dialogs.fileAnswer = out.filePath(file);
+    auto *entry = f.child<QAction>(qPrintable(action));
+    QVERIFY(entry && entry->isVisible());
+    entry->trigger();
+
+    QPointer<QProgressDialog> window;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (progress && progress->isVisible())
+                    window = progress;
+            }
+            return window;
+        },
+        20000));
+    QVERIFY2(window->labelText().contains(file), qPrintable(window->labelText()));
+    const QRegularExpression told(progress);
+    QVERIFY(QTest::qWaitFor([&] { return told.match(window->labelText()).hasMatch(); }, 20000));
+    auto *cancel = window->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    const auto printing = [&] {
+        for (QObject *child : f.page->findChildren<QObject *>())
+            if (QByteArray(child->metaObject()->className()) == "ExportJob")
+                return true;
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !printing(); }, 20000));
+    QVERIFY(!window || !window->isVisible());
+    QCOMPARE(recordstest::entries(out.path()), QStringList());
+    QVERIFY(desktop.requests().isEmpty());
+    QVERIFY(f.boxes.shown().isEmpty());
+}
+
+void tst_RecordsPage::exportsOfADayStopWithCancelOrThePage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("pageCloses");
+    for (const bool closes : {false, true}) {
+        const char *how = closes ? "page closed" : "cancelled";
+        QTest::addRow("signal printout, %s", how) << "signalPdfAction" << "day.pdf" << closes;
+        QTest::addRow("text data file, %s", how) << "exportTdfAction" << "day.tdf" << closes;
+        QTest::addRow("RR workbook, %s", how) << "rrExportAction" << "day-RR.xlsx" << closes;
+        QTest::addRow("RR text, %s", how) << "rrExportAction" << "day-RR.csv" << closes;
+    }
+}
+
+// Every export of a day record that takes a while works on a worker and
+// stops there: Cancel in its window, or the end of the page (the program
+// closing) while it runs, leaves no file, opens nothing and tells nothing.
+void tst_RecordsPage::exportsOfADayStopWithCancelOrThePage()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(bool, pageCloses);
+    PageFixture f;
+    RecordingDesktopServices desktop;
+    const QString day = f.records + "day.edf";
+    QVERIFY(writeDayRecord(day));
+    f.model->settings()->setRecordTDFAlongside(true);
+    QVERIFY(f.show());
+    f.select({f.segmentRow(day, 0)});
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QTemporaryDir out;
+    f.dialogs.fileAnswer = out.filePath(file);
+
+    // The work held at its first step until it is told to stop: what the
+    // test does then is all that ends it.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> offTheWindowThread{true};
+    const auto end = qScopeGuard([&] {
+        f.page.reset();
+        ExportJob::setStepHook(nullptr);
+    });
+    ExportJob::setStepHook([&](qint64, qint64, const std::function<bool()> &stopped) {
+        if (QThread::currentThread() == qApp->thread())
+            offTheWindowThread = false;
+        reached = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stopped() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    auto *entry = f.child<QAction>(qPrintable(action));
+    QVERIFY(entry && entry->isVisible());
+    entry->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return reached.load(); }, 20000));
+    QPointer<ExportJob> job = f.page->findChild<ExportJob *>();
+    QVERIFY(job);
+    QVERIFY(QTest::qWaitFor([&] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+    QVERIFY2(job->progressWindow()->labelText().contains(file), qPrintable(job->progressWindow()->labelText()));
+
+    if (pageCloses) {
+        f.page.reset();
+        QVERIFY(!job);
+    } else {
+        auto *cancel = job->progressWindow()->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(QTest::qWaitFor([&] { return !job; }, 20000));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(offTheWindowThread);
+    QCOMPARE(recordstest::entries(out.path()), QStringList());
+    QVERIFY(desktop.requests().isEmpty());
+    QVERIFY(f.boxes.shown().isEmpty());
 }
 
 void tst_RecordsPage::exportsOfARecordWithoutSignalAreRefused_data()

@@ -3,6 +3,7 @@
 #include "DravisoneSettings.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
+#include "ExportJob.h"
 #include "KavrolinthCommon.h"
 #include "RecordExportNames.h"
 #include "RecordsRRExport.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -74,6 +76,14 @@ QString xlsxValue(const recordstest::XlsxCells &book, const QString &sheet, QCha
     return QStringLiteral("<none>");
 }
 
+// Runs an export to its end: its records are read and its file written on
+// workers. True at once for one that never started.
+bool exported(ExportJob *started)
+{
+    const QPointer<ExportJob> job(started);
+    return QTest::qWaitFor([&] { return !job; }, 60000);
+}
+
 QString bandLine(const SpectrumBand &band)
 {
     const QString hz = QStringLiteral("Hz");
@@ -124,8 +134,8 @@ private slots:
         dialogs.fileAnswer = target;
 
         // Given B before A: the file keeps the record's row order.
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
-                                           context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
+                                           context())));
 
         QCOMPARE(boxes.shown().size(), 0);
         QCOMPARE(m_settings.getExportRRFormat(), QStringLiteral("CSV"));
@@ -175,8 +185,8 @@ private slots:
         const QString target = m_dir.filePath(QStringLiteral("two.xlsx"));
         dialogs.fileAnswer = target;
 
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
-                                           context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}, {recordPath(), 0, "A"}},
+                                           context())));
 
         QCOMPARE(boxes.shown().size(), 0);
         QCOMPARE(m_settings.getExportRRFormat(), QStringLiteral("XLSX"));
@@ -229,7 +239,7 @@ private slots:
         withOpen.openAnalysis = &open;
 
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("one.csv"));
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen);
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen)));
         const QString text = QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3));
         QVERIFY(text.startsWith(QStringLiteral("X О2\r\n")));
         QVERIFY(!text.contains(QStringLiteral("Overall")));
@@ -242,7 +252,7 @@ private slots:
         QCOMPARE(int(open.calcResults.size()), firstWindowRows);
 
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("one.xlsx"));
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen);
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 1, "B"}}, withOpen)));
         recordstest::XlsxCells book;
         QString error;
         QVERIFY2(recordstest::readXlsxCells(dialogs.fileAnswer, &book, &error), qPrintable(error));
@@ -295,7 +305,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         kavtest::UrlCatcher urls({"file"});
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("tree.csv"));
-        RecordsRRExport::exportRRIntervals(rows, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(rows, context())));
         const QString text = QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3));
         // S10 starts at the 181st interval (all 690 ms): 60000 / 690.
         QCOMPARE(csvValue(blockOf(text, "T О10"), 3, m_hr, 4), QString::number(60000.0 / 690, 'f', 2));
@@ -327,7 +337,7 @@ private slots:
         ScriptedRecordsDialogs dialogs;
         RecordsRRExport::Context given = context();
         given.currentFile = record;
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, given);
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, given)));
         QCOMPARE(dialogs.fileRequests.size(), 1);
         QCOMPARE(dialogs.fileRequests.first().caption, QStringLiteral("Save RR-intervals"));
         QCOMPARE(dialogs.fileRequests.first().start, proposed);
@@ -389,7 +399,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         kavtest::UrlCatcher urls({"file"});
         dialogs.fileAnswer = path;
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context())));
         QCOMPARE(boxes.shown().size(), 1);
         QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(path)));
         QCOMPARE(readAll(path), before);
@@ -406,7 +416,7 @@ private slots:
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("partly.csv"));
 
         // One of two gone: named in a warning, the other one written.
-        RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}, {recordPath(), 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}, {recordPath(), 0, "A"}}, context())));
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("File does not exist:\n\"%1\"").arg(QDir::toNativeSeparators(gone)));
         QVERIFY(QString::fromUtf8(readAll(dialogs.fileAnswer)).contains(QStringLiteral("\r\nX О1\r\n")));
@@ -415,7 +425,7 @@ private slots:
         // All gone: nothing written.
         boxes.clear();
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("none.xlsx"));
-        RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{gone, 0, "A"}}, context())));
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Export error:\n No valid experiment"));
         QVERIFY(!QFile::exists(dialogs.fileAnswer));
@@ -446,7 +456,7 @@ private slots:
         RecordsRRExport::Context given = context();
         given.currentFile = record;
         given.openAnalysis = nullptr;
-        RecordsRRExport::exportRRIntervals(QList<Item>{{record, 0, QString()}}, given);
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{record, 0, QString()}}, given)));
         QVERIFY(served);
         QCOMPARE(boxes.shown().size(), 0);
         const QStringList block = blockOf(QString::fromUtf8(readAll(dialogs.fileAnswer).mid(3)),
@@ -475,11 +485,11 @@ private slots:
         dialogs.fileAnswer = m_dir.filePath(QStringLiteral("with-broken.csv"));
         bool served = false;
         QTimer::singleShot(0, [&served] { served = true; });
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context())));
         QVERIFY(served);
         QCOMPARE(boxes.shown().size(), 0);
 
-        RecordsRRExport::exportRRIntervals(QList<Item>{{broken, 0, "A"}, {recordPath(), 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{broken, 0, "A"}, {recordPath(), 0, "A"}}, context())));
         QCOMPARE(boxes.shown().size(), 1);
         const QString named = QStringLiteral("Something wrong with:\n\"%1\"\nReason: ").arg(QDir::toNativeSeparators(broken));
         QVERIFY2(boxes.last().text.startsWith(named), qPrintable(boxes.last().text));
@@ -504,7 +514,7 @@ private slots:
         kavtest::UrlCatcher urls({"file"});
         // A path under a plain file cannot be made.
         dialogs.fileAnswer = blocker + QLatin1Char('/') + name;
-        RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context());
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(QList<Item>{{recordPath(), 0, "A"}}, context())));
         QCOMPARE(boxes.shown().size(), 1);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("Cannot save file '")));
         QVERIFY(urls.urls.isEmpty());

@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(translated(QStringLiteral("Generic"), QStringLiteral("uV")), microvolt);
         QVERIFY(translated(QStringLiteral("Generic"), QStringLiteral("uV/mm")).startsWith(microvolt + QLatin1Char('/')));
         QCOMPARE(translated(QStringLiteral("GraphicMenu"), QStringLiteral("uV")), microvolt);
-        QVERIFY(translated(QStringLiteral("GeneralDataGraphic"), QStringLiteral("\u043c\u043a\u0412/\u043c\u043c"))
+        QVERIFY(translated(QStringLiteral("SignalPrintout"), QStringLiteral("\u043c\u043a\u0412/\u043c\u043c"))
                     .startsWith(microvolt + QLatin1Char('/')));
         // Beats per minute: the generator's rate as the heart rate shows it.
         QCOMPARE(translated(QStringLiteral("Generic"), QStringLiteral("bpm")),

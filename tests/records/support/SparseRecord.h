@@ -4,11 +4,14 @@
 
 namespace recordstest {
 
-// A plain EDF record of one flat channel "ECG" (microvolts, 1 s data
-// records), whose samples are a hole in the file: two days at 2000 Hz are
-// written at once and take a header's room on the disk, while a reader sees
-// the whole record. Rate in Hz, length in whole seconds; false when the file
-// cannot be written.
-bool writeSparseRecord(const QString &path, int rate, qint64 seconds);
+// A long record that costs next to nothing to make: a plain EDF file (as
+// another writer's, stored unnegated) of `channels` signals "ECG", "ECG2"..
+// in microvolts at `rate` Hz, one data record a second, `seconds` long. Its
+// first `signalSeconds` hold a 1 Hz sine of 400 uV with a 1 mV spike each
+// second; the rest is a hole in the file the system reads as zeros (a flat
+// line at 0 uV), so two days at 2000 Hz are written at once and take a
+// header's room on the disk while a reader sees the whole record. False
+// when the file cannot be written.
+bool writeSparseRecord(const QString &path, int rate, qint64 seconds, int signalSeconds = 0, int channels = 1);
 
 } // namespace recordstest

@@ -1,0 +1,102 @@
+#include "RecordFileSamples.h"
+
+#include "EDFDataProvider.h"
+#include "EDFReader.h"
+#include "EdfFileLayer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+
+RecordFileSamples::RecordFileSamples(EDFDataProvider &provider)
+    : m_layout(std::make_unique<edf_record_layout_struct>())
+{
+    const EDFReader *source = provider.sampleSource();
+    if (!provider.isValid() || !source || !source->recordLayout(m_layout.get())) {
+        m_error = QCoreApplication::translate("RecordFileSamples", "the record is not open");
+        return;
+    }
+    m_path = source->getPath();
+    m_file = std::make_unique<QFile>(m_path);
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        m_error = m_file->errorString();
+        return;
+    }
+    m_negated = source->storesNegated();
+    // The copy is written in whole data records and may run past the
+    // record's last sample.
+    m_length = std::min<qint64>(source->lengthSamples(), provider.getDurationSamples());
+    m_rate = provider.getSamplingRate();
+    m_durationSeconds = provider.getDurationSeconds();
+    m_durationSamples = provider.getDurationSamples();
+    m_names = provider.getChannelNames();
+    m_types = provider.getChannelTypes();
+    for (int i = 0; i < m_names.size(); ++i)
+        m_factors.append(provider.microvoltFactor(i));
+    m_markers = provider.getMarkers();
+    m_valid = true;
+}
+
+RecordFileSamples::~RecordFileSamples() = default;
+
+bool RecordFileSamples::loadRecords(qint64 first, qint64 count)
+{
+    if (first == m_firstRecord && count <= m_recordCount)
+        return true;
+    const qint64 bytes = count * m_layout->record_bytes;
+    m_firstRecord = -1;
+    m_recordCount = 0;
+    m_records.resize(bytes);
+    if (!m_file->seek(m_layout->header_bytes + first * m_layout->record_bytes)
+        || m_file->read(m_records.data(), bytes) != bytes) {
+        m_error = m_file->error() != QFileDevice::NoError
+                      ? m_file->errorString()
+                      : QCoreApplication::translate("RecordFileSamples", "the file ends before its last data record");
+        return false;
+    }
+    m_firstRecord = first;
+    m_recordCount = count;
+    return true;
+}
+
+QList<float> RecordFileSamples::getSingleChannelDataSamples(uint channel, uint startSample, int endSample)
+{
+    if (!m_valid)
+        return {};
+    qint64 end = m_length;
+    if (endSample >= 0 && endSample <= end)
+        end = endSample;
+    const qint64 start = startSample;
+    if (start >= end)
+        return {};
+    // A channel beyond the last gives zeros, as the provider's reader does.
+    QList<float> samples(end - start, 0.0f);
+    if (channel >= uint(m_layout->signal_count))
+        return samples;
+    const qint64 perRecord = m_layout->signal_layout[channel].samples_per_record;
+    if (perRecord <= 0)
+        return samples;
+    // A signal's samples past the file's last data record stay 0.
+    const qint64 first = start / perRecord;
+    const qint64 last = std::min((end - 1) / perRecord, m_layout->records - 1);
+    if (first > last)
+        return samples;
+    // A failed read gives zeros, as the file layer's reads do.
+    if (!loadRecords(first, last - first + 1))
+        return samples;
+    m_decoded.resize(std::size_t(perRecord));
+    const double sign = m_negated ? -1.0 : 1.0;
+    for (qint64 record = first; record <= last; ++record) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(m_records.constData())
+                            + (record - first) * m_layout->record_bytes;
+        edf_decode_signal(m_layout.get(), int(channel), bytes, m_decoded.data());
+        const qint64 recordStart = record * perRecord;
+        const qint64 from = std::max(start, recordStart);
+        const qint64 to = std::min(end, recordStart + perRecord);
+        for (qint64 i = from; i < to; ++i)
+            samples[i - start] = float(sign * m_decoded[std::size_t(i - recordStart)]);
+    }
+    return samples;
+}
