@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -183,10 +182,7 @@ bool RecordsTreeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
         const QString whole = index.data(Qt::DisplayRole).toString();
         if (!whole.isEmpty() && shownText(option, index) != whole) {
-            // A free text in lines the tooltip wraps, never taken for markup.
-            const QString tip = isFreeText(index.column())
-                                    ? Qt::convertFromPlainText(ShownText::tooltip(whole), Qt::WhiteSpaceNormal)
-                                    : ShownText::kept(whole);
+            const QString tip = isFreeText(index.column()) ? ShownText::tooltipText(whole) : ShownText::kept(whole);
             QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
             return true;
         }
