@@ -1,5 +1,6 @@
 /* Reads one "Key: value kB" line of /proc/self/status, for the benchmarks'
- * memory figures. Plain C as well, for the programs that link C libraries. */
+ * memory figures, and the machine's load average the figures hold at. Plain
+ * C as well, for the programs that link C libraries. */
 #pragma once
 
 #include <stdio.h>
@@ -23,4 +24,17 @@ static inline long procStatusKiB(const char *key)
     }
     fclose(status);
     return value;
+}
+
+/* The load average of the last minute; -1 where it cannot be read. */
+static inline double procLoadAverage(void)
+{
+    double load = -1;
+    FILE *file = fopen("/proc/loadavg", "r");
+    if (file) {
+        if (fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        fclose(file);
+    }
+    return load;
 }

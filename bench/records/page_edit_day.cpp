@@ -34,6 +34,7 @@
 #include "EDFDataProvider.h"
 #include "Experiment.h"
 #include "PageKavrolinthViewRecord.h"
+#include "ProcStatus.h"
 #include "RecordBench.h"
 #include "RecordsFixture.h"
 #include "StyleHelper.h"
@@ -146,18 +147,6 @@ private:
     qint64 m_runnable = 0;
     qint64 m_longest = 0;
 };
-
-// The load average of the last minute, as the benchmark's figures hold at it.
-double loadAverage()
-{
-    double load = -1;
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(file);
-    }
-    return load;
-}
 
 // The timers of the benchmark itself, whose work is not the window's.
 const QString kBenchmarkTimer = QStringLiteral("benchmark timer");
@@ -346,6 +335,6 @@ int main(int argc, char **argv)
         unchanged = unchanged && experiment->peaks == peaks;
     }
     std::printf(" worst of all edits: longest wait %.0f ms, own work %.1f ms, longest sleep %.1f ms (load %.1f)\n",
-                worst.wait, worst.work, worst.sleep, loadAverage());
+                worst.wait, worst.work, worst.sleep, procLoadAverage());
     return unchanged ? 0 : 2;
 }

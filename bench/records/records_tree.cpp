@@ -47,6 +47,7 @@
 #include "DravisoneModel.h"
 #include "PageKavrolinthViewRecord.h"
 #include "PeakTimesText.h"
+#include "ProcStatus.h"
 #include "RecordBench.h"
 #include "RecordGroup.h"
 #include "RecordSummary.h"
@@ -158,18 +159,6 @@ QStringList writeRecords(const QString &root, const QString &signal, int records
     return paths;
 }
 
-// The machine's load average over the last minute.
-double loadAverage()
-{
-    double load = -1;
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(file);
-    }
-    return load;
-}
-
 struct Figures
 {
     double median = 0;
@@ -270,7 +259,7 @@ int treeAlone(int argc, char **argv)
         measure(unchanged, [&] { table.refresh(); });
     }
     std::printf("records: %d, each with %g h of stored peaks (%lld bytes), runs: %d, load average %.1f\n", records,
-                hours, static_cast<long long>(peakBytes), runs, loadAverage());
+                hours, static_cast<long long>(peakBytes), runs, procLoadAverage());
     const auto print = [](const char *name, const Step &step) {
         if (step.wall.isEmpty())
             return;
@@ -464,7 +453,7 @@ int shownPage(int argc, char **argv)
         return 1;
     }
 
-    const double loadBefore = loadAverage();
+    const double loadBefore = procLoadAverage();
     constexpr int kPhases = 5;
     constexpr int kFigures = 3;
     std::array<QList<double>, kPhases> waits;
@@ -512,7 +501,7 @@ int shownPage(int argc, char **argv)
     std::printf("shown records page: %d records with a day of stored peaks each%s, runs: %d, load average %.1f "
                 "before, %.1f after\n",
                 records, commentMB > 0 ? qPrintable(QStringLiteral(", the first with a %1 MB comment").arg(commentMB)) : "",
-                runs, loadBefore, loadAverage());
+                runs, loadBefore, procLoadAverage());
     const char *names[kPhases] = {"page made and shown", "summaries' arrival", "every folder expanded",
                                   "refresh, nothing changed", "window closed"};
     const auto print = [](const char *name, const QList<double> &waits, const QList<double> &works,

@@ -88,6 +88,7 @@ QList<float> RecordFileSamples::getSingleChannelDataSamples(uint channel, uint s
         return samples;
     m_decoded.resize(std::size_t(perRecord));
     const double sign = m_negated ? -1.0 : 1.0;
+    float *out = samples.data();
     for (qint64 record = first; record <= last; ++record) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(m_records.constData())
                             + (record - first) * m_layout->record_bytes;
@@ -96,7 +97,7 @@ QList<float> RecordFileSamples::getSingleChannelDataSamples(uint channel, uint s
         const qint64 from = std::max(start, recordStart);
         const qint64 to = std::min(end, recordStart + perRecord);
         for (qint64 i = from; i < to; ++i)
-            samples[i - start] = float(sign * m_decoded[std::size_t(i - recordStart)]);
+            out[i - start] = float(sign * m_decoded[std::size_t(i - recordStart)]);
     }
     return samples;
 }

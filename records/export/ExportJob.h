@@ -4,13 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
+class LateProgressWindow;
 class QProgressDialog;
 class QTimer;
 class QWidget;
@@ -88,15 +88,12 @@ private:
     // and a recording's work on it, come first while an export runs.
     static void yieldToTheWindow();
     void showProgress();
-    void showWindow();
     void hideWindow();
     void finish();
 
     QString m_label;
     Describe m_describe;
-    QPointer<QProgressDialog> m_window;
-    bool m_shown = false;
-    QTimer *m_showTimer = nullptr;
+    LateProgressWindow *m_window = nullptr;
     QTimer *m_progressTimer = nullptr;
     std::shared_ptr<Told> m_told = std::make_shared<Told>();
     BackgroundWork m_work;

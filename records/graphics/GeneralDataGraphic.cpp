@@ -358,10 +358,9 @@ QMap<qint64, QString> GeneralDataGraphic::markersNear(int x, int tolerancePx) co
     if (!usable(rate))
         return near;
     const qint64 sample = SampleTime::atOrBefore(secondsAt(x), rate);
-    const float tolerance =
-        std::max(1.0f, float(tolerancePx / m_dotsPerMm / m_horizontalScale * rate));
+    const double tolerance = std::max(1.0, tolerancePx / m_dotsPerMm / m_horizontalScale * rate);
     // Positions are clamped far inside 64 bits (SampleTime), and so is the span.
-    const qint64 span = qint64(std::min(tolerance, 1e15f));
+    const qint64 span = qint64(std::min(tolerance, 1e15));
     const qint64 from = sample - span;
     const qint64 to = sample + span;
     for (qsizetype i = markerFrom(m_markers, from); i < m_markers.size() && m_markers.at(i).sample <= to; ++i)

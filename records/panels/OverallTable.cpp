@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QProgressBar>
-#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -237,9 +236,8 @@ void OverallTable::setFreeTextCell(int row, int column, const QString &text)
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     const QString shown = ShownText::firstLine(text);
     const int width = QFontMetrics(font()).horizontalAdvance(shown) + kPadding;
-    // A free text in lines the tooltip wraps, never taken for markup.
     if (shown != text || width > kMostFreeTextWidth)
-        item->setToolTip(Qt::convertFromPlainText(ShownText::tooltip(text), Qt::WhiteSpaceNormal));
+        item->setToolTip(ShownText::tooltipText(text));
     setItem(row, column, item);
     m_widths[column] = std::max(m_widths.at(column), std::min(width, kMostFreeTextWidth));
 }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -28,6 +27,12 @@ namespace {
 bool isFreeText(int column)
 {
     return column == 1 || column == 2;
+}
+
+// What a cell of the column lays out of its text: a bounded part of it.
+QString cellText(int column, const QString &text)
+{
+    return isFreeText(column) ? ShownText::firstLine(text) : ShownText::kept(text);
 }
 
 } // namespace
@@ -53,8 +58,8 @@ Qt::TextElideMode RecordsTreeDelegate::elideMode(int column)
 void RecordsTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // Every measure of a cell lays its text out: a bounded part of it.
-    option->text = isFreeText(index.column()) ? ShownText::firstLine(option->text) : ShownText::kept(option->text);
+    // Every measure of a cell lays its text out.
+    option->text = cellText(index.column(), option->text);
 }
 
 int RecordsTreeDelegate::textRoom(const QStyleOptionViewItem &option) const
@@ -99,14 +104,6 @@ QString RecordsTreeDelegate::elidedName(const QString &name, const QFontMetrics 
     return metrics.elidedText(name, Qt::ElideLeft, width);
 }
 
-int RecordsTreeDelegate::widthFor(const QStyleOptionViewItem &option, const QModelIndex &index,
-                                  const QString &text) const
-{
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    return aroundText(option, index) + textWidth(QFontMetricsF(cell.fontMetrics), index.column(), text) + 1;
-}
-
 int RecordsTreeDelegate::aroundText(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem cell = option;
@@ -121,8 +118,7 @@ int RecordsTreeDelegate::textWidth(const QFontMetricsF &metrics, int column, con
     // The text's exact width rounded up: the whole pixels QFontMetrics gives
     // may be a fraction short of it, and shownText() elides a text that does
     // not fit its room by any fraction.
-    const QString shown = isFreeText(column) ? ShownText::firstLine(text) : ShownText::kept(text);
-    return int(std::ceil(metrics.horizontalAdvance(shown)));
+    return int(std::ceil(metrics.horizontalAdvance(cellText(column, text))));
 }
 
 QRect RecordsTreeDelegate::checkBoxRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -186,10 +182,7 @@ bool RecordsTreeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
         const QString whole = index.data(Qt::DisplayRole).toString();
         if (!whole.isEmpty() && shownText(option, index) != whole) {
-            // A free text in lines the tooltip wraps, never taken for markup.
-            const QString tip = isFreeText(index.column())
-                                    ? Qt::convertFromPlainText(ShownText::tooltip(whole), Qt::WhiteSpaceNormal)
-                                    : ShownText::kept(whole);
+            const QString tip = isFreeText(index.column()) ? ShownText::tooltipText(whole) : ShownText::kept(whole);
             QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
             return true;
         }

@@ -37,9 +37,8 @@ public:
     // The text as it is painted in the option's rectangle: whole where it
     // fits, else elided.
     QString shownText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    // The width the cell's rectangle needs to show `text` whole: the width
-    // of its parts around the text, the text's own and a pixel.
-    int widthFor(const QStyleOptionViewItem &option, const QModelIndex &index, const QString &text) const;
+    // The width the cell's rectangle needs to show a text whole is the
+    // width of its parts around the text, the text's own and a pixel.
     int aroundText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The width of the text as a cell of the column shows it, rounded up.
     static int textWidth(const QFontMetricsF &metrics, int column, const QString &text);

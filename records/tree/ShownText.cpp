@@ -1,5 +1,7 @@
 #include "ShownText.h"
 
+#include <QTextDocument>
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -67,4 +69,9 @@ QString ShownText::tooltip(const QString &text)
     const QStringView shown = all.first(end);
     const bool more = shown.size() < text.size() && !isBlank(QStringView(text).sliced(shown.size()));
     return more ? shown.toString() + kEllipsis : shown.toString();
+}
+
+QString ShownText::tooltipText(const QString &text)
+{
+    return Qt::convertFromPlainText(tooltip(text), Qt::WhiteSpaceNormal);
 }

@@ -26,4 +26,7 @@ public:
     // The beginning of the text, at most kTooltipLines lines and
     // kTooltipCharacters characters, ending in an ellipsis where it was cut.
     static QString tooltip(const QString &text);
+    // That beginning as a tooltip shows it: in lines it wraps, never taken
+    // for markup.
+    static QString tooltipText(const QString &text);
 };

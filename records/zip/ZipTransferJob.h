@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+class LateProgressWindow;
 class QProgressDialog;
-class QTimer;
 class QWidget;
 
 // A zip export or import running on a worker while the window goes on.
@@ -70,16 +69,11 @@ private:
     static constexpr int kReportEveryMs = 50;
 
     void showProgress(qint64 done, qint64 total);
-    void makeWindow();
-    void showWindow();
     void hideWindow();
     void finish();
 
-    QString m_title;
     QString m_label;
-    QPointer<QProgressDialog> m_window;
-    bool m_shown = false;
-    QTimer *m_showTimer = nullptr;
+    LateProgressWindow *m_window = nullptr;
     qint64 m_done = 0;
     qint64 m_total = 0;
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);

@@ -304,19 +304,12 @@ void tst_UncleanExit::recordBeingWrittenIsNeverTouched()
     auto model = fixture.makeModel();
     GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
     QVERIFY(generator);
-    const auto feed = [&](int seconds) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            clock.advance(100);
-            generator->onDataTimer();
-        }
-        kavtest::deliverQueued();
-    };
-    feed(1);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 1);
     const QString cutOff = model->recordsFolder() + QStringLiteral("cut.edf");
     QVERIFY(writeCutOffRecord(cutOff, 3));
     const QString recording = model->core()->startRecord(model->recordsFolder() + QStringLiteral("live"), true);
     QVERIFY(!recording.isEmpty());
-    feed(3);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 3);
     const QByteArray written = kavtest::fileContent(recording);
 
     QVERIFY(kavtest::writeFileContent(UncleanExitCheck::markerPath(fixture.dataFolder()), "1\n"));
@@ -326,7 +319,7 @@ void tst_UncleanExit::recordBeingWrittenIsNeverTouched()
     QCOMPARE(declaredRecords(cutOff), 3);
     QCOMPARE(kavtest::fileContent(recording), written);
 
-    feed(2);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 2);
     QVERIFY(model->core()->isRecording());
     model->core()->stopRecord();
     kavtest::deliverQueued();
@@ -406,18 +399,11 @@ void tst_UncleanExit::theMarkerNamesWhatIsBeingRecorded()
     auto model = fixture.makeModel();
     GeneratorVirtualDevice *generator = kavtest::GeneratorModelFixture::startGenerator(*model);
     QVERIFY(generator);
-    const auto feed = [&](int seconds) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            clock.advance(100);
-            generator->onDataTimer();
-        }
-        kavtest::deliverQueued();
-    };
-    feed(1);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 1);
     QVERIFY(QDir().mkpath(model->recordsFolder() + QStringLiteral("Мыши\t%0A")));
     const QString recording = model->core()->startRecord(model->recordsFolder() + QStringLiteral("Мыши\t%0A/live"), true);
     QVERIFY(!recording.isEmpty());
-    feed(2);
+    kavtest::GeneratorModelFixture::feed(clock, generator, 2);
     const QByteArray during = kavtest::fileContent(marker);
     QVERIFY2(during.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'), during.constData());
     const QStringList named = UncleanExitCheck::recordingIn(during);

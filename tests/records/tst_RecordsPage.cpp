@@ -216,6 +216,20 @@ struct PageFixture
         settle();
     }
 
+    // A day record (writeDayRecord), with a text data file written along
+    // with its exports, chosen on the page shown and its analysis ready.
+    bool showDayRecord()
+    {
+        const QString day = records + "day.edf";
+        if (!writeDayRecord(day))
+            return false;
+        model->settings()->setRecordTDFAlongside(true);
+        if (!show())
+            return false;
+        select({segmentRow(day, 0)});
+        return QTest::qWaitFor([this] { return page->experiment() && page->experiment()->isReady(); }, 20000);
+    }
+
     // Opens the record as the page does, and waits until it is open or refused.
     void open(const QString &path)
     {
@@ -2360,12 +2374,7 @@ void tst_RecordsPage::exportOfADayRunsBehindAProgressWindow()
     QFETCH(QString, progress);
     PageFixture f;
     RecordingDesktopServices desktop;
-    const QString day = f.records + "day.edf";
-    QVERIFY(writeDayRecord(day));
-    f.model->settings()->setRecordTDFAlongside(true);
-    QVERIFY(f.show());
-    f.select({f.segmentRow(day, 0)});
-    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QVERIFY(f.showDayRecord());
     QTemporaryDir out;
     f.dialogs.fileAnswer = out.filePath(file);
     auto *entry = f.child<QAction>(qPrintable(action));
@@ -2426,12 +2435,7 @@ void tst_RecordsPage::exportsOfADayStopWithCancelOrThePage()
     QFETCH(bool, pageCloses);
     PageFixture f;
     RecordingDesktopServices desktop;
-    const QString day = f.records + "day.edf";
-    QVERIFY(writeDayRecord(day));
-    f.model->settings()->setRecordTDFAlongside(true);
-    QVERIFY(f.show());
-    f.select({f.segmentRow(day, 0)});
-    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QVERIFY(f.showDayRecord());
     QTemporaryDir out;
     f.dialogs.fileAnswer = out.filePath(file);
 
