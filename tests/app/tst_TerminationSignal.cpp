@@ -90,7 +90,8 @@ void tst_TerminationSignal::transferEndedBySigtermLeavesNothing_data()
 // The program (as main() runs it) told SIGTERM while its transfer has
 // written its first block: it ends as after a close, and neither the
 // records folder nor the archive's folder holds anything of the transfer;
-// the record is as it was.
+// the record is as it was, or, where the import was already placing it as
+// the window closed, whole as the archive holds it.
 void tst_TerminationSignal::transferEndedBySigtermLeavesNothing()
 {
     QFETCH(QString, transfer);
@@ -107,13 +108,19 @@ void tst_TerminationSignal::transferEndedBySigtermLeavesNothing()
     const QString record = records + QStringLiteral("/R.edf");
     const QString archive = out + QStringLiteral("/R.zip");
     QStringList arguments{transfer};
+    const QByteArray archived = recordstest::noise(6 * 1024 * 1024);
     if (transfer == QStringLiteral("export")) {
         arguments << record << archive;
     } else {
-        QVERIFY(recordstest::writeZip(archive, {{QStringLiteral("R.edf"), recordstest::noise(6 * 1024 * 1024)},
+        QVERIFY(recordstest::writeZip(archive, {{QStringLiteral("R.edf"), archived},
                                                 {QStringLiteral("R.log"), "the archive's log"}}));
     }
     const QMap<QString, QByteArray> recordsBefore = contents(records);
+    // A SIGTERM that comes once the import has begun placing the record is
+    // acted on as a Cancel then is: the record is completed, whole.
+    QMap<QString, QByteArray> recordsImported = recordsBefore;
+    recordsImported.insert(QStringLiteral("R.edf"), archived);
+    recordsImported.insert(QStringLiteral("R.log"), "the archive's log");
     const QMap<QString, QByteArray> outBefore = contents(out);
     if (transfer == QStringLiteral("import"))
         arguments << archive;
@@ -131,7 +138,11 @@ void tst_TerminationSignal::transferEndedBySigtermLeavesNothing()
              qPrintable(QString::fromLocal8Bit(said + program.readAllStandardError().right(3000))));
     program.terminate();
     QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(contents(records), recordsBefore);
+    const QMap<QString, QByteArray> recordsAfter = contents(records);
+    if (transfer == QStringLiteral("import") && recordsAfter != recordsBefore)
+        QCOMPARE(recordsAfter, recordsImported);
+    else
+        QCOMPARE(recordsAfter, recordsBefore);
     QCOMPARE(contents(out), outBefore);
     const QString console = QString::fromLocal8Bit(program.readAllStandardError().right(3000));
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, qPrintable(console));
