@@ -14,7 +14,8 @@
 // The record's folder is the records folder of the tree; the other file
 // system (/dev/shm unless other= names a folder) is reached through a link
 // in it, as a linked folder of the user's would be. Everything the
-// benchmark makes is removed at the end; the record is as it was. Its files
+// benchmark makes is removed at the end; the record is as it was, but for
+// the settings file the records page writes beside a record it opens. Its files
 // are read once before, so the page cache is warm for the program and for
 // `cp` alike. load=N keeps N threads busy meanwhile; the load average is
 // printed with each row.
@@ -36,6 +37,7 @@
 #include "RecordsTableWidget.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
+#include "ThreadTimes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +73,11 @@ struct Figures
     bool done = false;
     double seconds = -1;
     qint64 longestWait = -1;
+    // When the longest wait ended, from the action, and how it was spent:
+    // the window thread's own work and its time waiting for a core, in ms.
+    double longestAt = -1;
+    double ownWork = 0;
+    double withoutCore = 0;
     // When the progress window was first painted, from the action.
     double windowPainted = -1;
 };
@@ -91,8 +98,21 @@ Figures run(QObject *owner, const std::function<void()> &action, const std::func
     QTimer turns;
     turns.setInterval(1);
     bool started = false;
+    double longestAt = 0;
+    ThreadTimes atTurn;
+    ThreadTimes ofLongest;
+    const auto turned = [&] {
+        const qint64 wait = sinceTurn.restart();
+        const ThreadTimes now = ThreadTimes::now();
+        if (wait > longestWait) {
+            longestWait = wait;
+            longestAt = clock.nsecsElapsed() / 1e9;
+            ofLongest = {now.onCore - atTurn.onCore, now.waitingForCore - atTurn.waitingForCore};
+        }
+        atTurn = now;
+    };
     QObject::connect(&turns, &QTimer::timeout, [&] {
-        longestWait = std::max(longestWait, sinceTurn.restart());
+        turned();
         if (!painted) {
             for (FileTransferJob *job : owner->findChildren<FileTransferJob *>()) {
                 if (QProgressDialog *window = job->progressWindow()) {
@@ -108,14 +128,18 @@ Figures run(QObject *owner, const std::function<void()> &action, const std::func
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
         sinceTurn.start();
+        atTurn = ThreadTimes::now();
         turns.start();
         action();
         started = true;
     });
     loop.exec();
-    longestWait = std::max(longestWait, sinceTurn.elapsed());
+    turned();
     figures.seconds = clock.nsecsElapsed() / 1e9;
     figures.longestWait = longestWait;
+    figures.longestAt = longestAt;
+    figures.ownWork = ofLongest.onCore / 1e6;
+    figures.withoutCore = ofLongest.waitingForCore / 1e6;
     figures.done = ended();
     return figures;
 }
@@ -139,11 +163,20 @@ QByteArray loadText()
 
 void printRow(const char *name, const Figures &figures, qint64 bytes, double cpSeconds, const QByteArray &loads)
 {
-    std::printf("%-10s %9.2f %13lld %11.2f %9.3f %9.2f %11s   %s\n", name, figures.seconds,
-                static_cast<long long>(figures.longestWait), figures.windowPainted, bytes / 1e9, cpSeconds,
+    std::printf("%-10s %9.2f %13lld %11.2f %8.0f /%5.0f %11.2f %9.3f %9.2f %11s   %s\n", name, figures.seconds,
+                static_cast<long long>(figures.longestWait), figures.longestAt, figures.ownWork, figures.withoutCore,
+                figures.windowPainted, bytes / 1e9, cpSeconds,
                 cpSeconds > 0 ? qPrintable(QString::number(figures.seconds / cpSeconds, 'f', 2)) : "-",
                 loads.constData());
     std::fflush(stdout);
+}
+
+// Removes what the folder holds, keeping it.
+void emptyFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
 }
 
 bool onOtherDevice(const QString &a, const QString &b)
@@ -198,8 +231,8 @@ int main(int argc, char **argv)
     const BusyThreads busy(busyCount);
     std::printf("record: %s, %d files, %.2f GB; other file system: %s; busy threads: %d\n", qPrintable(record),
                 int(files.size()), bytes / 1e9, qPrintable(otherRoot), busyCount);
-    std::printf("%-10s %9s %13s %11s %9s %9s %11s   %s\n", "", "time (s)", "longest (ms)", "window (s)", "size (GB)",
-                "cp (s)", "time / cp", "load before -> after");
+    std::printf("%-10s %9s %13s %11s %15s %11s %9s %9s %11s   %s\n", "", "time (s)", "longest (ms)", "longest at",
+                "own / no core", "window (s)", "size (GB)", "cp (s)", "time / cp", "load before -> after");
     int failures = 0;
     const QString base = QFileInfo(record).completeBaseName();
     // Where `cp` copies to on the other file system, emptied after each.
@@ -207,7 +240,7 @@ int main(int argc, char **argv)
     const auto cpAcross = [&cpOther](const QStringList &from) {
         QDir().mkpath(cpOther);
         const double seconds = copyByCp(from, cpOther);
-        QDir(cpOther).removeRecursively();
+        emptyFolder(cpOther);
         return seconds;
     };
     {
@@ -226,7 +259,7 @@ int main(int argc, char **argv)
             [&] { return QFileInfo::exists(copy); }, boxes);
         const QByteArray copyLoads = load + " -> " + loadText();
         const double cpCopy = copyByCp(paths, besideCp.path());
-        QDir(besideCp.path()).removeRecursively();
+        emptyFolder(besideCp.path());
         printRow("copy", copied, bytes, cpCopy, copyLoads);
         failures += copied.done ? 0 : 1;
         for (const QString &name : RecordGroup(copy).fileNames())
@@ -242,7 +275,7 @@ int main(int argc, char **argv)
             for (const QString &name : files)
                 fromPaths.append(QFileInfo(from).absolutePath() + QLatin1Char('/') + name);
             const double cpSeconds = leg == 0 ? cpAcross(fromPaths) : copyByCp(fromPaths, besideCp.path());
-            QDir(besideCp.path()).removeRecursively();
+            emptyFolder(besideCp.path());
             table.refresh();
             application.processEvents();
             load = loadText();
@@ -310,7 +343,7 @@ int main(int argc, char **argv)
         printRow("save as", saved, filteredBytes, cpSeconds, load + " -> " + loadText());
         failures += saved.done ? 0 : 1;
     }
-    if (!boxes.shown().isEmpty())
+    if (failures > 0 && !boxes.shown().isEmpty())
         std::printf("message: %s\n", qPrintable(boxes.last().text));
     return failures == 0 ? 0 : 2;
 }

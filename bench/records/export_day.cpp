@@ -32,6 +32,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SettingsSaves.h"
+#include "ThreadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,26 +70,6 @@ int pdfPageCount(const QString &path)
         pages = std::max(pages, it.next().captured(1).toInt());
     return pages;
 }
-
-// The window's thread as the scheduler saw it: its time on a core and its
-// time runnable but waiting for one, in ns (/proc/thread-self/schedstat).
-struct ThreadTimes
-{
-    qint64 onCore = 0;
-    qint64 waitingForCore = 0;
-
-    static ThreadTimes now()
-    {
-        ThreadTimes times;
-        if (std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
-            long long onCore = 0, waiting = 0;
-            if (std::fscanf(file, "%lld %lld", &onCore, &waiting) == 2)
-                times = {onCore, waiting};
-            std::fclose(file);
-        }
-        return times;
-    }
-};
 
 struct Figures
 {
