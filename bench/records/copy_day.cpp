@@ -92,32 +92,19 @@ Figures run(QObject *owner, const std::function<void()> &action, const std::func
     const qsizetype boxesBefore = boxes.shown().size();
     QEventLoop loop;
     QElapsedTimer clock;
-    QElapsedTimer sinceTurn;
     std::unique_ptr<FirstPaint> painted;
-    qint64 longestWait = 0;
+    LongestWait longest;
     QTimer turns;
     turns.setInterval(1);
     bool started = false;
-    double longestAt = 0;
-    ThreadTimes atTurn;
-    ThreadTimes ofLongest;
-    const auto turned = [&] {
-        const qint64 wait = sinceTurn.restart();
-        const ThreadTimes now = ThreadTimes::now();
-        if (wait > longestWait) {
-            longestWait = wait;
-            longestAt = clock.nsecsElapsed() / 1e9;
-            ofLongest = {now.onCore - atTurn.onCore, now.waitingForCore - atTurn.waitingForCore};
-        }
-        atTurn = now;
-    };
     QObject::connect(&turns, &QTimer::timeout, [&] {
-        turned();
+        longest.turn();
         if (!painted) {
             for (FileTransferJob *job : owner->findChildren<FileTransferJob *>()) {
                 if (QProgressDialog *window = job->progressWindow()) {
                     painted = std::make_unique<FirstPaint>(clock, &figures.windowPainted);
                     window->installEventFilter(painted.get());
+                    break;
                 }
             }
         }
@@ -127,19 +114,18 @@ Figures run(QObject *owner, const std::function<void()> &action, const std::func
     });
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
-        sinceTurn.start();
-        atTurn = ThreadTimes::now();
+        longest.start(clock);
         turns.start();
         action();
         started = true;
     });
     loop.exec();
-    turned();
+    longest.turn();
     figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.longestWait = longestWait;
-    figures.longestAt = longestAt;
-    figures.ownWork = ofLongest.onCore / 1e6;
-    figures.withoutCore = ofLongest.waitingForCore / 1e6;
+    figures.longestWait = longest.ms;
+    figures.longestAt = longest.at;
+    figures.ownWork = longest.spent.onCore / 1e6;
+    figures.withoutCore = longest.spent.waitingForCore / 1e6;
     figures.done = ended();
     return figures;
 }

@@ -99,47 +99,32 @@ Figures run(QAction *action, const ScriptedMessageBoxes &boxes, const ScriptedRe
             loop.quit();
         });
     QElapsedTimer clock;
-    QElapsedTimer sinceTurn;
-    qint64 longestWait = 0;
+    LongestWait longest;
     QTimer turns;
     turns.setInterval(1);
-    double longestAt = 0;
-    ThreadTimes atTurn;
-    ThreadTimes ofLongest;
-    const auto turned = [&] {
-        const qint64 wait = sinceTurn.restart();
-        const ThreadTimes now = ThreadTimes::now();
-        if (wait > longestWait) {
-            longestWait = wait;
-            longestAt = clock.nsecsElapsed() / 1e9;
-            ofLongest = {now.onCore - atTurn.onCore, now.waitingForCore - atTurn.waitingForCore};
-        }
-        atTurn = now;
-    };
     QObject::connect(&turns, &QTimer::timeout, [&] {
-        turned();
+        longest.turn();
         if (boxes.shown().size() > boxesBefore)
             loop.quit();
     });
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
-        sinceTurn.start();
-        atTurn = ThreadTimes::now();
+        longest.start(clock);
         turns.start();
         action->trigger();
         // An export that ends inside the action itself, or never began.
-        turned();
+        longest.turn();
         if (figures.written || dialogs.fileRequests.size() == asked)
             loop.quit();
     });
     if (!figures.written)
         loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.longestWait = longestWait;
-    figures.longestAt = longestAt;
-    figures.ownWork = ofLongest.onCore / 1e6;
-    figures.withoutCore = ofLongest.waitingForCore / 1e6;
-    figures.asleep = std::max(0.0, double(longestWait) - figures.ownWork - figures.withoutCore);
+    figures.longestWait = longest.ms;
+    figures.longestAt = longest.at;
+    figures.ownWork = longest.spent.onCore / 1e6;
+    figures.withoutCore = longest.spent.waitingForCore / 1e6;
+    figures.asleep = std::max(0.0, double(longest.ms) - figures.ownWork - figures.withoutCore);
     QObject::disconnect(written);
     return figures;
 }
