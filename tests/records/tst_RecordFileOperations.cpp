@@ -82,6 +82,7 @@ void tst_RecordFileOperations::copyTarget_data()
     QTest::newRow("upper case") << QStringList{"REC.EDF"} << "REC.EDF" << "REC(2).EDF";
     QTest::newRow("orphan settings is not taken over")
         << QStringList{"rec.edf", "rec(2).edf.settings"} << "rec.edf" << "rec(3).edf";
+    QTest::newRow("orphan settings of the own name") << QStringList{"rec.edf.settings"} << "rec.edf" << "rec(2).edf";
     QTest::newRow(".edf inside the name") << QStringList{"a.edf.edf"} << "a.edf.edf" << "a.edf(2).edf";
 }
 
