@@ -1,6 +1,7 @@
 #include "FileReplace.h"
 
 #include "FileDisposal.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +171,12 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
         FileDisposal::remove(into);
         return fail(error, why);
     };
+    // Opened, a FIFO in the record's place would hold the worker for good,
+    // and the program's end with it. (RegularFile::open() would say so on
+    // the console, which is the window's thread's.)
+    const QString kind = RegularFile::specialKind(source);
+    if (!kind.isEmpty())
+        return failWith(QStringLiteral("%1, not a regular file").arg(kind));
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failWith(in.errorString());

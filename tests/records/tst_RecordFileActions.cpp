@@ -3,6 +3,7 @@
 #include "CopyAction.h"
 #include "CreateFolderAction.h"
 #include "CutAction.h"
+#include "Deadline.h"
 #include "FileItem.h"
 #include "FileReplace.h"
 #include "FileTransferJob.h"
@@ -34,6 +35,8 @@
 
 #include <cerrno>
 #include <memory>
+
+#include <sys/stat.h>
 
 using recordstest::entries;
 using recordstest::writeRecord;
@@ -400,6 +403,28 @@ private slots:
         }
         // Let go: the record can be renamed now.
         QVERIFY(FilesInUse::heldAt(folder).isEmpty());
+    }
+
+    // A record that is a link to a FIFO is never opened by its copy, which
+    // would wait for a writer for ever, and the program's end with it: the
+    // copy is refused, naming the file and what it is, and leaves nothing.
+    void copyOfARecordThatIsAFifo()
+    {
+        const QString fifo = m_dir->path() + "/pipe";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, root + "/rec.edf"));
+        const QStringList before = entries(root);
+        {
+            kavtest::Deadline deadline(20000, "copying a record that is a FIFO");
+            RecordsTableWidget table;
+            table.setRecordsFolder(root);
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
+        }
+        QCOMPARE(entries(root), before);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->last().text.contains(root + "/rec.edf") && m_boxes->last().text.contains("a FIFO"),
+                 qPrintable(m_boxes->last().text));
     }
 
     // Removal asks with the right words and names, then moves every group
