@@ -84,9 +84,10 @@ struct Figures
 
 // Runs the action from the event loop and turns it until `ended` says the
 // work is over (or a box told it failed), its jobs being children of
-// `owner`.
+// `owner`. `questions`: the boxes the action asks before it starts, which
+// tell no failure.
 Figures run(QObject *owner, const std::function<void()> &action, const std::function<bool()> &ended,
-            const ScriptedMessageBoxes &boxes)
+            const ScriptedMessageBoxes &boxes, qsizetype questions = 0)
 {
     Figures figures;
     const qsizetype boxesBefore = boxes.shown().size();
@@ -109,7 +110,7 @@ Figures run(QObject *owner, const std::function<void()> &action, const std::func
             }
         }
         const bool running = !owner->findChildren<FileTransferJob *>().isEmpty();
-        if (started && !running && (ended() || boxes.shown().size() > boxesBefore))
+        if (started && !running && (ended() || boxes.shown().size() > boxesBefore + questions))
             loop.quit();
     });
     QTimer::singleShot(0, &loop, [&] {
@@ -154,6 +155,8 @@ void printRow(const char *name, const Figures &figures, qint64 bytes, double cpS
                 figures.windowPainted, bytes / 1e9, cpSeconds,
                 cpSeconds > 0 ? qPrintable(QString::number(figures.seconds / cpSeconds, 'f', 2)) : "-",
                 loads.constData());
+    if (!figures.done)
+        std::printf("%-10s did not end as it should\n", name);
     std::fflush(stdout);
 }
 
@@ -325,7 +328,7 @@ int main(int argc, char **argv)
         const QByteArray load = loadText();
         const Figures saved = run(
             &page, [&] { page.saveChanges(); }, [&] { return page.currentFile() == target && !page.isOpening(); },
-            boxes);
+            boxes, 1);
         printRow("save as", saved, filteredBytes, cpSeconds, load + " -> " + loadText());
         failures += saved.done ? 0 : 1;
     }
