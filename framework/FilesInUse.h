@@ -6,11 +6,12 @@
 #include <functional>
 
 // The files this process is busy with: those a running recording holds open,
-// and those a zip export reads or a zip import writes. The file actions
-// (import, paste, rename, removal) leave them alone: replaced, moved or
-// removed under the writer, the recording would go on into a file no folder
-// lists, and be lost when it closes; an export would lose a file half read,
-// an import would put its files where the record no longer is.
+// those a zip export reads or a zip import writes, and those a copy (or a
+// move across file systems) reads or makes. The file actions (import,
+// paste, rename, removal) leave them alone: replaced, moved or removed under
+// the writer, the recording would go on into a file no folder lists, and be
+// lost when it closes; an export would lose a file half read, an import or
+// a copy would put its files where the record no longer is.
 //
 // A path may be held by several at once (a record exported while it is
 // recorded); each release lets go of one hold of the same use and owner.
@@ -19,7 +20,7 @@
 class FilesInUse
 {
 public:
-    enum class Use { Recording, ZipExport, ZipImport };
+    enum class Use { Recording, ZipExport, ZipImport, Copy };
 
     FilesInUse() = delete;
 
@@ -31,8 +32,8 @@ public:
     // reached through links); empty when none. *use gets what holds it.
     // Holds of `except` are passed over.
     static QString heldAt(const QString &path, Use *use = nullptr, const void *except = nullptr);
-    // heldAt() for the holds of zip exports and imports alone: a file also
-    // recorded is found all the same.
+    // heldAt() for the holds of zip exports and imports and of copies
+    // alone: a file also recorded is found all the same.
     static QString heldByTransfer(const QString &path, Use *use = nullptr);
     // The paths held for `use`, each once, in the order they were first held.
     static QStringList held(Use use);

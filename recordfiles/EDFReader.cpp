@@ -184,6 +184,8 @@ bool EDFReader::internalOpen()
     // A file of annotations only has them too.
     takeCurrentAnnotations();
     m_cut = info->file_cut != 0;
+    m_declaredRecords = info->declared_records;
+    m_dataRecords = info->data_records;
     if (m_cut)
         qDebug().noquote() << QStringLiteral("EDFReader: \"%1\" was cut short (its writer stopped early); "
                                              "its %2 complete data records are read")

@@ -118,6 +118,11 @@ public:
     // True when the open file ends before its last declared record (its
     // writer died): only its complete records are read, and open() said so.
     bool isFileCut() const { return m_cut; }
+    // The data records the header counts (-1 when it does not count them)
+    // and those the file holds whole, which are read. A file that holds
+    // fewer than its header counts was cut short after it was written.
+    qint64 declaredRecords() const { return m_declaredRecords; }
+    qint64 dataRecords() const { return m_dataRecords; }
 
     // Decodes an EDF+ birth date, "05 mar 1980" or "5.3.1980", into the three
     // fields; other texts leave them as they are.
@@ -162,6 +167,8 @@ private:
     QList<edf_annotation_struct> m_annotations;
     QList<double> m_readBuffer; // one chunk of a float read
     bool m_cut = false;
+    qint64 m_declaredRecords = 0;
+    qint64 m_dataRecords = 0;
     bool m_negated = true;
     QString m_technician;
     int m_annotationSignals = 0;

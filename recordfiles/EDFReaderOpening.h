@@ -46,6 +46,9 @@ public:
     // said it ("the file is shorter than its header ..."); empty when it
     // opened.
     QString errorText() const { return m_errorText; }
+    // After opened(): the open reader, to be looked at while nobody has
+    // taken it; null when the file did not open or it was taken.
+    const EDFReader *openedReader() const { return m_reader; }
 
     // For an asker that no longer wants the reader: opened() reaches none of
     // its receivers any more, and the object deletes itself once the worker

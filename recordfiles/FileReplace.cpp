@@ -1,13 +1,86 @@
 #include "FileReplace.h"
 
+#include "FileDisposal.h"
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// A block of a copy: a tenth of a second of a slow USB stick, so a copy
+// stops soon after it is told to.
+constexpr qint64 kCopyBlock = qint64(1) << 20;
+
+std::function<int(const QString &, const QString &)> &renameForTests()
+{
+    static std::function<int(const QString &, const QString &)> rename;
+    return rename;
+}
+
+// The system's rename; 0 or its errno.
+int systemRename(const QString &from, const QString &to, bool replaceExisting)
+{
+    if (renameForTests()) {
+        if (const int refused = renameForTests()(from, to))
+            return refused;
+    }
+#ifdef Q_OS_UNIX
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
+    if (!replaceExisting) {
+        if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        // A file system without the flag is asked below.
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+    }
+#endif
+    if (!replaceExisting && QFileInfo::exists(to))
+        return EEXIST;
+    return ::rename(fromName.constData(), toName.constData()) == 0 ? 0 : errno;
+#else
+    if (!replaceExisting && QFileInfo::exists(to))
+        return EEXIST;
+    std::error_code code;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            code);
+    return code.value();
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// Copies what is left of in into out by the system's own copy, a block at a
+// time: false (nothing copied) when the two file systems cannot do it,
+// which read and write then do.
+enum class KernelCopy { Copied, End, NotHere, Failed };
+KernelCopy kernelCopyBlock(int in, int out, qint64 *copied)
+{
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(kCopyBlock), 0);
+    if (n > 0) {
+        *copied = n;
+        return KernelCopy::Copied;
+    }
+    if (n == 0)
+        return KernelCopy::End;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+        return KernelCopy::NotHere;
+    return KernelCopy::Failed;
+}
+#endif
 
 std::filesystem::path nativePath(const QString &path)
 {
@@ -75,6 +148,96 @@ bool moveOnto(const QString &source, const QString &target, bool replaceExisting
     }
     QFile::remove(source);
     return true;
+}
+
+bool renameOnto(const QString &from, const QString &to, bool replaceExisting, bool *otherFileSystem,
+                QString *error)
+{
+    if (otherFileSystem)
+        *otherFileSystem = false;
+    const int refused = systemRename(from, to, replaceExisting);
+    if (refused == 0)
+        return true;
+    if (refused == EXDEV && otherFileSystem) {
+        *otherFileSystem = true;
+        return false;
+    }
+    return fail(error, QString::fromLocal8Bit(std::strerror(refused)));
+}
+
+bool copyContent(const QString &source, const QString &into, bool flush, const Progress &progress, QString *error)
+{
+    const auto failWith = [&into, error](const QString &why) {
+        FileDisposal::remove(into);
+        return fail(error, why);
+    };
+    // Opened, a FIFO in the record's place would hold the worker for good,
+    // and the program's end with it. (RegularFile::open() would say so on
+    // the console, which is the window's thread's.)
+    const QString kind = RegularFile::specialKind(source);
+    if (!kind.isEmpty())
+        return failWith(QStringLiteral("%1, not a regular file").arg(kind));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failWith(in.errorString());
+    QFile out(into);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return failWith(out.errorString());
+    const qint64 total = in.size();
+    qint64 done = 0;
+    if (progress && !progress(done, total))
+        return failWith(QString());
+#ifdef Q_OS_LINUX
+    bool kernel = true;
+#endif
+    QByteArray block;
+    // To the end of the file as it is then: a record being recorded grows
+    // meanwhile.
+    for (;;) {
+        qint64 copied = 0;
+#ifdef Q_OS_LINUX
+        if (kernel) {
+            const KernelCopy result = kernelCopyBlock(in.handle(), out.handle(), &copied);
+            if (result == KernelCopy::End)
+                break;
+            if (result == KernelCopy::Failed)
+                return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+            if (result == KernelCopy::NotHere)
+                kernel = false;
+        }
+        if (!kernel)
+#endif
+        {
+            if (block.isEmpty())
+                block.resize(kCopyBlock);
+            copied = in.read(block.data(), block.size());
+            if (copied < 0)
+                return failWith(in.errorString());
+            if (copied == 0)
+                break;
+            if (out.write(block.constData(), copied) != copied)
+                return failWith(out.errorString());
+        }
+        done += copied;
+        if (progress && !progress(done, total))
+            return failWith(QString());
+    }
+    if (flush) {
+#ifdef Q_OS_UNIX
+        if (::fsync(out.handle()) != 0)
+            return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return failWith(out.errorString());
+    QFile::setPermissions(into, in.permissions());
+    return true;
+}
+
+void setRenameForTests(std::function<int(const QString &from, const QString &to)> rename)
+{
+    renameForTests() = std::move(rename);
 }
 
 } // namespace FileReplace

@@ -52,10 +52,12 @@ class NTimer;
 // by a new search goes on where the previous one stopped. resetSharedState()
 // puts it back to 0.
 //
-// A file that cannot be played (cannot be opened, is cut short before its
-// first data record, holds no samples, or has signals of different rates)
-// leaves the player with no channels, and a console entry names the path and
-// the reason; the hub then does not list it. A file that cannot be read any
+// A file that cannot be played (cannot be opened, holds fewer data records
+// than its header counts, holds no samples, or has signals of different
+// rates) leaves the player with no channels, and a console entry names the
+// path and the reason; the hub then does not list it. A file whose writer
+// never counted its records, or counted fewer than it wrote, plays the
+// complete records it holds. A file that cannot be read any
 // more while it plays stops the playing, with a console entry as well. Both
 // also come as playbackFailed(), for the user.
 class EDFVirtualDevice : public AbstractDevice

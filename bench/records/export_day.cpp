@@ -32,6 +32,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SettingsSaves.h"
+#include "ThreadTimes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,26 +71,6 @@ int pdfPageCount(const QString &path)
     return pages;
 }
 
-// The window's thread as the scheduler saw it: its time on a core and its
-// time runnable but waiting for one, in ns (/proc/thread-self/schedstat).
-struct ThreadTimes
-{
-    qint64 onCore = 0;
-    qint64 waitingForCore = 0;
-
-    static ThreadTimes now()
-    {
-        ThreadTimes times;
-        if (std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
-            long long onCore = 0, waiting = 0;
-            if (std::fscanf(file, "%lld %lld", &onCore, &waiting) == 2)
-                times = {onCore, waiting};
-            std::fclose(file);
-        }
-        return times;
-    }
-};
-
 struct Figures
 {
     double seconds = -1;
@@ -118,47 +99,32 @@ Figures run(QAction *action, const ScriptedMessageBoxes &boxes, const ScriptedRe
             loop.quit();
         });
     QElapsedTimer clock;
-    QElapsedTimer sinceTurn;
-    qint64 longestWait = 0;
+    LongestWait longest;
     QTimer turns;
     turns.setInterval(1);
-    double longestAt = 0;
-    ThreadTimes atTurn;
-    ThreadTimes ofLongest;
-    const auto turned = [&] {
-        const qint64 wait = sinceTurn.restart();
-        const ThreadTimes now = ThreadTimes::now();
-        if (wait > longestWait) {
-            longestWait = wait;
-            longestAt = clock.nsecsElapsed() / 1e9;
-            ofLongest = {now.onCore - atTurn.onCore, now.waitingForCore - atTurn.waitingForCore};
-        }
-        atTurn = now;
-    };
     QObject::connect(&turns, &QTimer::timeout, [&] {
-        turned();
+        longest.turn();
         if (boxes.shown().size() > boxesBefore)
             loop.quit();
     });
     QTimer::singleShot(0, &loop, [&] {
         clock.start();
-        sinceTurn.start();
-        atTurn = ThreadTimes::now();
+        longest.start(clock);
         turns.start();
         action->trigger();
         // An export that ends inside the action itself, or never began.
-        turned();
+        longest.turn();
         if (figures.written || dialogs.fileRequests.size() == asked)
             loop.quit();
     });
     if (!figures.written)
         loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
-    figures.longestWait = longestWait;
-    figures.longestAt = longestAt;
-    figures.ownWork = ofLongest.onCore / 1e6;
-    figures.withoutCore = ofLongest.waitingForCore / 1e6;
-    figures.asleep = std::max(0.0, double(longestWait) - figures.ownWork - figures.withoutCore);
+    figures.longestWait = longest.ms;
+    figures.longestAt = longest.at;
+    figures.ownWork = longest.spent.onCore / 1e6;
+    figures.withoutCore = longest.spent.waitingForCore / 1e6;
+    figures.asleep = std::max(0.0, double(longest.ms) - figures.ownWork - figures.withoutCore);
     QObject::disconnect(written);
     return figures;
 }

@@ -17,6 +17,8 @@
 // folder. The export and the import flush what they write to the disk before
 // it takes its place; `zip` and `unzip` do not. Run it under taskset to
 // measure both on one core.
+#include "FirstPaint.h"
+#include "PageCache.h"
 #include "ImportFromZipAction.h"
 #include "ExportToZipAction.h"
 #include "BaseItem.h"
@@ -27,7 +29,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "ZipExport.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,16 +55,6 @@ QByteArray loadNow()
     return load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray("?");
 }
 
-void readWhole(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    while (file.read(block.data(), block.size()) > 0) {
-    }
-}
-
 struct Figures
 {
     double seconds = -1;
@@ -73,30 +65,13 @@ struct Figures
     double longestAt = -1;
 };
 
-// Notes when a widget is first painted.
-class FirstPaint : public QObject
-{
-public:
-    FirstPaint(const QElapsedTimer &clock, double *at) : m_clock(clock), m_at(at) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && *m_at < 0)
-            *m_at = m_clock.nsecsElapsed() / 1e9;
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    double *m_at;
-};
-
 // Triggers the action and turns the event loop until its transfer has
 // ended, with a turn every millisecond it is free for one.
 template <typename Action>
 Figures run(Action &action)
 {
     Figures figures;
-    QPointer<ZipTransferJob> running;
+    QPointer<FileTransferJob> running;
     std::unique_ptr<FirstPaint> painted;
     QElapsedTimer sinceTurn;
     qint64 longestWait = 0;
@@ -117,9 +92,9 @@ Figures run(Action &action)
     });
     QEventLoop loop;
     bool ended = false;
-    QObject::connect(&action, &Action::started, [&](ZipTransferJob *job) {
+    QObject::connect(&action, &Action::started, [&](FileTransferJob *job) {
         running = job;
-        QObject::connect(job, &ZipTransferJob::ended, [&] {
+        QObject::connect(job, &FileTransferJob::ended, [&] {
             ended = true;
             loop.quit();
         });

@@ -2458,6 +2458,7 @@ int edf_open_for_reading(const char *path, edf_file_info_struct *info, int annot
     info->signal_count = block->signalCount;
     info->record_duration = block->recordDuration;
     info->data_records = block->records;
+    info->declared_records = parsed.declaredRecords;
     info->file_duration = block->recordDuration * block->records;
     info->start_subsecond = subsecond;
     info->annotation_count = static_cast<long long>(block->annotations.size());

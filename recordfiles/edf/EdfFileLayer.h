@@ -103,7 +103,8 @@ struct edf_file_info_struct
     char equipment[81];
     char recording_additional[81];
     long long record_duration;          // 100 ns
-    long long data_records;
+    long long data_records;             // the complete records read
+    long long declared_records;         // as the header counts them; -1 when it does not
     long long annotation_count;
     int annotation_signal_count;        // "EDF Annotations" / "BDF Annotations" signals (EDF+, BDF+)
     int annotation_signal_bytes;        // bytes of the largest of them in a data record

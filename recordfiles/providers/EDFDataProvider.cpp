@@ -10,6 +10,7 @@
 #include "PhysicalUnit.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -21,6 +22,10 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -40,6 +45,23 @@ EDFReader *takeOpenReader(const QString &path)
         return reader;
     depot()->close(path, kOwner);
     return nullptr;
+}
+
+// True when the file and the folder of target certainly lie on different
+// file systems, where no rename moves the file.
+bool onOtherDevice(const QString &file, const QString &target)
+{
+#ifdef Q_OS_UNIX
+    struct stat fileStatus = {};
+    struct stat folderStatus = {};
+    return ::stat(QFile::encodeName(file).constData(), &fileStatus) == 0
+           && ::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folderStatus) == 0
+           && fileStatus.st_dev != folderStatus.st_dev;
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(target)
+    return false;
+#endif
 }
 
 // Copies being written by a worker, so that no other provider on the same
@@ -445,9 +467,9 @@ void EDFDataProvider::stopWorker()
 }
 
 bool EDFDataProvider::replaceFile(const QString &source, const QString &target, bool replaceExisting,
-                                  QString *error)
+                                  bool *otherFileSystem, QString *error)
 {
-    return FileReplace::moveOnto(source, target, replaceExisting, error);
+    return FileReplace::renameOnto(source, target, replaceExisting, otherFileSystem, error);
 }
 
 bool EDFDataProvider::saveChanges(const QString &target)
@@ -455,6 +477,7 @@ bool EDFDataProvider::saveChanges(const QString &target)
     if (!m_reader)
         return false;
     m_error.clear();
+    m_otherFileSystem = false;
     if (isApplyingFilters())
         return reportFailure(tr("the filtered copy of \"%1\" is still being written").arg(m_path));
     if (m_tempPath.isEmpty() || !m_filteredReader || !QFileInfo::exists(m_tempPath))
@@ -465,6 +488,10 @@ bool EDFDataProvider::saveChanges(const QString &target)
         return reportFailure(tr("cannot save the filtered copy of \"%1\": \"%2\" already "
                                             "exists")
                                  .arg(m_path, destination));
+    // Told before the readers go: opened again, a day-long record's would
+    // hold the window for a second.
+    if (onOtherDevice(m_tempPath, destination))
+        return refuseOtherFileSystem(destination);
 
     // The file layer admits one handle per path: both files are let go first.
     depot()->close(m_path, kOwner);
@@ -473,9 +500,12 @@ bool EDFDataProvider::saveChanges(const QString &target)
     m_filteredReader = nullptr;
 
     QString why;
-    if (!replaceFile(m_tempPath, destination, inPlace, &why)) {
+    bool otherFileSystem = false;
+    if (!replaceFile(m_tempPath, destination, inPlace, &otherFileSystem, &why)) {
         m_reader = takeOpenReader(m_path);
         m_filteredReader = takeOpenReader(m_tempPath);
+        if (otherFileSystem)
+            return refuseOtherFileSystem(destination);
         return reportFailure(tr("cannot save the filtered copy of \"%1\" (%2); the record "
                                             "is left as it was")
                                  .arg(m_path, why));
@@ -485,4 +515,42 @@ bool EDFDataProvider::saveChanges(const QString &target)
     m_lowPass = m_highPass = m_notch = 0;
     m_gain = 1.0;
     return true;
+}
+
+bool EDFDataProvider::saveCopied(const QString &copied, const QString &copiedFrom, const QString &target)
+{
+    if (!m_reader)
+        return false;
+    m_error.clear();
+    m_otherFileSystem = false;
+    if (m_tempPath.isEmpty() || m_tempPath != copiedFrom || !m_filteredReader || isApplyingFilters())
+        return reportFailure(tr("the filters of \"%1\" were changed while it was saved").arg(m_path));
+    if (QFileInfo::exists(target))
+        return reportFailure(tr("cannot save the filtered copy of \"%1\": \"%2\" already exists")
+                                 .arg(m_path, target));
+    QString why;
+    // Within target's folder: one step, which leaves a target that came
+    // meanwhile as it is.
+    if (!FileReplace::renameOnto(copied, target, false, nullptr, &why))
+        return reportFailure(tr("cannot save the filtered copy of \"%1\" (%2); the record "
+                                "is left as it was")
+                                 .arg(m_path, why));
+    depot()->close(m_path, kOwner);
+    depot()->close(m_tempPath, kOwner);
+    m_reader = nullptr;
+    m_filteredReader = nullptr;
+    // Moved: the copy it was made from goes, its data off this thread.
+    FileDisposal::remove(m_tempPath);
+    m_tempPath.clear();
+    m_path = target;
+    m_lowPass = m_highPass = m_notch = 0;
+    m_gain = 1.0;
+    return true;
+}
+
+bool EDFDataProvider::refuseOtherFileSystem(const QString &target)
+{
+    m_otherFileSystem = true;
+    return reportFailure(tr("\"%1\" lies on another file system than the filtered copy of \"%2\"")
+                             .arg(target, m_path));
 }

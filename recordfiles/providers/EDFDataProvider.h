@@ -116,8 +116,24 @@ public:
     // to target, which must not exist yet, and the record stays as it is.
     // On success the provider is spent (its readers are handed back; make a new
     // one for the saved file). On failure the record, the copy and the provider
-    // stay as they were, and errorString() says why.
+    // stay as they were, and errorString() says why. A target on another file
+    // system than the copy is not written here, since copying a day-long
+    // record takes seconds to minutes: false, with otherFileSystem(), for a
+    // caller that copies filteredCopyPath() beside the target on a worker
+    // and hands that copy in (saveCopied).
     bool saveChanges(const QString &target = QString());
+    // The last saveChanges() found its target on another file system.
+    bool otherFileSystem() const { return m_otherFileSystem; }
+    // The filtered copy reads come from; empty when there is none.
+    QString filteredCopyPath() const { return m_tempPath; }
+    // saveChanges(target) for a target on another file system, once the
+    // filtered copy at `copiedFrom` (filteredCopyPath() then) has been
+    // copied to `copied`, beside target: `copied` takes target's name, the
+    // filtered copy goes, and the provider is spent as after saveChanges.
+    // False, with errorString(), when target exists or the provider's copy
+    // is no longer the one copied (its filters changed meanwhile); `copied`
+    // is the caller's to remove then, and the provider goes on as before.
+    bool saveCopied(const QString &copied, const QString &copiedFrom, const QString &target);
 
     // Why the last applyFilters or saveChanges failed; empty after success.
     QString errorString() const { return m_error; }
@@ -134,9 +150,10 @@ signals:
 
 protected:
     // Moves source onto target in one step (replacing target only when
-    // replaceExisting); a test can make it fail.
+    // replaceExisting), never by a copy: false with *otherFileSystem when
+    // the two lie on different file systems. A test can make it fail.
     virtual bool replaceFile(const QString &source, const QString &target, bool replaceExisting,
-                             QString *error);
+                             bool *otherFileSystem, QString *error);
 
 private:
     void dropCopy();
@@ -147,6 +164,7 @@ private:
     bool adoptCopy(const QString &copyPath, bool written, const QString &why, EDFReader *opened = nullptr);
     void stopWorker();
     bool reportFailure(const QString &text);
+    bool refuseOtherFileSystem(const QString &target);
     QString copyPathFor(const QString &recordPath) const;
     EDFReader *source() const;
 
@@ -161,6 +179,7 @@ private:
     double m_notch = 0;
     double m_gain = 1.0;
     QString m_error;
+    bool m_otherFileSystem = false;
     BackgroundWork m_worker;
     // The copy the worker writes, from its start until its outcome is taken
     // or it is stopped.

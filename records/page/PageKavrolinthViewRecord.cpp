@@ -11,6 +11,9 @@
 #include "EDFDataProvider.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
+#include "FileDisposal.h"
+#include "FileReplace.h"
+#include "FileTransferJob.h"
 #include "FilesInUse.h"
 #include "FilterDesign.h"
 #include "GraphicScaleSettingsWidget.h"
@@ -24,6 +27,7 @@
 #include "RRSpectrumWidget.h"
 #include "RRStatTable.h"
 #include "RecordFileOperations.h"
+#include "RecordIntake.h"
 #include "RecordReportPdf.h"
 #include "RecordSaveFailures.h"
 #include "RecordSegmentEdits.h"
@@ -44,6 +48,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,6 +105,7 @@ QString numberText(double value)
 PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent)
     : Page(model, parent),
       m_opening(new RecordOpening(this)),
+      m_intake(new RecordIntake(this)),
       m_viewsPreparation(this,
                          [this](AnalysisViewsPreparation::Views views) { showPreparedViews(std::move(views)); })
 {
@@ -112,6 +118,20 @@ PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidge
     connect(m_opening, &RecordOpening::opened, this, &PageKavrolinthViewRecord::onAnalysisLoaded);
     m_segmentEdits = new RecordSegmentEdits([this] { return m_experiment; }, m_opening, m_recordsTable,
                                             m_saveFailures, this);
+    connect(m_intake, &RecordIntake::refused, this, &PageKavrolinthViewRecord::onOpeningFailed);
+    connect(m_intake, &RecordIntake::copied, this, &PageKavrolinthViewRecord::showCopiedRecord);
+    connect(m_intake, &RecordIntake::chosen, this, [this](const QString &path) {
+        m_recordsTable->checkPath(path, true);
+        openFile(path);
+    });
+    connect(m_intake, &RecordIntake::nothingChosen, this, [this] {
+        m_detectionProgress->setRange(0, 100);
+        m_detectionProgress->hide();
+        m_recordInfoLabel->clear();
+        m_recordInfoLabel->setToolTip(QString());
+        m_recordsTable->clearChecks();
+        showNoRecord();
+    });
 }
 
 PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
@@ -733,7 +753,7 @@ bool coveredBy(const QString &recordPath, const QStringList &paths)
 
 void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
 {
-    if (!m_experiment && !isOpening())
+    if (!m_experiment && !m_opening->isOpening())
         return;
     const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
@@ -818,15 +838,26 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
                                   QMessageBox::Warning);
         return;
     }
-    // The file layer admits one handle per file, and the recording holds it.
-    FilesInUse::Use use = FilesInUse::Use::Recording;
-    if (!FilesInUse::heldAt(fileName, &use).isEmpty() && use == FilesInUse::Use::Recording) {
-        refuseOpening(fileName, tr("it is being recorded; it can be opened when the recording stops"));
+    if (refusedWhileRecorded(fileName))
         return;
-    }
     releaseExperiment();
 
     m_opening->start(fileName);
+    showOpening(fileName);
+}
+
+bool PageKavrolinthViewRecord::refusedWhileRecorded(const QString &fileName)
+{
+    // The file layer admits one handle per file, and the recording holds it.
+    FilesInUse::Use use = FilesInUse::Use::Recording;
+    if (FilesInUse::heldAt(fileName, &use).isEmpty() || use != FilesInUse::Use::Recording)
+        return false;
+    refuseOpening(fileName, tr("it is being recorded; it can be opened when the recording stops"));
+    return true;
+}
+
+void PageKavrolinthViewRecord::showOpening(const QString &fileName)
+{
     m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(fileName).fileName().toHtmlEscaped()
                                + QStringLiteral("</b> ") + tr("(opening the record…)"));
     m_recordInfoLabel->setToolTip(fileName);
@@ -853,6 +884,7 @@ void PageKavrolinthViewRecord::abandonOpening()
     if (!isOpening())
         return;
     m_opening->abandon();
+    m_intake->abandon();
     if (m_detectionProgress) {
         m_detectionProgress->hide();
         m_detectionProgress->setRange(0, 100);
@@ -1023,6 +1055,10 @@ void PageKavrolinthViewRecord::showAnalysisSettings()
 void PageKavrolinthViewRecord::releaseExperiment()
 {
     abandonOpening();
+    // A save to another file system is of the record as it was: it ends
+    // with it, leaving nothing.
+    if (m_saveAcross)
+        m_saveAcross->cancel();
     if (!m_experiment)
         return;
     m_completing = false;
@@ -1327,6 +1363,8 @@ void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, cons
     QString file = RecordsDialogs::current().openFileName(tr("Open EDF or BDF file"), start, filter);
     if (file.isEmpty())
         return;
+    QElapsedTimer sinceChosen;
+    sinceChosen.start();
 
     if (file.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive)) {
         MessageBoxRequest ask;
@@ -1348,33 +1386,33 @@ void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, cons
         target = model->recordsFolder();
     if (!target.endsWith(QLatin1Char('/')))
         target += QLatin1Char('/');
-    QString toOpen = file;
-    if (AppHelper::confirmDialog(QString(),
-                                    tr("Copy this file to the records directory?") + QStringLiteral("\r\n")
-                                        + tr("Otherwise it will be viewed just this time"),
-                                    QMessageBox::Information)) {
-        const QString copy = RecordFileOperations::copyTarget(target, QFileInfo(file).fileName());
-        QString error;
-        if (!RecordFileOperations::copyRecord(file, copy, &error)) {
-            AppHelper::warningMessage(tr("The file could not be copied to the records directory") + quotedPath(copy)
-                                          + QStringLiteral("\n") + error,
-                                      QString(), QMessageBox::Warning);
-            return;
-        }
-        QString folder = target;
-        folder.remove(m_recordsTable->recordsFolder);
-        QTreeWidgetItem *folderItem = folder.isEmpty() || folder == QLatin1String("/")
-                                          ? static_cast<QTreeWidgetItem *>(m_recordsTable->rootItem)
-                                          : m_recordsTable->folderItemForPath(folder);
-        if (folderItem) {
-            QTreeWidgetItem *item = m_recordsTable->addFileItem(folderItem, QFileInfo(copy).fileName());
-            if (item)
-                m_recordsTable->checkItem(item, true);
-        }
-        toOpen = copy;
-    }
-    m_recordsTable->checkPath(toOpen, true);
-    openFile(toOpen);
+    m_releasedRecord.clear();
+    if (refusedWhileRecorded(file))
+        return;
+    // The file is opened first, where it lies: only one that opens is
+    // offered for a copy, and the page says it is opening meanwhile.
+    releaseExperiment();
+    m_currentFile = file;
+    m_intake->start(file, target, sinceChosen);
+    showOpening(file);
+}
+
+void PageKavrolinthViewRecord::showCopiedRecord(const QString &copy)
+{
+    QString folder = QFileInfo(copy).absolutePath() + QLatin1Char('/');
+    folder.remove(m_recordsTable->recordsFolder);
+    QTreeWidgetItem *folderItem = folder.isEmpty() || folder == QLatin1String("/")
+                                      ? static_cast<QTreeWidgetItem *>(m_recordsTable->rootItem)
+                                      : m_recordsTable->folderItemForPath(folder);
+    if (!folderItem)
+        return;
+    // The tree may have been built again meanwhile, and list the copy already.
+    QTreeWidgetItem *item = m_recordsTable->rowOf(copy);
+    if (!item)
+        item = m_recordsTable->addFileItem(folderItem, QFileInfo(copy).fileName());
+    // Chosen only while the page is to open it.
+    if (item && m_currentFile == copy)
+        m_recordsTable->checkItem(item, true);
 }
 
 void PageKavrolinthViewRecord::exportToTdf()
@@ -1404,7 +1442,8 @@ void PageKavrolinthViewRecord::exportToTdf()
 
 void PageKavrolinthViewRecord::saveChanges()
 {
-    if (!m_experiment)
+    // One save at a time: the one under way shows its progress.
+    if (!m_experiment || m_saveAcross)
         return;
     MessageBoxRequest ask;
     ask.icon = QMessageBox::Warning;
@@ -1426,23 +1465,93 @@ void PageKavrolinthViewRecord::saveChanges()
     } else if (answer != 0) {
         return;
     }
+    QElapsedTimer sinceChosen;
+    sinceChosen.start();
     QString error;
-    if (!RecordFileOperations::saveFiltered(m_experiment, target, &error)) {
-        // The new record was saved without its settings file: this warning
-        // tells that file's failure, the analysis's own notice would tell it
-        // again.
-        const bool recordSaved = m_experiment->getFilepath() != RecordFileOperations::settingsPathOf(m_currentFile);
-        if (recordSaved)
-            m_saveFailures->markTold(m_experiment->getFilepath());
-        AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
-                                  QString(), QMessageBox::Warning);
-        // The analysis let its record go: the new one is shown as saved.
-        if (recordSaved && m_experiment)
-            openFile(m_experiment->dataProvider()->path());
+    bool otherFileSystem = false;
+    if (!RecordFileOperations::saveFiltered(m_experiment, target, &error, &otherFileSystem)) {
+        if (otherFileSystem) {
+            saveAcross(target, sinceChosen);
+            return;
+        }
+        tellSaveFailed(error);
         return;
     }
     const QString saved = m_experiment->dataProvider()->path();
     openFile(saved);
+}
+
+void PageKavrolinthViewRecord::tellSaveFailed(const QString &error)
+{
+    // The new record was saved without its settings file: this warning
+    // tells that file's failure, the analysis's own notice would tell it
+    // again.
+    const bool recordSaved = m_experiment->getFilepath() != RecordFileOperations::settingsPathOf(m_currentFile);
+    if (recordSaved)
+        m_saveFailures->markTold(m_experiment->getFilepath());
+    AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
+                              QString(), QMessageBox::Warning);
+    // The analysis let its record go: the new one is shown as saved.
+    if (recordSaved && m_experiment)
+        openFile(m_experiment->dataProvider()->path());
+}
+
+void PageKavrolinthViewRecord::saveAcross(const QString &target, const QElapsedTimer &sinceChosen)
+{
+    // The filtered copy of a day-long record is a gigabyte and more: copied
+    // beside the target on a worker while the page goes on with the record
+    // as it is, and put in place once it is whole. Leaving the record
+    // cancels it.
+    const QString source = m_experiment->dataProvider()->filteredCopyPath();
+    const QString copy = FileReplace::createSibling(target);
+    if (copy.isEmpty()) {
+        AppHelper::warningMessage(tr("Ошибка сохранения") + QStringLiteral("\n")
+                                      + tr("No file can be made beside \"%1\"").arg(QDir::toNativeSeparators(target)),
+                                  QString(), QMessageBox::Warning);
+        return;
+    }
+    auto *job = new FileTransferJob(this, tr("Save as"), tr("Saving \"%1\"").arg(QFileInfo(target).fileName()),
+                                    sinceChosen);
+    job->hold({target}, FilesInUse::Use::Copy);
+    m_saveAcross = job;
+    struct Copied
+    {
+        bool ok = false;
+        QString error;
+    };
+    const QPointer<Experiment> saving = m_experiment;
+    job->start(
+        [source, copy](const FileTransferJob::Step &step) {
+            Copied copied;
+            // On the disk before the filtered copy it was made from goes.
+            copied.ok = FileReplace::copyContent(source, copy, true, step, &copied.error);
+            return copied;
+        },
+        [this, saving, source, copy, target](Copied copied) {
+            if (!copied.ok) {
+                // Cancelled (or the record left): nothing was saved, nothing
+                // to say.
+                if (!copied.error.isEmpty())
+                    AppHelper::warningAside(tr("Ошибка сохранения") + QStringLiteral("\n")
+                                            + tr("Cannot copy \"%1\" to \"%2\": %3")
+                                                  .arg(QDir::toNativeSeparators(source),
+                                                       QDir::toNativeSeparators(target), copied.error));
+                return;
+            }
+            QString error;
+            if (!saving || saving != m_experiment) {
+                FileDisposal::remove(copy);
+                return;
+            }
+            const bool placed = RecordFileOperations::saveCopied(m_experiment, copy, source, target, &error);
+            if (!placed && m_experiment->dataProvider()->path() != target)
+                FileDisposal::remove(copy);
+            if (!placed) {
+                tellSaveFailed(error);
+                return;
+            }
+            openFile(m_experiment->dataProvider()->path());
+        });
 }
 
 // --- Exports of other units ----------------------------------------------------------------

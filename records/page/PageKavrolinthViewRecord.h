@@ -3,6 +3,7 @@
 #include "AnalysisViewsPreparation.h"
 #include "ConnectionHelper.h"
 #include "Page.h"
+#include "RecordIntake.h"
 #include "RecordOpening.h"
 #include "Segment.h"
 
@@ -17,6 +18,7 @@ class BaseItem;
 class DeviationChart;
 class ECGGraphic;
 class ECGGraphicSettingsButton;
+class FileTransferJob;
 class Experiment;
 class GraphicScaleSettingsWidget;
 class MenuButton;
@@ -24,6 +26,7 @@ class OverallTable;
 class PoincarePlot;
 class PropertyListControl;
 class PulseRangeStatsViewer;
+class QElapsedTimer;
 class QAction;
 class QLabel;
 class QTimer;
@@ -77,8 +80,10 @@ public:
     // detected (Experiment::isReady).
     Experiment *experiment() const { return m_experiment; }
     // The record file of currentFile() is being opened, or its stored
-    // analysis read: no analysis is open yet, and the page says so.
-    bool isOpening() const { return m_opening->isOpening(); }
+    // analysis read, or, chosen in the open dialog, checked or copied into
+    // the records folder first: no analysis is open yet, and the page says
+    // so.
+    bool isOpening() const { return m_opening->isOpening() || m_intake->isBusy(); }
     // The open analysis's peaks are in place and shown in every view (the
     // markers and the intervallogram of a long record are made on a worker
     // after the peaks come in).
@@ -87,9 +92,10 @@ public:
     RecordsTableWidget *recordsTable() const { return m_recordsTable; }
 
     // The open dialog: a record file or a text data file (converted to EDF
-    // beside it), offered for a copy into targetFolder (the records folder
-    // when empty) and opened. startFolder is where the dialog starts unless a
-    // record is open.
+    // beside it), opened on a worker and, once it opens, offered for a copy
+    // into targetFolder (the records folder when empty), made on a worker,
+    // and opened on the page. startFolder is where the dialog starts unless
+    // a record is open.
     void openRecordDialog(const QString &startFolder, const QString &targetFolder);
     // The open record as a text data file under a name the user picks.
     void exportToTdf();
@@ -128,6 +134,17 @@ private:
     void onTableCleared();
     // Lets the record go and shows the page as it starts: the tree alone.
     void showNoRecord();
+    // The page says the file is being opened.
+    void showOpening(const QString &fileName);
+    // A record being recorded is not opened: told, and true.
+    bool refusedWhileRecorded(const QString &fileName);
+    // The row of a copy the open dialog made in the records folder.
+    void showCopiedRecord(const QString &copy);
+    // "Save as" to another file system: the filtered copy copied on a
+    // worker, then put in place.
+    void saveAcross(const QString &target, const QElapsedTimer &sinceChosen);
+    // A save that failed, told; the page shows what was saved, if anything.
+    void tellSaveFailed(const QString &error);
     // Tells why the record at path cannot be opened; nothing is open then.
     void refuseOpening(const QString &path, const QString &why);
     void onReleaseFiles(const QStringList &paths);
@@ -197,6 +214,8 @@ private:
     Experiment *m_experiment = nullptr;
     // The record of currentFile() while it is opened.
     RecordOpening *m_opening = nullptr;
+    // The file chosen in the open dialog until it is opened.
+    RecordIntake *m_intake = nullptr;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
     // The views' share of a long analysis being made on a worker.
@@ -257,4 +276,6 @@ private:
     int m_releasedSegment = -1;
     RecordSaveFailures *m_saveFailures = nullptr;
     RecordSegmentEdits *m_segmentEdits = nullptr;
+    // The save to another file system under way.
+    QPointer<FileTransferJob> m_saveAcross;
 };

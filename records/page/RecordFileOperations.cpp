@@ -41,44 +41,36 @@ QString RecordFileOperations::copyTarget(const QString &folder, const QString &f
     if (!dir.endsWith('/'))
         dir += '/';
     QString target = dir + fileName;
-    if (!QFileInfo::exists(target))
+    // A settings file left without its record would be taken over by the copy.
+    if (!QFileInfo::exists(target) && !QFileInfo::exists(settingsPathOf(target)))
         return target;
     QString base;
     QString suffix;
     splitRecordName(fileName, &base, &suffix);
     for (int n = 2;; ++n) {
         target = dir + base + '(' + QString::number(n) + ')' + suffix;
-        // A settings file left without its record would be taken over by the copy.
         if (!QFileInfo::exists(target) && !QFileInfo::exists(settingsPathOf(target)))
             return target;
     }
 }
 
-bool RecordFileOperations::copyRecord(const QString &source, const QString &target, QString *error)
+bool RecordFileOperations::planCopy(const QString &source, const QString &target, RecordGroup::Transfer *transfer,
+                                    QString *error)
 {
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (QFileInfo::exists(target))
-        return fail(tr("File already exists") + QStringLiteral(":\n\"") + target + '"');
-    QFile record(source);
-    if (!record.copy(target))
-        return fail(record.errorString());
+    transfer->sources = QStringList{source};
+    transfer->targets = QStringList{target};
     const QString settings = settingsPathOf(source);
     SettingsSaves::settle(settings);
     if (QFileInfo::exists(settings)) {
-        QFile::remove(settingsPathOf(target));
-        QFile settingsFile(settings);
-        if (!settingsFile.copy(settingsPathOf(target))) {
-            const QString why = settingsFile.errorString();
-            QFile::remove(target);
-            return fail(why);
+        transfer->sources.append(settings);
+        transfer->targets.append(settingsPathOf(target));
+    }
+    for (const QString &taken : std::as_const(transfer->targets)) {
+        if (QFileInfo::exists(taken)) {
+            *error = tr("File already exists") + QStringLiteral(":\n\"") + taken + '"';
+            return false;
         }
     }
-    if (error)
-        error->clear();
     return true;
 }
 
@@ -127,8 +119,11 @@ RecordFileOperations::Outcome RecordFileOperations::convertTdf(const QString &td
     return Outcome::Done;
 }
 
-bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &target, QString *error)
+bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &target, QString *error,
+                                        bool *otherFileSystem)
 {
+    if (otherFileSystem)
+        *otherFileSystem = false;
     EDFDataProvider *provider = experiment ? experiment->dataProvider() : nullptr;
     if (!provider) {
         if (error)
@@ -142,10 +137,34 @@ bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &t
         return false;
     }
     if (!provider->saveChanges(inPlace ? QString() : target)) {
+        if (otherFileSystem)
+            *otherFileSystem = provider->otherFileSystem();
         if (error)
             *error = provider->errorString();
         return false;
     }
+    return followSaved(experiment, inPlace, target, error);
+}
+
+bool RecordFileOperations::saveCopied(Experiment *experiment, const QString &copied, const QString &copiedFrom,
+                                      const QString &target, QString *error)
+{
+    EDFDataProvider *provider = experiment ? experiment->dataProvider() : nullptr;
+    if (!provider) {
+        if (error)
+            *error = tr("No record is open");
+        return false;
+    }
+    if (!provider->saveCopied(copied, copiedFrom, target)) {
+        if (error)
+            *error = provider->errorString();
+        return false;
+    }
+    return followSaved(experiment, false, target, error);
+}
+
+bool RecordFileOperations::followSaved(Experiment *experiment, bool inPlace, const QString &target, QString *error)
+{
     if (!inPlace)
         experiment->setFilepath(settingsPathOf(target));
     // The filters are in the saved signal now: kept in the analysis they

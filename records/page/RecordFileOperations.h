@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordGroup.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -21,14 +23,19 @@ public:
 
     // Where a copy of fileName goes in folder: its own name while that is
     // free, else the name with "(n)" before its suffix, n = 2, 3, ...
-    // ("rec.edf" -> "rec(2).edf", "rec.bdf" -> "rec(2).bdf"). folder may
-    // lack its trailing slash.
+    // ("rec.edf" -> "rec(2).edf", "rec.bdf" -> "rec(2).bdf"); a name whose
+    // settings file is left there without its record is not free. folder
+    // may lack its trailing slash.
     static QString copyTarget(const QString &folder, const QString &fileName);
 
-    // Copies the record file and, when there is one, its settings file (the
-    // record path + ".settings"), so a copied record keeps its peaks and
-    // segments. On failure nothing of the copy is left and *error says why.
-    static bool copyRecord(const QString &source, const QString &target, QString *error = nullptr);
+    // What a copy of the record file takes: the record and, when it has one,
+    // its settings file (the record path + ".settings", written first as
+    // the last change left it), so a copied record keeps its peaks and
+    // segments. False, with *error naming it, when a file of the copy is
+    // there already. The copy itself runs on a worker
+    // (RecordGroup::copyFiles), since a day-long record takes seconds.
+    static bool planCopy(const QString &source, const QString &target, RecordGroup::Transfer *transfer,
+                         QString *error);
 
     // The EDF path of a text data file: only the file's suffix changes
     // ("ECG.TDF" -> "ECG.edf"; a folder named "x.tdf" stays as it is).
@@ -48,8 +55,24 @@ public:
     // analysis's filters are reset once the record is saved, since the saved
     // signal holds them. The provider is spent then: reopen the record at its
     // path.
-    static bool saveFiltered(Experiment *experiment, const QString &target, QString *error = nullptr);
+    // A target on another file system than the filtered copy is not
+    // written: false with *otherFileSystem set, and nothing changed, for a
+    // caller that copies the filtered copy beside the target on a worker and
+    // then calls saveCopied.
+    static bool saveFiltered(Experiment *experiment, const QString &target, QString *error = nullptr,
+                             bool *otherFileSystem = nullptr);
+    // saveFiltered(target) once the analysis's filtered copy at `copiedFrom`
+    // was copied to `copied`, beside target. False as saveFiltered, and
+    // when the analysis's filters changed since the copy was begun; `copied`
+    // is the caller's to remove when the record was not saved.
+    static bool saveCopied(Experiment *experiment, const QString &copied, const QString &copiedFrom,
+                           const QString &target, QString *error = nullptr);
 
     // The settings file that belongs to a record file.
     static QString settingsPathOf(const QString &recordPath);
+
+private:
+    // The analysis follows its saved record: filters reset, and for a new
+    // record its settings file written beside it.
+    static bool followSaved(Experiment *experiment, bool inPlace, const QString &target, QString *error);
 };

@@ -44,20 +44,29 @@ QString RecordSegmentEdits::refusal(const QString &recordPath)
     if (held.isEmpty())
         return QString();
     const QString shown = QDir::toNativeSeparators(recordPath);
-    return use == FilesInUse::Use::ZipImport
-               ? tr("The segments of \"%1\" are not changed: it is being imported from a zip archive; wait until "
-                    "the import ends or cancel it.")
-                     .arg(shown)
-               : tr("The segments of \"%1\" are not changed: it is being exported to a zip archive; wait until "
-                    "the export ends or cancel it.")
-                     .arg(shown);
+    switch (use) {
+    case FilesInUse::Use::ZipImport:
+        return tr("The segments of \"%1\" are not changed: it is being imported from a zip archive; wait until "
+                  "the import ends or cancel it.")
+            .arg(shown);
+    case FilesInUse::Use::Copy:
+        return tr("The segments of \"%1\" are not changed: it is being copied; wait until the copy ends or "
+                  "cancel it.")
+            .arg(shown);
+    case FilesInUse::Use::ZipExport:
+    case FilesInUse::Use::Recording:
+        break;
+    }
+    return tr("The segments of \"%1\" are not changed: it is being exported to a zip archive; wait until "
+              "the export ends or cancel it.")
+        .arg(shown);
 }
 
 void RecordSegmentEdits::change(const QString &recordPath, const StoredSegments::Edit &edit)
 {
-    // An import replaces the record's settings file, and an export is
-    // reading it: the edit would be lost with the old file, or be missing
-    // from the archive. It is refused as a rename is, and the tree shows
+    // An import replaces the record's settings file, and an export or a
+    // copy is reading it: the edit would be lost with the old file, or be
+    // missing from the archive or the copy. It is refused as a rename is, and the tree shows
     // the segments the file keeps once it has done with its row.
     if (const QString why = refusal(recordPath); !why.isEmpty()) {
         QMetaObject::invokeMethod(

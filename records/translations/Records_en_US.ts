@@ -7,6 +7,10 @@
         <source>Копировать</source>
         <translation>Copy</translation>
     </message>
+    <message>
+        <source>Copying &quot;%1&quot;</source>
+        <translation>Copying &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>CreateFolderAction</name>
@@ -307,6 +311,22 @@
         <source>&quot;%1&quot; is being imported from a zip archive; wait until the import ends or cancel it.</source>
         <translation>&quot;%1&quot; is being imported from a zip archive; wait until the import ends or cancel it.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is being copied; wait until the copy ends or cancel it.</source>
+        <translation>&quot;%1&quot; is being copied; wait until the copy ends or cancel it.</translation>
+    </message>
+    <message>
+        <source>it lies on another file system</source>
+        <translation>it lies on another file system</translation>
+    </message>
+    <message>
+        <source>no file can be made in its folder</source>
+        <translation>no file can be made in its folder</translation>
+    </message>
+    <message>
+        <source>The record was moved, but these of its files stayed behind as well:</source>
+        <translation>The record was moved, but these of its files stayed behind as well:</translation>
+    </message>
 </context>
 <context>
     <name>RecordExportNames</name>
@@ -477,6 +497,18 @@
     <message>
         <source>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</source>
         <translation>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</translation>
+    </message>
+    <message>
+        <source>Moving &quot;%1&quot;</source>
+        <translation>Moving &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Moving %1 records</source>
+        <translation>Moving %1 records</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Move</translation>
     </message>
 </context>
 <context>
@@ -665,6 +697,10 @@
     <message>
         <source>its record is being imported (&quot;%1&quot;)</source>
         <translation>its record is being imported (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>its record is being copied (&quot;%1&quot;)</source>
+        <translation>its record is being copied (&quot;%1&quot;)</translation>
     </message>
 </context>
 <context>
@@ -944,7 +980,7 @@
     </message>
 </context>
 <context>
-    <name>ZipTransferJob</name>
+    <name>FileTransferJob</name>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>

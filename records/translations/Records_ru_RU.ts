@@ -7,6 +7,10 @@
         <source>Копировать</source>
         <translation>Копировать</translation>
     </message>
+    <message>
+        <source>Copying &quot;%1&quot;</source>
+        <translation>Копирование «%1»</translation>
+    </message>
 </context>
 <context>
     <name>CreateFolderAction</name>
@@ -307,6 +311,22 @@
         <source>&quot;%1&quot; is being imported from a zip archive; wait until the import ends or cancel it.</source>
         <translation>«%1» сейчас импортируется из архива zip; дождитесь конца импорта или отмените его.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is being copied; wait until the copy ends or cancel it.</source>
+        <translation>«%1» сейчас копируется; дождитесь конца копирования или отмените его.</translation>
+    </message>
+    <message>
+        <source>it lies on another file system</source>
+        <translation>он находится в другой файловой системе</translation>
+    </message>
+    <message>
+        <source>no file can be made in its folder</source>
+        <translation>в его папке нельзя создать файл</translation>
+    </message>
+    <message>
+        <source>The record was moved, but these of its files stayed behind as well:</source>
+        <translation>Запись перемещена, но эти её файлы остались и на прежнем месте:</translation>
+    </message>
 </context>
 <context>
     <name>RecordExportNames</name>
@@ -477,6 +497,18 @@
     <message>
         <source>These folders are not listed, nor any record in them: their names are not valid UTF-8. Rename them to see their records here.</source>
         <translation>Эти папки и записи в них не показаны в списке: их имена не в кодировке UTF-8. Переименуйте их, чтобы их записи появились здесь.</translation>
+    </message>
+    <message>
+        <source>Moving &quot;%1&quot;</source>
+        <translation>Перемещение «%1»</translation>
+    </message>
+    <message>
+        <source>Moving %1 records</source>
+        <translation>Перемещение записей: %1</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Перемещение</translation>
     </message>
 </context>
 <context>
@@ -665,6 +697,10 @@
     <message>
         <source>its record is being imported (&quot;%1&quot;)</source>
         <translation>эта запись сейчас импортируется («%1»)</translation>
+    </message>
+    <message>
+        <source>its record is being copied (&quot;%1&quot;)</source>
+        <translation>эта запись сейчас копируется («%1»)</translation>
     </message>
 </context>
 <context>
@@ -944,7 +980,7 @@
     </message>
 </context>
 <context>
-    <name>ZipTransferJob</name>
+    <name>FileTransferJob</name>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>

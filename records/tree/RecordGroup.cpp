@@ -1,5 +1,6 @@
 #include "RecordGroup.h"
 
+#include "FileDisposal.h"
 #include "FilesInUse.h"
 #include "SettingsSaves.h"
 #include "Trash.h"
@@ -7,6 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +29,26 @@ QStringList recordBases(const QStringList &files)
             bases.append(name.left(name.size() - 4));
     }
     return bases;
+}
+
+// Puts the names made in the folder on the disk, so the copies a move made
+// there are found after a power cut once its sources are gone. False with
+// errno.
+bool flushFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return flushed;
+#else
+    Q_UNUSED(folder)
+    return true;
+#endif
 }
 
 } // namespace
@@ -83,27 +112,28 @@ QString RecordGroup::renamedFile(const QString &fileName, const QString &oldBase
     return newBase + fileName.mid(oldBase.size());
 }
 
-bool RecordGroup::plan(Transfer kind, const QString &targetFolder, const QString &newBase, QStringList *files,
-                       QStringList *targets, QString *error) const
+bool RecordGroup::plan(Kind kind, const QString &targetFolder, const QString &newBase,
+                       RecordGroup::Transfer *transfer, QString *error) const
 {
     // The record's settings as the last change left them, in the place they
     // were written for.
     SettingsSaves::settleUnder({m_edfPath});
-    *files = fileNames();
-    if (files->isEmpty()) {
+    const QStringList files = fileNames();
+    if (files.isEmpty()) {
         *error = tr("The record \"%1\" no longer exists.").arg(m_edfPath);
         return false;
     }
     const QDir source(m_folder);
-    if (kind == Transfer::Move) {
-        for (const QString &file : std::as_const(*files)) {
+    if (kind == Kind::Move) {
+        for (const QString &file : files) {
             if (!notInUse(source.absoluteFilePath(file), error))
                 return false;
         }
     }
     const QDir target(targetFolder);
-    targets->clear();
-    for (const QString &file : std::as_const(*files)) {
+    transfer->sources.clear();
+    transfer->targets.clear();
+    for (const QString &file : files) {
         const QString to = target.absoluteFilePath(renamedFile(file, m_baseName, newBase));
         // Nothing of the group replaces a file that is already there, and
         // nothing moves at all then: half a record in each place is worse
@@ -112,65 +142,170 @@ bool RecordGroup::plan(Transfer kind, const QString &targetFolder, const QString
             *error = tr("\"%1\" already exists.").arg(QDir::toNativeSeparators(to));
             return false;
         }
-        targets->append(to);
+        transfer->sources.append(source.absoluteFilePath(file));
+        transfer->targets.append(to);
     }
     return true;
 }
 
-bool RecordGroup::transfer(Transfer kind, const QString &targetFolder, const QString &newBase,
-                           QString *error) const
+bool RecordGroup::renameAll(Kind kind, const QString &targetFolder, const QString &newBase, QString *error,
+                           bool *otherFileSystem) const
 {
-    QStringList files;
-    QStringList targets;
-    if (!plan(kind, targetFolder, newBase, &files, &targets, error))
+    Q_ASSERT(kind == Kind::Move);
+    RecordGroup::Transfer files;
+    if (!plan(kind, targetFolder, newBase, &files, error))
         return false;
-    const QDir source(m_folder);
-    for (int i = 0; i < files.size(); ++i) {
-        QFile file(source.absoluteFilePath(files.at(i)));
-        const bool ok = kind == Transfer::Move ? file.rename(targets.at(i)) : file.copy(targets.at(i));
-        if (ok)
+    for (int i = 0; i < files.sources.size(); ++i) {
+        const QString &from = files.sources.at(i);
+        const QString &to = files.targets.at(i);
+        QString why;
+        bool elsewhere = false;
+        if (FileReplace::renameOnto(from, to, false, &elsewhere, &why))
             continue;
-        *error = (kind == Transfer::Move ? tr("Cannot move \"%1\" to \"%2\": %3")
-                                         : tr("Cannot copy \"%1\" to \"%2\": %3"))
-                     .arg(QDir::toNativeSeparators(file.fileName()), QDir::toNativeSeparators(targets.at(i)),
-                          file.errorString());
-        for (int j = i - 1; j >= 0; --j) {
-            if (kind == Transfer::Move)
-                QFile::rename(targets.at(j), source.absoluteFilePath(files.at(j)));
-            else
-                QFile::remove(targets.at(j));
+        // Every file of the group goes the same way: the first tells.
+        if (elsewhere && i == 0 && otherFileSystem) {
+            *otherFileSystem = true;
+            return false;
         }
+        if (elsewhere)
+            why = tr("it lies on another file system");
+        *error = tr("Cannot move \"%1\" to \"%2\": %3")
+                     .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why);
+        for (int j = i - 1; j >= 0; --j)
+            FileReplace::renameOnto(files.targets.at(j), files.sources.at(j), false, nullptr, nullptr);
         return false;
     }
     return true;
 }
 
-bool RecordGroup::moveTo(const QString &targetFolder, QString *error) const
+bool RecordGroup::moveTo(const QString &targetFolder, QString *error, bool *otherFileSystem) const
 {
+    if (otherFileSystem)
+        *otherFileSystem = false;
     if (QDir(targetFolder).absolutePath() == m_folder)
         return true;
-    return transfer(Transfer::Move, targetFolder, m_baseName, error);
+    return renameAll(Kind::Move, targetFolder, m_baseName, error, otherFileSystem);
 }
 
-bool RecordGroup::copyAs(const QString &newBase, QString *error) const
+bool RecordGroup::planMove(const QString &targetFolder, RecordGroup::Transfer *transfer, QString *error) const
 {
-    return transfer(Transfer::Copy, m_folder, newBase, error);
+    return plan(Kind::Move, targetFolder, m_baseName, transfer, error);
+}
+
+bool RecordGroup::planCopy(const QString &newBase, RecordGroup::Transfer *transfer, QString *error) const
+{
+    return plan(Kind::Copy, m_folder, newBase, transfer, error);
+}
+
+bool RecordGroup::copyFiles(const RecordGroup::Transfer &transfer, const FileReplace::Progress &progress, bool flush,
+                            QString *error)
+{
+    const auto cannotCopy = [&transfer](int i, const QString &why) {
+        return tr("Cannot copy \"%1\" to \"%2\": %3")
+            .arg(QDir::toNativeSeparators(transfer.sources.at(i)), QDir::toNativeSeparators(transfer.targets.at(i)),
+                 why);
+    };
+    qint64 total = 0;
+    for (const QString &source : transfer.sources)
+        total += QFileInfo(source).size();
+    // The copies under their temporary names, then under their own.
+    QStringList made;
+    QStringList placed;
+    const auto undo = [&made, &placed] {
+        for (const QString &path : std::as_const(placed) + made)
+            FileDisposal::remove(path);
+    };
+    qint64 before = 0;
+    for (int i = 0; i < transfer.sources.size(); ++i) {
+        const QString copy = FileReplace::createSibling(transfer.targets.at(i));
+        if (copy.isEmpty()) {
+            undo();
+            *error = cannotCopy(i, tr("no file can be made in its folder"));
+            return false;
+        }
+        QString why;
+        const auto told = [&progress, before, total](qint64 done, qint64) {
+            return !progress || progress(before + done, total);
+        };
+        if (!FileReplace::copyContent(transfer.sources.at(i), copy, flush, told, &why)) {
+            undo();
+            *error = why.isEmpty() ? QString() : cannotCopy(i, why);
+            return false;
+        }
+        made.append(copy);
+        before += QFileInfo(copy).size();
+    }
+    while (!made.isEmpty()) {
+        const int i = int(placed.size());
+        QString why;
+        if (!FileReplace::renameOnto(made.first(), transfer.targets.at(i), false, nullptr, &why)) {
+            undo();
+            *error = cannotCopy(i, why);
+            return false;
+        }
+        made.removeFirst();
+        placed.append(transfer.targets.at(i));
+    }
+    if (flush) {
+        QStringList folders;
+        for (const QString &target : transfer.targets) {
+            const QString folder = QFileInfo(target).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+        for (const QString &folder : std::as_const(folders)) {
+            if (!flushFolder(folder)) {
+                const QString why = QString::fromLocal8Bit(std::strerror(errno));
+                undo();
+                *error = cannotCopy(0, why);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool RecordGroup::moveFiles(const RecordGroup::Transfer &transfer, const FileReplace::Progress &progress,
+                            QString *error)
+{
+    if (!copyFiles(transfer, progress, true, error))
+        return false;
+    QStringList left;
+    for (int i = 0; i < transfer.sources.size(); ++i) {
+        QString why;
+        if (FileDisposal::remove(transfer.sources.at(i), &why))
+            continue;
+        if (i == 0) {
+            // Nothing is gone yet: the record stays where it was, whole.
+            for (const QString &target : transfer.targets)
+                FileDisposal::remove(target);
+            *error = tr("Cannot move \"%1\" to \"%2\": %3")
+                         .arg(QDir::toNativeSeparators(transfer.sources.at(i)),
+                              QDir::toNativeSeparators(transfer.targets.at(i)), why);
+            return false;
+        }
+        left.append(QDir::toNativeSeparators(transfer.sources.at(i)) + QStringLiteral(": ") + why);
+    }
+    error->clear();
+    if (!left.isEmpty())
+        *error = tr("The record was moved, but these of its files stayed behind as well:") + QLatin1Char('\n')
+                 + left.join(QLatin1Char('\n'));
+    return true;
 }
 
 bool RecordGroup::renameTo(const QString &newBase, QString *error) const
 {
     if (newBase == m_baseName)
         return true;
-    return transfer(Transfer::Move, m_folder, newBase, error);
+    return renameAll(Kind::Move, m_folder, newBase, error, nullptr);
 }
 
 bool RecordGroup::canRenameTo(const QString &newBase, QString *error) const
 {
     if (newBase == m_baseName)
         return true;
-    QStringList files;
-    QStringList targets;
-    return plan(Transfer::Move, m_folder, newBase, &files, &targets, error);
+    RecordGroup::Transfer files;
+    return plan(Kind::Move, m_folder, newBase, &files, error);
 }
 
 bool RecordGroup::moveToTrash(QString *error) const
@@ -241,6 +376,9 @@ bool RecordGroup::notInUse(const QString &path, QString *error)
         break;
     case FilesInUse::Use::ZipImport:
         *error = tr("\"%1\" is being imported from a zip archive; wait until the import ends or cancel it.").arg(shown);
+        break;
+    case FilesInUse::Use::Copy:
+        *error = tr("\"%1\" is being copied; wait until the copy ends or cancel it.").arg(shown);
         break;
     }
     return false;

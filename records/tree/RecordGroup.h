@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileReplace.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,22 @@
 // works file by file and, when one fails, undoes what it did, so the group
 // stays whole in one place. On failure the functions return false and set
 // *error to a translated text naming the file and the reason.
+//
+// What copies the files' data (a copy, a move to another file system) can
+// take minutes for a day-long record, so it is planned here on the window's
+// thread and carried out on a worker (copyFiles, moveFiles).
 class RecordGroup
 {
     Q_DECLARE_TR_FUNCTIONS(RecordGroup)
 public:
+    // The files a copy or move takes and where each goes, absolute paths in
+    // pairs.
+    struct Transfer
+    {
+        QStringList sources;
+        QStringList targets;
+    };
+
     explicit RecordGroup(const QString &edfPath);
 
     QString edfPath() const { return m_edfPath; }
@@ -45,10 +59,30 @@ public:
     // named base.
     static bool baseInUse(const QString &folder, const QString &base);
 
-    // Moves every file of the group into targetFolder under its own name.
-    bool moveTo(const QString &targetFolder, QString *error) const;
-    // Copies the group within its folder under newBase.
-    bool copyAs(const QString &newBase, QString *error) const;
+    // Moves every file of the group into targetFolder under its own name,
+    // by renames. A folder on another file system, where a move is a copy,
+    // is left to a worker: false with *otherFileSystem set and nothing
+    // moved (planMove, moveFiles).
+    bool moveTo(const QString &targetFolder, QString *error, bool *otherFileSystem = nullptr) const;
+    // What a move into targetFolder or a copy within the group's folder
+    // under newBase takes, or false with the reason it is refused.
+    bool planMove(const QString &targetFolder, Transfer *transfer, QString *error) const;
+    bool planCopy(const QString &newBase, Transfer *transfer, QString *error) const;
+
+    // Copies every source onto its target, all or nothing: each is written
+    // beside its target under a temporary name, and only once all are
+    // complete do they take their names, never over a file that came
+    // meanwhile. progress gets the bytes done of all there are; false from
+    // it stops the copy. With `flush` the copies are on the disk before they
+    // take their names. False, with *error (empty when stopped), and nothing
+    // of the copy left. Any thread.
+    static bool copyFiles(const Transfer &transfer, const FileReplace::Progress &progress, bool flush,
+                          QString *error);
+    // A move to another file system: copyFiles, on the disk, then the
+    // sources removed. A source that cannot be removed undoes the copy
+    // when it is the first; after that the group is whole at its targets
+    // and *error names what was left behind. Any thread.
+    static bool moveFiles(const Transfer &transfer, const FileReplace::Progress &progress, QString *error);
     // Renames the group within its folder to newBase.
     bool renameTo(const QString &newBase, QString *error) const;
     // False, with the reason, when renameTo would refuse without trying:
@@ -70,12 +104,14 @@ public:
     static bool notInUse(const QString &path, QString *error);
 
 private:
-    enum class Transfer { Move, Copy };
+    enum class Kind { Move, Copy };
     // The group's files and where they go, or false with the reason it is
     // refused.
-    bool plan(Transfer kind, const QString &targetFolder, const QString &newBase, QStringList *files,
-              QStringList *targets, QString *error) const;
-    bool transfer(Transfer kind, const QString &targetFolder, const QString &newBase, QString *error) const;
+    bool plan(Kind kind, const QString &targetFolder, const QString &newBase, Transfer *transfer,
+              QString *error) const;
+    // Moves by renames.
+    bool renameAll(Kind kind, const QString &targetFolder, const QString &newBase, QString *error,
+                  bool *otherFileSystem) const;
 
     QString m_edfPath;
     QString m_folder;

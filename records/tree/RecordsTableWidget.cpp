@@ -4,6 +4,8 @@
 #include "EDFReaderDepo.h"
 #include "EdfRecordRepair.h"
 #include "FileItem.h"
+#include "FileTransferJob.h"
+#include "FilesInUse.h"
 #include "FolderWalk.h"
 #include "FolderItem.h"
 #include "RecordGroup.h"
@@ -22,6 +24,7 @@
 #include "ZipLeftoverSweep.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -785,6 +788,12 @@ QTreeWidgetItem *RecordsTableWidget::addFolderItem(QTreeWidgetItem *parent, cons
     return row;
 }
 
+QTreeWidgetItem *RecordsTableWidget::rowOf(const QString &path) const
+{
+    QTreeWidgetItem *row = findItemByPath(path);
+    return row && itemPath(row) == path ? row : nullptr;
+}
+
 QTreeWidgetItem *RecordsTableWidget::addFileItem(QTreeWidgetItem *parent, const QString &fileName)
 {
     return addRecordRow(parent, itemPath(parent), fileName);
@@ -1123,6 +1132,8 @@ void RecordsTableWidget::keep(const QStringList &paths)
 
 bool RecordsTableWidget::moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors)
 {
+    QElapsedTimer sinceAction;
+    sinceAction.start();
     while (target && !isFolderRow(target))
         target = target->parent();
     if (!target) {
@@ -1141,18 +1152,96 @@ bool RecordsTableWidget::moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWid
     }
     if (!paths.isEmpty())
         release(paths);
+    QStringList across;
+    QList<RecordGroup::Transfer> copies;
     for (int i = 0; i < moving.size(); ++i) {
         QString error;
+        bool otherFileSystem = false;
         const bool ok = dynamic_cast<FolderItem *>(moving.at(i))
                             ? RecordGroup::moveFolder(paths.at(i), targetFolder, &error)
-                            : RecordGroup(paths.at(i)).moveTo(targetFolder, &error);
-        if (ok)
+                            : RecordGroup(paths.at(i)).moveTo(targetFolder, &error, &otherFileSystem);
+        if (ok) {
             moveItem(moving.at(i), targetFolder);
-        else
-            errors.append(error);
+            continue;
+        }
+        RecordGroup::Transfer copy;
+        if (otherFileSystem && RecordGroup(paths.at(i)).planMove(targetFolder, &copy, &error)) {
+            across.append(paths.at(i));
+            copies.append(copy);
+            continue;
+        }
+        errors.append(error);
     }
     reportFailures(errors);
+    if (!across.isEmpty())
+        moveAcross(across, copies, targetFolder, sinceAction);
     return errors.isEmpty();
+}
+
+void RecordsTableWidget::moveAcross(const QStringList &records, const QList<RecordGroup::Transfer> &copies,
+                                    const QString &targetFolder, const QElapsedTimer &sinceAction)
+{
+    const QString label = records.size() == 1
+                              ? tr("Moving \"%1\"").arg(QFileInfo(records.first()).fileName())
+                              : tr("Moving %1 records").arg(records.size());
+    auto *job = new FileTransferJob(this, tr("Move"), label, sinceAction);
+    QStringList held;
+    qint64 total = 0;
+    for (const RecordGroup::Transfer &copy : copies) {
+        held += copy.sources + copy.targets;
+        for (const QString &source : copy.sources)
+            total += QFileInfo(source).size();
+    }
+    job->hold(held, FilesInUse::Use::Copy);
+    struct Moved
+    {
+        QList<bool> done; // per record, in order; those not tried are missing
+        QStringList errors;
+    };
+    job->start(
+        [copies, total](const FileTransferJob::Step &step) {
+            Moved moved;
+            qint64 before = 0;
+            for (const RecordGroup::Transfer &copy : copies) {
+                qint64 bytes = 0;
+                const auto told = [&step, &bytes, before, total](qint64 done, qint64) {
+                    bytes = done;
+                    return step(before + done, total);
+                };
+                QString error;
+                const bool ok = RecordGroup::moveFiles(copy, told, &error);
+                moved.done.append(ok);
+                // Cancelled: what was not moved stays as it was, unsaid.
+                if (!error.isEmpty())
+                    moved.errors.append(error);
+                if (!ok && error.isEmpty())
+                    break;
+                before += bytes;
+            }
+            return moved;
+        },
+        [this, records, targetFolder](Moved moved) {
+            bool rebuilt = false;
+            for (int i = 0; i < moved.done.size(); ++i) {
+                if (!moved.done.at(i))
+                    continue;
+                // The tree may have been built again meanwhile, before the
+                // files moved or after.
+                QTreeWidgetItem *row = rowOf(records.at(i));
+                const QString name = QFileInfo(records.at(i)).fileName();
+                if (rowOf(targetFolder + QLatin1Char('/') + name))
+                    rebuilt = true;
+                else if (row)
+                    moveItem(row, targetFolder);
+                else if (QTreeWidgetItem *folder = rowOf(targetFolder))
+                    addFileItem(folder, name);
+            }
+            // Built after the move, with the old rows still there: as on disk.
+            if (rebuilt)
+                refresh();
+            if (!moved.errors.isEmpty())
+                AppHelper::warningAside(moved.errors.join(QLatin1Char('\n')));
+        });
 }
 
 void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "BaseItem.h"
+#include "RecordGroup.h"
 #include "RecordSummary.h"
 #include "Segment.h"
 
@@ -16,6 +17,7 @@
 
 class DravisoneSettings;
 class FileItem;
+class QElapsedTimer;
 class FolderWalk;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -95,6 +97,8 @@ public:
     // path's parts lead to; the root for the records folder itself and for
     // any path outside it.
     QTreeWidgetItem *findItemByPath(const QString &path) const;
+    // The row of exactly that path (a record or a folder); null when none.
+    QTreeWidgetItem *rowOf(const QString &path) const;
     // The first folder row named `name` (one trailing "/" ignored), depth
     // first below start (the root when null); a relative path of several
     // parts is followed folder by folder. Null when there is none.
@@ -151,6 +155,10 @@ public:
     // files are. False when anything failed.
     // `errors` come first in the report (a paste adds the cut paths that no
     // longer exist).
+    // Records whose target folder lies on another file system are copied
+    // there and then removed, on a worker with a progress window and
+    // Cancel (FileTransferJob, a child of this table): their rows move once
+    // they are whole at the target, and a failure of theirs is told then.
     bool moveRows(const QList<QTreeWidgetItem *> &rows, QTreeWidgetItem *target, QStringList errors = {});
     // Emits releaseFiles and closes the program's own readers of the files,
     // before they are moved, renamed or trashed.
@@ -216,6 +224,10 @@ private:
     };
     // A record row goes: nothing is shown in it any more.
     void forgetRecordRow(FileItem *record);
+    // The records, one copy each, moved into targetFolder on another file
+    // system by a worker.
+    void moveAcross(const QStringList &records, const QList<RecordGroup::Transfer> &copies,
+                    const QString &targetFolder, const QElapsedTimer &sinceAction);
     // Frees the rows a refresh took out of the tree.
     void freeLeftRows();
     void readAndShow(const QList<FileItem *> &records);

@@ -10,7 +10,7 @@
 #include "RecordsTreeWidget.h"
 #include "StyleHelper.h"
 #include "ZipExport.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ void ExportToZipAction::exportToZip()
     for (const ZipExport::File &file : files)
         held.append(file.path);
     // The job outlives this action, which goes with the menu.
-    auto *job = new ZipTransferJob(m_table, tr("Экспорт в .ZIP"),
+    auto *job = new FileTransferJob(m_table, tr("Экспорт в .ZIP"),
                                    tr("Exporting to \"%1\"").arg(QFileInfo(archive).fileName()), sinceChosen);
     job->hold(held, FilesInUse::Use::ZipExport);
     emit started(job);
@@ -90,7 +90,7 @@ void ExportToZipAction::exportToZip()
         QStringList leftOut;
     };
     job->start(
-        [archive, files, recordsFolder = m_table->recordsFolder](const ZipTransferJob::Step &step) {
+        [archive, files, recordsFolder = m_table->recordsFolder](const FileTransferJob::Step &step) {
             Written written;
             written.ok = ZipExport::write(archive, files, &written.error, &written.leftOut, step, recordsFolder);
             return written;

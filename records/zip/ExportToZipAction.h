@@ -3,12 +3,12 @@
 #include <QAction>
 
 class RecordsTableWidget;
-class ZipTransferJob;
+class FileTransferJob;
 
 // "Export selected files to .zip": packs the files of every checked record
 // into one archive the user names, each under its folder relative to the
 // records folder, then shows the archive in the file manager. The archive is
-// written on a worker (ZipTransferJob, a child of the table, with a progress
+// written on a worker (FileTransferJob, a child of the table, with a progress
 // window and Cancel) while the records' files are held against moving,
 // renaming and removal. A failure is reported with the file and the reason;
 // a failed or cancelled export leaves no archive.
@@ -22,7 +22,7 @@ public:
 
 signals:
     // The archive is about to be written by `job`.
-    void started(ZipTransferJob *job);
+    void started(FileTransferJob *job);
 
 private:
     RecordsTableWidget *m_table = nullptr;

@@ -9,7 +9,7 @@
 #include "RecordsTableWidget.h"
 #include "StyleHelper.h"
 #include "ZipImportList.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -226,12 +226,12 @@ void ImportFromZipAction::importFromZip()
         m_table->release(replaced);
     // The job outlives this action, which goes with the menu; the import
     // travels to its worker whole.
-    auto *job = new ZipTransferJob(m_table, tr("Импорт из .ZIP"),
+    auto *job = new FileTransferJob(m_table, tr("Импорт из .ZIP"),
                                    tr("Importing from \"%1\"").arg(QFileInfo(m_archive).fileName()), sinceConfirmed);
     emit started(job);
     RecordsTableWidget *table = m_table;
     job->start(
-        [travelling = std::make_unique<ZipImport>(std::move(import))](const ZipTransferJob::Step &step) {
+        [travelling = std::make_unique<ZipImport>(std::move(import))](const FileTransferJob::Step &step) {
             ZipImport::Report report;
             travelling->extract(&report, step);
             return report;

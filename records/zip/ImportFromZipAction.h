@@ -10,14 +10,14 @@
 class ConfirmDialog;
 class QTreeWidgetItem;
 class RecordsTableWidget;
-class ZipTransferJob;
+class FileTransferJob;
 
 // "Import from .zip" on a folder or the root row: lists the records of an
 // archive the user picks (marking those that would replace files) and the
 // entries it will not import with the reason, lets the user pick the code
 // page of its file names, and on confirmation lets go of the records it
 // replaces (RecordsTableWidget::release), extracts into the row's folder on
-// a worker (ZipTransferJob, a child of the table, with a progress window and
+// a worker (FileTransferJob, a child of the table, with a progress window and
 // Cancel) and refreshes the tree. What could not be imported is reported by
 // name; a cancelled import puts no file in place.
 class ImportFromZipAction : public QAction
@@ -41,7 +41,7 @@ public:
 
 signals:
     // The confirmed import is about to be extracted by `job`.
-    void started(ZipTransferJob *job);
+    void started(FileTransferJob *job);
 
 private:
     // Opens the chosen archive unless `import` has it open, runs `prepare`

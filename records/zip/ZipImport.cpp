@@ -439,6 +439,8 @@ QString ZipImport::inUse(const QString &heldFile, FilesInUse::Use use)
         return tr("its record is being exported (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
     case FilesInUse::Use::ZipImport:
         return tr("its record is being imported (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
+    case FilesInUse::Use::Copy:
+        return tr("its record is being copied (\"%1\")").arg(QDir::toNativeSeparators(heldFile));
     case FilesInUse::Use::Recording:
         break;
     }

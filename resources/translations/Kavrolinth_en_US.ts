@@ -636,6 +636,26 @@ Click 'Save As' to select a new file name</translation>
         <source>it is being recorded; it can be opened when the recording stops</source>
         <translation>it is being recorded; it can be opened when the recording stops</translation>
     </message>
+    <message>
+        <source>Copy to the records directory</source>
+        <translation>Copy to the records directory</translation>
+    </message>
+    <message>
+        <source>Copying &quot;%1&quot;</source>
+        <translation>Copying &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;</source>
+        <translation>Saving &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>No file can be made beside &quot;%1&quot;</source>
+        <translation>No file can be made beside &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>
@@ -665,6 +685,10 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>Reason: %1</source>
         <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being copied; wait until the copy ends or cancel it.</source>
+        <translation>The segments of &quot;%1&quot; are not changed: it is being copied; wait until the copy ends or cancel it.</translation>
     </message>
 </context>
 <context>
@@ -1134,6 +1158,14 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>cannot save the filtered copy of "%1" (%2); the record is left as it was</source>
         <translation>cannot save the filtered copy of "%1" (%2); the record is left as it was</translation>
+    </message>
+    <message>
+        <source>the filters of &quot;%1&quot; were changed while it was saved</source>
+        <translation>the filters of &quot;%1&quot; were changed while it was saved</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lies on another file system than the filtered copy of &quot;%2&quot;</source>
+        <translation>&quot;%1&quot; lies on another file system than the filtered copy of &quot;%2&quot;</translation>
     </message>
 </context>
 <context>

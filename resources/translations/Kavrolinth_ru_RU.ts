@@ -637,6 +637,26 @@ Restart now?</source>
         <source>it is being recorded; it can be opened when the recording stops</source>
         <translation>она сейчас записывается; её можно будет открыть, когда запись остановится</translation>
     </message>
+    <message>
+        <source>Copy to the records directory</source>
+        <translation>Копирование в папку записей</translation>
+    </message>
+    <message>
+        <source>Copying &quot;%1&quot;</source>
+        <translation>Копирование «%1»</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;</source>
+        <translation>Сохранение «%1»</translation>
+    </message>
+    <message>
+        <source>No file can be made beside &quot;%1&quot;</source>
+        <translation>Рядом с «%1» нельзя создать файл</translation>
+    </message>
+    <message>
+        <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>Не удалось скопировать «%1» в «%2»: %3</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>
@@ -666,6 +686,10 @@ Restart now?</source>
     <message>
         <source>Reason: %1</source>
         <translation>Причина: %1</translation>
+    </message>
+    <message>
+        <source>The segments of &quot;%1&quot; are not changed: it is being copied; wait until the copy ends or cancel it.</source>
+        <translation>Отрезки «%1» не изменены: запись сейчас копируется; дождитесь конца копирования или отмените его.</translation>
     </message>
 </context>
 <context>
@@ -1135,6 +1159,14 @@ Restart now?</source>
     <message>
         <source>cannot save the filtered copy of "%1" (%2); the record is left as it was</source>
         <translation>не удаётся сохранить отфильтрованную копию "%1" (%2); запись оставлена без изменений</translation>
+    </message>
+    <message>
+        <source>the filters of &quot;%1&quot; were changed while it was saved</source>
+        <translation>фильтры «%1» были изменены во время сохранения</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lies on another file system than the filtered copy of &quot;%2&quot;</source>
+        <translation>«%1» находится в другой файловой системе, чем отфильтрованная копия «%2»</translation>
     </message>
 </context>
 <context>

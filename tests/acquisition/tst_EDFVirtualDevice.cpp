@@ -315,12 +315,16 @@ private slots:
             COMPARE_SAMPLES(p.spy.channel(c), expectedRamp(0, 0, 100));
     }
 
-    // A recording whose writer died: the complete records play.
+    // A recording whose writer died before it counted its records, halfway
+    // through its last one: the complete records play.
     void cutFilePlaysItsCompleteRecords()
     {
         const QString file = writeRamp(QStringLiteral("cut.edf"), {"A"}, 100, 3);
         QFile bytes(file);
         QVERIFY(bytes.resize(bytes.size() - 7));
+        // The header's count of data records (8 characters at byte 236).
+        QVERIFY(bytes.open(QIODevice::ReadWrite) && bytes.seek(236) && bytes.write("-1      ") == 8);
+        bytes.close();
         Player p(file);
         QCOMPARE(p.device.lengthSamples(), qint64(200));
         p.tick(2500);
@@ -372,6 +376,14 @@ private slots:
         // The header (3 x 256 bytes) and part of the first record.
         QTest::newRow("no complete record") << "record.edf" << std::function<bool(const QString &)>(cutTo(800))
                                             << "";
+        // Two data records of 1 s at 100 Hz (200 bytes of signal A and the
+        // annotations' room) of the three the header counts, and a piece of
+        // the third: it would play its first two seconds as if they were all.
+        QTest::newRow("cut short") << "short.edf" << std::function<bool(const QString &)>([](const QString &file) {
+            QFile f(file);
+            return edftest::writeFile(file, EDF_KIND_EDFPLUS, {edftest::plain("A", 100)}, 3, rampValue)
+                   && f.resize(f.size() - 7);
+        }) << "it was cut short: it holds 2 of the 3 data records its header counts";
         QTest::newRow("mixed rates") << "rates.edf" << std::function<bool(const QString &)>([](const QString &file) {
             return edftest::writeFile(file, EDF_KIND_EDFPLUS, {edftest::plain("A", 100), edftest::plain("B", 50)},
                                       2, rampValue);

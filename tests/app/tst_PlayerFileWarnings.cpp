@@ -5,6 +5,7 @@
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "EDFVirtualDevice.h"
 #include "GeneratorModelFixture.h"
 #include "LanguageContext.h"
 #include "PlayerFileWarnings.h"
@@ -118,6 +119,24 @@ private slots:
         TELLS_EACH(boxes, {file, kNotEdf});
         QVERIFY(!boxes.lastWaited());
         QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(file)));
+    }
+
+    // A file cut short after its header counted its records (a copy that
+    // stopped halfway) would loop over its first seconds: it is told as the
+    // other files the player refuses, and not listed.
+    void aFileCutShortIsTold()
+    {
+        const QString file = m_files.filePath(QStringLiteral("cut.edf"));
+        QVERIFY(QFile::copy(kavtest::sharedDataPath(QStringLiteral("edf/test_generator_2.edf")), file));
+        QFile cut(file);
+        QVERIFY(cut.resize(cut.size() - 1));
+        makeModel(file);
+        ScriptedMessageBoxes boxes;
+        search(m_model->core());
+        TELLS_EACH(boxes, {file, QStringLiteral("it was cut short")});
+        const QList<DeviceInfo> found = m_model->core()->getFoundDevices();
+        QVERIFY(std::none_of(found.cbegin(), found.cend(),
+                             [](const DeviceInfo &info) { return info.name == EDFVirtualDevice::deviceName; }));
     }
 
     // Another path is news, and so is the first path chosen again.

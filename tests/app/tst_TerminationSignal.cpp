@@ -1,8 +1,8 @@
 // SIGTERM (a logout, a shutdown, `kill`) is taken as a close of the main
-// window: the window closes from the event loop, and a zip export or import
-// running at that moment stops and cleans up as its Cancel does, leaving
-// nothing behind in the program itself; the system's default comes back when
-// the program ends.
+// window: the window closes from the event loop, and a zip export or import,
+// or a copy of a record, running at that moment stops and cleans up as its
+// Cancel does, leaving nothing behind in the program itself; the system's
+// default comes back when the program ends.
 #include "GeneratorModelFixture.h"
 #include "RecordsFixture.h"
 #include "TerminationSignal.h"
@@ -85,6 +85,7 @@ void tst_TerminationSignal::transferEndedBySigtermLeavesNothing_data()
     QTest::addColumn<QString>("transfer");
     QTest::newRow("export to another folder") << "export";
     QTest::newRow("import over the record") << "import";
+    QTest::newRow("copy in the records folder") << "copy";
 }
 
 // The program (as main() runs it) told SIGTERM while its transfer has
@@ -111,6 +112,8 @@ void tst_TerminationSignal::transferEndedBySigtermLeavesNothing()
     const QByteArray archived = recordstest::noise(6 * 1024 * 1024);
     if (transfer == QStringLiteral("export")) {
         arguments << record << archive;
+    } else if (transfer == QStringLiteral("copy")) {
+        arguments << record;
     } else {
         QVERIFY(recordstest::writeZip(archive, {{QStringLiteral("R.edf"), archived},
                                                 {QStringLiteral("R.log"), "the archive's log"}}));

@@ -135,7 +135,7 @@ public:
     using EDFDataProvider::EDFDataProvider;
 
 protected:
-    bool replaceFile(const QString &, const QString &, bool, QString *error) override
+    bool replaceFile(const QString &, const QString &, bool, bool *, QString *error) override
     {
         *error = QStringLiteral("injected failure");
         return false;

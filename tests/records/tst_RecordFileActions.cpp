@@ -3,7 +3,11 @@
 #include "CopyAction.h"
 #include "CreateFolderAction.h"
 #include "CutAction.h"
+#include "Deadline.h"
 #include "FileItem.h"
+#include "FileReplace.h"
+#include "FileTransferJob.h"
+#include "HeldCopy.h"
 #include "FilesInUse.h"
 #include "FilenameDialog.h"
 #include "FolderItem.h"
@@ -17,12 +21,22 @@
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
+#include "SparseRecord.h"
+#include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
 
 using recordstest::entries;
 using recordstest::writeRecord;
@@ -271,6 +285,7 @@ private slots:
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+        QVERIFY(recordstest::waitForTransfers(table));
 
         QStringList expected = groupFiles("rec") + groupFiles("rec (2)")
                                + QStringList{"rec (1).edf", "rec (1).edf.settings"};
@@ -281,6 +296,135 @@ private slots:
         QCOMPARE(copy->text(1), QString("Ann"));
         QCOMPARE(copy->childCount(), 2);
         QVERIFY(RecordsTableWidget::hasCheckBox(copy));
+    }
+
+    // A copy of a long record, and a move of it to another file system
+    // (a copy, then the record removed), run on a worker: the window goes
+    // on meanwhile and shows the progress window naming the record, the
+    // copy's files take their names only once all are whole, and the row
+    // follows then. Cancel, or the table going as the program ends while
+    // the copy runs, leaves no file of the copy and the record as it was.
+    void copyAndMoveRunOnAWorker_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("end");
+        for (const QString &action : {"copy", "move"})
+            for (const QString &end : {"completes", "Cancel", "table goes"})
+                QTest::addRow("%s, %s", qPrintable(action), qPrintable(end)) << action << end;
+    }
+
+    void copyAndMoveRunOnAWorker()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, end);
+        const bool moving = action == "move";
+        const QString folder = root + "/f";
+        const QString target = root + "/t";
+        QVERIFY(writeRecord(folder, "rec", {".log"}, "Ann"));
+        // Two hours at 1000 Hz: 14 MB, copied a megabyte at a time.
+        QVERIFY(recordstest::writeSparseRecord(folder + "/rec.edf", 1000, 2 * 3600, 60));
+        QVERIFY(QDir().mkpath(target));
+        const QByteArray signal = kavtest::fileContent(folder + "/rec.edf");
+        const QStringList before = entries(folder);
+        // The target folder as another file system: the record's renames
+        // into it are refused as the system refuses them there.
+        if (moving)
+            FileReplace::setRenameForTests([folder](const QString &from, const QString &) {
+                return from.startsWith(folder + "/") ? EXDEV : 0;
+            });
+        const auto renames = qScopeGuard([] { FileReplace::setRenameForTests(nullptr); });
+        recordstest::HeldCopy held;
+
+        auto table = std::make_unique<RecordsTableWidget>();
+        table->setRecordsFolder(root);
+        QTreeWidgetItem *row = table->findItemByPath(folder + "/rec.edf");
+        if (moving) {
+            CutAction({row}, table.get()).trigger();
+            PasteAction(table->findItemByPath(target), table.get()).trigger();
+        } else {
+            CopyAction(row, table.get()).trigger();
+        }
+        const QString copyFolder = moving ? target : folder;
+        const QString copy = copyFolder + (moving ? "/rec.edf" : "/rec (1).edf");
+        // The action returned with the copy under way.
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(held.reached());
+        auto *job = table->findChild<FileTransferJob *>();
+        QVERIFY(job);
+        QVERIFY(QTest::qWaitFor([job] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+        QVERIFY2(job->progressWindow()->labelText().contains("rec.edf"), qPrintable(job->progressWindow()->labelText()));
+        // A part of the copy is written, under a name of its own.
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(entries(copyFolder) != (moving ? QStringList() : before));
+        // While it runs, the record cannot be renamed away from under it.
+        m_dialogs->onDialog = ScriptedRecordsDialogs::typeName("renamed");
+        RenameAction(table->findItemByPath(folder + "/rec.edf"), table.get()).trigger();
+        QVERIFY(!m_boxes->shown().isEmpty());
+        QVERIFY2(m_boxes->last().text.contains("is being copied"), qPrintable(m_boxes->last().text));
+        for (const QString &name : before)
+            QVERIFY2(QFileInfo::exists(folder + "/" + name), qPrintable(name));
+        QVERIFY(!QFileInfo::exists(folder + "/renamed.edf"));
+        const qsizetype boxes = m_boxes->shown().size();
+
+        if (end == "completes") {
+            held.resume();
+            QVERIFY(recordstest::waitForTransfers(*table));
+            QCOMPARE(m_boxes->shown().size(), boxes);
+            QCOMPARE(kavtest::fileContent(copy), signal);
+            QVERIFY(QFileInfo::exists(copy + ".settings"));
+            QCOMPARE(QFileInfo::exists(folder + "/rec.edf"), !moving);
+            QStringList copied = moving ? before : QStringList{"rec (1).edf", "rec (1).edf.settings", "rec (1).log"};
+            if (!moving)
+                copied += before;
+            copied.sort();
+            QCOMPARE(entries(copyFolder), copied);
+            QTreeWidgetItem *copyRow = table->findItemByPath(copy);
+            QVERIFY(dynamic_cast<FileItem *>(copyRow));
+            QCOMPARE(RecordsTableWidget::itemPath(copyRow), copy);
+            QCOMPARE(copyRow->text(1), QString("Ann"));
+            return;
+        }
+        if (end == "Cancel") {
+            auto *cancel = job->progressWindow()->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            cancel->click();
+            held.resume();
+            QVERIFY(recordstest::waitForTransfers(*table));
+        } else {
+            table.reset();
+        }
+        QCOMPARE(m_boxes->shown().size(), boxes);
+        QCOMPARE(entries(folder), before);
+        QCOMPARE(entries(target), QStringList());
+        QCOMPARE(kavtest::fileContent(folder + "/rec.edf"), signal);
+        if (table) {
+            QCOMPARE(RecordsTableWidget::itemPath(table->findItemByPath(folder + "/rec.edf")), folder + "/rec.edf");
+            QCOMPARE(childTexts(table->findItemByPath(target)), QStringList());
+        }
+        // Let go: the record can be renamed now.
+        QVERIFY(FilesInUse::heldAt(folder).isEmpty());
+    }
+
+    // A record that is a link to a FIFO is never opened by its copy, which
+    // would wait for a writer for ever, and the program's end with it: the
+    // copy is refused, naming the file and what it is, and leaves nothing.
+    void copyOfARecordThatIsAFifo()
+    {
+        const QString fifo = m_dir->path() + "/pipe";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, root + "/rec.edf"));
+        const QStringList before = entries(root);
+        {
+            kavtest::Deadline deadline(20000, "copying a record that is a FIFO");
+            RecordsTableWidget table;
+            table.setRecordsFolder(root);
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            QVERIFY(recordstest::waitForTransfers(table));
+        }
+        QCOMPARE(entries(root), before);
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->last().text.contains(root + "/rec.edf") && m_boxes->last().text.contains("a FIFO"),
+                 qPrintable(m_boxes->last().text));
     }
 
     // Removal asks with the right words and names, then moves every group

@@ -37,6 +37,19 @@ bool writeTdf(const QString &folder, const QString &tdfName)
     return TDFConverter::EDFtoTDF(edf, folder + '/' + tdfName, true);
 }
 
+// A copy of the record as the open dialog makes it, planned on this thread
+// and carried out here too.
+bool copyRecord(const QString &source, const QString &target, QString *error = nullptr)
+{
+    QString why;
+    RecordGroup::Transfer transfer;
+    const bool copied = RecordFileOperations::planCopy(source, target, &transfer, &why)
+                        && RecordGroup::copyFiles(transfer, {}, false, &why);
+    if (error)
+        *error = why;
+    return copied;
+}
+
 } // namespace
 
 class tst_RecordFileOperations : public QObject
@@ -69,6 +82,7 @@ void tst_RecordFileOperations::copyTarget_data()
     QTest::newRow("upper case") << QStringList{"REC.EDF"} << "REC.EDF" << "REC(2).EDF";
     QTest::newRow("orphan settings is not taken over")
         << QStringList{"rec.edf", "rec(2).edf.settings"} << "rec.edf" << "rec(3).edf";
+    QTest::newRow("orphan settings of the own name") << QStringList{"rec.edf.settings"} << "rec.edf" << "rec(2).edf";
     QTest::newRow(".edf inside the name") << QStringList{"a.edf.edf"} << "a.edf.edf" << "a.edf(2).edf";
 }
 
@@ -92,14 +106,14 @@ void tst_RecordFileOperations::copyTakesTheSettingsFileAlong()
     QVERIFY(writeText(from.filePath("rec.edf.settings"), "<analysis/>"));
     const QString target = RecordFileOperations::copyTarget(to.path(), "rec.edf");
     QString error = "stale";
-    QVERIFY(RecordFileOperations::copyRecord(from.filePath("rec.edf"), target, &error));
+    QVERIFY(copyRecord(from.filePath("rec.edf"), target, &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(bytesOf(target), QByteArray("signal"));
     QCOMPARE(bytesOf(target + ".settings"), QByteArray("<analysis/>"));
 
     // A record never analysed has no settings file, which is no failure.
     QVERIFY(writeText(from.filePath("bare.edf"), "x"));
-    QVERIFY(RecordFileOperations::copyRecord(from.filePath("bare.edf"), to.filePath("bare.edf")));
+    QVERIFY(copyRecord(from.filePath("bare.edf"), to.filePath("bare.edf")));
     QVERIFY(!QFileInfo::exists(to.filePath("bare.edf.settings")));
 }
 
@@ -107,20 +121,20 @@ void tst_RecordFileOperations::failedCopyIsReportedAndLeavesNothing()
 {
     QTemporaryDir dir;
     QString error;
-    QVERIFY(!RecordFileOperations::copyRecord(dir.filePath("missing.edf"), dir.filePath("out.edf"), &error));
+    QVERIFY(!copyRecord(dir.filePath("missing.edf"), dir.filePath("out.edf"), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath("out.edf")));
 
     // Never over an existing record.
     QVERIFY(writeText(dir.filePath("a.edf"), "new"));
     QVERIFY(writeText(dir.filePath("b.edf"), "old"));
-    QVERIFY(!RecordFileOperations::copyRecord(dir.filePath("a.edf"), dir.filePath("b.edf"), &error));
+    QVERIFY(!copyRecord(dir.filePath("a.edf"), dir.filePath("b.edf"), &error));
     QCOMPARE(bytesOf(dir.filePath("b.edf")), QByteArray("old"));
 
     // The settings file cannot be copied: the record copy goes as well.
     QVERIFY(writeText(dir.filePath("c.edf"), "c"));
     QVERIFY(QDir(dir.path()).mkdir("c.edf.settings"));
-    QVERIFY(!RecordFileOperations::copyRecord(dir.filePath("c.edf"), dir.filePath("d.edf"), &error));
+    QVERIFY(!copyRecord(dir.filePath("c.edf"), dir.filePath("d.edf"), &error));
     QVERIFY(!QFileInfo::exists(dir.filePath("d.edf")));
 }
 

@@ -7,6 +7,9 @@
 #include "ECGGraphicSettingsButton.h"
 #include "BackgroundWork.h"
 #include "FileDisposal.h"
+#include "FileReplace.h"
+#include "FileTransferJob.h"
+#include "HeldCopy.h"
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
@@ -55,6 +58,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QThread>
 #include <QTemporaryDir>
@@ -311,11 +315,17 @@ private slots:
     void poincareRangeIsStoredAfterItsPaint();
     void importOverTheOpenRecordKeepsTheImportedAnalysis();
     void openDialogConvertsAndCopies();
+    void openDialogRefusesWhatDoesNotOpen_data();
+    void openDialogRefusesWhatDoesNotOpen();
+    void openDialogCopiesOnAWorker_data();
+    void openDialogCopiesOnAWorker();
     void openDialogDeclinedCopyOpensInPlace();
     void openDialogStopsWhenConversionIsDeclined_data();
     void openDialogStopsWhenConversionIsDeclined();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
+    void saveAsToAnotherFileSystemRunsOnAWorker_data();
+    void saveAsToAnotherFileSystemRunsOnAWorker();
     void saveAsWhoseAnalysisCannotBeWrittenIsToldOnce();
     void savedFiltersAreNotAppliedAgain_data();
     void savedFiltersAreNotAppliedAgain();
@@ -2053,6 +2063,104 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     QCOMPARE(QDir(f.dialogs.fileRequests.at(1).start), QDir(f.records));
 }
 
+// A file the page cannot open is refused, with the reason, before a copy
+// is offered: nothing comes into the records folder or the tree.
+void tst_RecordsPage::openDialogRefusesWhatDoesNotOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("zip archive") << "records.zip";
+    QTest::newRow("text named as a record") << "notes.edf";
+}
+
+void tst_RecordsPage::openDialogRefusesWhatDoesNotOpen()
+{
+    QFETCH(QString, name);
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString chosen = outside.filePath(name);
+    if (name.endsWith(".zip")) {
+        QVERIFY(writeRecord(outside.filePath("a.edf"), 320));
+        QVERIFY(recordstest::writeZip(chosen, {{"a.edf", bytesOf(outside.filePath("a.edf"))}}));
+    } else {
+        QVERIFY(kavtest::writeFileContent(chosen, QByteArray("not a record\n").repeated(200)));
+    }
+    QVERIFY(writeRecord(f.records + "kept.edf", 320));
+    QVERIFY(f.show());
+    const QStringList before = recordstest::entries(f.records);
+
+    f.dialogs.fileAnswer = chosen;
+    f.boxes.pressButton(0); // a copy, were it offered
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    const QString told = f.boxes.last().text;
+    QVERIFY2(told.startsWith("File could not be open") && told.contains(chosen) && told.contains("Reason: "),
+             qPrintable(told));
+    QCOMPARE(recordstest::entries(f.records), before);
+    QVERIFY(!f.page->experiment());
+    RecordsTableWidget *table = f.page->recordsTable();
+    QCOMPARE(table->findItemByPath(f.records + name), static_cast<QTreeWidgetItem *>(table->rootItem));
+}
+
+// The copy into the records folder of a long record runs on a worker, the
+// page saying it opens the record meanwhile and the progress window naming
+// it: once whole, the copy gets its row and is opened; Cancel leaves no
+// file of it and nothing opened.
+void tst_RecordsPage::openDialogCopiesOnAWorker_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("completes") << false;
+    QTest::newRow("Cancel") << true;
+}
+
+void tst_RecordsPage::openDialogCopiesOnAWorker()
+{
+    QFETCH(bool, cancelled);
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("long.edf");
+    // An hour at 1000 Hz: 7 MB, copied a megabyte at a time.
+    QVERIFY(recordstest::writeSparseRecord(source, 1000, 3600, 60));
+    QVERIFY(f.show());
+    recordstest::HeldCopy held;
+
+    f.dialogs.fileAnswer = source;
+    f.boxes.pressButton(0); // copy
+    f.page->openRecordDialog(QString(), QString());
+    const QString copy = f.records + "long.edf";
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(held.reached());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QCOMPARE(f.boxes.last().text,
+             "Copy this file to the records directory?\r\nOtherwise it will be viewed just this time");
+    auto *job = f.page->findChild<FileTransferJob *>();
+    QVERIFY(job);
+    QVERIFY(QTest::qWaitFor([job] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+    QVERIFY2(job->progressWindow()->labelText().contains("long.edf"), qPrintable(job->progressWindow()->labelText()));
+    QVERIFY(f.page->isOpening());
+    QVERIFY(!QFileInfo::exists(copy));
+
+    if (cancelled) {
+        auto *cancel = job->progressWindow()->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+    }
+    held.resume();
+    QVERIFY(QTest::qWaitFor([&f] { return !f.page->findChild<FileTransferJob *>() && !f.page->isOpening(); }, 20000));
+    QCOMPARE(f.boxes.shown().size(), 1);
+    RecordsTableWidget *table = f.page->recordsTable();
+    if (cancelled) {
+        QCOMPARE(recordstest::entries(f.records), QStringList());
+        QVERIFY(!f.page->experiment());
+        QCOMPARE(table->findItemByPath(copy), static_cast<QTreeWidgetItem *>(table->rootItem));
+        return;
+    }
+    QCOMPARE(bytesOf(copy), bytesOf(source));
+    QCOMPARE(f.page->currentFile(), copy);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(RecordsTableWidget::itemPath(table->findItemByPath(copy)), copy);
+}
+
 void tst_RecordsPage::openDialogDeclinedCopyOpensInPlace()
 {
     PageFixture f;
@@ -2162,6 +2270,92 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     f.page->saveChanges();
     QVERIFY(f.settle());
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
+}
+
+// "Save as" to another file system copies the filtered signal beside the
+// new name on a worker, while the page goes on with the record as it is
+// and the progress window names the new file; once whole the copy takes
+// its name and the page opens it. Cancel, or leaving the record, leaves
+// nothing at the new place and the record as it was.
+void tst_RecordsPage::saveAsToAnotherFileSystemRunsOnAWorker_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("completes") << "completes";
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("record left") << "record left";
+}
+
+void tst_RecordsPage::saveAsToAnotherFileSystemRunsOnAWorker()
+{
+    QFETCH(QString, end);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString b = f.records + "b.edf";
+    // An hour at 1000 Hz: a filtered copy of 7 MB.
+    QVERIFY(recordstest::writeSparseRecord(a, 1000, 3600, 60));
+    QVERIFY(writeRecord(b, 320));
+    QVERIFY(f.show());
+    f.open(a);
+    QVERIFY(f.page->experiment());
+    f.page->experiment()->setHPF(1.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment()->isFiltering(), 30000);
+    const QString filtered = f.page->experiment()->dataProvider()->filteredCopyPath();
+    QVERIFY(QFileInfo::exists(filtered));
+    const QByteArray record = bytesOf(a);
+    const QByteArray filteredSignal = bytesOf(filtered);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("new.edf");
+    // The new name on another file system: the filtered copy cannot be
+    // renamed there.
+    FileReplace::setRenameForTests([filtered](const QString &from, const QString &) {
+        return from == filtered ? EXDEV : 0;
+    });
+    const auto renames = qScopeGuard([] { FileReplace::setRenameForTests(nullptr); });
+    recordstest::HeldCopy held;
+
+    f.dialogs.fileAnswer = target;
+    f.boxes.pressButton(1); // Save as
+    f.page->saveChanges();
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(held.reached());
+    auto *job = f.page->findChild<FileTransferJob *>();
+    QVERIFY(job);
+    QVERIFY(QTest::qWaitFor([job] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+    QVERIFY2(job->progressWindow()->labelText().contains("new.edf"), qPrintable(job->progressWindow()->labelText()));
+    // The page goes on with the record, filtered, as it was.
+    QCOMPARE(f.page->currentFile(), a);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->getHPF(), 1.0f);
+    QVERIFY(!QFileInfo::exists(target));
+
+    if (end == "Cancel") {
+        auto *cancel = job->progressWindow()->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+    } else if (end == "record left") {
+        f.open(b);
+        QCOMPARE(f.page->currentFile(), b);
+    }
+    held.resume();
+    QVERIFY(QTest::qWaitFor([&f] { return !f.page->findChild<FileTransferJob *>(); }, 20000));
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QCOMPARE(bytesOf(a), record);
+    if (end != "completes") {
+        QCOMPARE(recordstest::entries(elsewhere.path()), QStringList());
+        if (end == "Cancel") {
+            QCOMPARE(f.page->currentFile(), a);
+            QCOMPARE(f.page->experiment()->getHPF(), 1.0f);
+            QCOMPARE(bytesOf(filtered), filteredSignal);
+        }
+        return;
+    }
+    QCOMPARE(f.page->currentFile(), target);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(bytesOf(target), filteredSignal);
+    // No temporary file is left beside the record and its analysis.
+    QCOMPARE(recordstest::entries(elsewhere.path()).filter(".edf"), (QStringList{"new.edf", "new.edf.settings"}));
+    QVERIFY(!QFileInfo::exists(filtered));
 }
 
 // The new record is written but its settings file cannot be (a folder stands

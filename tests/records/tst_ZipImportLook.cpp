@@ -12,7 +12,7 @@
 #include "StyleHelper.h"
 #include "WidgetMessageBoxes.h"
 #include "ZipImportList.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -214,9 +214,9 @@ private slots:
         QSemaphore running;
         QSemaphore held;
         const auto release = qScopeGuard([&] { held.release(); });
-        QPointer<ZipTransferJob> job;
+        QPointer<FileTransferJob> job;
         auto action = std::make_unique<ExportToZipAction>(&table);
-        connect(action.get(), &ExportToZipAction::started, this, [&](ZipTransferJob *started) {
+        connect(action.get(), &ExportToZipAction::started, this, [&](FileTransferJob *started) {
             job = started;
             job->whileRunning = [&] {
                 running.release();

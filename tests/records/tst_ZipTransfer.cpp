@@ -26,7 +26,7 @@
 #include "NotingFileSteps.h"
 #include "ZipLeftoverSweep.h"
 #include "ZipPathGuard.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 #include "CutAction.h"
 #include "PasteAction.h"
 #include "RenameAction.h"
@@ -252,9 +252,9 @@ private slots:
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/a.edf"))->setChecked(true);
         m_dialogs->fileAnswer = m_dir->path() + "/out/records.zip";
         QSemaphore shown;
-        QPointer<ZipTransferJob> job;
+        QPointer<FileTransferJob> job;
         ExportToZipAction action(&table);
-        connect(&action, &ExportToZipAction::started, this, [&](ZipTransferJob *started) {
+        connect(&action, &ExportToZipAction::started, this, [&](FileTransferJob *started) {
             job = started;
             job->whileRunning = [&] { shown.tryAcquire(1, 20000); };
         });
@@ -347,8 +347,8 @@ private slots:
         table.setRecordsFolder(root);
         m_dialogs->fileAnswer = archive;
         m_dialogs->onDialog = [](QDialog *) { return 1; };
-        QPointer<ZipTransferJob> job;
-        const auto pause = [&](ZipTransferJob *started) {
+        QPointer<FileTransferJob> job;
+        const auto pause = [&](FileTransferJob *started) {
             job = started;
             job->whileRunning = [&] {
                 running.release();

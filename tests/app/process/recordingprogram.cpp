@@ -24,8 +24,12 @@
 //       imports the archive into the records folder, from the records tree;
 //       prints "running" once the transfer has written its first block and
 //       holds it there until the window closes; then ends as main() does.
+//   recordingprogram copy <record>
+//       the same with a copy of the record from the records tree, held
+//       until the copy is told to stop.
 #include "ApplicationStartup.h"
 #include "BaseItem.h"
+#include "CopyAction.h"
 #include "DravisoneDeviceButton.h"
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
@@ -38,7 +42,7 @@
 #include "MainWindowLoop.h"
 #include "ScriptedRecordsDialogs.h"
 #include "TerminationSignal.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 #include "GeneratorVirtualDevice.h"
 #include "NoticeBar.h"
 #include "PageDevice.h"
@@ -127,7 +131,7 @@ void listRecords(DravisoneMainWindow &window)
 }
 
 // Holds the transfer at its first block until the window has closed.
-void holdUntilClosed(ZipTransferJob *job, const std::shared_ptr<std::atomic<bool>> &closed)
+void holdUntilClosed(FileTransferJob *job, const std::shared_ptr<std::atomic<bool>> &closed)
 {
     job->whileRunning = [closed] {
         std::printf("running\n");
@@ -145,19 +149,35 @@ int transfer(DravisoneMainWindow &window, const QString &mode, const QStringList
     QObject::connect(&window, &BaseDravisoneMainWindow::closing, [closed] { closed->store(true); });
     RecordsTableWidget *table = window.recordsPage()->recordsTable();
     std::unique_ptr<QAction> action;
-    if (mode == QStringLiteral("export")) {
+    if (mode == QStringLiteral("copy")) {
+        QTreeWidgetItem *row = table->findItemByPath(arguments.value(2));
+        if (!dynamic_cast<FileItem *>(row))
+            return 4;
+        // Held once a block is copied, until the copy is told to stop: the
+        // close must tell it, or the program does not end.
+        FileTransferJob::setStepHook([](qint64 done, qint64, const std::function<bool()> &stopped) {
+            static std::atomic<bool> held{false};
+            if (done == 0 || held.exchange(true))
+                return;
+            std::printf("running\n");
+            std::fflush(stdout);
+            for (int waited = 0; waited < 60000 && !stopped(); waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        action.reset(new CopyAction(row, table));
+    } else if (mode == QStringLiteral("export")) {
         auto *row = dynamic_cast<BaseItem *>(table->findItemByPath(arguments.value(2)));
         if (!row || row == table->rootItem)
             return 4;
         row->setChecked(true);
         dialogs.fileAnswer = arguments.value(3);
         auto *exporting = new ExportToZipAction(table);
-        QObject::connect(exporting, &ExportToZipAction::started, [closed](ZipTransferJob *job) { holdUntilClosed(job, closed); });
+        QObject::connect(exporting, &ExportToZipAction::started, [closed](FileTransferJob *job) { holdUntilClosed(job, closed); });
         action.reset(exporting);
     } else {
         dialogs.fileAnswer = arguments.value(2);
         auto *importing = new ImportFromZipAction(table->rootItem, table);
-        QObject::connect(importing, &ImportFromZipAction::started, [closed](ZipTransferJob *job) { holdUntilClosed(job, closed); });
+        QObject::connect(importing, &ImportFromZipAction::started, [closed](FileTransferJob *job) { holdUntilClosed(job, closed); });
         action.reset(importing);
     }
     // As the user starts it: from the running loop.
@@ -175,7 +195,7 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments();
     const QString mode = arguments.value(1);
     const QStringList modes{QStringLiteral("record"), QStringLiteral("limited"), QStringLiteral("start"),
-                            QStringLiteral("export"), QStringLiteral("import")};
+                            QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("copy")};
     if (!modes.contains(mode))
         return 2;
     FakeClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)).toMSecsSinceEpoch());
@@ -196,7 +216,7 @@ int main(int argc, char **argv)
     splash.finish(&window);
     kavtest::deliverQueued();
 
-    if (mode == QStringLiteral("export") || mode == QStringLiteral("import")) {
+    if (mode == QStringLiteral("export") || mode == QStringLiteral("import") || mode == QStringLiteral("copy")) {
         window.show();
         return transfer(window, mode, arguments);
     }

@@ -6,7 +6,7 @@
 #include "RecordsTreeWidget.h"
 #include "StyleHelper.h"
 #include "ThemeTestSupport.h"
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -141,7 +141,7 @@ namespace recordstest {
 bool waitForTransfers(const RecordsTableWidget &table)
 {
     // A job deletes itself later, once done has run.
-    return QTest::qWaitFor([&table] { return table.findChildren<ZipTransferJob *>().isEmpty(); }, 30000);
+    return QTest::qWaitFor([&table] { return table.findChildren<FileTransferJob *>().isEmpty(); }, 30000);
 }
 
 } // namespace recordstest

@@ -17,18 +17,21 @@ class LateProgressWindow;
 class QProgressDialog;
 class QWidget;
 
-// A zip export or import running on a worker while the window goes on.
-// 0.3 s after the user's action a progress window (not modal: the records
-// stay usable) names the archive and shows the part done, with Cancel;
-// closing it cancels too. It is made beforehand, so showing it is all that
-// is left to do then, and it is told the progress a few times a second.
-// The work is told to stop through its step function, and once it has
-// returned, done() runs on this thread and the job deletes itself. The files
-// it holds (FilesInUse) are let go then. Destroyed while the work runs (the
-// program ends), it stops the work and waits for it; done() is not called.
+// A transfer of records' files running on a worker while the window goes
+// on: a zip export or import, a copy of a record, a move across file
+// systems, a record saved to another file system. 0.3 s after the user's
+// action a progress window (not modal: the records stay usable) names the
+// file and shows the part done, with Cancel; closing it cancels too. It is
+// made beforehand, so showing it is all that is left to do then, and it is
+// told the progress a few times a second. The work is told to stop through
+// its step function, and once it has returned, done() runs on this thread
+// and the job deletes itself. The files it holds (FilesInUse) are let go
+// then. Destroyed while the work runs (the program ends, the main window
+// is closed), it stops the work as Cancel does and waits for it; done() is
+// not called, so the work leaves nothing of its own behind when stopped.
 //
-// Made a child of the records table, on the GUI thread.
-class ZipTransferJob : public QObject
+// Made a child of the records table or the records page, on the GUI thread.
+class FileTransferJob : public QObject
 {
     Q_OBJECT
 public:
@@ -37,13 +40,13 @@ public:
     using Step = std::function<bool(qint64 done, qint64 total)>;
 
     // `title` is the progress window's caption, short enough for a window
-    // manager's title bar; `label` names the archive inside the window.
+    // manager's title bar; `label` names the file inside the window.
     // `sinceAction` runs from the user's action (the archive chosen, the
     // import confirmed): the window shows 0.3 s after that, not after the
     // preparations that followed it.
-    ZipTransferJob(QWidget *parent, const QString &title, const QString &label,
+    FileTransferJob(QWidget *parent, const QString &title, const QString &label,
                    const QElapsedTimer &sinceAction = QElapsedTimer());
-    ~ZipTransferJob() override;
+    ~FileTransferJob() override;
 
     // Held until the job is gone.
     void hold(const QStringList &paths, FilesInUse::Use use);
@@ -60,6 +63,12 @@ public:
 
     // For tests: runs on the worker at the work's first step.
     std::function<void()> whileRunning;
+    // For tests: runs on the worker of every job at every step, once it is
+    // told and before it asks whether to go on; `stopped` says whether the
+    // work was told to stop (Cancel, or the job going). Set while no job
+    // runs; null: nothing.
+    using StepHook = std::function<void(qint64 done, qint64 total, const std::function<bool()> &stopped)>;
+    static void setStepHook(StepHook hook);
 
 signals:
     // The work has returned and done() has run.
@@ -67,6 +76,8 @@ signals:
 
 private:
     static constexpr int kReportEveryMs = 50;
+
+    static void runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped);
 
     void showProgress(qint64 done, qint64 total);
     void hideWindow();
@@ -83,17 +94,20 @@ private:
 };
 
 template <typename Work, typename Done>
-void ZipTransferJob::start(Work work, Done done)
+void FileTransferJob::start(Work work, Done done)
 {
     m_work.start(
-        this, QStringLiteral("zip transfer"),
+        this, QStringLiteral("file transfer"),
         [work = std::move(work), cancel = m_cancel, first = std::move(whileRunning),
          self = this](const BackgroundWork::Control &control) mutable {
             // The window is told at most every kReportEveryMs: told after
             // every block, hundreds of times a second, it spent the window
             // thread on its label, and the progress window came up seconds
             // late on a busy machine.
-            const Step step = [&control, &cancel, &first, self,
+            const std::function<bool()> stopped = [&control, &cancel] {
+                return control.stopped() || cancel->load();
+            };
+            const Step step = [&control, &first, &stopped, self,
                                reported = std::chrono::steady_clock::time_point()](qint64 done, qint64 total) mutable {
                 if (first)
                     std::exchange(first, nullptr)();
@@ -102,7 +116,8 @@ void ZipTransferJob::start(Work work, Done done)
                     reported = now;
                     control.post([self, done, total] { self->showProgress(done, total); });
                 }
-                return !control.stopped() && !cancel->load();
+                runStepHook(done, total, stopped);
+                return !stopped();
             };
             return work(step);
         },

@@ -1,4 +1,4 @@
-#include "ZipTransferJob.h"
+#include "FileTransferJob.h"
 
 #include "LateProgressWindow.h"
 
@@ -8,18 +8,35 @@ namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
+FileTransferJob::StepHook &stepHook()
+{
+    static FileTransferJob::StepHook hook;
+    return hook;
+}
+
 } // namespace
 
-ZipTransferJob::ZipTransferJob(QWidget *parent, const QString &title, const QString &label,
+void FileTransferJob::setStepHook(StepHook hook)
+{
+    stepHook() = std::move(hook);
+}
+
+void FileTransferJob::runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped)
+{
+    if (stepHook())
+        stepHook()(done, total, stopped);
+}
+
+FileTransferJob::FileTransferJob(QWidget *parent, const QString &title, const QString &label,
                                const QElapsedTimer &sinceAction)
     : QObject(parent), m_label(label)
 {
-    m_window = new LateProgressWindow(this, parent, QStringLiteral("zipProgress"), title, tr("Cancel"), sinceAction);
+    m_window = new LateProgressWindow(this, parent, QStringLiteral("transferProgress"), title, tr("Cancel"), sinceAction);
     connect(m_window, &LateProgressWindow::showing, this, [this] { showProgress(m_done, m_total); });
-    connect(m_window, &LateProgressWindow::canceled, this, &ZipTransferJob::cancel);
+    connect(m_window, &LateProgressWindow::canceled, this, &FileTransferJob::cancel);
 }
 
-ZipTransferJob::~ZipTransferJob()
+FileTransferJob::~FileTransferJob()
 {
     // The work goes first: it may still read what is held.
     m_work.stop();
@@ -28,7 +45,7 @@ ZipTransferJob::~ZipTransferJob()
     delete m_window;
 }
 
-void ZipTransferJob::hold(const QStringList &paths, FilesInUse::Use use)
+void FileTransferJob::hold(const QStringList &paths, FilesInUse::Use use)
 {
     if (!m_held.isEmpty())
         FilesInUse::release(m_held, m_use, this);
@@ -37,18 +54,18 @@ void ZipTransferJob::hold(const QStringList &paths, FilesInUse::Use use)
     FilesInUse::hold(m_held, m_use, this);
 }
 
-void ZipTransferJob::cancel()
+void FileTransferJob::cancel()
 {
     m_cancel->store(true);
     hideWindow();
 }
 
-QProgressDialog *ZipTransferJob::progressWindow() const
+QProgressDialog *FileTransferJob::progressWindow() const
 {
     return m_window->shown();
 }
 
-void ZipTransferJob::showProgress(qint64 done, qint64 total)
+void FileTransferJob::showProgress(qint64 done, qint64 total)
 {
     m_done = done;
     m_total = total;
@@ -60,12 +77,12 @@ void ZipTransferJob::showProgress(qint64 done, qint64 total)
     window->setValue(total > 0 ? int(double(done) / double(total) * LateProgressWindow::kBarSteps) : 0);
 }
 
-void ZipTransferJob::hideWindow()
+void FileTransferJob::hideWindow()
 {
     m_window->hide();
 }
 
-void ZipTransferJob::finish()
+void FileTransferJob::finish()
 {
     hideWindow();
     emit ended();
