@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -50,18 +51,73 @@ enum class Decision { Open, Whole, Back };
 // folder that cannot be read, a disk that does not answer).
 enum class Seen { Absent, Present, Unknown };
 
-// A file as its device and inode number tell it; unknown in the lines of a
-// journal that did not note it.
+// What a look at a file tells of it.
+struct Status
+{
+    quint32 mode = 0;
+    quint32 owner = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    // When it was made, where the file system keeps that: an inode number
+    // freed by a removal may be given to the next new file, never with the
+    // time of the file it was.
+    bool born = false;
+    qint64 bornSeconds = 0;
+    quint32 bornNanoseconds = 0;
+};
+
+bool statusOf(int folder, const char *name, int flags, Status *status)
+{
+    struct statx found{};
+    if (::statx(folder, name, flags, STATX_BASIC_STATS | STATX_BTIME, &found) != 0)
+        return false;
+    status->mode = found.stx_mode;
+    status->owner = found.stx_uid;
+    status->device = quint64(makedev(found.stx_dev_major, found.stx_dev_minor));
+    status->inode = found.stx_ino;
+    status->born = (found.stx_mask & STATX_BTIME) != 0;
+    status->bornSeconds = found.stx_btime.tv_sec;
+    status->bornNanoseconds = found.stx_btime.tv_nsec;
+    return true;
+}
+
+// The file `name` of the open folder, not followed where it is a link.
+bool statusAt(int folder, const QString &name, Status *status)
+{
+    return statusOf(folder, QFile::encodeName(name).constData(), AT_SYMLINK_NOFOLLOW, status);
+}
+
+// The open file.
+bool statusOf(int fd, Status *status)
+{
+    return statusOf(fd, "", AT_EMPTY_PATH, status);
+}
+
+// A file as its device and inode number tell it, with when it was made
+// where that was noted; unknown in the lines of a journal that did not note
+// it.
 struct Identity
 {
     quint64 device = 0;
     quint64 inode = 0;
+    bool born = false;
+    qint64 bornSeconds = 0;
+    quint32 bornNanoseconds = 0;
     bool known = false;
 
-    static Identity of(const struct stat &status) { return {quint64(status.st_dev), quint64(status.st_ino), true}; }
-    bool is(const struct stat &status) const
+    static Identity of(const Status &status)
     {
-        return known && quint64(status.st_dev) == device && quint64(status.st_ino) == inode;
+        return {status.device, status.inode, status.born, status.bornSeconds, status.bornNanoseconds, true};
+    }
+    bool is(const Status &status) const
+    {
+        return known && status.device == device && status.inode == inode
+               && (!born || !status.born
+                   || (status.bornSeconds == bornSeconds && status.bornNanoseconds == bornNanoseconds));
+    }
+    bool sameNumbers(const Identity &other) const
+    {
+        return known && other.known && device == other.device && inode == other.inode;
     }
 };
 
@@ -143,20 +199,20 @@ int folderOf(State &state, const QString &path, QString *name)
     return state.folder.folderOf(path, name, state.kind == Kind::Import);
 }
 
-Seen look(State &state, const QString &path, struct stat *status)
+Seen look(State &state, const QString &path, Status *status)
 {
     QString name;
     const int folder = folderOf(state, path, &name);
     if (folder < 0)
         return absentError(errno) ? Seen::Absent : Seen::Unknown;
-    if (::fstatat(folder, QFile::encodeName(name).constData(), status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (statusAt(folder, name, status))
         return Seen::Present;
     return absentError(errno) ? Seen::Absent : Seen::Unknown;
 }
 
 bool exists(State &state, const QString &path)
 {
-    struct stat status{};
+    Status status;
     return look(state, path, &status) == Seen::Present;
 }
 
@@ -183,8 +239,8 @@ bool holds(State &state, const QString &path, const Identity &identity)
 {
     QString name;
     const int folder = folderOf(state, path, &name);
-    struct stat status{};
-    if (folder < 0 || ::fstatat(folder, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    Status status;
+    if (folder < 0 || !statusAt(folder, name, &status))
         return false;
     return traitsOf(state, folder).byName || identity.is(status);
 }
@@ -243,10 +299,13 @@ bool writeAll(int fd, const QByteArray &bytes)
     return ZipFileSteps::writeWhole(fd, bytes.constData(), bytes.size());
 }
 
-QByteArray identityLine(const QString &path, const struct stat &status)
+QByteArray identityLine(const QString &path, const Status &status)
 {
-    return "is\t" + encoded(path) + '\t' + QByteArray::number(quint64(status.st_dev)) + '\t'
-           + QByteArray::number(quint64(status.st_ino)) + '\n';
+    QByteArray line = "is\t" + encoded(path) + '\t' + QByteArray::number(status.device) + '\t'
+                      + QByteArray::number(status.inode);
+    if (status.born)
+        line += '\t' + QByteArray::number(status.bornSeconds) + '.' + QByteArray::number(status.bornNanoseconds);
+    return line + '\n';
 }
 
 QByteArray decisionLine(int record, Decision decision)
@@ -277,10 +336,10 @@ bool replacedAtBackup(State &state, const State::Planned &planned)
 
 bool sameFile(State &state, const QString &a, const QString &b)
 {
-    struct stat first{};
-    struct stat second{};
+    Status first;
+    Status second;
     return look(state, a, &first) == Seen::Present && look(state, b, &second) == Seen::Present
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+           && first.device == second.device && first.inode == second.inode;
 }
 
 void removeName(State &state, const QString &path, QStringList *done)
@@ -348,7 +407,7 @@ void rollBack(State &state, const QList<State::Planned> &files, QStringList *don
         }
         if (!hasBackup)
             continue;
-        struct stat status{};
+        Status status;
         const Seen place = look(state, file.place, &status);
         if (place == Seen::Absent)
             putBack(state, file.backup, file.place, done); // moved aside, without hard links
@@ -377,12 +436,11 @@ bool madeStillThere(State &state, const QString &path)
         return holds(state, path, identity);
     QString name;
     const int folder = folderOf(state, path, &name);
-    struct stat status{};
-    if (folder < 0 || ::fstatat(folder, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(status.st_mode))
+    Status status;
+    if (folder < 0 || !statusAt(folder, name, &status) || !S_ISREG(status.mode))
         return false;
     const FolderTraits traits = traitsOf(state, folder);
-    return traits.byName || traits.openToAll || status.st_uid == ::geteuid();
+    return traits.byName || traits.openToAll || status.owner == ::geteuid();
 }
 
 // Every name the journal acts on.
@@ -402,7 +460,7 @@ bool allReachable(State &state)
 {
     const QStringList names = namesActedOn(state);
     return std::all_of(names.cbegin(), names.cend(), [&state](const QString &path) {
-        struct stat status{};
+        Status status;
         return look(state, path, &status) != Seen::Unknown;
     });
 }
@@ -472,13 +530,24 @@ QString tokenOf(const QString &fileName, Kind *kind, bool *signpost)
     return tokenShaped ? token : QString();
 }
 
-bool identityFields(const QByteArray &device, const QByteArray &inode, Identity *identity)
+// A file's device and inode, and when it was made ("<seconds>.<nanoseconds>"),
+// where given.
+bool identityFields(const QByteArray &device, const QByteArray &inode, Identity *identity,
+                    const QByteArray &born = QByteArray())
 {
     bool deviceOk = false;
     bool inodeOk = false;
     identity->device = device.toULongLong(&deviceOk);
     identity->inode = inode.toULongLong(&inodeOk);
     identity->known = deviceOk && inodeOk;
+    const QList<QByteArray> time = born.split('.');
+    bool secondsOk = false;
+    bool nanosecondsOk = false;
+    if (time.size() == 2) {
+        identity->bornSeconds = time.at(0).toLongLong(&secondsOk);
+        identity->bornNanoseconds = time.at(1).toUInt(&nanosecondsOk);
+    }
+    identity->born = secondsOk && nanosecondsOk;
     return identity->known;
 }
 
@@ -510,11 +579,12 @@ bool parse(const QByteArray &bytes, const QString &token, State *state)
                 state->made.append(made);
                 state->madeSet.insert(made);
             }
-        } else if (what == "is" && fields.size() == 4) {
+        } else if (what == "is" && (fields.size() == 4 || fields.size() == 5)) {
             const QString path = decoded(fields.at(1));
             Identity identity;
             if ((ownFile(path, kind, token, folder) || ownFile(path, kind, token, folder, true))
-                && identityFields(fields.at(2), fields.at(3), &identity) && !state->identities.contains(path))
+                && identityFields(fields.at(2), fields.at(3), &identity, fields.value(4))
+                && !state->identities.contains(path))
                 state->identities.insert(path, identity);
         } else if (what == "file" && fields.size() == 7 && kind == Kind::Import) {
             bool ok = false;
@@ -542,7 +612,10 @@ bool parse(const QByteArray &bytes, const QString &token, State *state)
     // says, a backup as noted when it was planned.
     for (auto it = state->records.begin(); it != state->records.end(); ++it) {
         for (State::Planned &planned : it.value()) {
-            if (!state->identities.contains(planned.file.temporary))
+            const Identity made = state->identities.value(planned.file.temporary);
+            if (made.sameNumbers(planned.made))
+                planned.made = made; // with when it was made
+            else if (!made.known)
                 state->identities.insert(planned.file.temporary, planned.made);
             if (!planned.file.backup.isEmpty())
                 planned.replaced = state->identities.value(planned.file.backup);
@@ -893,8 +966,8 @@ int ZipJournal::createNew(const QString &path)
     }
     // Which file it is, so that one planted under its name once it is gone
     // is never taken for it. (Not noted, it is known as the user's own.)
-    struct stat status{};
-    if (::fstat(fd, &status) == 0 && writeAll(m_fd, identityLine(path, status)))
+    Status status;
+    if (statusOf(fd, &status) && writeAll(m_fd, identityLine(path, status)))
         m_state->identities.insert(path, Identity::of(status));
     return fd;
 }
@@ -909,12 +982,12 @@ bool ZipJournal::plan(QList<File> &files, int *record)
     QList<State::Planned> planned;
     QByteArray lines;
     for (File &file : files) {
-        struct stat status{};
+        Status status;
         if (look(*m_state, file.temporary, &status) != Seen::Present)
             return false;
         State::Planned entry{file, Identity::of(status), Identity()};
         if (!file.backup.isEmpty()) {
-            struct stat replaced{};
+            Status replaced;
             const Seen seen = look(*m_state, file.place, &replaced);
             if (seen == Seen::Unknown)
                 return false;
@@ -928,8 +1001,8 @@ bool ZipJournal::plan(QList<File> &files, int *record)
         }
         planned.append(entry);
         lines += "file\t" + QByteArray::number(number) + '\t' + encoded(file.temporary) + '\t' + encoded(file.place)
-                 + '\t' + encoded(file.backup) + '\t' + QByteArray::number(quint64(status.st_dev)) + '\t'
-                 + QByteArray::number(quint64(status.st_ino)) + '\n';
+                 + '\t' + encoded(file.backup) + '\t' + QByteArray::number(status.device) + '\t'
+                 + QByteArray::number(status.inode) + '\n';
     }
     if (!writeAll(m_fd, lines))
         return false;
@@ -943,7 +1016,7 @@ bool ZipJournal::asPlanned(int record, int index)
     if (m_fd < 0 || index < 0 || index >= m_state->records.value(record).size())
         return false;
     const State::Planned planned = m_state->records.value(record).at(index);
-    struct stat status{};
+    Status status;
     const Seen seen = look(*m_state, planned.file.place, &status);
     if (planned.file.backup.isEmpty())
         return seen == Seen::Absent;

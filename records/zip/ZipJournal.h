@@ -43,10 +43,12 @@
 // acts in is such a one. Any other journal is left as it is and told once
 // (ZipJournalNotices) with the files it concerns.
 //
-// What has a name is told by its device and inode number, noted when the
-// journal made the file or set it aside, never by the name alone: someone
-// who plants a file under a name the transfer freed (its token is in the
-// journal's name) neither loses it nor turns the record's decision. Only
+// What has a name is told by its device and inode number, and when it was
+// made where the file system keeps that (a freed number is given to new
+// files again), noted when the journal made the file or set it aside, never
+// by the name alone: someone who plants a file under a name the transfer
+// freed (its token is in the journal's name) neither loses it nor turns the
+// record's decision. Only
 // where the file system numbers files anew at each mount (a stick's) and
 // nobody else could make a name without also being able to remove one, does
 // a name stand for the file. Every step acts in a folder opened from the

@@ -58,6 +58,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using recordstest::entries;
@@ -961,6 +962,54 @@ private slots:
             found.append(it.key() + "=" + QString::fromUtf8(it.value()));
         QCOMPARE(found, left);
         QVERIFY(!QFileInfo::exists(journal));
+    }
+
+    // A file removed by the clean-up, or by the transfer before it was
+    // ended, frees its inode number, which the file system may give the next
+    // new file, someone else's under the same name: that file, made later,
+    // is not taken for the program's and stays. Here its number is written
+    // in the journal as the program would have noted the one before.
+    void reusedInodeNumberIsNotTakenForTheFile_data()
+    {
+        QTest::addColumn<QString>("name");    // the file made under a name the journal names
+        QTest::addColumn<QByteArray>("lines"); // "@" the folder, "#" the file's numbers with an earlier birth
+        QTest::newRow("a temporary file's name")
+            << ".import-documentation-0" << QByteArray("made\t@/.import-documentation-0\nis\t@/.import-documentation-0\t#\n");
+        QTest::newRow("a replaced file's backup name, the record complete")
+            << ".import-documentation-0.old"
+            << QByteArray("made\t@/.import-documentation-0\nfile\t0\t@/.import-documentation-0\t@/R.edf\t"
+                          "@/.import-documentation-0.old\t0\t0\nis\t@/.import-documentation-0.old\t#\nwhole\t0\n");
+        QTest::newRow("a new record's place, the record undone")
+            << "R.edf"
+            << QByteArray("made\t@/.import-documentation-0\nis\t@/.import-documentation-0\t#\n"
+                          "file\t0\t@/.import-documentation-0\t@/R.edf\t\t#\nback\t0\n");
+    }
+
+    void reusedInodeNumberIsNotTakenForTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lines);
+        const QString file = root + "/" + name;
+        QVERIFY(kavtest::writeFileContent(file, "another user's"));
+        struct statx status {};
+        QCOMPARE(::statx(AT_FDCWD, QFile::encodeName(file).constData(), 0, STATX_INO | STATX_BTIME, &status), 0);
+        if (!(status.stx_mask & STATX_BTIME))
+            QSKIP("this file system keeps no times of making");
+        const QByteArray numbers = QByteArray::number(quint64(makedev(status.stx_dev_major, status.stx_dev_minor)))
+                                   + "\t" + QByteArray::number(quint64(status.stx_ino)) + "\t"
+                                   + QByteArray::number(qint64(status.stx_btime.tv_sec) - 60) + "."
+                                   + QByteArray::number(status.stx_btime.tv_nsec);
+        const QString journal = root + "/.import-documentation.journal";
+        lines.replace('@', QFile::encodeName(root));
+        // A plan's line gives the numbers alone.
+        lines.replace("\t\t#", "\t\t" + numbers.left(numbers.lastIndexOf('\t')));
+        lines.replace('#', numbers);
+        QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\n" + lines));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+
+        QVERIFY(runStartSweep(root));
+
+        QCOMPARE(contents(root), (QMap<QString, QByteArray>{{name, "another user's"}}));
     }
 
     // A journal the clean-up does not act on, since another user could
