@@ -58,7 +58,9 @@ bool createTemporary(ZipJournal &journal, const QString &folder, int *counter, Q
         if (errno != EEXIST)
             break;
     }
+    const int error = errno;
     *reason = systemReason();
+    errno = error;
     return false;
 }
 
@@ -596,12 +598,16 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
         }
         QFile out;
         QString temporary;
+        // Made in its folder as reached from the target without a link, so
+        // written where it was meant to be, or not at all.
         if (!createTemporary(journal, folder, &counter, &out, &temporary, &reason)) {
+            if (errno == ELOOP || errno == ENOTDIR) {
+                refuse(tr("its folder was changed since the listing"));
+                continue;
+            }
             report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), reason);
             break;
         }
-        // Made in its folder as reached from the target without a link, so
-        // written where it was meant to be.
         const Pending written{temporary, entry.path, entry.name};
         qint64 total = 0;
         bool readFailed = false;
