@@ -4,6 +4,7 @@
 #include "GlobalConsole.h"
 #include "RegularFile.h"
 #include "VXSettings.h"
+#include "ZipJournalNotices.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -12,6 +13,7 @@ UserNotices::UserNotices()
 {
     connect(DamagedSettingsFiles::instance(), &DamagedSettingsFiles::setAside, this,
             [this](const QString &file, const QString &copy) { add(damagedText(file, copy)); });
+    connect(ZipJournalNotices::instance(), &ZipJournalNotices::told, this, &UserNotices::add);
 }
 
 UserNotices *UserNotices::instance()

@@ -10,7 +10,8 @@ class VXSettings;
 // What the user has to be told about the program's files without a modal
 // box in the way of the start: a settings file that could not be read
 // completely and was set aside, a settings file that is no file at all or
-// cannot be written, a data folder where nothing can be saved.
+// cannot be written, a data folder where nothing can be saved, a journal of
+// a zip transfer ended with the program that was left as it is.
 // The main window shows them in its notice bar; each text is kept once.
 // One instance for the process, made on first use (start-up makes it
 // before the settings are read, so no set-aside file is missed).

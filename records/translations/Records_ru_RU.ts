@@ -1079,4 +1079,19 @@
         <translation>запись не удалось прочитать: %1</translation>
     </message>
 </context>
+<context>
+    <name>ZipJournalNotices</name>
+    <message>
+        <source>An import from a zip archive was ended before it finished. Its journal &quot;%1&quot; was not used to complete or undo it, since another user could have written it. The records of these files may be left partly replaced:
+%2</source>
+        <translation>Импорт из zip-архива был прерван до завершения. Его журнал «%1» не использован, чтобы завершить или отменить импорт, так как его мог записать другой пользователь. Записи этих файлов могут остаться заменёнными лишь частично:
+%2</translation>
+    </message>
+    <message>
+        <source>A zip transfer was ended before it finished. Its journal &quot;%1&quot; was not used to remove what it left, since another user could have written it. These files are left:
+%2</source>
+        <translation>Обмен через zip-архив был прерван до завершения. Его журнал «%1» не использован, чтобы удалить оставшееся, так как его мог записать другой пользователь. Остались эти файлы:
+%2</translation>
+    </message>
+</context>
 </TS>

@@ -115,7 +115,7 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     // remove; it goes with `journal` at every return, the temporary file
     // before it.
     const QFileInfo target(archivePath);
-    const QString folder = target.absolutePath();
+    const QString folder = QDir::cleanPath(target.absolutePath());
     ZipJournal::sweep(folder, false);
     if (!journalFolder.isEmpty())
         ZipJournal::sweep(journalFolder, false);
@@ -210,11 +210,11 @@ bool ZipExport::write(const QString &archivePath, const QList<File> &files, QStr
     }
     // The user chose to replace an archive of that name: it stays whole
     // until the new one takes its place.
-    if (!steps.rename(temporary, archivePath)) {
+    if (!journal.rename(temporary, folder + QLatin1Char('/') + target.fileName())) {
         *error = tr("Cannot write \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    if (!steps.flushFolder(folder)) {
+    if (!journal.flushFolder(folder)) {
         *error = tr("\"%1\" was written, but it may not be on the disk yet: %2")
                      .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return false;

@@ -8,11 +8,20 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<ZipFileSteps *> installed{nullptr};
+
+// The file systems of sticks and cards, whose files have no owners and
+// modes of their own and are numbered anew at each mount.
+constexpr long kFat = 0x4d44;         // msdos, vfat
+constexpr long kExFat = 0x2011bab0;   // exfat
+constexpr long kFuse = 0x65735546;    // a file system in a program
 
 bool syncDescriptor(int fd)
 {
@@ -25,28 +34,32 @@ bool syncDescriptor(int fd)
 
 } // namespace
 
-int ZipFileSteps::createNew(const QString &path)
+int ZipFileSteps::createNew(int folder, const QString &name)
 {
+    const QByteArray encoded = QFile::encodeName(name);
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::openat(folder, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-bool ZipFileSteps::link(const QString &existing, const QString &name)
+bool ZipFileSteps::link(int folder, const QString &existing, const QString &name)
 {
-    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) == 0;
+    // Without AT_SYMLINK_FOLLOW: a link at `existing` gets a second name
+    // itself, nothing it leads to does.
+    return ::linkat(folder, QFile::encodeName(existing).constData(), folder, QFile::encodeName(name).constData(), 0)
+           == 0;
 }
 
-bool ZipFileSteps::rename(const QString &from, const QString &to)
+bool ZipFileSteps::rename(int folder, const QString &from, const QString &to)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return ::renameat(folder, QFile::encodeName(from).constData(), folder, QFile::encodeName(to).constData()) == 0;
 }
 
-bool ZipFileSteps::remove(const QString &path)
+bool ZipFileSteps::remove(int folder, const QString &name)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+    return ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0;
 }
 
 bool ZipFileSteps::flush(int fd, const QString &)
@@ -54,20 +67,29 @@ bool ZipFileSteps::flush(int fd, const QString &)
     return syncDescriptor(fd);
 }
 
-bool ZipFileSteps::flushFolder(const QString &folder)
+bool ZipFileSteps::flushFolder(int folder, const QString &)
 {
-    int fd = -1;
-    do {
-        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    const bool flushed = syncDescriptor(fd);
-    const int reason = errno;
-    ::close(fd);
-    errno = reason;
     // Some file systems keep no names to flush apart from their files'.
-    return flushed || errno == EINVAL || errno == EROFS;
+    return syncDescriptor(folder) || errno == EINVAL || errno == EROFS;
+}
+
+ZipFileSteps::FileSystem ZipFileSteps::fileSystem(int fd)
+{
+    FileSystem kept;
+    struct statfs system{};
+    struct stat status{};
+    if (::fstatfs(fd, &system) != 0 || ::fstat(fd, &status) != 0)
+        return kept;
+    const long type = long(system.f_type);
+    if (type == kFat || type == kExFat) {
+        kept.ownersAndModes = false;
+        kept.lastingNumbers = false;
+    } else if (type == kFuse && ::major(status.st_dev) != 0) {
+        // One on a disk of its own (a stick's exFAT or NTFS): the program
+        // numbers the files as it meets them. Its modes may be its own.
+        kept.lastingNumbers = false;
+    }
+    return kept;
 }
 
 bool ZipFileSteps::writeWhole(int fd, const char *data, qint64 size)

@@ -58,13 +58,10 @@ bool createTemporary(ZipJournal &journal, const QString &folder, int *counter, Q
         if (errno != EEXIST)
             break;
     }
+    const int error = errno;
     *reason = systemReason();
+    errno = error;
     return false;
-}
-
-bool insideFolder(const QString &path, const QString &folder)
-{
-    return path.startsWith(folder + QLatin1Char('/'));
 }
 
 // The entry's place, worked out again now: the folders on its way may have
@@ -95,7 +92,6 @@ QString placeNow(const QString &target, const Pending &file, const void *self, Q
 bool placeRecord(const QString &target, const QList<ZipJournal::File> &files, const QList<Pending> &pending,
                  const void *self, ZipJournal &journal, int record, QString *error)
 {
-    ZipFileSteps &steps = ZipFileSteps::current();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const ZipJournal::File &file = files.at(i);
         const QString &name = pending.at(i).name;
@@ -104,22 +100,24 @@ bool placeRecord(const QString &target, const QList<ZipJournal::File> &files, co
             *error = name + QStringLiteral(": ") + reason;
             break;
         }
-        // A file made there since the plan would be replaced with no way
-        // back.
-        if (file.backup.isEmpty() == QFileInfo::exists(file.place)) {
+        // A file made or put there since the plan would be replaced with no
+        // way back.
+        if (!journal.asPlanned(record, int(i))) {
             *error = name + QStringLiteral(": ") + ZipImport::tr("its place was changed since the listing");
             break;
         }
         // A second name of the replaced file, so the rename below replaces
         // it in one step and the place is never empty. Without hard links
         // the file is moved aside, its place empty for a moment: the
-        // journal puts it back if the program ends right there.
-        if (!file.backup.isEmpty() && !steps.link(file.place, file.backup) && !steps.rename(file.place, file.backup)) {
+        // journal puts it back if the program ends right there. A backup
+        // name someone else took stays theirs.
+        if (!file.backup.isEmpty() && !journal.link(file.place, file.backup)
+            && (errno == EEXIST || !journal.rename(file.place, file.backup))) {
             *error = name + QStringLiteral(": ")
                      + ZipImport::tr("cannot replace \"%1\": %2").arg(QDir::toNativeSeparators(file.place), systemReason());
             break;
         }
-        if (!steps.rename(file.temporary, file.place)) {
+        if (!journal.rename(file.temporary, file.place)) {
             *error = name + QStringLiteral(": ")
                      + ZipImport::tr("cannot write \"%1\": %2").arg(QDir::toNativeSeparators(file.place), systemReason());
             break;
@@ -602,20 +600,17 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
         }
         QFile out;
         QString temporary;
+        // Made in its folder as reached from the target without a link, so
+        // written where it was meant to be, or not at all.
         if (!createTemporary(journal, folder, &counter, &out, &temporary, &reason)) {
+            if (errno == ELOOP || errno == ENOTDIR) {
+                refuse(tr("its folder was changed since the listing"));
+                continue;
+            }
             report->error = tr("Cannot write in \"%1\": %2").arg(QDir::toNativeSeparators(folder), reason);
             break;
         }
         const Pending written{temporary, entry.path, entry.name};
-        // Written where it was meant to be, or not at all.
-        const QString madeIn = QFileInfo(temporary).canonicalPath();
-        const QString target = QFileInfo(m_target).canonicalFilePath();
-        if (madeIn != target && !insideFolder(madeIn, target)) {
-            out.close();
-            ZipFileSteps::current().remove(temporary);
-            refuse(tr("its folder was changed since the listing"));
-            continue;
-        }
         qint64 total = 0;
         bool readFailed = false;
         QString writeFailed;
@@ -751,7 +746,7 @@ bool ZipImport::extractHeld(Report *report, const ExtractProgress &progress, Zip
     // The new names on the disk before the replaced files go with the
     // journal.
     for (const QString &folder : std::as_const(placedIn)) {
-        if (!ZipFileSteps::current().flushFolder(folder)) {
+        if (!journal.flushFolder(folder)) {
             report->error = tr("The imported files in \"%1\" may not be on the disk yet: %2")
                                 .arg(QDir::toNativeSeparators(folder), systemReason());
             return false;

@@ -31,14 +31,32 @@
 // finds it there, on the Desktop or a stick, also a start later when the
 // stick was not there the first time.
 //
-// Anyone may write to a shared folder, so a sweep acts on a journal only
-// when it is a regular file of the user the program runs as that nobody
-// else may write, and on a line of it only when it names a clean absolute
-// path, without control characters, of that shape, in that folder; a
-// place of a record only when the journal made the file it planned there.
-// A journal some of whose files cannot be looked at now (a folder not
-// reached) stays for a later clean-up. A running transfer holds a lock on
-// its journal that every sweep, in this process or another copy of the
+// Anyone may write to a shared folder, so a sweep acts on a journal as a
+// whole only when it is a regular file of the user the program runs as that
+// nobody else may write; and on a line of it only when it names a clean
+// absolute path, without control characters, of that shape, in that folder.
+// Where others could have written the journal but could as well have
+// removed or renamed any file it names themselves (a file system that keeps
+// no owners and modes, as a stick's shows every file with mode 777; a folder
+// anyone may write to without the sticky bit), it is acted on all the same,
+// since it gives no one a power they lack, but only when every folder it
+// acts in is such a one. Any other journal is left as it is and told once
+// (ZipJournalNotices) with the files it concerns.
+//
+// What has a name is told by its device and inode number, and when it was
+// made where the file system keeps that (a freed number is given to new
+// files again), noted when the journal made the file or set it aside, never
+// by the name alone: someone who plants a file under a name the transfer
+// freed (its token is in the journal's name) neither loses it nor turns the
+// record's decision. Only
+// where the file system numbers files anew at each mount (a stick's) and
+// nobody else could make a name without also being able to remove one, does
+// a name stand for the file. Every step acts in a folder opened from the
+// journal's own without following a link (ZipFolder), and each folder is
+// opened once, so the look at a file and the step on it meet the same
+// folder. A journal some of whose files cannot be looked at now (a folder
+// not reached) stays for a later clean-up. A running transfer holds a lock
+// on its journal that every sweep, in this process or another copy of the
 // program, respects. One object on one thread.
 class ZipJournal
 {
@@ -77,10 +95,23 @@ public:
     int createNew(const QString &path);
     // Names the files of a record before the first is placed; its number
     // for placed() and undo(). Each temporary must have been made by
-    // createNew() and be whole. False with errno when it cannot be written.
-    bool plan(const QList<File> &files, int *record);
-    // Writes what the journal holds through to the disk, and the first time
-    // also the names of its folder; false with errno.
+    // createNew() and be whole. A backup name is kept only where a file is
+    // at the place now, which the journal notes; it is cleared where none
+    // is. False with errno when it cannot be written.
+    bool plan(QList<File> &files, int *record);
+    // Whether the place of the record's file still holds what it held at
+    // plan() (nothing, where it had no backup name).
+    bool asPlanned(int record, int index);
+    // Steps on files below the journal's folder, both names in one folder,
+    // taken in that folder as the journal reached it first: false with
+    // errno (ELOOP where a folder on the way is a link).
+    bool link(const QString &existing, const QString &name);
+    bool rename(const QString &from, const QString &to);
+    // Flushes the names of the folder (the journal's or one below it).
+    bool flushFolder(const QString &folder);
+    // Writes what the journal and its signpost hold through to the disk,
+    // and the first time also the names of their folders; false with errno.
+    // An export's is flushed before its file is made.
     bool flush();
     // Every file of the record is in place: the replaced ones go when the
     // journal ends.

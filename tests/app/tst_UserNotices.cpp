@@ -21,6 +21,8 @@
 #include "ThemeTestSupport.h"
 #include "UserNotices.h"
 #include "VirtualDevicesSettings.h"
+#include "ZipJournalNotices.h"
+#include "ZipLeftoverSweep.h"
 
 #include <QPushButton>
 #include <QSplashScreen>
@@ -84,6 +86,7 @@ private slots:
     void barShowsAndCloses();
     void readOnlySettingsFileIsToldOnceUntilASaveWorks_data();
     void readOnlySettingsFileIsToldOnceUntilASaveWorks();
+    void zipJournalLeftAsItIsIsTold();
     void look_data();
     void look();
 };
@@ -340,6 +343,36 @@ void tst_UserNotices::readOnlySettingsFileIsToldOnceUntilASaveWorks()
         QVERIFY(bar->isVisibleTo(window));
         QVERIFY(QFile::setPermissions(file, readOnly | QFileDevice::WriteOwner));
     }
+}
+
+// The start's clean-up of the records folder leaves a zip transfer's
+// journal as it is when another user could have written it: the notice bar
+// names it and the files of its record, once, however often it is met.
+void tst_UserNotices::zipJournalLeftAsItIsIsTold()
+{
+    QTemporaryDir dir;
+    const QString temporary = dir.filePath(".import-documentation-0");
+    const QString place = dir.filePath("R.edf");
+    QVERIFY(kavtest::writeFileContent(place, "old signal"));
+    QVERIFY(kavtest::writeFileContent(temporary, "new signal"));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(temporary).constData(), &status), 0);
+    const QString journal = dir.filePath(".import-documentation.journal");
+    QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\nmade\t" + QFile::encodeName(temporary)
+                                                   + "\nfile\t0\t" + QFile::encodeName(temporary) + "\t"
+                                                   + QFile::encodeName(place) + "\t" + QFile::encodeName(temporary)
+                                                   + ".old\t" + QByteArray::number(quint64(status.st_dev)) + "\t"
+                                                   + QByteArray::number(quint64(status.st_ino)) + "\n"));
+    QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup));
+    QObject records;
+    for (int start = 0; start < 2; ++start) {
+        ZipLeftoverSweep::start(&records, dir.path());
+        QVERIFY(QTest::qWaitFor([&] { return records.findChildren<ZipLeftoverSweep *>().isEmpty(); }, 20000));
+    }
+    kavtest::deliverQueued();
+    QCOMPARE(UserNotices::instance()->notices(),
+             QList<QString>{ZipJournalNotices::untrustedText(journal, {place}, true)});
+    QCOMPARE(kavtest::fileContent(temporary), QByteArray("new signal"));
 }
 
 void tst_UserNotices::look_data()

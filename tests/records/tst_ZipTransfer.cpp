@@ -21,9 +21,12 @@
 #include "ZipImport.h"
 #include "ZipImportList.h"
 #include "ZipJournal.h"
+#include "ZipJournalNotices.h"
 #include "ZipExport.h"
 #include "EndingFileSteps.h"
 #include "NotingFileSteps.h"
+#include "HookedFileSteps.h"
+#include "StickFileSteps.h"
 #include "ZipLeftoverSweep.h"
 #include "ZipPathGuard.h"
 #include "FileTransferJob.h"
@@ -36,6 +39,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -45,6 +49,7 @@
 #include <quazipnewinfo.h>
 
 #include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <csignal>
@@ -53,6 +58,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using recordstest::entries;
@@ -88,6 +94,14 @@ bool declareSize(const QString &path, quint32 size)
         return false;
     qToLittleEndian(size, bytes.data() + central + 24);
     return kavtest::writeFileContent(path, bytes);
+}
+
+// A file's device and inode as a journal's line gives them.
+QByteArray identity(const QString &path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return QByteArray::number(quint64(status.st_dev)) + "\t" + QByteArray::number(quint64(status.st_ino));
 }
 
 QString systemReason(int error)
@@ -426,18 +440,32 @@ private slots:
     // then the clean-up of the next start or of the next import into the
     // folder: the record is whole old or whole new, none of its files
     // missing, and nothing of the program's is left, with or without hard
-    // links, over a record or as a new one. The user's files stay.
+    // links, over a record or as a new one. The user's files stay. So also
+    // where the folder is: on a stick mounted so that every file and folder
+    // shows mode 777; on a stick whose file system keeps no owners and
+    // modes and numbers its files anew at each mount (here as it answers
+    // after one); in a shared folder with the sticky bit, where another
+    // user made files under the names the import had used and left free
+    // (its token is in the journal's name), which stay theirs.
     void importEndedAtEachStep_data()
     {
         QTest::addColumn<bool>("hardLinks");
         QTest::addColumn<bool>("replacing");
         QTest::addColumn<bool>("atStart");
-        for (const bool hardLinks : {true, false})
-            for (const bool replacing : {true, false})
-                for (const bool atStart : {true, false})
-                    QTest::addRow("%s, %s, clean-up %s", hardLinks ? "hard links" : "no hard links",
-                                  replacing ? "replacing" : "new record", atStart ? "at start" : "by the next import")
-                        << hardLinks << replacing << atStart;
+        QTest::addColumn<QString>("where");
+        for (const QString where : {"own folder", "mount of mode 777", "stick", "shared folder"})
+            for (const bool hardLinks : {true, false})
+                for (const bool replacing : {true, false})
+                    for (const bool atStart : {true, false}) {
+                        // A stick has no hard links; the clean-up is the
+                        // same before an import as at the start.
+                        if ((where == "stick" && hardLinks) || (where != "own folder" && !atStart))
+                            continue;
+                        QTest::addRow("%s, %s, %s, clean-up %s", qPrintable(where),
+                                      hardLinks ? "hard links" : "no hard links",
+                                      replacing ? "replacing" : "new record", atStart ? "at start" : "by the next import")
+                            << hardLinks << replacing << atStart << where;
+                    }
     }
 
     void importEndedAtEachStep()
@@ -445,6 +473,9 @@ private slots:
         QFETCH(bool, hardLinks);
         QFETCH(bool, replacing);
         QFETCH(bool, atStart);
+        QFETCH(QString, where);
+        if (where == "shared folder" && ::geteuid() != 0)
+            QSKIP("a file of another user can be made by root only");
         const QString archive = m_dir->path() + "/in.zip";
         const QMap<QString, QByteArray> fresh{{"Study/R.edf", "new signal"},
                                               {"Study/R.edf.settings", "new analysis"},
@@ -456,6 +487,7 @@ private slots:
         const QString other = m_dir->path() + "/other.zip";
         QVERIFY(writeZip(other, {{"S.edf", "another record"}}));
         int killed = 0;
+        int plantedIn = 0;
         for (int step = 1;; ++step) {
             const QString folder = m_dir->path() + QStringLiteral("/step%1").arg(step);
             QMap<QString, QByteArray> files{{".import-notes.txt", "the user's"},
@@ -484,6 +516,20 @@ private slots:
                 step, !hardLinks);
             if (ended == recordstest::ChildEnd::Failed)
                 QSKIP("a file system without hard links cannot be simulated here");
+            std::optional<StickFileSteps> stick;
+            if (where == "mount of mode 777") {
+                QVERIFY(setModes(folder, 0777, 0777));
+            } else if (where == "stick") {
+                QVERIFY(renumber(folder));
+                QVERIFY(setModes(folder, 0777, 0755));
+                stick.emplace();
+            } else if (where == "shared folder") {
+                QVERIFY(setModes(folder, 0644, 01777));
+                const QMap<QString, QByteArray> planted = plantNamesakes(folder, "Study", 3);
+                for (auto it = planted.cbegin(); it != planted.cend(); ++it)
+                    files.insert(it.key(), it.value());
+                plantedIn += planted.isEmpty() ? 0 : 1;
+            }
             if (atStart) {
                 QVERIFY(runStartSweep(folder));
             } else {
@@ -495,6 +541,7 @@ private slots:
                 QVERIFY2(next.extract(&report), qPrintable(report.text()));
                 files.insert("S.edf", "another record");
             }
+            stick.reset();
             QMap<QString, QByteArray> found;
             QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -517,6 +564,9 @@ private slots:
         }
         // Every step of the journal, the temporary files and the placing.
         QVERIFY2(killed >= (replacing ? 10 : 7), qPrintable(QString::number(killed)));
+        // Another user's files met the clean-up after most of them.
+        if (where == "shared folder")
+            QVERIFY2(plantedIn >= killed / 2, qPrintable(QString::number(plantedIn)));
     }
 
     // The clean-up acts only through the journals of the program's
@@ -596,51 +646,53 @@ private slots:
         // After the first line: "@" the records folder, "^" a folder beside
         // it, "&" the device and inode of the user's record R.edf.
         QTest::addColumn<QString>("lines");
-        // How the journal is held: "" as the program's own; or not the
-        // program's to act on, when nothing at all may change.
+        // How the journal is held: "" as the program's own; "open folder"
+        // writable by others in a folder anyone may write to without the
+        // sticky bit, acted on as the program's own; or not the program's
+        // to act on, when nothing at all may change.
         QTest::addColumn<QString>("held");
+        // A row as the program's own journal is tried also as one others may
+        // have written, in a folder where they may remove any file already.
+        const auto row = [](const char *name, const QString &kind, const QString &lines, const QString &held) {
+            QTest::newRow(name) << kind << lines << held;
+            if (held.isEmpty())
+                QTest::addRow("%s, in a folder open to all", name) << kind << lines << QStringLiteral("open folder");
+        };
         const QString madeHere = "made\t@/.import-documentation-0\n";
-        QTest::newRow("export: made in another folder") << "export" << "made\t^/thesis-documentation.pdf\n" << "";
-        QTest::newRow("export: made beside it, of other shapes")
-            << "export"
-            << "made\t@/thesis-documentation.pdf\nmade\t@/.notes-documentation.txt\nmade\t@/.import-documentation-0\n"
-               "made\t@/Study/.R.zip-documentation.part\n"
-            << "";
-        QTest::newRow("export: made through a link") << "export" << "made\t@/link/.thesis.zip-documentation.part\n"
-                                                     << "";
-        QTest::newRow("export: a NUL in a path") << "export" << "made\t@/thesis.pdf%00/.x-documentation.part\n" << "";
-        QTest::newRow("export: a control character in a name")
-            << "export" << "made\t@/.thesis%0A.zip-documentation.part\n" << "";
-        QTest::newRow("import: made in another folder") << "import" << "made\t^/.import-documentation-0\n" << "";
-        QTest::newRow("import: made through a link") << "import" << "made\t@/link/.import-documentation-0\n" << "";
-        QTest::newRow("import: made of another shape")
-            << "import" << "made\t@/thesis-documentation.pdf\nmade\t@/.import-documentation-0.pdf\n" << "";
-        QTest::newRow("import: a place it did not make, undone")
-            << "import" << "file\t0\t@/.import-documentation-7\t@/R.edf\t\t&\nback\t0\n" << "";
-        QTest::newRow("import: a place it did not make, its backup put back")
-            << "import"
-            << "file\t0\t@/.import-documentation-7\t@/R.edf\t@/.import-documentation-7.old\t&\nback\t0\n" << "";
-        QTest::newRow("import: a place beside its file, backup elsewhere")
-            << "import"
-            << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf\t^/.import-"
-               "documentation-0\t&\nwhole\t0\n"
-            << "";
-        QTest::newRow("import: a place through a link")
-            << "import"
-            << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/link/thesis-"
-               "documentation.pdf\t\t0\t0\nback\t0\n"
-            << "";
-        QTest::newRow("import: a NUL in a place")
-            << "import" << "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf%00\t\t&\nback\t0\n"
-            << "";
-        QTest::newRow("import: group-writable") << "import" << madeHere << "group-writable";
-        QTest::newRow("import: writable by others") << "import" << madeHere << "other-writable";
-        QTest::newRow("import: another user's") << "import" << madeHere << "another user";
-        QTest::newRow("import: held by a running transfer") << "import" << madeHere << "locked";
-        QTest::newRow("export: held by a running transfer")
-            << "export" << "made\t@/.R.zip-documentation.part\n" << "locked";
+        row("export: made in another folder", "export", "made\t^/thesis-documentation.pdf\n", "");
+        row("export: made beside it, of other shapes", "export",
+            "made\t@/thesis-documentation.pdf\nmade\t@/.notes-documentation.txt\nmade\t@/.import-documentation-0\n"
+            "made\t@/Study/.R.zip-documentation.part\n",
+            "");
+        row("export: made through a link", "export", "made\t@/link/.thesis.zip-documentation.part\n", "");
+        row("export: a NUL in a path", "export", "made\t@/thesis.pdf%00/.x-documentation.part\n", "");
+        row("export: a control character in a name", "export", "made\t@/.thesis%0A.zip-documentation.part\n", "");
+        row("import: made in another folder", "import", "made\t^/.import-documentation-0\n", "");
+        row("import: made through a link", "import", "made\t@/link/.import-documentation-0\n", "");
+        row("import: made of another shape", "import",
+            "made\t@/thesis-documentation.pdf\nmade\t@/.import-documentation-0.pdf\n", "");
+        row("import: a place it did not make, undone", "import",
+            "file\t0\t@/.import-documentation-7\t@/R.edf\t\t&\nback\t0\n", "");
+        row("import: a place it did not make, its backup put back", "import",
+            "file\t0\t@/.import-documentation-7\t@/R.edf\t@/.import-documentation-7.old\t&\nback\t0\n", "");
+        row("import: a place beside its file, backup elsewhere", "import",
+            "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf\t^/.import-"
+            "documentation-0\t&\nwhole\t0\n",
+            "");
+        row("import: a place through a link", "import",
+            "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/link/thesis-"
+            "documentation.pdf\t\t0\t0\nback\t0\n",
+            "");
+        row("import: a NUL in a place", "import",
+            "made\t@/.import-documentation-7\nfile\t0\t@/.import-documentation-7\t@/R.edf%00\t\t&\nback\t0\n", "");
+        row("import: group-writable", "import", madeHere, "group-writable");
+        row("import: writable by others", "import", madeHere, "other-writable");
+        row("import: another user's", "import", madeHere, "another user");
+        row("import: held by a running transfer", "import", madeHere, "locked");
+        row("export: held by a running transfer", "export", "made\t@/.R.zip-documentation.part\n", "locked");
         // The same journal as the program's own: its file goes.
-        QTest::newRow("import: the program's own") << "import" << madeHere << "own";
+        row("import: the program's own", "import", madeHere, "own");
+        row("import: the program's own, in a folder open to all", "import", madeHere, "open folder");
     }
 
     void hostileJournals()
@@ -680,8 +732,10 @@ private slots:
         QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
         if (held == "group-writable")
             mode |= QFile::WriteGroup;
-        if (held == "other-writable")
+        if (held == "other-writable" || held == "open folder")
             mode |= QFile::WriteOther;
+        if (held == "open folder")
+            QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0777), 0);
         QVERIFY(QFile::setPermissions(journal, mode));
         if (held == "another user") {
             if (::geteuid() != 0)
@@ -704,11 +758,11 @@ private slots:
         QVERIFY(runStartSweep(root));
 
         const QMap<QString, QByteArray> after = contents(m_dir->path());
-        if (held == "own") {
+        if (QByteArray(QTest::currentDataTag()).startsWith("import: the program's own")) {
             QVERIFY(!after.contains("Records/.import-documentation-0"));
             QVERIFY(!after.contains("Records/.import-documentation.journal"));
         }
-        const bool untouched = !held.isEmpty() && held != "own";
+        const bool untouched = !held.isEmpty() && held != "own" && held != "open folder";
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             const QString name = QFileInfo(it.key()).fileName();
             const bool inRecords = it.key().startsWith("Records/");
@@ -728,21 +782,27 @@ private slots:
     // An export ended at any moment where no unnamed file can be made
     // leaves nothing after the next start: no temporary archive, no
     // journal, and an archive it was to replace stays whole until the new
-    // one takes its place.
+    // one takes its place. So also on a stick mounted so that every file and
+    // folder shows mode 777.
     void exportEndedLeavesNothing_data()
     {
         QTest::addColumn<bool>("replacing");
         QTest::addColumn<bool>("whileWriting");
-        for (const bool replacing : {false, true}) {
-            QTest::addRow("%s, at each file step", replacing ? "over an archive" : "new archive") << replacing << false;
-            QTest::addRow("%s, while writing", replacing ? "over an archive" : "new archive") << replacing << true;
-        }
+        QTest::addColumn<bool>("mode777");
+        for (const bool mode777 : {false, true})
+            for (const bool replacing : {false, true})
+                for (const bool whileWriting : {false, true})
+                    QTest::addRow("%s, %s%s", replacing ? "over an archive" : "new archive",
+                                  whileWriting ? "while writing" : "at each file step",
+                                  mode777 ? ", to a mount of mode 777" : "")
+                        << replacing << whileWriting << mode777;
     }
 
     void exportEndedLeavesNothing()
     {
         QFETCH(bool, replacing);
         QFETCH(bool, whileWriting);
+        QFETCH(bool, mode777);
         QVERIFY(writeRecord(root, "R", {".log"}));
         QVERIFY(kavtest::writeFileContent(root + "/R.edf", noise(3 * 1024 * 1024)));
         const QString out = m_dir->path() + "/out";
@@ -770,6 +830,8 @@ private slots:
                 step, true);
             if (ended == recordstest::ChildEnd::Failed)
                 QSKIP("a file system without hard links or unnamed files cannot be simulated here");
+            if (mode777)
+                QVERIFY(setModes(out, 0777, 0777));
             QVERIFY(runStartSweep(root));
             QCOMPARE(allFiles(root), records);
             const QStringList left = allFiles(out);
@@ -830,11 +892,235 @@ private slots:
         QCOMPARE(allFiles(stick), QStringList());
     }
 
+    // The clean-up looks at a file and then acts on it in the folder it
+    // looked in: a folder on the way swapped for a link to another folder in
+    // between (as anyone who may write to the records folder could) leads
+    // no removal or rename there, and the other folder's files of the same
+    // names stay as they were. Here the journal of an import ended with the
+    // program names a temporary file it made, or a record whose replaced
+    // file waits under its backup name to be put back or to go.
+    void folderSwappedBetweenLookAndStep_data()
+    {
+        QTest::addColumn<QString>("decision"); // "" for the temporary file alone
+        QTest::addColumn<QStringList>("left"); // in the folder moved away, "name=content"
+        QTest::newRow("a temporary file removed")
+            << "" << QStringList{".import-documentation-0.old=old signal", "R.edf=new signal"};
+        QTest::newRow("a replaced file put back")
+            << "back" << QStringList{".import-documentation-1=temporary", "R.edf=old signal"};
+        QTest::newRow("a replaced file removed")
+            << "whole" << QStringList{".import-documentation-1=temporary", "R.edf=new signal"};
+    }
+
+    void folderSwappedBetweenLookAndStep()
+    {
+        QFETCH(QString, decision);
+        QFETCH(QStringList, left);
+        const QString study = root + "/Study";
+        const QString moved = root + "/Study-moved";
+        const QString elsewhere = m_dir->path() + "/Elsewhere";
+        const QMap<QString, QByteArray> ours{{"R.edf", "new signal"},
+                                             {".import-documentation-0.old", "old signal"},
+                                             {".import-documentation-1", "temporary"}};
+        for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+            QVERIFY(QDir().mkpath(study));
+            QVERIFY(kavtest::writeFileContent(study + "/" + it.key(), it.value()));
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(kavtest::writeFileContent(elsewhere + "/" + it.key(), "elsewhere's " + it.key().toUtf8()));
+        }
+        const QByteArray at = QFile::encodeName(study);
+        QByteArray lines = "kavrolinth zip journal 1\n";
+        if (decision.isEmpty()) {
+            lines += "made\t" + at + "/.import-documentation-1\n";
+            lines += "is\t" + at + "/.import-documentation-1\t" + identity(study + "/.import-documentation-1") + "\n";
+        } else {
+            // Ended after the new file took the place of the old one, which
+            // waits under its backup name.
+            lines += "made\t" + at + "/.import-documentation-0\n";
+            lines += "is\t" + at + "/.import-documentation-0\t" + identity(study + "/R.edf") + "\n";
+            lines += "is\t" + at + "/.import-documentation-0.old\t" + identity(study + "/.import-documentation-0.old")
+                     + "\n";
+            lines += "file\t0\t" + at + "/.import-documentation-0\t" + at + "/R.edf\t" + at
+                     + "/.import-documentation-0.old\t" + identity(study + "/R.edf") + "\n";
+            lines += decision.toUtf8() + "\t0\n";
+        }
+        const QString journal = root + "/.import-documentation.journal";
+        QVERIFY(kavtest::writeFileContent(journal, lines));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+        const QMap<QString, QByteArray> before = contents(elsewhere);
+        bool swapped = false;
+        {
+            HookedFileSteps hooked([&] {
+                swapped = QDir().rename(study, moved) && QFile::link(elsewhere, study);
+            });
+            QVERIFY(runStartSweep(root));
+        }
+        QVERIFY(swapped);
+        QCOMPARE(contents(elsewhere), before);
+        QStringList found;
+        const QMap<QString, QByteArray> inMoved = contents(moved);
+        for (auto it = inMoved.cbegin(); it != inMoved.cend(); ++it)
+            found.append(it.key() + "=" + QString::fromUtf8(it.value()));
+        QCOMPARE(found, left);
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
+    // A file removed by the clean-up, or by the transfer before it was
+    // ended, frees its inode number, which the file system may give the next
+    // new file, someone else's under the same name: that file, made later,
+    // is not taken for the program's and stays. Here its number is written
+    // in the journal as the program would have noted the one before.
+    void reusedInodeNumberIsNotTakenForTheFile_data()
+    {
+        QTest::addColumn<QString>("name");    // the file made under a name the journal names
+        QTest::addColumn<QByteArray>("lines"); // "@" the folder, "#" the file's numbers with an earlier birth
+        QTest::newRow("a temporary file's name")
+            << ".import-documentation-0" << QByteArray("made\t@/.import-documentation-0\nis\t@/.import-documentation-0\t#\n");
+        QTest::newRow("a replaced file's backup name, the record complete")
+            << ".import-documentation-0.old"
+            << QByteArray("made\t@/.import-documentation-0\nfile\t0\t@/.import-documentation-0\t@/R.edf\t"
+                          "@/.import-documentation-0.old\t0\t0\nis\t@/.import-documentation-0.old\t#\nwhole\t0\n");
+        QTest::newRow("a new record's place, the record undone")
+            << "R.edf"
+            << QByteArray("made\t@/.import-documentation-0\nis\t@/.import-documentation-0\t#\n"
+                          "file\t0\t@/.import-documentation-0\t@/R.edf\t\t#\nback\t0\n");
+    }
+
+    void reusedInodeNumberIsNotTakenForTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lines);
+        const QString file = root + "/" + name;
+        QVERIFY(kavtest::writeFileContent(file, "another user's"));
+        struct statx status {};
+        QCOMPARE(::statx(AT_FDCWD, QFile::encodeName(file).constData(), 0, STATX_INO | STATX_BTIME, &status), 0);
+        if (!(status.stx_mask & STATX_BTIME))
+            QSKIP("this file system keeps no times of making");
+        const QByteArray numbers = QByteArray::number(quint64(makedev(status.stx_dev_major, status.stx_dev_minor)))
+                                   + "\t" + QByteArray::number(quint64(status.stx_ino)) + "\t"
+                                   + QByteArray::number(qint64(status.stx_btime.tv_sec) - 60) + "."
+                                   + QByteArray::number(status.stx_btime.tv_nsec);
+        const QString journal = root + "/.import-documentation.journal";
+        lines.replace('@', QFile::encodeName(root));
+        // A plan's line gives the numbers alone.
+        lines.replace("\t\t#", "\t\t" + numbers.left(numbers.lastIndexOf('\t')));
+        lines.replace('#', numbers);
+        QVERIFY(kavtest::writeFileContent(journal, "kavrolinth zip journal 1\n" + lines));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+
+        QVERIFY(runStartSweep(root));
+
+        QCOMPARE(contents(root), (QMap<QString, QByteArray>{{name, "another user's"}}));
+    }
+
+    // A journal the clean-up does not act on, since another user could
+    // have written it, is told once, with the files of the records it
+    // concerns, whichever clean-up meets it first; nothing it names
+    // changes. One it acts on is not told.
+    void untrustedJournalIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("group-writable") << "group-writable" << true;
+        QTest::newRow("another user's, in a shared folder") << "another user" << true;
+        QTest::newRow("in a folder open to all, naming a private folder") << "open, private below" << true;
+        QTest::newRow("in a folder open to all") << "open" << false;
+        QTest::newRow("the user's own") << "own" << false;
+    }
+
+    void untrustedJournalIsToldOnce()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, told);
+        if (held == "another user" && ::geteuid() != 0)
+            QSKIP("a file of another user can be made by root only");
+        const QString study = root + "/Study";
+        QVERIFY(QDir().mkpath(study));
+        QVERIFY(kavtest::writeFileContent(study + "/R.edf", "old signal"));
+        QVERIFY(kavtest::writeFileContent(study + "/R.log", "old log"));
+        QVERIFY(kavtest::writeFileContent(study + "/.import-documentation-0", "new signal"));
+        QVERIFY(kavtest::writeFileContent(study + "/.import-documentation-1", "new log"));
+        QByteArray lines = "kavrolinth zip journal 1\n";
+        for (const QString &name : {".import-documentation-0", ".import-documentation-1"}) {
+            const QByteArray path = QFile::encodeName(study + "/" + name);
+            lines += "made\t" + path + "\nis\t" + path + "\t" + identity(study + "/" + name) + "\n";
+        }
+        // Planned, and ended before the first was placed.
+        for (const QString &name : {"R.edf", "R.log"}) {
+            const QString temporary = study + (name == "R.edf" ? "/.import-documentation-0" : "/.import-documentation-1");
+            lines += "file\t0\t" + QFile::encodeName(temporary) + "\t" + QFile::encodeName(study + "/" + name) + "\t"
+                     + QFile::encodeName(temporary) + ".old\t" + identity(temporary) + "\n";
+        }
+        const QString journal = root + "/.import-documentation.journal";
+        QVERIFY(kavtest::writeFileContent(journal, lines));
+        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+        if (held == "group-writable")
+            mode |= QFile::WriteGroup;
+        if (held.startsWith("open"))
+            mode |= QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(journal, mode));
+        if (held.startsWith("open")) {
+            QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0777), 0);
+            QCOMPARE(::chmod(QFile::encodeName(study).constData(), held == "open" ? 0777 : 0755), 0);
+        }
+        if (held == "another user") {
+            QCOMPARE(::chmod(QFile::encodeName(root).constData(), 01777), 0);
+            QCOMPARE(::chown(QFile::encodeName(journal).constData(), kavtest::UnprivilegedUser::kNobody,
+                             kavtest::UnprivilegedUser::kNobody),
+                     0);
+        }
+        const QMap<QString, QByteArray> before = contents(root);
+        QSignalSpy spy(ZipJournalNotices::instance(), &ZipJournalNotices::told);
+
+        QVERIFY(runStartSweep(root));
+        ZipJournal::sweepAround(study);
+        QVERIFY(runStartSweep(root));
+        QCoreApplication::processEvents();
+
+        if (!told) {
+            QCOMPARE(spy.size(), 0);
+            QCOMPARE(contents(root),
+                     (QMap<QString, QByteArray>{{"Study/R.edf", "old signal"}, {"Study/R.log", "old log"}}));
+            return;
+        }
+        QCOMPARE(contents(root), before);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toString(),
+                 ZipJournalNotices::untrustedText(journal, {study + "/R.edf", study + "/R.log"}, true));
+        const QString text = spy.first().first().toString();
+        QVERIFY(text.contains(journal) && text.contains(study + "/R.edf") && text.contains(study + "/R.log"));
+    }
+
+    // A journal of the program's version before, which noted no file by its
+    // device and inode apart from its plan, is completed or undone as it
+    // always was: here a record ended halfway, its first file placed, goes
+    // back to what it was, and nothing of the import is left.
+    void journalWithoutIdentitiesIsCompleted()
+    {
+        QVERIFY(kavtest::writeFileContent(root + "/R.edf", "new signal"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-documentation-0.old", "old signal"));
+        QVERIFY(kavtest::writeFileContent(root + "/R.log", "old log"));
+        QVERIFY(kavtest::writeFileContent(root + "/.import-documentation-1", "new log"));
+        const QByteArray at = QFile::encodeName(root);
+        const QString journal = root + "/.import-documentation.journal";
+        QVERIFY(kavtest::writeFileContent(
+            journal, "kavrolinth zip journal 1\nmade\t" + at + "/.import-documentation-0\nmade\t" + at
+                         + "/.import-documentation-1\nfile\t0\t" + at + "/.import-documentation-0\t" + at + "/R.edf\t" + at
+                         + "/.import-documentation-0.old\t" + identity(root + "/R.edf") + "\nfile\t0\t" + at
+                         + "/.import-documentation-1\t" + at + "/R.log\t" + at + "/.import-documentation-1.old\t"
+                         + identity(root + "/.import-documentation-1") + "\n"));
+        QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner));
+
+        QVERIFY(runStartSweep(root));
+
+        QCOMPARE(contents(root), (QMap<QString, QByteArray>{{"R.edf", "old signal"}, {"R.log", "old log"}}));
+    }
+
     // What an import places and an export writes is on the disk before it
     // takes its place (a power cut right after must not leave an empty file
     // where the user's was): the new files and the journal before the first
     // placing, each folder placed in after the last and before the replaced
-    // files go; an archive before it replaces the older one, its folder
+    // files go; an export's journal and signpost before its archive is
+    // begun, the archive before it replaces the older one, its folder
     // after.
     void flushesComeBeforeThePlacing()
     {
@@ -883,9 +1169,13 @@ private slots:
                      qPrintable(error));
             exported = tokenless(noting.steps());
         }
-        QCOMPARE(exported, (QStringList{"create .export-T.where", "create .export-T.journal", "create .R.zip-T.part",
-                                        "flush .R.zip-T.part", "rename R.zip", "flush folder out",
-                                        "remove .export-T.journal", "remove .export-T.where"}));
+        // The journal and its signpost name the temporary archive on the
+        // disk before it is made: a power cut leaves none of it unnamed.
+        QCOMPARE(exported, (QStringList{"create .export-T.where", "create .export-T.journal",
+                                        "flush .export-T.where", "flush folder Records",
+                                        "flush .export-T.journal", "flush folder out",
+                                        "create .R.zip-T.part", "flush .R.zip-T.part", "rename R.zip",
+                                        "flush folder out", "remove .export-T.journal", "remove .export-T.where"}));
     }
 
     // Declared sizes that add up beyond any number do not pass for a small
@@ -1562,6 +1852,70 @@ private slots:
     }
 
 private:
+    // Gives every file below the folder `files` as its mode and every
+    // folder, the folder itself too, `folders`: as a mount shows them.
+    static bool setModes(const QString &folder, mode_t files, mode_t folders)
+    {
+        bool ok = ::chmod(QFile::encodeName(folder).constData(), folders) == 0;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (!info.isSymLink())
+                ok = ::chmod(QFile::encodeName(info.filePath()).constData(), info.isDir() ? folders : files) == 0 && ok;
+        }
+        return ok;
+    }
+
+    // Every file below the folder made anew, with its name and content, so
+    // that it has another inode number: as a stick's file system numbers
+    // its files after it was mounted again.
+    static bool renumber(const QString &folder)
+    {
+        bool ok = true;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat before {};
+            struct stat after {};
+            const QString copy = path + ".renumbered";
+            ok = ok && ::stat(QFile::encodeName(path).constData(), &before) == 0
+                 && kavtest::writeFileContent(copy, kavtest::fileContent(path))
+                 && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0
+                 && ::stat(QFile::encodeName(path).constData(), &after) == 0 && after.st_ino != before.st_ino;
+        }
+        return ok;
+    }
+
+    // Files of another user's under the names of the shape an import in the
+    // folder gives its files (`count` temporary files and their backups) in
+    // `subfolder`, where they are free: by relative path, with their
+    // content. None where the import made no journal or no subfolder yet.
+    static QMap<QString, QByteArray> plantNamesakes(const QString &folder, const QString &subfolder, int count)
+    {
+        QMap<QString, QByteArray> planted;
+        const QStringList journals =
+            QDir(folder).entryList({".import-*.journal"}, QDir::Files | QDir::Hidden | QDir::System);
+        if (journals.size() != 1 || !QFileInfo(folder + "/" + subfolder).isDir())
+            return planted;
+        const QString token = journals.first().mid(QStringLiteral(".import-").size(), 13);
+        for (int n = 0; n < count; ++n) {
+            for (const QString end : {"", ".old"}) {
+                const QString name = subfolder + "/.import-" + token + "-" + QString::number(n) + end;
+                const QByteArray path = QFile::encodeName(folder + "/" + name);
+                struct stat status {};
+                if (::lstat(path.constData(), &status) == 0)
+                    continue;
+                const QByteArray content = "another user's " + name.toUtf8();
+                if (kavtest::writeFileContent(folder + "/" + name, content)
+                    && ::chown(path.constData(), kavtest::UnprivilegedUser::kNobody, kavtest::UnprivilegedUser::kNobody)
+                           == 0)
+                    planted.insert(name, content);
+            }
+        }
+        return planted;
+    }
+
     // The clean-up a start makes: the records table's sweep of its folder.
     static bool runStartSweep(const QString &folder)
     {

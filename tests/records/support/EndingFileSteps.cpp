@@ -28,28 +28,28 @@ void EndingFileSteps::step()
         ::raise(SIGKILL);
 }
 
-int EndingFileSteps::createNew(const QString &path)
+int EndingFileSteps::createNew(int folder, const QString &name)
 {
     step();
-    return ZipFileSteps::createNew(path);
+    return ZipFileSteps::createNew(folder, name);
 }
 
-bool EndingFileSteps::link(const QString &existing, const QString &name)
+bool EndingFileSteps::link(int folder, const QString &existing, const QString &name)
 {
     step();
-    return ZipFileSteps::link(existing, name);
+    return ZipFileSteps::link(folder, existing, name);
 }
 
-bool EndingFileSteps::rename(const QString &from, const QString &to)
+bool EndingFileSteps::rename(int folder, const QString &from, const QString &to)
 {
     step();
-    return ZipFileSteps::rename(from, to);
+    return ZipFileSteps::rename(folder, from, to);
 }
 
-bool EndingFileSteps::remove(const QString &path)
+bool EndingFileSteps::remove(int folder, const QString &name)
 {
     step();
-    return ZipFileSteps::remove(path);
+    return ZipFileSteps::remove(folder, name);
 }
 
 namespace {

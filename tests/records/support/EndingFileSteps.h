@@ -13,10 +13,10 @@ public:
     // 0: never.
     explicit EndingFileSteps(int endBefore) : m_endBefore(endBefore) {}
 
-    int createNew(const QString &path) override;
-    bool link(const QString &existing, const QString &name) override;
-    bool rename(const QString &from, const QString &to) override;
-    bool remove(const QString &path) override;
+    int createNew(int folder, const QString &name) override;
+    bool link(int folder, const QString &existing, const QString &name) override;
+    bool rename(int folder, const QString &from, const QString &to) override;
+    bool remove(int folder, const QString &name) override;
 
 private:
     void step();

@@ -22,28 +22,28 @@ QStringList NotingFileSteps::steps() const
     return m_steps;
 }
 
-int NotingFileSteps::createNew(const QString &path)
+int NotingFileSteps::createNew(int folder, const QString &name)
 {
-    note(QStringLiteral("create"), path);
-    return ZipFileSteps::createNew(path);
+    note(QStringLiteral("create"), name);
+    return ZipFileSteps::createNew(folder, name);
 }
 
-bool NotingFileSteps::link(const QString &existing, const QString &name)
+bool NotingFileSteps::link(int folder, const QString &existing, const QString &name)
 {
     note(QStringLiteral("link"), name);
-    return ZipFileSteps::link(existing, name);
+    return ZipFileSteps::link(folder, existing, name);
 }
 
-bool NotingFileSteps::rename(const QString &from, const QString &to)
+bool NotingFileSteps::rename(int folder, const QString &from, const QString &to)
 {
     note(QStringLiteral("rename"), to);
-    return ZipFileSteps::rename(from, to);
+    return ZipFileSteps::rename(folder, from, to);
 }
 
-bool NotingFileSteps::remove(const QString &path)
+bool NotingFileSteps::remove(int folder, const QString &name)
 {
-    note(QStringLiteral("remove"), path);
-    return ZipFileSteps::remove(path);
+    note(QStringLiteral("remove"), name);
+    return ZipFileSteps::remove(folder, name);
 }
 
 bool NotingFileSteps::flush(int fd, const QString &path)
@@ -52,8 +52,8 @@ bool NotingFileSteps::flush(int fd, const QString &path)
     return ZipFileSteps::flush(fd, path);
 }
 
-bool NotingFileSteps::flushFolder(const QString &folder)
+bool NotingFileSteps::flushFolder(int folder, const QString &path)
 {
-    note(QStringLiteral("flush folder"), folder);
-    return ZipFileSteps::flushFolder(folder);
+    note(QStringLiteral("flush folder"), path);
+    return ZipFileSteps::flushFolder(folder, path);
 }

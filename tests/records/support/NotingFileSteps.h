@@ -15,12 +15,12 @@ public:
     NotingFileSteps();
     ~NotingFileSteps() override;
 
-    int createNew(const QString &path) override;
-    bool link(const QString &existing, const QString &name) override;
-    bool rename(const QString &from, const QString &to) override;
-    bool remove(const QString &path) override;
+    int createNew(int folder, const QString &name) override;
+    bool link(int folder, const QString &existing, const QString &name) override;
+    bool rename(int folder, const QString &from, const QString &to) override;
+    bool remove(int folder, const QString &name) override;
     bool flush(int fd, const QString &path) override;
-    bool flushFolder(const QString &folder) override;
+    bool flushFolder(int folder, const QString &path) override;
 
     QStringList steps() const;
 
