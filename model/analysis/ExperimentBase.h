@@ -29,4 +29,10 @@ public:
     // an empty path and auto-save off the object is an empty value held in
     // memory.
     explicit ExperimentBase(const QString &settingsPath = QString(), bool autoSave = false);
+
+    // For a reader that never writes the file and shows the beginning of
+    // the subject and the comment alone: each is read no further than
+    // `characters` characters (ending with "…" where it goes on), whatever
+    // their size in the file. Before the file is read.
+    void readFreeTextsUpTo(qsizetype characters);
 };

@@ -410,7 +410,7 @@ void RecordsTableWidget::readAwaitedSummaries()
                         longToRead.append(std::move(read));
                         continue;
                     }
-                    read.shown = RecordSummary::readWhole(read.path);
+                    read.shown = RecordSummary::readWhole(read.path, [&control] { return control.stopped(); });
                     batch.append(std::move(read));
                     // A long read hands over what it read at once.
                     if (batch.size() == kSummariesHandedTogether || pass == 1)
