@@ -9,6 +9,7 @@
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
+#include "ElidedLabel.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
 #include "FilesInUse.h"
@@ -23,6 +24,7 @@
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
 #include "RRStatTable.h"
+#include "RecordFactsLabel.h"
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
 #include "RecordSaveFailures.h"
@@ -138,10 +140,11 @@ void PageKavrolinthViewRecord::buildControls()
 {
     DravisoneSettings *settings = model->settings();
 
-    m_recordInfoLabel = new QLabel;
+    // Both fit their texts to the room they have: a long file name or
+    // comment never sets the analysis side's least width.
+    m_recordInfoLabel = new RecordFactsLabel;
     m_recordInfoLabel->setObjectName(QStringLiteral("recordInfoLabel"));
-    m_recordInfoLabel->setTextFormat(Qt::RichText);
-    m_patientLabel = new QLabel;
+    m_patientLabel = new ElidedLabel;
     m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
     m_analysisNotice = new QLabel;
     m_analysisNotice->setObjectName(QStringLiteral("analysisNotice"));
@@ -578,8 +581,8 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_analysisArea->setVisible(analysed && (!m_experiment || m_experiment->hasSignal()));
     m_exportButton->setVisible(mode == MultipleRecords || analysed);
     m_overallTable->setVisible(mode == MultipleRecords);
-    m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
-    m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
+    m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->fullText().isEmpty());
+    m_patientLabel->setVisible(single && !m_patientLabel->fullText().isEmpty());
     m_detectionProgress->setVisible(single
                                     && (isOpening()
                                         || (m_experiment
@@ -827,10 +830,9 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
     releaseExperiment();
 
     m_opening->start(fileName);
-    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(fileName).fileName().toHtmlEscaped()
-                               + QStringLiteral("</b> ") + tr("(opening the record…)"));
+    m_recordInfoLabel->setFacts(QFileInfo(fileName).fileName(), tr("(opening the record…)"));
     m_recordInfoLabel->setToolTip(fileName);
-    m_patientLabel->clear();
+    m_patientLabel->setFullText(QString());
     m_patientLabel->hide();
     // Busy: how long the opening takes is not known beforehand.
     m_detectionProgress->setRange(0, 0);
@@ -863,7 +865,7 @@ void PageKavrolinthViewRecord::onOpeningFailed(const QString &path, const QStrin
 {
     m_detectionProgress->setRange(0, 100);
     m_detectionProgress->hide();
-    m_recordInfoLabel->clear();
+    m_recordInfoLabel->setFacts(QString(), QString());
     m_recordInfoLabel->setToolTip(QString());
     refuseOpening(path, why);
 }
@@ -1238,9 +1240,8 @@ void PageKavrolinthViewRecord::updateRecordInfo()
             longList << filter;
         }
     }
-    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(m_currentFile).fileName().toHtmlEscaped()
-                               + QStringLiteral("</b> (") + TextHelper::join(shortList, QStringLiteral(", "))
-                               + QLatin1Char(')'));
+    m_recordInfoLabel->setFacts(QFileInfo(m_currentFile).fileName(),
+                                QLatin1Char('(') + TextHelper::join(shortList, QStringLiteral(", ")) + QLatin1Char(')'));
     m_recordInfoLabel->setToolTip(m_currentFile + QStringLiteral("\n\n") + longList.join(QLatin1Char('\n')));
 }
 
@@ -1294,20 +1295,27 @@ void PageKavrolinthViewRecord::updatePatientInfo()
 {
     m_patientLabel->hide();
     QString text;
+    QString whole;
+    bool parts = false;
     if (m_experiment) {
         // Their first lines: a label lays its whole text out, and a comment
-        // may be a document of megabytes.
-        const QString name = ShownText::firstLine(m_experiment->getPatientName());
-        const QString comment = ShownText::firstLine(m_experiment->getPatientComment());
-        if (!name.isEmpty())
-            text += QCoreApplication::translate("Generic", "PatientName") + QStringLiteral(": ") + name;
-        if (!comment.isEmpty()) {
-            if (!text.isEmpty())
-                text += QStringLiteral("\r\n");
-            text += QCoreApplication::translate("Generic", "PatientComment") + QStringLiteral(": ") + comment;
+        // may be a document of megabytes. The tool tip shows more of them
+        // where the lines are parts.
+        const QString caption[] = {QCoreApplication::translate("Generic", "PatientName"),
+                                   QCoreApplication::translate("Generic", "PatientComment")};
+        const QString texts[] = {m_experiment->getPatientName(), m_experiment->getPatientComment()};
+        for (int i = 0; i < 2; ++i) {
+            const QString line = ShownText::firstLine(texts[i]);
+            if (line.isEmpty())
+                continue;
+            const QString kept = ShownText::kept(texts[i]);
+            parts = parts || line != kept;
+            const QString lineEnd = text.isEmpty() ? QString() : QStringLiteral("\n");
+            text += lineEnd + caption[i] + QStringLiteral(": ") + line;
+            whole += lineEnd + caption[i] + QStringLiteral(": ") + kept;
         }
     }
-    m_patientLabel->setText(text);
+    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole) : QString());
     m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 

@@ -17,6 +17,7 @@ class BaseItem;
 class DeviationChart;
 class ECGGraphic;
 class ECGGraphicSettingsButton;
+class ElidedLabel;
 class Experiment;
 class GraphicScaleSettingsWidget;
 class MenuButton;
@@ -33,6 +34,7 @@ class QSpinBox;
 class QGridLayout;
 class QScrollArea;
 class QSplitter;
+class RecordFactsLabel;
 class RecordSaveFailures;
 class RecordSegmentEdits;
 class RecordsPageSplit;
@@ -209,8 +211,8 @@ private:
 
     ECGGraphic *m_ecgView = nullptr;
     OverallTable *m_overallTable = nullptr;
-    QLabel *m_recordInfoLabel = nullptr;
-    QLabel *m_patientLabel = nullptr;
+    RecordFactsLabel *m_recordInfoLabel = nullptr;
+    ElidedLabel *m_patientLabel = nullptr;
     QLabel *m_exportStatus = nullptr;
     QTimer *m_exportStatusTimer = nullptr;
     QLabel *m_analysisNotice = nullptr;
