@@ -476,14 +476,12 @@ void PageKavrolinthViewRecord::buildPanels()
 
     m_panels = {m_intervallogram, m_poincare, m_spectrum, m_statTable, m_pulseRange, m_deviation};
 
-    // Ruled handles: at the panels' least widths one title ends where the
-    // next begins ("Вариационная пульсограмма" and "Скаттерограмма" read as
-    // one title).
+    // Ruled handles with room on either side: at the panels' least widths
+    // one title ends where the next begins ("Вариационная пульсограмма" and
+    // "Скаттерограмма" would read as one title).
     m_panelRow = new PanelRowSplitter;
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
-    // Narrow handles: the row's width goes to the panels.
-    m_panelRow->setHandleWidth(3);
     for (QWidget *panel : {static_cast<QWidget *>(m_deviation), static_cast<QWidget *>(m_poincare),
                            static_cast<QWidget *>(m_spectrum), static_cast<QWidget *>(m_pulseRange)})
         m_panelRow->addWidget(panel);
