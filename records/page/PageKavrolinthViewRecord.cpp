@@ -34,6 +34,7 @@
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
@@ -739,6 +740,9 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
     const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
         m_releasedSegment = -1;
+        QTreeWidgetItem *row = m_recordsTable->findItemByPath(open);
+        m_releasedRowTicked = row && RecordsTableWidget::isBoxChecked(row);
+        m_releasedRowCurrent = row && row == m_recordsTable->tree->currentItem();
         for (BaseItem *chosen : m_recordsTable->selectedSegments()) {
             auto *segment = dynamic_cast<SegmentItem *>(chosen);
             if (segment && segment->parent() && RecordsTableWidget::itemPath(segment->parent()) == open) {
@@ -768,7 +772,7 @@ void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
 void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
 {
     // The record let go for the rename, or one in the folder renamed, is
-    // shown again under its new name, with the segment chosen before.
+    // shown again under its new name, with the rows chosen before.
     const QString record = std::exchange(m_releasedRecord, QString());
     const int segment = std::exchange(m_releasedSegment, -1);
     if (record.isEmpty() || m_experiment || isOpening() || !coveredBy(record, {from}))
@@ -783,13 +787,21 @@ void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
         if (row && row->indexInRecord() == segment)
             chosen = row;
     }
-    if (!chosen || RecordsTableWidget::itemPath(recordRow) != moved) {
+    const bool found = recordRow && QDir::cleanPath(RecordsTableWidget::itemPath(recordRow)) == moved;
+    if (!chosen || !found) {
+        // Its row, where the tree shows it, is the one chosen, as after an
+        // opening from the dialog.
+        if (found)
+            m_recordsTable->checkItem(recordRow, true);
         openFile(moved);
         return;
     }
-    // Chosen in the tree again, as a click chooses it.
+    // Chosen in the tree again, as the click that opened it chose it: its
+    // row, or its segment's, ticked and current.
     m_recordsTable->clearChecks();
-    chosen->setChecked(true);
+    auto *recordItem = dynamic_cast<BaseItem *>(recordRow);
+    (m_releasedRowTicked && recordItem ? recordItem : static_cast<BaseItem *>(chosen))->setChecked(true);
+    m_recordsTable->makeCurrent(m_releasedRowCurrent || m_releasedRowTicked ? recordRow : chosen);
     onFilesSelected(m_recordsTable->selectedSegments());
 }
 

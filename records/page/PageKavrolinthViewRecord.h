@@ -257,6 +257,10 @@ private:
     // of its segment chosen in the tree then (-1: none).
     QString m_releasedRecord;
     int m_releasedSegment = -1;
+    // Its row was ticked (a click on it opened the record), and was the
+    // tree's current row, as the action let it go.
+    bool m_releasedRowTicked = false;
+    bool m_releasedRowCurrent = false;
     RecordSaveFailures *m_saveFailures = nullptr;
     RecordSegmentEdits *m_segmentEdits = nullptr;
 };

@@ -913,6 +913,15 @@ void RecordsTableWidget::checkItem(QTreeWidgetItem *item, bool exclusive)
         clearChecks();
     setBoxChecked(item, true);
     item->setSelected(true);
+    makeCurrent(item);
+}
+
+void RecordsTableWidget::makeCurrent(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    tree->scrollToItem(item);
 }
 
 void RecordsTableWidget::checkPath(const QString &path, bool exclusive)

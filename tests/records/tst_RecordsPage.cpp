@@ -2745,22 +2745,30 @@ void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
 void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName_data()
 {
     QTest::addColumn<bool>("folder"); // else the record itself is renamed
-    QTest::newRow("the record") << false;
-    QTest::newRow("its folder") << true;
+    QTest::addColumn<bool>("byItsRow"); // the record opened by a click on its row, else on its segment's
+    QTest::newRow("the record") << false << false;
+    QTest::newRow("its folder") << true << false;
+    QTest::newRow("the record, opened by its row") << false << true;
 }
 
 // A rename that works lets the open record go while its files move, then
-// shows it again under its new name, with the segment that was chosen.
+// shows it again under its new name, with the rows that were chosen ticked
+// and the row clicked the current one, as the click left them.
 void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
 {
     QFETCH(bool, folder);
+    QFETCH(bool, byItsRow);
     PageFixture f;
     QVERIFY(QDir().mkpath(f.records + "Mice"));
     const QString a = f.records + "Mice/a.edf";
-    QVERIFY(writeRecord(a, 400, numbered(2)));
+    QVERIFY(writeRecord(a, 400, numbered(byItsRow ? 1 : 2)));
     QVERIFY(f.show());
     RecordsTableWidget *table = f.page->recordsTable();
-    emit table->tree->itemClicked(f.segmentRow(a, 1), 0);
+    const int segment = byItsRow ? 0 : 1;
+    // As a click leaves the row: current, then its click rules.
+    QTreeWidgetItem *clicked = byItsRow ? table->findItemByPath(a) : f.segmentRow(a, segment);
+    table->tree->setCurrentItem(clicked, 0, QItemSelectionModel::NoUpdate);
+    emit table->tree->itemClicked(clicked, 0);
     QVERIFY(f.settle());
     QVERIFY(f.page->experiment());
     QCOMPARE(f.page->experiment()->recordPath(), a);
@@ -2777,11 +2785,14 @@ void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
     QVERIFY(f.page->experiment());
     QCOMPARE(f.page->experiment()->recordPath(), moved);
     QCOMPARE(f.page->currentFile(), moved);
-    QCOMPARE(f.page->experiment()->currentSegment, 1);
+    QCOMPARE(f.page->experiment()->currentSegment, segment);
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
     // The tree shows it chosen, as a click leaves it.
     QCOMPARE(table->checkedSegments.size(), 1);
-    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, 1)));
+    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, segment)));
+    QTreeWidgetItem *row = byItsRow ? table->findItemByPath(moved) : f.segmentRow(moved, segment);
+    QVERIFY(RecordsTableWidget::isBoxChecked(row));
+    QCOMPARE(table->tree->currentItem(), row);
     QVERIFY(f.shown("offsetRow"));
     QTRY_VERIFY(f.shown("analysisSplitter"));
 }
