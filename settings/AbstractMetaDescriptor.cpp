@@ -489,12 +489,12 @@ QByteArray endTag(QByteArrayView name)
 
 QByteArray AbstractMetaDescriptor::withoutOtherText(const QByteArray &xml, const QHash<QString, QString> &types)
 {
-    return SettingsTextScan::keptOf(xml, {types, {}, 0});
+    return SettingsTextScan::keptOf(xml, {types, {}, 0, {}});
 }
 
 bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const RecordsReading &how,
                                                 const std::function<bool()> &stopped, QByteArray &bytes,
-                                                QString *error)
+                                                QString *error, QList<std::pair<QString, QString>> *apart)
 {
     QFile in(file);
     // Read straight into the blocks: no more than asked for is copied.
@@ -505,7 +505,15 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
             *error = in.errorString();
         return false;
     };
-    const SettingsTextScan::Records records{how.types, how.boundedTexts, how.boundedCharacters};
+    const SettingsTextScan::Records records{how.types, how.boundedTexts, how.boundedCharacters,
+                                            apart ? how.apartTexts : QSet<QString>()};
+    const auto stopNow = [&stopped, error] {
+        if (!stopped || !stopped())
+            return false;
+        if (error)
+            *error = QStringLiteral("the reading was stopped");
+        return true;
+    };
     if (how.middleSkipped && in.size() > kLeanHeadBytes + kLeanTailBytes) {
         const QByteArray head = in.read(kLeanHeadBytes);
         if (in.error() != QFileDevice::NoError)
@@ -530,13 +538,11 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
             return failed();
     }
     SettingsTextScan scan(records);
+    scan.setDocumentSize(in.size());
     QByteArray block(kRecordsReadBlockBytes, Qt::Uninitialized);
     for (;;) {
-        if (stopped && stopped()) {
-            if (error)
-                *error = QStringLiteral("the reading was stopped");
+        if (stopNow())
             return false;
-        }
         const qint64 read = in.read(block.data(), block.size());
         if (read < 0 || in.error() != QFileDevice::NoError)
             return failed();
@@ -544,8 +550,27 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
             break;
         scan.add(QByteArrayView(block).first(read));
     }
+    block = QByteArray();
     bytes = scan.finish();
-    return true;
+    if (!apart)
+        return true;
+    apart->clear();
+    bool plain = scan.apartTextsPlain();
+    for (SettingsTextScan::ApartText &text : scan.takeApartTexts()) {
+        QString decoded;
+        plain = plain && SettingsTextScan::decodedText(text.raw, decoded, stopped);
+        if (stopNow())
+            return false;
+        if (!plain)
+            break;
+        text.raw = QByteArray();
+        apart->append({text.record, std::move(decoded)});
+    }
+    if (plain)
+        return true;
+    // What the reader alone can judge: it reads the whole document.
+    apart->clear();
+    return readFileBytes(file, bytes, error);
 }
 
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,

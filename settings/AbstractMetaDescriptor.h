@@ -124,6 +124,11 @@ public:
         // pasted a whole document into.
         QSet<QString> boundedTexts;
         qsizetype boundedCharacters = 0;
+        // Records whose text is read whole but apart from the rest of the
+        // document and handed back decoded (readFileForRecords), so that a
+        // text of hundreds of megabytes is never tokenised by the XML
+        // reader; a free text read whole.
+        QSet<QString> apartTexts;
         // The text of the element the file's first bytes end in, when it is
         // of no record read, is taken to end at the first markup of the
         // file's last bytes when that is the element's end tag (in a file
@@ -134,11 +139,15 @@ public:
     };
     // withoutOtherText of a settings file (a regular file only; false and
     // why otherwise), with the bounded texts cut, read in blocks: a few of
-    // them in memory whatever the file's size. stopped (when given) is
-    // asked before every block; a stop ends the reading with false. Any
-    // thread.
+    // them in memory whatever the file's size. The apart texts go to
+    // *apart, record and text in the document's order, each an empty
+    // element in the bytes; where one holds what only the XML reader can
+    // judge, the bytes are the whole file and *apart is empty. stopped
+    // (when given) is asked before every block; a stop ends the reading
+    // with false. Any thread.
     static bool readFileForRecords(const QString &file, const RecordsReading &how, const std::function<bool()> &stopped,
-                                   QByteArray &bytes, QString *error);
+                                   QByteArray &bytes, QString *error,
+                                   QList<std::pair<QString, QString>> *apart = nullptr);
     // What a reading that skips the middle reads of a long file: its first
     // and last bytes.
     static constexpr qsizetype kLeanHeadBytes = 4 * 1024;

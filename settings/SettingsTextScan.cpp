@@ -1,5 +1,8 @@
 #include "SettingsTextScan.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -63,8 +66,15 @@ void SettingsTextScan::add(QByteArrayView block)
 
 QByteArray SettingsTextScan::finish()
 {
+    if (m_place == Place::InApartText)
+        m_apartPlain = false;
     m_kept += std::exchange(m_pending, QByteArray());
     return std::exchange(m_kept, QByteArray());
+}
+
+QList<SettingsTextScan::ApartText> SettingsTextScan::takeApartTexts()
+{
+    return std::exchange(m_apart, {});
 }
 
 qsizetype SettingsTextScan::scan(QByteArrayView data)
@@ -86,6 +96,8 @@ qsizetype SettingsTextScan::scan(QByteArrayView data)
             m_kept += text;
         else if (m_place == Place::InBoundedText)
             takeBoundedText(text);
+        else if (m_place == Place::InApartText)
+            takeApartText(text);
         at = end;
     }
     return at;
@@ -138,6 +150,9 @@ void SettingsTextScan::takeMarkup(QByteArrayView markup)
                     m_characters = 0;
                     m_inEntity = false;
                     m_cut = false;
+                } else if (m_records.apart.contains(record)) {
+                    m_place = Place::InApartText;
+                    m_apart.append({record, QByteArray()});
                 } else {
                     m_place = Place::InRecord;
                     m_depth = 1;
@@ -159,8 +174,26 @@ void SettingsTextScan::takeMarkup(QByteArrayView markup)
             m_place = Place::Outside;
         }
         break;
+    case Place::InApartText:
+        if (isEndTag(markup) && tagName(markup, 2) == m_recordName) {
+            m_place = Place::Outside;
+        } else {
+            m_apartPlain = false;
+        }
+        break;
     }
     m_kept += markup;
+}
+
+void SettingsTextScan::takeApartText(QByteArrayView text)
+{
+    QByteArray &raw = m_apart.last().raw;
+    // A text of megabytes gets the document's size at once: the memory it
+    // does not fill is never used, and it is never copied as it grows.
+    constexpr qsizetype kLongText = 1024 * 1024;
+    if (raw.size() + text.size() > std::max(raw.capacity(), kLongText) && m_documentSize > raw.capacity())
+        raw.reserve(m_documentSize);
+    raw += text;
 }
 
 void SettingsTextScan::takeBoundedText(QByteArrayView text)
@@ -191,4 +224,111 @@ void SettingsTextScan::takeBoundedText(QByteArrayView text)
         m_inEntity = c == '&';
     }
     m_kept += text.first(i);
+}
+
+namespace {
+
+// The character an entity ("lt", "#60", "#x3C") stands for; 0 for one the
+// XML reader alone can judge.
+char32_t entityCharacter(QStringView name)
+{
+    if (name == u"lt")
+        return '<';
+    if (name == u"gt")
+        return '>';
+    if (name == u"amp")
+        return '&';
+    if (name == u"quot")
+        return '"';
+    if (name == u"apos")
+        return '\'';
+    if (name.size() < 2 || name.front() != u'#')
+        return 0;
+    const bool hex = name.at(1) == u'x';
+    const QStringView digits = name.sliced(hex ? 2 : 1);
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    bool ok = false;
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+    return ok ? char32_t(code) : 0;
+}
+
+// A character an XML document may hold (XML 1.0).
+bool xmlAllows(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+bool SettingsTextScan::decodedText(QByteArrayView raw, QString &text, const std::function<bool()> &stopped)
+{
+    // Never in an element's text, which the reader would refuse.
+    if (raw.contains("]]>"))
+        return false;
+    constexpr qsizetype kStep = 4 * 1024 * 1024;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    text.clear();
+    text.reserve(raw.size());
+    for (qsizetype at = 0; at < raw.size(); at += kStep) {
+        if (stopped && stopped())
+            return false;
+        text += utf8.decode(raw.sliced(at, std::min(kStep, raw.size() - at)));
+    }
+    if (utf8.hasError())
+        return false;
+    // Entities and line ends in place: each is at least as long as what it
+    // stands for.
+    QChar *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype to = 0;
+    qsizetype nextAsk = kStep;
+    for (qsizetype from = 0; from < size;) {
+        if (from >= nextAsk) {
+            nextAsk += kStep;
+            if (stopped && stopped())
+                return false;
+        }
+        const QChar c = data[from];
+        if (c == u'\r') {
+            // "\r\n" and a lone "\r" end a line as "\n" does.
+            data[to++] = u'\n';
+            from += from + 1 < size && data[from + 1] == u'\n' ? 2 : 1;
+            continue;
+        }
+        if (c == u'&') {
+            qsizetype end = from + 1;
+            while (end < size && end - from <= 10 && data[end] != u';')
+                ++end;
+            if (end >= size || data[end] != u';')
+                return false;
+            const char32_t code = entityCharacter(QStringView(data + from + 1, end - from - 1));
+            if (!code || !xmlAllows(code))
+                return false;
+            if (QChar::requiresSurrogates(code)) {
+                data[to++] = QChar(QChar::highSurrogate(code));
+                data[to++] = QChar(QChar::lowSurrogate(code));
+            } else {
+                data[to++] = QChar(char16_t(code));
+            }
+            from = end + 1;
+            continue;
+        }
+        if (c.isSurrogate()) {
+            // A pair from the file is a character of its own.
+            if (from + 1 >= size || !c.isHighSurrogate() || !data[from + 1].isLowSurrogate())
+                return false;
+            data[to++] = c;
+            data[to++] = data[from + 1];
+            from += 2;
+            continue;
+        }
+        if (!xmlAllows(c.unicode()))
+            return false;
+        data[to++] = c;
+        ++from;
+    }
+    text.truncate(to);
+    return true;
 }

@@ -150,6 +150,11 @@ void VXSettings::readTextsUpTo(const QStringList &names, qsizetype characters)
     boundedCharacters = characters;
 }
 
+void VXSettings::readTextsApart(const QStringList &names)
+{
+    apartTexts = QSet<QString>(names.cbegin(), names.cend());
+}
+
 VXSettings::FileReader VXSettings::fileReader()
 {
     if (filePath.isEmpty())
@@ -158,8 +163,8 @@ VXSettings::FileReader VXSettings::fileReader()
     if (format != JSON)
         types = metaDescriptor()->documentTypes();
     AbstractMetaDescriptor::RecordsReading records{std::move(types), boundedTexts, boundedCharacters,
-                                                   readsOwnRecordsOnly};
-    const bool some = format != JSON && (readsOwnRecordsOnly || !boundedTexts.isEmpty());
+                                                   apartTexts - boundedTexts, readsOwnRecordsOnly};
+    const bool some = format != JSON && (readsOwnRecordsOnly || !boundedTexts.isEmpty() || !apartTexts.isEmpty());
     return [path = filePath, json = format == JSON, records = std::move(records), some](const StopCheck &stopped) {
         // The newest values, not those of a write still on its way.
         SettingsSaves::settle(path);
@@ -174,8 +179,9 @@ VXSettings::FileReader VXSettings::fileReader()
         QByteArray bytes;
         bool stopSeen = false;
         const StopCheck seen = [&stopped, &stopSeen] { return stopSeen = stopped && stopped(); };
+        QList<std::pair<QString, QString>> apart;
         const bool read = some ? AbstractMetaDescriptor::readFileForRecords(path, records, seen, bytes,
-                                                                            &content.readError)
+                                                                            &content.readError, &apart)
                                : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
         if (!read) {
             content.stopped = stopSeen;
@@ -187,6 +193,16 @@ VXSettings::FileReader VXSettings::fileReader()
             content.json = std::move(bytes);
         else
             content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), records.types);
+        // Each text read apart in the place of its empty element.
+        qsizetype next = 0;
+        for (auto &[record, text] : apart) {
+            auto &values = content.xml.values;
+            while (next < values.size() && values.at(next).first != record)
+                ++next;
+            if (next == values.size())
+                break;
+            values[next++].second = QVariant(std::move(text));
+        }
         return content;
     };
 }

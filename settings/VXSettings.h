@@ -57,8 +57,8 @@ public:
     // gives reads and parses the file on any thread, once the writes of the
     // file on their way have ended (SettingsSaves), while this object
     // changes or goes. Given a stop check, a reader of some records
-    // (readsOwnRecordsOnly, readTextsUpTo) asks it between the blocks it
-    // reads and ends at a stop, with stopped set. reloadFrom() applies
+    // (readsOwnRecordsOnly, readTextsUpTo, readTextsApart) asks it between
+    // the blocks it reads and ends at a stop, with stopped set. reloadFrom() applies
     // what it read on this object's thread as reload() does (its return
     // value, the damaged file set aside, reloaded()); of a reading that was
     // stopped it applies nothing and returns false.
@@ -199,6 +199,11 @@ protected:
     // than `characters` characters (and ends with "…" where it goes on),
     // so a text of any size costs the reading a few blocks of memory.
     void readTextsUpTo(const QStringList &names, qsizetype characters);
+    // Records of free text, read whole but never tokenised by the XML
+    // reader: a text of hundreds of megabytes is read in blocks (a stop
+    // ends it at the next) and decoded once, in a fraction of the time and
+    // the memory the reader would take.
+    void readTextsApart(const QStringList &names);
     VXSettingsFormat format = XML;
     QString filePath;
     AbstractMetaDescriptor *descriptor = nullptr;
@@ -213,6 +218,7 @@ private:
     bool damagedFile = false;
     QSet<QString> boundedTexts;
     qsizetype boundedCharacters = 0;
+    QSet<QString> apartTexts;
     const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

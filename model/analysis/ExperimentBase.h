@@ -35,4 +35,10 @@ public:
     // `characters` characters (ending with "…" where it goes on), whatever
     // their size in the file. Before the file is read.
     void readFreeTextsUpTo(qsizetype characters);
+
+private:
+    // The subject and the comment: free texts of any length, read apart
+    // from the rest of the file (VXSettings::readTextsApart) unless a
+    // reader takes their beginning alone.
+    static QStringList freeTexts();
 };

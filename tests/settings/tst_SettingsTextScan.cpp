@@ -69,11 +69,11 @@ private slots:
         const QHash<QString, QString> types = fixtureTypes();
         const AbstractMetaDescriptor::ReadValues whole =
             AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(xml), types);
-        const QByteArray kept = keptInBlocks(xml, {types, {}, 0}, 0);
+        const QByteArray kept = keptInBlocks(xml, {types, {}, 0, {}}, 0);
         // The text outside the records read is left out.
         QVERIFY2(!kept.contains("812") && !kept.contains("more"), kept.constData());
         for (const qsizetype block : kBlocks) {
-            QCOMPARE(keptInBlocks(xml, {types, {}, 0}, block), kept);
+            QCOMPARE(keptInBlocks(xml, {types, {}, 0, {}}, block), kept);
             const AbstractMetaDescriptor::ReadValues values =
                 AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(kept), types);
             QCOMPARE(values.values, whole.values);
@@ -108,7 +108,7 @@ private slots:
         QFETCH(QString, read);
         const QHash<QString, QString> types = fixtureTypes();
         const QByteArray xml = "<R><Rate>70</Rate><Path>" + text + "</Path><Count>20</Count></R>";
-        const SettingsTextScan::Records records{types, {QStringLiteral("Path")}, characters};
+        const SettingsTextScan::Records records{types, {QStringLiteral("Path")}, characters, {}};
         for (const qsizetype block : kBlocks) {
             const AbstractMetaDescriptor::ReadValues values =
                 AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(keptInBlocks(xml, records, block)), types);
@@ -120,6 +120,71 @@ private slots:
                 QCOMPARE(values.values.at(i).first, expected.at(i).first);
                 QCOMPARE(values.values.at(i).second.toString(), expected.at(i).second.toString());
             }
+        }
+    }
+
+    // A text taken apart and decoded is the text the XML reader gives of
+    // it; what only the reader can judge is left to it.
+    void apartTextIsTheReadersText_data()
+    {
+        QTest::addColumn<QByteArray>("raw"); // as the file holds it
+        QTest::addColumn<bool>("decodable");
+        QTest::newRow("letters") << QByteArray("a plain text") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("several bytes each") << QByteArray("Иванов И. И., Ёлкин") << true;
+        QTest::newRow("four bytes each") << QByteArray("\xF0\x9F\x98\x80 and \xF0\x9F\x98\x81") << true;
+        QTest::newRow("entities") << QByteArray("a &amp; b &lt;c&gt; &quot;q&quot; &apos;s") << true;
+        QTest::newRow("character references") << QByteArray("&#65;&#x42;&#x1F600;&#1025;") << true;
+        QTest::newRow("line ends") << QByteArray("one\r\ntwo\rthree\n\nfour\r") << true;
+        QTest::newRow("a carriage return written as one") << QByteArray("one&#13;\ntwo&#xD;") << true;
+        QTest::newRow("tabs") << QByteArray("a\tb") << true;
+        QTest::newRow("an ampersand alone") << QByteArray("a & b") << false;
+        QTest::newRow("an unknown entity") << QByteArray("&nbsp;") << false;
+        QTest::newRow("a reference to nothing") << QByteArray("&#0;") << false;
+        QTest::newRow("a reference to half a pair") << QByteArray("&#xD800;") << false;
+        QTest::newRow("a control character") << QByteArray("a\x01" "b") << false;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("a\xFF" "b") << false;
+        QTest::newRow("the end of a section") << QByteArray("a ]]> b") << false;
+    }
+    void apartTextIsTheReadersText()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, decodable);
+        QString decoded;
+        QCOMPARE(SettingsTextScan::decodedText(raw, decoded), decodable);
+        const QHash<QString, QString> types = fixtureTypes();
+        const QByteArray xml = "<R><Path>" + raw + "</Path><Count>20</Count></R>";
+        const AbstractMetaDescriptor::ReadValues whole =
+            AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(xml), types);
+        if (decodable) {
+            QVERIFY2(whole.error.isEmpty(), qPrintable(whole.error));
+            QCOMPARE(decoded, whole.values.at(0).second.toString());
+        }
+
+        // Read from a file: the text apart where it is decodable, the
+        // reader's whole document otherwise.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("apart.settings"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(xml);
+        }
+        AbstractMetaDescriptor::RecordsReading how;
+        how.types = types;
+        how.apartTexts = {QStringLiteral("Path")};
+        QByteArray kept;
+        QString error;
+        QList<std::pair<QString, QString>> apart;
+        QVERIFY(AbstractMetaDescriptor::readFileForRecords(path, how, {}, kept, &error, &apart));
+        if (decodable) {
+            QCOMPARE(apart.size(), 1);
+            QCOMPARE(apart.first().first, QStringLiteral("Path"));
+            QCOMPARE(apart.first().second, decoded);
+            QVERIFY2(!kept.contains(raw) || raw.isEmpty(), kept.constData());
+        } else {
+            QVERIFY(apart.isEmpty());
+            QCOMPARE(kept, xml);
         }
     }
 
@@ -167,6 +232,20 @@ private slots:
         QCOMPARE(asked, 2);
         QVERIFY(kept.isEmpty());
         QVERIFY(!error.isEmpty());
+
+        // The same text read whole, apart from the rest.
+        how.boundedTexts.clear();
+        how.apartTexts = {QStringLiteral("Path")};
+        QList<std::pair<QString, QString>> apart;
+        QVERIFY(AbstractMetaDescriptor::readFileForRecords(path, how, {}, kept, &error, &apart));
+        QCOMPARE(apart.size(), 1);
+        QCOMPARE(apart.first().second, QString::fromUtf8(text));
+        const AbstractMetaDescriptor::ReadValues rest =
+            AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(kept), how.types);
+        QVERIFY(rest.error.isEmpty());
+        QCOMPARE(rest.values.size(), 3);
+        QCOMPARE(rest.values.at(0).second.toString(), QString());
+        QCOMPARE(rest.values.at(1).second.toString(), QStringLiteral("20"));
     }
 };
 
