@@ -2,6 +2,7 @@
 
 #include "FileUtilities.h"
 #include "RegularFile.h"
+#include "SettingsTextScan.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
 
@@ -488,44 +489,15 @@ QByteArray endTag(QByteArrayView name)
 
 QByteArray AbstractMetaDescriptor::withoutOtherText(const QByteArray &xml, const QHash<QString, QString> &types)
 {
-    QByteArray kept;
-    qsizetype copiedTo = 0;
-    qsizetype at = xml.indexOf('<');
-    while (at >= 0) {
-        const qsizetype nameEnd = xml.indexOf('>', at + 1);
-        if (nameEnd < 0)
-            break;
-        const QByteArrayView name = bareStartTagName(QByteArrayView(xml).sliced(at, nameEnd + 1 - at));
-        if (!name.isEmpty() && types.contains(QString::fromUtf8(name))) {
-            // A record that is read keeps what it holds: the entries of a
-            // map are elements of text alone too.
-            const qsizetype close = xml.indexOf(endTag(name), nameEnd + 1);
-            if (close < 0)
-                break;
-            at = xml.indexOf('<', close + 1);
-            continue;
-        }
-        const qsizetype next = xml.indexOf('<', nameEnd + 1);
-        if (next < 0)
-            break;
-        // Text alone up to the element's own end.
-        if (!name.isEmpty() && next > nameEnd + 1 && QByteArrayView(xml).sliced(next).startsWith(endTag(name))) {
-            kept += QByteArrayView(xml).sliced(copiedTo, nameEnd + 1 - copiedTo);
-            copiedTo = next;
-        }
-        at = next;
-    }
-    if (copiedTo == 0)
-        return xml;
-    kept += QByteArrayView(xml).sliced(copiedTo);
-    return kept;
+    return SettingsTextScan::keptOf(xml, {types, {}, 0, {}});
 }
 
-bool AbstractMetaDescriptor::readFileWithoutOtherText(const QString &file, const QHash<QString, QString> &types,
-                                                      QByteArray &bytes, QString *error)
+bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const RecordsReading &how,
+                                                const std::function<bool()> &stopped, QByteArray &bytes,
+                                                QString *error, QList<std::pair<QString, QString>> *apart)
 {
     QFile in(file);
-    // Read straight into the arrays: no more than asked for is copied.
+    // Read straight into the blocks: no more than asked for is copied.
     if (!RegularFile::open(in, QIODevice::ReadOnly | QIODevice::Unbuffered, error))
         return false;
     const auto failed = [&in, error] {
@@ -533,7 +505,16 @@ bool AbstractMetaDescriptor::readFileWithoutOtherText(const QString &file, const
             *error = in.errorString();
         return false;
     };
-    if (in.size() > kLeanHeadBytes + kLeanTailBytes) {
+    const SettingsTextScan::Records records{how.types, how.boundedTexts, how.boundedCharacters,
+                                            apart ? how.apartTexts : QSet<QString>()};
+    const auto stopNow = [&stopped, error] {
+        if (!stopped || !stopped())
+            return false;
+        if (error)
+            *error = QStringLiteral("the reading was stopped");
+        return true;
+    };
+    if (how.middleSkipped && in.size() > kLeanHeadBytes + kLeanTailBytes) {
         const QByteArray head = in.read(kLeanHeadBytes);
         if (in.error() != QFileDevice::NoError)
             return failed();
@@ -542,24 +523,54 @@ bool AbstractMetaDescriptor::readFileWithoutOtherText(const QString &file, const
         const qsizetype openEnd = open < 0 ? -1 : head.indexOf('>', open + 1);
         const QByteArrayView name =
             openEnd < 0 ? QByteArrayView() : bareStartTagName(QByteArrayView(head).sliced(open, openEnd + 1 - open));
-        if (!name.isEmpty() && !types.contains(QString::fromUtf8(name)) && in.seek(in.size() - kLeanTailBytes)) {
+        if (!name.isEmpty() && !how.types.contains(QString::fromUtf8(name)) && in.seek(in.size() - kLeanTailBytes)) {
             const QByteArray tail = in.readAll();
             if (in.error() != QFileDevice::NoError)
                 return failed();
             const qsizetype markup = tail.indexOf('<');
             if (markup >= 0 && QByteArrayView(tail).sliced(markup).startsWith(endTag(name))) {
-                bytes = withoutOtherText(head.left(openEnd + 1).append(QByteArrayView(tail).sliced(markup)), types);
+                bytes = SettingsTextScan::keptOf(head.left(openEnd + 1).append(QByteArrayView(tail).sliced(markup)),
+                                                 records);
                 return true;
             }
         }
         if (!in.seek(0))
             return failed();
     }
-    const QByteArray whole = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return failed();
-    bytes = withoutOtherText(whole, types);
-    return true;
+    SettingsTextScan scan(records);
+    scan.setDocumentSize(in.size());
+    QByteArray block(kRecordsReadBlockBytes, Qt::Uninitialized);
+    for (;;) {
+        if (stopNow())
+            return false;
+        const qint64 read = in.read(block.data(), block.size());
+        if (read < 0 || in.error() != QFileDevice::NoError)
+            return failed();
+        if (read == 0)
+            break;
+        scan.add(QByteArrayView(block).first(read));
+    }
+    block = QByteArray();
+    bytes = scan.finish();
+    if (!apart)
+        return true;
+    apart->clear();
+    bool plain = scan.apartTextsPlain();
+    for (SettingsTextScan::ApartText &text : scan.takeApartTexts()) {
+        QString decoded;
+        plain = plain && SettingsTextScan::decodedText(text.raw, decoded, stopped);
+        if (stopNow())
+            return false;
+        if (!plain)
+            break;
+        text.raw = QByteArray();
+        apart->append({text.record, std::move(decoded)});
+    }
+    if (plain)
+        return true;
+    // What the reader alone can judge: it reads the whole document.
+    apart->clear();
+    return readFileBytes(file, bytes, error);
 }
 
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,

@@ -8,9 +8,11 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QXmlStreamReader;
@@ -106,25 +108,52 @@ public:
     // The values of an XML settings document for records of those types, up
     // to the end of the document or its first error. Any thread.
     static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types);
-    // The document (UTF-8) without the text of the elements of no such type
-    // that hold text alone: a record's stored R peaks are megabytes of it,
-    // which a reader of a few other records would otherwise decode and
-    // tokenise whole. What readXmlValues reads from it is the same, but a
-    // fault inside such text is no longer seen.
+    // The document (UTF-8) without the text outside the records of those
+    // types: a record's stored R peaks are megabytes of it, which a reader
+    // of a few other records would otherwise decode and tokenise whole.
+    // What readXmlValues reads from it is the same, but a fault inside such
+    // text is no longer seen.
     static QByteArray withoutOtherText(const QByteArray &xml, const QHash<QString, QString> &types);
+    // How a reader of some records reads a settings file.
+    struct RecordsReading
+    {
+        // Exact name -> type name of the records read.
+        QHash<QString, QString> types;
+        // Records whose text is read no further than boundedCharacters
+        // characters (it then ends with "…"): free text a user may have
+        // pasted a whole document into.
+        QSet<QString> boundedTexts;
+        qsizetype boundedCharacters = 0;
+        // Records whose text is read whole but apart from the rest of the
+        // document and handed back decoded (readFileForRecords), so that a
+        // text of hundreds of megabytes is never tokenised by the XML
+        // reader; a free text read whole.
+        QSet<QString> apartTexts;
+        // The text of the element the file's first bytes end in, when it is
+        // of no record read, is taken to end at the first markup of the
+        // file's last bytes when that is the element's end tag (in a file
+        // the program writes, the stored peaks run up to a few short
+        // records), and what lies between is not read; an element inside
+        // that text would not be seen.
+        bool middleSkipped = false;
+    };
     // withoutOtherText of a settings file (a regular file only; false and
-    // why otherwise), reading no more of it than it has to: when the text of
-    // such an element runs on past the file's first kept bytes, it is taken
-    // to end at the first markup of the file's last bytes, when that is the
-    // element's end tag (in a file the program writes, the stored peaks run
-    // up to a few short records), and what lies between is not read; an
-    // element inside that text would not be seen. Otherwise the whole file
-    // is read. Any thread.
-    static bool readFileWithoutOtherText(const QString &file, const QHash<QString, QString> &types,
-                                         QByteArray &bytes, QString *error);
-    // What readFileWithoutOtherText reads of a long file: its first and last bytes.
+    // why otherwise), with the bounded texts cut, read in blocks: a few of
+    // them in memory whatever the file's size. The apart texts go to
+    // *apart, record and text in the document's order, each an empty
+    // element in the bytes; where one holds what only the XML reader can
+    // judge, the bytes are the whole file and *apart is empty. stopped
+    // (when given) is asked before every block; a stop ends the reading
+    // with false. Any thread.
+    static bool readFileForRecords(const QString &file, const RecordsReading &how, const std::function<bool()> &stopped,
+                                   QByteArray &bytes, QString *error,
+                                   QList<std::pair<QString, QString>> *apart = nullptr);
+    // What a reading that skips the middle reads of a long file: its first
+    // and last bytes.
     static constexpr qsizetype kLeanHeadBytes = 4 * 1024;
     static constexpr qsizetype kLeanTailBytes = 16 * 1024;
+    // The blocks in which a file is read for some records.
+    static constexpr qsizetype kRecordsReadBlockBytes = 1024 * 1024;
     // The values through the records' setters, in order; false (see
     // errorString()) when the document was not read to its end.
     bool applyValues(const ReadValues &values);

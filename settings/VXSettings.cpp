@@ -141,7 +141,18 @@ void VXSettings::report(const QString &problem)
 bool VXSettings::reload()
 {
     const FileReader read = fileReader();
-    return read && reloadFrom(read());
+    return read && reloadFrom(read({}));
+}
+
+void VXSettings::readTextsUpTo(const QStringList &names, qsizetype characters)
+{
+    boundedTexts = QSet<QString>(names.cbegin(), names.cend());
+    boundedCharacters = characters;
+}
+
+void VXSettings::readTextsApart(const QStringList &names)
+{
+    apartTexts = QSet<QString>(names.cbegin(), names.cend());
 }
 
 VXSettings::FileReader VXSettings::fileReader()
@@ -151,7 +162,10 @@ VXSettings::FileReader VXSettings::fileReader()
     QHash<QString, QString> types;
     if (format != JSON)
         types = metaDescriptor()->documentTypes();
-    return [path = filePath, json = format == JSON, types = std::move(types), lean = readsOwnRecordsOnly] {
+    AbstractMetaDescriptor::RecordsReading records{std::move(types), boundedTexts, boundedCharacters,
+                                                   apartTexts - boundedTexts, readsOwnRecordsOnly};
+    const bool some = format != JSON && (readsOwnRecordsOnly || !boundedTexts.isEmpty() || !apartTexts.isEmpty());
+    return [path = filePath, json = format == JSON, records = std::move(records), some](const StopCheck &stopped) {
         // The newest values, not those of a write still on its way.
         SettingsSaves::settle(path);
         FileContent content;
@@ -163,10 +177,14 @@ VXSettings::FileReader VXSettings::fileReader()
         // garbled holds what the user may want back.
         content.regularFile = QFileInfo(path).isFile() && RegularFile::specialKind(path).isEmpty();
         QByteArray bytes;
-        const bool read = lean && !json
-                              ? AbstractMetaDescriptor::readFileWithoutOtherText(path, types, bytes, &content.readError)
-                              : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
+        bool stopSeen = false;
+        const StopCheck seen = [&stopped, &stopSeen] { return stopSeen = stopped && stopped(); };
+        QList<std::pair<QString, QString>> apart;
+        const bool read = some ? AbstractMetaDescriptor::readFileForRecords(path, records, seen, bytes,
+                                                                            &content.readError, &apart)
+                               : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
         if (!read) {
+            content.stopped = stopSeen;
             if (content.readError.isEmpty())
                 content.readError = QStringLiteral("the file could not be read");
             return content;
@@ -174,7 +192,17 @@ VXSettings::FileReader VXSettings::fileReader()
         if (json)
             content.json = std::move(bytes);
         else
-            content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), types);
+            content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), records.types);
+        // Each text read apart in the place of its empty element.
+        qsizetype next = 0;
+        for (auto &[record, text] : apart) {
+            auto &values = content.xml.values;
+            while (next < values.size() && values.at(next).first != record)
+                ++next;
+            if (next == values.size())
+                break;
+            values[next++].second = QVariant(std::move(text));
+        }
         return content;
     };
 }
@@ -182,6 +210,9 @@ VXSettings::FileReader VXSettings::fileReader()
 bool VXSettings::reloadFrom(const FileContent &content)
 {
     if (filePath.isEmpty())
+        return false;
+    // Nothing was read: the file is as it was, not damaged.
+    if (content.stopped)
         return false;
     AbstractMetaDescriptor *d = metaDescriptor();
     lastError.clear();

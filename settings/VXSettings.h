@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -55,18 +56,23 @@ public:
     // what the reading needs from this object, on its thread; the reader it
     // gives reads and parses the file on any thread, once the writes of the
     // file on their way have ended (SettingsSaves), while this object
-    // changes or goes. reloadFrom() applies what it read on this object's
-    // thread as reload() does (its return value, the damaged file set
-    // aside, reloaded()).
+    // changes or goes. Given a stop check, a reader of some records
+    // (readsOwnRecordsOnly, readTextsUpTo, readTextsApart) asks it between
+    // the blocks it reads and ends at a stop, with stopped set. reloadFrom() applies
+    // what it read on this object's thread as reload() does (its return
+    // value, the damaged file set aside, reloaded()); of a reading that was
+    // stopped it applies nothing and returns false.
     struct FileContent
     {
         bool exists = false;     // no file: the first start
         bool regularFile = false; // worth setting aside when damaged
         QString readError;       // the file could not be read at all
+        bool stopped = false;    // the stop check ended the reading: nothing read
         QByteArray json;         // a JSON file, parsed when applied
         AbstractMetaDescriptor::ReadValues xml;
     };
-    using FileReader = std::function<FileContent()>;
+    using StopCheck = std::function<bool()>;
+    using FileReader = std::function<FileContent(const StopCheck &stopped)>;
     FileReader fileReader();
     bool reloadFrom(const FileContent &content);
     virtual bool containsProperty(QString name);
@@ -188,6 +194,16 @@ protected:
     // writes it): the text of the records it does not have is skipped
     // unread (AbstractMetaDescriptor::readFileWithoutOtherText).
     bool readsOwnRecordsOnly = false;
+    // Set by a reader that never writes the file and shows no more than the
+    // beginning of these records' texts: their text is read no further
+    // than `characters` characters (and ends with "…" where it goes on),
+    // so a text of any size costs the reading a few blocks of memory.
+    void readTextsUpTo(const QStringList &names, qsizetype characters);
+    // Records of free text, read whole but never tokenised by the XML
+    // reader: a text of hundreds of megabytes is read in blocks (a stop
+    // ends it at the next) and decoded once, in a fraction of the time and
+    // the memory the reader would take.
+    void readTextsApart(const QStringList &names);
     VXSettingsFormat format = XML;
     QString filePath;
     AbstractMetaDescriptor *descriptor = nullptr;
@@ -200,6 +216,9 @@ private:
     // could not be (the write must not happen then).
     bool setAsideDamagedFile();
     bool damagedFile = false;
+    QSet<QString> boundedTexts;
+    qsizetype boundedCharacters = 0;
+    QSet<QString> apartTexts;
     const QMetaObject *descriptorClass = nullptr;
     QString lastError;
 };

@@ -10,16 +10,22 @@
 // (the libraries' teardown, the waits for threads, the exit). Prints every run, the medians,
 // the resident memory with the window shown and the machine's load.
 //
-//   bench_startup [runs] [program] [load=N]
+//   bench_startup [runs] [program] [load=N] [comment=MB] [idle=MS]
 //
 // 9 runs of the built program by default. Give another build's program to
 // compare two versions in the same minutes; load=N keeps N threads of this
 // benchmark busy meanwhile, for the figures of a loaded machine (the load
-// average reaches about N plus what the machine runs besides).
+// average reaches about N plus what the machine runs besides). comment=MB
+// puts a record in the records folder whose settings file holds a comment
+// of MB megabytes (lines of a document pasted whole), which the records
+// tree reads from the start on; idle=MS closes the window that long after
+// it painted (2000 by default; 0 closes it while such a comment is read).
+// The resident memory is then also taken as the window closes.
 #include "BusyThreads.h"
 #include "ProgramOnDisplay.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,6 +53,42 @@ long residentKiB(qint64 pid)
 // The program idles this long after its window painted, before the close.
 constexpr int kIdleMs = 2000;
 
+// A setting "key=value" of the command line, as a number; fallback without it.
+double setting(int argc, char **argv, const char *key, double fallback)
+{
+    const size_t length = std::strlen(key);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], key, length) == 0 && argv[i][length] == '=')
+            return std::atof(argv[i] + length + 1);
+    }
+    return fallback;
+}
+
+// A record of the shared data in the records folder of the data folder
+// under home, with a comment of `megabytes` in its settings file.
+bool writeRecordWithComment(const QString &home, double megabytes)
+{
+    const QString records = home + QStringLiteral("/Documents/Stelmarquin/Kavrolinth/Records/");
+    if (!QDir().mkpath(records)
+        || !QFile::copy(QStringLiteral(KAV_SHARED_DATA_DIR) + QStringLiteral("/ecg/mitdb-100.edf"),
+                        records + QStringLiteral("noted.edf")))
+        return false;
+    QFile settings(records + QStringLiteral("noted.edf.settings"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n<PatientName>Subject</PatientName>\n"
+                   "<PatientComment>");
+    QByteArray lines;
+    for (int line = 1; lines.size() < 1024 * 1024; ++line)
+        lines += "line " + QByteArray::number(line) + " of a document pasted into the comment, as it comes\n";
+    for (qint64 written = 0; written < qint64(megabytes * 1024 * 1024); written += lines.size()) {
+        if (settings.write(lines) != lines.size())
+            return false;
+    }
+    settings.write("</PatientComment>\n<SegmentsData>Segment 1:0</SegmentsData>\n</Experiment>\n");
+    return settings.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,17 +103,26 @@ int main(int argc, char **argv)
         return 1;
     }
     const int load = BusyThreads::countFrom(argc, argv);
+    const double commentMB = setting(argc, argv, "comment", 0);
+    const int idleMs = int(setting(argc, argv, "idle", kIdleMs));
     const BusyThreads busy(load);
     if (load > 0)
         QThread::sleep(5); // the load average takes it up
     std::printf("%s\nbusy threads: %d\nload before: %s\n", qPrintable(program), load,
                 ProgramOnDisplay::machineLoad().constData());
+    if (commentMB > 0)
+        std::printf("a record with a comment of %.0f MB; the close %d ms after the window painted\n", commentMB, idleMs);
     std::printf("%-6s %12s %12s %12s %12s %12s\n", "run", "mapped (ms)", "painted (ms)", "gone (ms)", "main (ms)",
                 "ended (ms)");
     std::vector<double> mapped, painted, gone, mainEnded, ended;
     long memory = -1;
+    long memoryAtClose = -1;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
+        if (commentMB > 0 && !writeRecordWithComment(home.path(), commentMB)) {
+            std::printf("cannot write the record\n");
+            return 1;
+        }
         const QProcessEnvironment environment = ProgramOnDisplay::environmentWithHome(home.path());
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -90,7 +142,8 @@ int main(int argc, char **argv)
         double windowGone = -1, mainReturned = -1, processEnded = -1;
         const QString marker = home.path() + QStringLiteral("/Documents/Stelmarquin/Kavrolinth/.running");
         if (shown.window) {
-            QThread::msleep(kIdleMs);
+            QThread::msleep(idleMs);
+            memoryAtClose = std::max(memoryAtClose, residentKiB(process.processId()));
             const double closing = ProgramOnDisplay::now();
             display.close(shown.window);
             while (ProgramOnDisplay::now() < closing + 30000) {
@@ -131,6 +184,8 @@ int main(int argc, char **argv)
     std::printf("median start to main window painted: %.1f ms (%zu runs; target under 1000 ms)\n", ProgramOnDisplay::median(painted),
                 painted.size());
     std::printf("resident memory with the window shown: %.1f MiB\n", memory / 1024.0);
+    if (commentMB > 0)
+        std::printf("resident memory as the window closed, the most of the runs: %.1f MiB\n", memoryAtClose / 1024.0);
     if (!ended.empty()) {
         std::printf("median close to main window gone: %.1f ms\n", ProgramOnDisplay::median(gone));
         std::printf("median close to the end of main(): %.1f ms\n", ProgramOnDisplay::median(mainEnded));

@@ -116,9 +116,9 @@ void Experiment::loadInBackground()
     m_loading = true;
     m_fileReading.start(
         this, QStringLiteral("Record analysis file"),
-        [read = std::move(read)](const BackgroundWork::Control &) {
+        [read = std::move(read)](const BackgroundWork::Control &control) {
             StoredAnalysis stored;
-            stored.file = read();
+            stored.file = read([&control] { return control.stopped(); });
             // The last element of a name is the one that stays applied.
             const auto &values = stored.file.xml.values;
             for (auto it = values.crbegin(); it != values.crend(); ++it) {

@@ -29,4 +29,16 @@ public:
     // an empty path and auto-save off the object is an empty value held in
     // memory.
     explicit ExperimentBase(const QString &settingsPath = QString(), bool autoSave = false);
+
+    // For a reader that never writes the file and shows the beginning of
+    // the subject and the comment alone: each is read no further than
+    // `characters` characters (ending with "…" where it goes on), whatever
+    // their size in the file. Before the file is read.
+    void readFreeTextsUpTo(qsizetype characters);
+
+private:
+    // The subject and the comment: free texts of any length, read apart
+    // from the rest of the file (VXSettings::readTextsApart) unless a
+    // reader takes their beginning alone.
+    static QStringList freeTexts();
 };

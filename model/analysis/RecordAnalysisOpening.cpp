@@ -73,6 +73,7 @@ void RecordAnalysisOpening::makeAnalysis()
         m_analysis = std::make_unique<Experiment>(m_path, false, Experiment::SettingsOnly);
     }
     Experiment *analysis = m_analysis.get();
+    analysis->readFreeTextsUpTo(kFreeTextCharacters);
     analysis->loadInBackground();
     // From the event loop, never from inside the analysis's own signal or
     // this object's making: a receiver may delete this object.

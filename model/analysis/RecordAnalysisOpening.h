@@ -26,6 +26,12 @@ class RecordAnalysisOpening : public QObject
 {
     Q_OBJECT
 public:
+    // What the analysis reads of the subject and the comment: as much as a
+    // workbook's cell holds, of which the overall table shows the beginning
+    // and the RR export writes it all. A comment of megabytes costs the
+    // reading no more.
+    static constexpr qsizetype kFreeTextCharacters = 32767;
+
     // Starts at once.
     explicit RecordAnalysisOpening(const QString &recordPath, QObject *parent = nullptr);
     ~RecordAnalysisOpening() override;

@@ -9,6 +9,7 @@
 #include "FontableWidget.h"
 #include "RecordExportNames.h"
 #include "RecordsDialogs.h"
+#include "ShownText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -76,12 +77,15 @@ void RecordReportPdf::paint(QPainter *painter, const QString &recordPath, const 
     font.setFamily(FontableWidget::defaultFontFamily);
     font.setPixelSize(qMax(1, int(FontableWidget::defaultFontSize)));
     painter->setFont(font);
+    // The beginnings of the texts: the header holds a few lines of them,
+    // and a comment may be a document of megabytes.
     QString subject;
-    if (experiment && !experiment->getPatientComment().isEmpty()) {
-        subject = experiment->getPatientName();
-        if (!subject.isEmpty())
+    if (experiment) {
+        subject = ShownText::kept(experiment->getPatientName());
+        const QString comment = ShownText::kept(experiment->getPatientComment());
+        if (!subject.isEmpty() && !comment.isEmpty())
             subject += QStringLiteral("\r\n");
-        subject += experiment->getPatientComment();
+        subject += comment;
     }
     for (const HeaderLine &line : headerLines(font, painter->device(), QFileInfo(recordPath).fileName(), subject)) {
         painter->setPen(line.subject ? QColor(0x66, 0x66, 0x66) : QColor(Qt::black));
@@ -102,10 +106,16 @@ QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &fon
     // intervallogram's plot begins.
     const int bandLines = std::max(1, 1 + int((header.height() - lineHeight) / spacing));
 
-    // The file name whole where the band holds it, wrapped at its words or,
+    QStringList paragraphs;
+    for (const QString &paragraph : subject.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+        if (!paragraph.simplified().isEmpty())
+            paragraphs << paragraph.simplified();
+    }
+
+    // The file name whole where `lines` hold it, wrapped at its words or,
     // within a word, anywhere.
-    QStringList nameLines;
-    {
+    const auto nameIn = [&](int lines) {
+        QStringList nameLines;
         QTextLayout layout(fileName, font, device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -113,7 +123,7 @@ QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &fon
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(header.width());
-            if (nameLines.size() == bandLines - 1) {
+            if (nameLines.size() == lines - 1) {
                 // Its beginning and its end, which tells its kind, stay.
                 nameLines << metrics.elidedText(fileName.mid(line.textStart()), Qt::ElideMiddle, header.width());
                 break;
@@ -121,31 +131,37 @@ QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &fon
             nameLines << fileName.mid(line.textStart(), line.textLength()).trimmed();
         }
         layout.endLayout();
-    }
-    QList<HeaderLine> result;
-    QList<qreal> nameRights;
-    for (qsizetype i = 0; i < nameLines.size(); ++i) {
-        const qreal width = metrics.horizontalAdvance(nameLines.at(i));
-        result.append({QRectF(header.left(), header.top() + i * spacing, width, lineHeight), nameLines.at(i), false});
-        nameRights << header.left() + width;
-    }
-
+        return nameLines;
+    };
     // The subject's room: each line of the band beside the name, or whole
     // below it, where it holds a few words.
     const qreal gap = 3 * metrics.averageCharWidth();
     QList<qreal> widths;
     QList<qreal> tops;
-    for (int i = 0; i < bandLines; ++i) {
-        const qreal left = i < nameRights.size() ? nameRights.at(i) + gap : header.left();
-        if (right - left >= header.width() / 3.0) {
-            widths << right - left;
-            tops << header.top() + i * spacing;
+    const auto roomBeside = [&](const QStringList &nameLines) {
+        widths.clear();
+        tops.clear();
+        for (int i = 0; i < bandLines; ++i) {
+            const qreal left =
+                i < nameLines.size() ? header.left() + metrics.horizontalAdvance(nameLines.at(i)) + gap : header.left();
+            if (right - left >= header.width() / 3.0) {
+                widths << right - left;
+                tops << header.top() + i * spacing;
+            }
         }
+    };
+    QStringList nameLines = nameIn(bandLines);
+    roomBeside(nameLines);
+    // A name that leaves the subject no room takes a line less, and the
+    // subject has the last line to itself: the record is named by both.
+    if (widths.isEmpty() && !paragraphs.isEmpty() && bandLines > 1) {
+        nameLines = nameIn(bandLines - 1);
+        roomBeside(nameLines);
     }
-    QStringList paragraphs;
-    for (const QString &paragraph : subject.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
-        if (!paragraph.simplified().isEmpty())
-            paragraphs << paragraph.simplified();
+    QList<HeaderLine> result;
+    for (qsizetype i = 0; i < nameLines.size(); ++i) {
+        const qreal width = metrics.horizontalAdvance(nameLines.at(i));
+        result.append({QRectF(header.left(), header.top() + i * spacing, width, lineHeight), nameLines.at(i), false});
     }
     if (widths.isEmpty() || paragraphs.isEmpty())
         return result;

@@ -19,7 +19,8 @@ class QPainter;
 class QWidget;
 
 // The one-page A2 portrait report of the record open on the records page: a
-// header line with the record's file name and the subject, then every HRV
+// header with the record's file name and the subject's name and comment
+// (where it has either), then every HRV
 // panel painting itself into its own region of the page
 // (BaseDataSequenceWidget::renderForReport).
 //
@@ -56,7 +57,9 @@ public:
     // file name at the top left (wrapped only where it is wider than the
     // header; a name longer than the band's lines keeps its beginning and
     // its end), the subject right-aligned in the room the name leaves on
-    // each line (where that room holds a few words). The subject's name and
+    // each line (where that room holds a few words); a name that leaves no
+    // such room gives up its last line (cut in its middle) to the subject,
+    // so the header always names both. The subject's name and
     // each line of its comment start a line of their own while lines
     // remain, the comment taking the lines its name leaves; the rest share
     // the last line. Text that does not fit ends with an ellipsis after its

@@ -9,6 +9,7 @@
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
 #include "EDFDataProvider.h"
+#include "ElidedLabel.h"
 #include "Experiment.h"
 #include "ExportNotice.h"
 #include "FileDisposal.h"
@@ -26,6 +27,7 @@
 #include "PulseRangeStatsViewer.h"
 #include "RRSpectrumWidget.h"
 #include "RRStatTable.h"
+#include "RecordFactsLabel.h"
 #include "RecordFileOperations.h"
 #include "RecordIntake.h"
 #include "RecordReportPdf.h"
@@ -36,6 +38,7 @@
 #include "RecordsRRExport.h"
 #include "RecordsDialogs.h"
 #include "RecordsTableWidget.h"
+#include "RecordsTreeWidget.h"
 #include "RhythmogrammWidget.h"
 #include "RootItem.h"
 #include "SegmentItem.h"
@@ -158,10 +161,11 @@ void PageKavrolinthViewRecord::buildControls()
 {
     DravisoneSettings *settings = model->settings();
 
-    m_recordInfoLabel = new QLabel;
+    // Both fit their texts to the room they have: a long file name or
+    // comment never sets the analysis side's least width.
+    m_recordInfoLabel = new RecordFactsLabel;
     m_recordInfoLabel->setObjectName(QStringLiteral("recordInfoLabel"));
-    m_recordInfoLabel->setTextFormat(Qt::RichText);
-    m_patientLabel = new QLabel;
+    m_patientLabel = new ElidedLabel;
     m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
     m_analysisNotice = new QLabel;
     m_analysisNotice->setObjectName(QStringLiteral("analysisNotice"));
@@ -493,14 +497,12 @@ void PageKavrolinthViewRecord::buildPanels()
 
     m_panels = {m_intervallogram, m_poincare, m_spectrum, m_statTable, m_pulseRange, m_deviation};
 
-    // Ruled handles: at the panels' least widths one title ends where the
-    // next begins ("Вариационная пульсограмма" and "Скаттерограмма" read as
-    // one title).
+    // Ruled handles with room on either side: at the panels' least widths
+    // one title ends where the next begins ("Вариационная пульсограмма" and
+    // "Скаттерограмма" would read as one title).
     m_panelRow = new PanelRowSplitter;
     m_panelRow->setObjectName(QStringLiteral("panelRow"));
     m_panelRow->setChildrenCollapsible(false);
-    // Narrow handles: the row's width goes to the panels.
-    m_panelRow->setHandleWidth(3);
     for (QWidget *panel : {static_cast<QWidget *>(m_deviation), static_cast<QWidget *>(m_poincare),
                            static_cast<QWidget *>(m_spectrum), static_cast<QWidget *>(m_pulseRange)})
         m_panelRow->addWidget(panel);
@@ -598,8 +600,8 @@ void PageKavrolinthViewRecord::setControlsMode(SelectionMode mode)
     m_analysisArea->setVisible(analysed && (!m_experiment || m_experiment->hasSignal()));
     m_exportButton->setVisible(mode == MultipleRecords || analysed);
     m_overallTable->setVisible(mode == MultipleRecords);
-    m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->text().isEmpty());
-    m_patientLabel->setVisible(single && !m_patientLabel->text().isEmpty());
+    m_recordInfoLabel->setVisible(single && !m_recordInfoLabel->fullText().isEmpty());
+    m_patientLabel->setVisible(single && !m_patientLabel->fullText().isEmpty());
     m_detectionProgress->setVisible(single
                                     && (isOpening()
                                         || (m_experiment
@@ -758,6 +760,9 @@ void PageKavrolinthViewRecord::onReleaseFiles(const QStringList &paths)
     const QString open = m_experiment ? m_experiment->recordPath() : m_opening->path();
     if (coveredBy(open, paths)) {
         m_releasedSegment = -1;
+        QTreeWidgetItem *row = m_recordsTable->findItemByPath(open);
+        m_releasedRowTicked = row && RecordsTableWidget::isBoxChecked(row);
+        m_releasedRowCurrent = row && row == m_recordsTable->tree->currentItem();
         for (BaseItem *chosen : m_recordsTable->selectedSegments()) {
             auto *segment = dynamic_cast<SegmentItem *>(chosen);
             if (segment && segment->parent() && RecordsTableWidget::itemPath(segment->parent()) == open) {
@@ -787,7 +792,7 @@ void PageKavrolinthViewRecord::onFilesKept(const QStringList &paths)
 void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
 {
     // The record let go for the rename, or one in the folder renamed, is
-    // shown again under its new name, with the segment chosen before.
+    // shown again under its new name, with the rows chosen before.
     const QString record = std::exchange(m_releasedRecord, QString());
     const int segment = std::exchange(m_releasedSegment, -1);
     if (record.isEmpty() || m_experiment || isOpening() || !coveredBy(record, {from}))
@@ -802,13 +807,21 @@ void PageKavrolinthViewRecord::onRenamed(const QString &from, const QString &to)
         if (row && row->indexInRecord() == segment)
             chosen = row;
     }
-    if (!chosen || RecordsTableWidget::itemPath(recordRow) != moved) {
+    const bool found = recordRow && QDir::cleanPath(RecordsTableWidget::itemPath(recordRow)) == moved;
+    if (!chosen || !found) {
+        // Its row, where the tree shows it, is the one chosen, as after an
+        // opening from the dialog.
+        if (found)
+            m_recordsTable->checkItem(recordRow, true);
         openFile(moved);
         return;
     }
-    // Chosen in the tree again, as a click chooses it.
+    // Chosen in the tree again, as the click that opened it chose it: its
+    // row, or its segment's, ticked and current.
     m_recordsTable->clearChecks();
-    chosen->setChecked(true);
+    auto *recordItem = dynamic_cast<BaseItem *>(recordRow);
+    (m_releasedRowTicked && recordItem ? recordItem : static_cast<BaseItem *>(chosen))->setChecked(true);
+    m_recordsTable->makeCurrent(m_releasedRowCurrent || m_releasedRowTicked ? recordRow : chosen);
     onFilesSelected(m_recordsTable->selectedSegments());
 }
 
@@ -858,10 +871,9 @@ bool PageKavrolinthViewRecord::refusedWhileRecorded(const QString &fileName)
 
 void PageKavrolinthViewRecord::showOpening(const QString &fileName)
 {
-    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(fileName).fileName().toHtmlEscaped()
-                               + QStringLiteral("</b> ") + tr("(opening the record…)"));
+    m_recordInfoLabel->setFacts(QFileInfo(fileName).fileName(), tr("(opening the record…)"));
     m_recordInfoLabel->setToolTip(fileName);
-    m_patientLabel->clear();
+    m_patientLabel->setFullText(QString());
     m_patientLabel->hide();
     // Busy: how long the opening takes is not known beforehand.
     m_detectionProgress->setRange(0, 0);
@@ -895,7 +907,7 @@ void PageKavrolinthViewRecord::onOpeningFailed(const QString &path, const QStrin
 {
     m_detectionProgress->setRange(0, 100);
     m_detectionProgress->hide();
-    m_recordInfoLabel->clear();
+    m_recordInfoLabel->setFacts(QString(), QString());
     m_recordInfoLabel->setToolTip(QString());
     refuseOpening(path, why);
 }
@@ -1274,9 +1286,8 @@ void PageKavrolinthViewRecord::updateRecordInfo()
             longList << filter;
         }
     }
-    m_recordInfoLabel->setText(QStringLiteral("<b>") + QFileInfo(m_currentFile).fileName().toHtmlEscaped()
-                               + QStringLiteral("</b> (") + TextHelper::join(shortList, QStringLiteral(", "))
-                               + QLatin1Char(')'));
+    m_recordInfoLabel->setFacts(QFileInfo(m_currentFile).fileName(),
+                                QLatin1Char('(') + TextHelper::join(shortList, QStringLiteral(", ")) + QLatin1Char(')'));
     m_recordInfoLabel->setToolTip(m_currentFile + QStringLiteral("\n\n") + longList.join(QLatin1Char('\n')));
 }
 
@@ -1330,20 +1341,27 @@ void PageKavrolinthViewRecord::updatePatientInfo()
 {
     m_patientLabel->hide();
     QString text;
+    QString whole;
+    bool parts = false;
     if (m_experiment) {
         // Their first lines: a label lays its whole text out, and a comment
-        // may be a document of megabytes.
-        const QString name = ShownText::firstLine(m_experiment->getPatientName());
-        const QString comment = ShownText::firstLine(m_experiment->getPatientComment());
-        if (!name.isEmpty())
-            text += QCoreApplication::translate("Generic", "PatientName") + QStringLiteral(": ") + name;
-        if (!comment.isEmpty()) {
-            if (!text.isEmpty())
-                text += QStringLiteral("\r\n");
-            text += QCoreApplication::translate("Generic", "PatientComment") + QStringLiteral(": ") + comment;
+        // may be a document of megabytes. The tool tip shows more of them
+        // where the lines are parts.
+        const QString caption[] = {QCoreApplication::translate("Generic", "PatientName"),
+                                   QCoreApplication::translate("Generic", "PatientComment")};
+        const QString texts[] = {m_experiment->getPatientName(), m_experiment->getPatientComment()};
+        for (int i = 0; i < 2; ++i) {
+            const QString line = ShownText::firstLine(texts[i]);
+            if (line.isEmpty())
+                continue;
+            const QString kept = ShownText::kept(texts[i]);
+            parts = parts || line != kept;
+            const QString lineEnd = text.isEmpty() ? QString() : QStringLiteral("\n");
+            text += lineEnd + caption[i] + QStringLiteral(": ") + line;
+            whole += lineEnd + caption[i] + QStringLiteral(": ") + kept;
         }
     }
-    m_patientLabel->setText(text);
+    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole) : QString());
     m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 

@@ -19,6 +19,7 @@ class DeviationChart;
 class ECGGraphic;
 class ECGGraphicSettingsButton;
 class FileTransferJob;
+class ElidedLabel;
 class Experiment;
 class GraphicScaleSettingsWidget;
 class MenuButton;
@@ -36,6 +37,7 @@ class QSpinBox;
 class QGridLayout;
 class QScrollArea;
 class QSplitter;
+class RecordFactsLabel;
 class RecordSaveFailures;
 class RecordSegmentEdits;
 class RecordsPageSplit;
@@ -228,8 +230,8 @@ private:
 
     ECGGraphic *m_ecgView = nullptr;
     OverallTable *m_overallTable = nullptr;
-    QLabel *m_recordInfoLabel = nullptr;
-    QLabel *m_patientLabel = nullptr;
+    RecordFactsLabel *m_recordInfoLabel = nullptr;
+    ElidedLabel *m_patientLabel = nullptr;
     QLabel *m_exportStatus = nullptr;
     QTimer *m_exportStatusTimer = nullptr;
     QLabel *m_analysisNotice = nullptr;
@@ -274,6 +276,10 @@ private:
     // of its segment chosen in the tree then (-1: none).
     QString m_releasedRecord;
     int m_releasedSegment = -1;
+    // Its row was ticked (a click on it opened the record), and was the
+    // tree's current row, as the action let it go.
+    bool m_releasedRowTicked = false;
+    bool m_releasedRowCurrent = false;
     RecordSaveFailures *m_saveFailures = nullptr;
     RecordSegmentEdits *m_segmentEdits = nullptr;
     // The save to another file system under way.

@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QColor rule = StyleHelper::ThemeColor(QStringLiteral("--n-grid-line"), QColor(0xCC, 0xCC, 0xCC));
+        const QColor rule = StyleHelper::ThemeColor(QStringLiteral("--n-sub-text"), QColor(0x66, 0x66, 0x66));
         if (orientation() == Qt::Horizontal)
             painter.fillRect(QRect(width() / 2, 0, 1, height()), rule);
         else
@@ -30,7 +30,10 @@ protected:
 
 } // namespace
 
-PanelRowSplitter::PanelRowSplitter(QWidget *parent) : QSplitter(Qt::Horizontal, parent) {}
+PanelRowSplitter::PanelRowSplitter(QWidget *parent) : QSplitter(Qt::Horizontal, parent)
+{
+    setHandleWidth(kHandleWidth);
+}
 
 QSplitterHandle *PanelRowSplitter::createHandle()
 {

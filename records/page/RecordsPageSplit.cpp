@@ -79,11 +79,18 @@ void RecordsPageSplit::fit()
     if (side()->isHidden() || width <= 0)
         return;
     const int sideLeast = m_sideLeast();
+    // Where the page holds the analysis panel row whole beside the tree's
+    // captions whole, but not beside the tree's own least width, the tree
+    // takes what the row leaves: the row's panels keep their titles apart.
+    int least = m_treeLeast;
+    const int besideRow = width - m_rowWidth();
+    if (besideRow < least && besideRow >= m_table->wantedWidths().captionsWhole)
+        least = besideRow;
     // The tree gives up its own least width before it would lie over the
     // analysis side in a page too narrow for both, down to a few letters of
     // its names and its check boxes; in a page narrower still the side is
     // cut at the page's edge, never covered.
-    const int treeLeast = std::clamp(width - sideLeast, std::min(m_treeLeast, kTreeFloor), m_treeLeast);
+    const int treeLeast = std::clamp(width - sideLeast, std::min(least, kTreeFloor), least);
     if (m_table->minimumWidth() != treeLeast)
         m_table->setMinimumWidth(treeLeast);
     const int tree = userChosen() ? chosenTreeWidth(width, m_settings->getRecordsPageTree(), sideLeast, treeLeast)

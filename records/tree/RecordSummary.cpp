@@ -114,15 +114,16 @@ SummaryCache &cache()
 
 } // namespace
 
-RecordSummary::RecordSummary(const QString &edfPath) : RecordSummary(edfPath, true)
+RecordSummary::RecordSummary(const QString &edfPath) : RecordSummary(edfPath, true, {})
 {
 }
 
-RecordSummary::RecordSummary(const QString &edfPath, bool reported)
+RecordSummary::RecordSummary(const QString &edfPath, bool reported, const StopCheck &stopped)
     : ExperimentBase(settingsPathOf(edfPath), false)
 {
     // A day's R peaks are megabytes of the file; a refresh reads every record's.
     readsOwnRecordsOnly = true;
+    readFreeTextsUpTo(ShownText::kKeptCharacters);
     const QString path = getFilepath();
     // The file as its writes on their way leave it, taken before it is read:
     // a write after that makes it another state, read again next time.
@@ -137,9 +138,9 @@ RecordSummary::RecordSummary(const QString &edfPath, bool reported)
             return;
         }
     }
-    const FileContent content = fileReader()();
+    const FileContent content = fileReader()(stopped);
     // What goes wrong in reading is told on the window's thread alone.
-    if (!reported && (!content.readError.isEmpty() || !content.xml.error.isEmpty())) {
+    if (content.stopped || (!reported && (!content.readError.isEmpty() || !content.xml.error.isEmpty()))) {
         m_complete = false;
         return;
     }
@@ -174,9 +175,9 @@ std::optional<RecordSummary::Shown> RecordSummary::known(const QString &edfPath)
     return summary->shown();
 }
 
-std::optional<RecordSummary::Shown> RecordSummary::readWhole(const QString &edfPath)
+std::optional<RecordSummary::Shown> RecordSummary::readWhole(const QString &edfPath, const StopCheck &stopped)
 {
-    const RecordSummary summary(edfPath, false);
+    const RecordSummary summary(edfPath, false, stopped);
     if (!summary.m_complete)
         return std::nullopt;
     return summary.shown();

@@ -12,7 +12,9 @@
 // file (the record path + ".settings"), read without opening the signal and
 // without finding R peaks. A refresh walks
 // every record of the folder, so a file is read only at its ends, its stored
-// peaks skipped unread, and a file read before is not read again while it
+// peaks skipped unread, a subject or comment read no further than its
+// beginning (a comment of megabytes costs a few blocks of memory), and a
+// file read before is not read again while it
 // is the same file with the same size and times (a write changes one of
 // them). Never writes the file. Made on the window's thread, which tells a
 // damaged file on the console; readWhole() reads on any thread, and what
@@ -62,8 +64,9 @@ public:
     // Reads the record's settings file on any thread, as the constructor
     // does, when it can be read whole; none for a file that cannot be read
     // or is damaged, whose summary is to be made on the window's thread,
-    // where the console tells what went wrong.
-    static std::optional<Shown> readWhole(const QString &edfPath);
+    // where the console tells what went wrong, and none when stopped (asked
+    // between the blocks of the file) ended the reading.
+    static std::optional<Shown> readWhole(const QString &edfPath, const VXSettings::StopCheck &stopped = {});
     // Whether the record's settings file is still in the state `shown` was
     // read from (after the writes of it on their way).
     static bool unchanged(const QString &edfPath, const Shown &shown);
@@ -78,7 +81,7 @@ private:
     // reported: a file read incompletely is told on the console (the
     // window's thread only) and its values shown as far as they were read;
     // otherwise it is left unread and incomplete.
-    RecordSummary(const QString &edfPath, bool reported);
+    RecordSummary(const QString &edfPath, bool reported, const StopCheck &stopped);
 
     std::optional<FileState> m_state;
     bool m_complete = true;

@@ -413,7 +413,7 @@ void RecordsTableWidget::readAwaitedSummaries()
                         longToRead.append(std::move(read));
                         continue;
                     }
-                    read.shown = RecordSummary::readWhole(read.path);
+                    read.shown = RecordSummary::readWhole(read.path, [&control] { return control.stopped(); });
                     batch.append(std::move(read));
                     // A long read hands over what it read at once.
                     if (batch.size() == kSummariesHandedTogether || pass == 1)
@@ -922,6 +922,15 @@ void RecordsTableWidget::checkItem(QTreeWidgetItem *item, bool exclusive)
         clearChecks();
     setBoxChecked(item, true);
     item->setSelected(true);
+    makeCurrent(item);
+}
+
+void RecordsTableWidget::makeCurrent(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    tree->scrollToItem(item);
 }
 
 void RecordsTableWidget::checkPath(const QString &path, bool exclusive)

@@ -108,8 +108,12 @@ public:
     // Unchecks every row of the checked sets, empties them and clears the
     // selection. Emits nothing.
     void clearChecks();
-    // Checks the row's box and selects it without entering any set.
+    // Checks the row's box and selects it without entering any set; it
+    // becomes the current row (makeCurrent), as a row clicked does.
     void checkItem(QTreeWidgetItem *item, bool exclusive);
+    // The row becomes the tree's current one, scrolled into view, its check
+    // and selection as they are: the keys go on from it.
+    void makeCurrent(QTreeWidgetItem *item);
     void checkPath(const QString &path, bool exclusive);
     void setPatientName(const QString &path, const QString &text);
     void setPatientComment(const QString &path, const QString &text);

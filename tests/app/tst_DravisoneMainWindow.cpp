@@ -27,6 +27,7 @@
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -668,15 +669,9 @@ void tst_DravisoneMainWindow::recordsTreeBorderMovesAndIsRemembered()
     auto *border = page->findChild<QSplitter *>(QStringLiteral("mainSplitter"));
     QVERIFY(border);
     const int before = border->sizes().at(0);
-    QSplitterHandle *handle = border->handle(1);
-    const QPoint grip(handle->width() / 2, handle->height() / 2);
     for (const int by : std::as_const(drags)) {
         const int from = border->sizes().at(0);
-        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(by, 0)), handle->mapToGlobal(QPointF(grip + QPoint(by, 0))),
-                         Qt::NoButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(handle, &move);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(by, 0));
+        kavtest::dragHandle(border, 1, by);
         QVERIFY2(qAbs(border->sizes().at(0) - (from + by)) <= 2,
                  qPrintable(QStringLiteral("%1 + %2 gave %3").arg(from).arg(by).arg(border->sizes().at(0))));
     }

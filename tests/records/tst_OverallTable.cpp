@@ -4,6 +4,7 @@
 #include "EDFReaderOpening.h"
 #include "Experiment.h"
 #include "OverallTable.h"
+#include "RecordAnalysisOpening.h"
 #include "TestSupport.h"
 #include "support/AnalysedRecord.h"
 
@@ -200,6 +201,40 @@ private slots:
         QCOMPARE(tall, one);
     }
 
+    // The column of a free text is as wide as its cells' first lines need,
+    // whatever follows them.
+    void freeTextColumnFollowsTheFirstLine()
+    {
+        QString comment = QStringLiteral("Short note\n");
+        for (int line = 0; line < 50; ++line)
+            comment += QStringLiteral("a much longer line %1 of the note, ").arg(line).repeated(6) + QLatin1Char('\n');
+        const std::unique_ptr<OverallTable> table = filledBesideX("Note", comment);
+        QVERIFY(table);
+        const int commentColumn = table->columnCount() - 1;
+        QCOMPARE(cell(*table, 0, commentColumn), comment);
+        const QFontMetrics metrics(table->font());
+        int wanted = 50;
+        for (const QString &text : {table->horizontalHeaderItem(commentColumn)->text(), QStringLiteral("rest"),
+                                    QStringLiteral("Short note") + QChar(0x2026)})
+            wanted = std::max(wanted, metrics.horizontalAdvance(text) + 8);
+        QCOMPARE(table->columnWidth(commentColumn), wanted);
+    }
+
+    // A comment of megabytes is read as far as a workbook's cell holds it:
+    // the cell, which the RR export writes, keeps that beginning.
+    void aCommentOfMegabytesIsReadAsFarAsACellHolds()
+    {
+        QString comment;
+        for (int line = 1; comment.size() < 1024 * 1024; ++line)
+            comment += QStringLiteral("line %1 of a document pasted into the comment\n").arg(line);
+        const std::unique_ptr<OverallTable> table = filledBesideX("Long", comment);
+        QVERIFY(table);
+        QCOMPARE(cell(*table, 0, table->columnCount() - 1),
+                 comment.left(RecordAnalysisOpening::kFreeTextCharacters) + QChar(0x2026));
+        QCOMPARE(cell(*table, 0, table->columnCount() - 2), QStringLiteral("Ann"));
+        QVERIFY(!table->item(0, 0)->text().isEmpty());
+    }
+
     // A day's RR series is made on a worker: every segment's row holds what
     // the analysis itself gives, and a refill at any moment of the making
     // leaves nothing of the record before.
@@ -362,6 +397,20 @@ private slots:
     }
 
 private:
+    // The table filled with the segment of record X and that of a record
+    // `name` (sorted before X) of the subject "Ann" with the comment; null
+    // when it could not be.
+    std::unique_ptr<OverallTable> filledBesideX(const QString &name, const QString &comment)
+    {
+        if (!kavtest::writeAnalysedRecord(path(name), {kavtest::peaksOf(40, {800}), {{"A", 0}},
+                                                       KavrolinthCommon::Human, "Ann", comment}))
+            return nullptr;
+        auto table = std::make_unique<OverallTable>(nullptr);
+        QSignalSpy filled(table.get(), &OverallTable::filled);
+        table->fill(QList<Ticked>{{"X", "A", path("X"), 0}, {name, "A", path(name), 0}});
+        return filled.wait(10000) ? std::move(table) : nullptr;
+    }
+
     QString path(const QString &name) const { return m_dir.filePath(name + ".edf"); }
 
     QTemporaryDir m_dir;

@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("short comment alone") << "" << "a short comment" << 1;
         // Wider than the room the name leaves: on two lines beside it.
         QTest::newRow("comment alone") << "" << "a comment that is rather long, as comments go, and it goes on" << 2;
-        QTest::newRow("name alone") << "Named" << "" << 0;
+        QTest::newRow("name alone") << "Named" << "" << 1;
     }
     void header()
     {
@@ -231,13 +231,9 @@ private slots:
         QVERIFY(!ink.isEmpty());
         QVERIFY2(ink.left() >= 20 && ink.right() < 400 && ink.top() >= 20, qPrintable(QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
         const QRect grey = kavtest::colourBounds(page, QColor("#666666"), 60);
-        if (greyLines == 0) {
-            QVERIFY(grey.isEmpty() || grey.right() < 200);
-        } else {
-            // Right-aligned within the header; two lines stand taller than one.
-            QVERIFY(grey.right() >= 390 && grey.right() < 400);
-            QCOMPARE(grey.height() > 20, greyLines == 2);
-        }
+        // Right-aligned within the header; two lines stand taller than one.
+        QVERIFY(grey.right() >= 390 && grey.right() < 400);
+        QCOMPARE(grey.height() > 20, greyLines == 2);
     }
 
     // A long subject never covers the record's name: the name's pixels are
@@ -365,6 +361,60 @@ private slots:
         if (!name.isEmpty())
             QVERIFY2(subjectLines.first().startsWith(words(name).first()), qPrintable(subjectLines.join('|')));
         QVERIFY2(subjectLines.join(' ').contains(words(comment).first().left(8)), qPrintable(subjectLines.join('|')));
+    }
+
+    // A file name of two lines: the subject's name and the comment are in
+    // the report's text as a reader copies it out, also where the name
+    // leaves too little room beside it on either line.
+    void subjectBesideANameOfTwoLines_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("roomBeside"); // the name alone leaves a third of a line
+        const QString russian = QStringLiteral("Крыса номер 5 контрольной группы, вторая неделя после введения "
+                                               "препарата, повторная запись, электроды заменены.edf");
+        const QString english = QStringLiteral("Holter day 2 of subject 17 after the second dose of the study drug, "
+                                               "leads II and V5, recorded at home, electrodes replaced twice.edf");
+        const QString roomy = QStringLiteral("Holter day 2 of subject 17 after the second dose of the study drug, "
+                                             "leads II and V5, recorded at home.edf");
+        QTest::newRow("Russian, a name and a comment") << russian << "Иванов И. И." << "Холтер, вторые сутки" << false;
+        QTest::newRow("Russian, a comment alone") << russian << "" << "Холтер, вторые сутки" << false;
+        QTest::newRow("Russian, a name alone") << russian << "Иванов И. И." << "" << false;
+        QTest::newRow("English, a name and a comment")
+            << english << "Laboratory rat number 5 of the control group" << "after the second dose" << false;
+        QTest::newRow("English, a name alone") << english << "Laboratory rat number 5" << "" << false;
+        QTest::newRow("English, room beside the name")
+            << roomy << "Laboratory rat number 5 of the control group" << "after the second dose" << true;
+    }
+    void subjectBesideANameOfTwoLines()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, comment);
+        QFETCH(bool, roomBeside);
+        QImage probe(8, 8, QImage::Format_ARGB32);
+        QFont font(FontableWidget::defaultFontFamily);
+        font.setPixelSize(int(FontableWidget::defaultFontSize));
+        const QList<RecordReportPdf::HeaderLine> alone = RecordReportPdf::headerLines(font, &probe, file, QString());
+        QCOMPARE(alone.size(), 2);
+        const QRect header = RecordReportPdf::headerRect();
+        QCOMPARE(header.right() + 1 - alone.last().rect.right() - 3 * QFontMetricsF(font, &probe).averageCharWidth()
+                     >= header.width() / 3.0,
+                 roomBeside);
+
+        Experiment subject(QString(), false);
+        subject.setPatientName(name);
+        subject.setPatientComment(comment);
+        const QByteArray pdf = RecordReportPdf::render(QStringLiteral("/records/") + file, &subject, {});
+        QVERIFY(!pdf.isEmpty());
+        const QString text = recordstest::pdfText(pdf).simplified();
+        QVERIFY2(!text.isEmpty(), "pdftotext gave no text");
+        QVERIFY2(text.contains(file.section(' ', 0, 2)), qPrintable(text));
+        for (const QString &part : {name, comment}) {
+            if (!part.isEmpty())
+                QVERIFY2(text.contains(part.section(' ', 0, 1)), qPrintable(part + QStringLiteral(" in: ") + text));
+        }
     }
 
     // A record whose file name takes two lines, with a subject and a long

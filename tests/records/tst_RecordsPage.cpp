@@ -50,6 +50,7 @@
 #include "TDFConverter.h"
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
+#include "WidgetTestSupport.h"
 
 #include <QDir>
 #include <QLabel>
@@ -60,6 +61,7 @@
 #include <QSpinBox>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -82,7 +84,7 @@ QByteArray bytesOf(const QString &path)
 // A record whose analysis is stored: `intervals` accepted RR intervals of
 // 800 ms, its segments as given.
 bool writeRecord(const QString &path, int intervals, const QList<Segment> &segments = {{"Segment 1", 0}},
-                 const QString &patient = QString())
+                 const QString &patient = QString(), const QString &comment = QString())
 {
     kavtest::AnalysedRecord record;
     record.rate = 50;
@@ -90,6 +92,7 @@ bool writeRecord(const QString &path, int intervals, const QList<Segment> &segme
     record.peaks = kavtest::peaksOf(intervals, {800});
     record.segments = segments;
     record.name = patient;
+    record.comment = comment;
     return kavtest::writeAnalysedRecord(path, record);
 }
 
@@ -161,11 +164,11 @@ struct PageFixture
         DravisoneModel::discoveryAgentFactory = nullptr;
     }
 
-    // Builds the page after the records were written, shown at width x 800.
-    bool show(int width = 1600)
+    // Builds the page after the records were written, shown at width x height.
+    bool show(int width = 1600, int height = 800)
     {
         page = std::make_unique<PageKavrolinthViewRecord>(model.get());
-        page->resize(width, 800);
+        page->resize(width, height);
         page->show();
         return QTest::qWaitForWindowExposed(page.get());
     }
@@ -294,6 +297,8 @@ private slots:
     void resizingGivesTheTableAFifth();
     void chosenBorderComesBack_data();
     void chosenBorderComesBack();
+    void longTextsLeaveTheTreeItsWidth_data();
+    void longTextsLeaveTheTreeItsWidth();
     void scaleDeltasMoveTheSettings();
     void recordLabelAndToolTip();
     void segmentRowsAndIndexesAgree();
@@ -1406,6 +1411,104 @@ void tst_RecordsPage::chosenBorderComesBack()
         splitter->setSizes({splitter->sizes().at(0) - 10, splitter->sizes().at(1) + 10});
         emit splitter->splitterMoved(splitter->sizes().at(0), 1);
         QCOMPARE(f.model->settings()->getRecordsPageTree(), splitter->sizes().at(0));
+    }
+}
+
+void tst_RecordsPage::longTextsLeaveTheTreeItsWidth_data()
+{
+    QTest::addColumn<int>("length"); // of the subject's name and of the comment
+    QTest::addColumn<int>("nameLength"); // of the record's file name, 0: a short one
+    QTest::newRow("64 characters") << 64 << 0;
+    QTest::newRow("258 characters") << 258 << 0;
+    QTest::newRow("5000 characters") << 5000 << 0;
+    QTest::newRow("a long file name") << 0 << 160;
+}
+
+// A record whose subject, comment or file name is longer than the page
+// is wide: the tree keeps the width it had beside a record without them,
+// each line at the head of the analysis shows what its room holds and ends
+// in an ellipsis where it is cut, with the whole in its tool tip, and the
+// border between the tree and the analysis still moves.
+void tst_RecordsPage::longTextsLeaveTheTreeItsWidth()
+{
+    QFETCH(int, length);
+    QFETCH(int, nameLength);
+    PageFixture f;
+    const QString plain = f.records + "plain.edf";
+    QVERIFY(writeRecord(plain, 400));
+    const auto words = [](int size) {
+        QString text;
+        for (int i = 1; text.size() < size; ++i)
+            text += QStringLiteral("electrodes re-attached at 14:%1 after a shower, ").arg(i % 60, 2, 10, QChar('0'));
+        return text.left(size).trimmed();
+    };
+    const QString noted = f.records + (nameLength > 0 ? words(nameLength).replace(':', '.') : QString("noted")) + ".edf";
+    QVERIFY(writeRecord(noted, 400, {{"Segment 1", 0}}, words(length), words(length)));
+    QVERIFY(f.show(1280, 720));
+    auto *splitter = f.child<QSplitter>("mainSplitter");
+    QWidget *tree = f.child<QWidget>("recordsTable");
+    const auto opened = [&f](const QString &path) {
+        f.select({f.segmentRow(path, 0)});
+        if (!QTest::qWaitFor([&] { return f.page->experiment() && !f.page->isOpening(); }, 10000))
+            return false;
+        kavtest::deliverQueued();
+        return f.page->experiment()->recordPath() == path;
+    };
+    QVERIFY(opened(plain));
+    const int before = tree->width();
+    QVERIFY(opened(noted));
+    QCOMPARE(tree->width(), before);
+    QCOMPARE(splitter->sizes().at(0), before);
+
+    // Each line within its label, whole or cut with an ellipsis.
+    const QChar ellipsis(0x2026);
+    auto *facts = f.child<QLabel>("recordInfoLabel");
+    auto *patient = f.child<QLabel>("patientLabel");
+    QWidget *side = splitter->widget(1);
+    for (QLabel *label : {facts, patient}) {
+        if (label == patient && length == 0) {
+            QVERIFY(!label->isVisibleTo(f.page.get()));
+            continue;
+        }
+        QVERIFY(label->isVisibleTo(f.page.get()));
+        QVERIFY(label->mapTo(side, QPoint(label->width(), 0)).x() <= side->width());
+        // What it shows needs no more than its width.
+        QVERIFY2(label->QLabel::sizeHint().width() <= label->width(),
+                 qPrintable(QStringLiteral("%1 px in %2: ").arg(label->QLabel::sizeHint().width()).arg(label->width())
+                            + label->text()));
+        QTextDocument document;
+        document.setHtml(label->text());
+        const QStringList lines = label == facts ? QStringList{document.toPlainText()} : label->text().split('\n');
+        const bool cut = label == facts ? nameLength > 0 : length >= 258;
+        if (cut) {
+            QVERIFY2(lines.constLast().contains(ellipsis), qPrintable(lines.join('|')));
+            QVERIFY(!label->toolTip().isEmpty());
+        }
+    }
+    if (length > 0) {
+        const QStringList lines = patient->text().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).startsWith("Comment: electrodes re-attached"));
+        if (length >= 258)
+            QVERIFY2(lines.at(1).endsWith(ellipsis), qPrintable(lines.at(1)));
+        QVERIFY(patient->toolTip().isEmpty() || patient->toolTip().contains("electrodes re-attached at 14:01"));
+    }
+    if (nameLength > 0) {
+        // Its beginning and its kind stay.
+        QTextDocument document;
+        document.setHtml(facts->text());
+        QVERIFY2(document.toPlainText().startsWith("electrodes") && document.toPlainText().contains(".edf"),
+                 qPrintable(document.toPlainText()));
+    }
+
+    // The border moves where it is dragged.
+    for (const int by : {60, -120}) {
+        const int from = splitter->sizes().at(0);
+        kavtest::dragHandle(splitter, 1, by);
+        kavtest::deliverQueued();
+        QVERIFY2(qAbs(splitter->sizes().at(0) - (from + by)) <= 2,
+                 qPrintable(QStringLiteral("%1 + %2 gave %3").arg(from).arg(by).arg(splitter->sizes().at(0))));
+        QCOMPARE(tree->width(), splitter->sizes().at(0));
     }
 }
 
@@ -2836,22 +2939,30 @@ void tst_RecordsPage::aRefusedRenameKeepsTheRecordOpen()
 void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName_data()
 {
     QTest::addColumn<bool>("folder"); // else the record itself is renamed
-    QTest::newRow("the record") << false;
-    QTest::newRow("its folder") << true;
+    QTest::addColumn<bool>("byItsRow"); // the record opened by a click on its row, else on its segment's
+    QTest::newRow("the record") << false << false;
+    QTest::newRow("its folder") << true << false;
+    QTest::newRow("the record, opened by its row") << false << true;
 }
 
 // A rename that works lets the open record go while its files move, then
-// shows it again under its new name, with the segment that was chosen.
+// shows it again under its new name, with the rows that were chosen ticked
+// and the row clicked the current one, as the click left them.
 void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
 {
     QFETCH(bool, folder);
+    QFETCH(bool, byItsRow);
     PageFixture f;
     QVERIFY(QDir().mkpath(f.records + "Mice"));
     const QString a = f.records + "Mice/a.edf";
-    QVERIFY(writeRecord(a, 400, numbered(2)));
+    QVERIFY(writeRecord(a, 400, numbered(byItsRow ? 1 : 2)));
     QVERIFY(f.show());
     RecordsTableWidget *table = f.page->recordsTable();
-    emit table->tree->itemClicked(f.segmentRow(a, 1), 0);
+    const int segment = byItsRow ? 0 : 1;
+    // As a click leaves the row: current, then its click rules.
+    QTreeWidgetItem *clicked = byItsRow ? table->findItemByPath(a) : f.segmentRow(a, segment);
+    table->tree->setCurrentItem(clicked, 0, QItemSelectionModel::NoUpdate);
+    emit table->tree->itemClicked(clicked, 0);
     QVERIFY(f.settle());
     QVERIFY(f.page->experiment());
     QCOMPARE(f.page->experiment()->recordPath(), a);
@@ -2868,11 +2979,14 @@ void tst_RecordsPage::aRenamedRecordOpensUnderItsNewName()
     QVERIFY(f.page->experiment());
     QCOMPARE(f.page->experiment()->recordPath(), moved);
     QCOMPARE(f.page->currentFile(), moved);
-    QCOMPARE(f.page->experiment()->currentSegment, 1);
+    QCOMPARE(f.page->experiment()->currentSegment, segment);
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
     // The tree shows it chosen, as a click leaves it.
     QCOMPARE(table->checkedSegments.size(), 1);
-    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, 1)));
+    QVERIFY(table->checkedSegments.contains(f.segmentRow(moved, segment)));
+    QTreeWidgetItem *row = byItsRow ? table->findItemByPath(moved) : f.segmentRow(moved, segment);
+    QVERIFY(RecordsTableWidget::isBoxChecked(row));
+    QCOMPARE(table->tree->currentItem(), row);
     QVERIFY(f.shown("offsetRow"));
     QTRY_VERIFY(f.shown("analysisSplitter"));
 }

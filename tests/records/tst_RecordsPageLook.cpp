@@ -232,9 +232,12 @@ private slots:
         QVERIFY(rowArea.left() >= 0 && rowArea.right() < window.width());
         // Titles side by side read apart: between the end of a header (its
         // title's last word, or its last control) and the next title's first
-        // letter runs a rule down the header, or lie three blanks at least.
+        // letter lie three blanks at least, or a rule runs down the header
+        // that stands out from the page (3:1 at least), with a blank's room
+        // clear on either side of it: a faint rule in a word's space reads
+        // as none.
         int headerEnd = -1;
-        const QColor rule = kavtest::themeColour("--n-grid-line");
+        const QColor pageColour = kavtest::themeColour("--n-bg");
         for (int i = 0; i < row->count(); ++i) {
             auto *base = static_cast<BaseDataSequenceWidget *>(row->widget(i));
             ElidedLabel *label = base->titleLabel();
@@ -244,15 +247,23 @@ private slots:
             // Only where the row's scrolling leaves both in sight.
             const bool inSight = textLeft + titleMetrics.horizontalAdvance(label->text()) <= rowArea.right();
             if (headerEnd >= 0 && inSight && textLeft - headerEnd < titleMetrics.horizontalAdvance(QStringLiteral("   "))) {
-                bool ruled = false;
-                for (int x = headerEnd; x < textLeft && !ruled; ++x) {
-                    ruled = true;
-                    for (int y = headerTop + 2; y < headerTop + base->headerHeight() - 2 && ruled; ++y)
-                        ruled = kavtest::sameColour(kavtest::pixelAt(image, x, y), rule, 24);
+                int ruleAt = -1;
+                for (int x = headerEnd; x < textLeft && ruleAt < 0; ++x) {
+                    const QRect column(x, headerTop + 2, 1, base->headerHeight() - 4);
+                    const QColor first = kavtest::pixelAt(image, x, column.top());
+                    bool even = true;
+                    for (int y = column.top(); y <= column.bottom() && even; ++y)
+                        even = kavtest::sameColour(kavtest::pixelAt(image, x, y), first, 8);
+                    if (even && kavtest::strongestContrast(image, column, pageColour) >= 3.0)
+                        ruleAt = x;
                 }
-                QVERIFY2(ruled, qPrintable(QStringLiteral("%1 px and no rule before \"%2\"")
-                                               .arg(textLeft - headerEnd)
-                                               .arg(label->text())));
+                const int blank = titleMetrics.horizontalAdvance(QLatin1Char(' '));
+                QVERIFY2(ruleAt >= 0 && ruleAt - headerEnd >= blank && textLeft - ruleAt - 1 >= blank,
+                         qPrintable(QStringLiteral("%1 px, %2, before \"%3\"")
+                                        .arg(textLeft - headerEnd)
+                                        .arg(ruleAt < 0 ? QStringLiteral("no rule")
+                                                        : QStringLiteral("the rule after %1 px").arg(ruleAt - headerEnd))
+                                        .arg(label->text())));
             }
             headerEnd = textLeft + titleMetrics.horizontalAdvance(label->text());
             for (QWidget *control : base->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -13,6 +13,7 @@
 #include "RootItem.h"
 #include "ScriptedMessageBoxes.h"
 #include "SegmentItem.h"
+#include "ShownText.h"
 #include "TestSupport.h"
 
 #include <QHeaderView>
@@ -895,6 +896,51 @@ private slots:
         QCOMPARE(record->text(1), QString("Subject"));
         QVERIFY(record->text(2).size() < 10000);
         QVERIFY(comment.startsWith(record->text(2).left(1000)));
+    }
+
+    // A comment of 200 MB, a document pasted whole: the tree reads its
+    // beginning and the records after it with a few blocks of memory, and
+    // a reading told to stop (the program's close) ends at once.
+    void aCommentOfHundredsOfMegabytesIsReadInBoundedMemory()
+    {
+        QTemporaryDir dir;
+        const QString edf = dir.path() + "/huge.edf";
+        QVERIFY(kavtest::writeFileContent(edf, "0       "));
+        {
+            QFile settings(edf + ".settings");
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
+                           "<PatientName>Subject</PatientName>\n<PatientComment>");
+            const QByteArray lines = documentText(1024 * 1024).toUtf8();
+            for (int i = 0; i < 200; ++i)
+                QCOMPARE(settings.write(lines), lines.size());
+            settings.write("</PatientComment>\n<ECGTemplate>Rodent</ECGTemplate>\n"
+                           "<SegmentsData>H 1:0\nH 2:10</SegmentsData>\n</Experiment>\n");
+            QVERIFY(settings.flush());
+        }
+
+        // Asked before every block: a stop before the second ends it there.
+        int asked = 0;
+        QVERIFY(!RecordSummary::readWhole(edf, [&asked] { return ++asked > 1; }));
+        QCOMPARE(asked, 2);
+
+        const long before = kavtest::residentKiB();
+        QVERIFY(before > 0);
+        QVERIFY(kavtest::resetResidentPeak());
+        {
+            RecordsTableWidget table;
+            table.setRecordsFolder(dir.path());
+            QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 120000);
+            QTreeWidgetItem *record = table.findItemByPath(edf);
+            QVERIFY(record);
+            QCOMPARE(childTexts(record), (QStringList{"H 1", "H 2"}));
+            QCOMPARE(record->text(1), QString("Subject"));
+            QVERIFY(record->text(2).startsWith("line 1 of a document"));
+            QVERIFY(record->text(2).size() <= ShownText::kKeptCharacters + 1);
+            QVERIFY(record->text(2).endsWith(QChar(0x2026)));
+        }
+        const long grown = kavtest::residentPeakKiB() - before;
+        QVERIFY2(grown < 50 * 1024, qPrintable(QString("%1 KiB").arg(grown)));
     }
 
 private:

@@ -270,7 +270,7 @@ private slots:
         const QHash<QString, QString> types = settings.metaDescriptor()->documentTypes();
         QByteArray lean;
         QString error;
-        QVERIFY(AbstractMetaDescriptor::readFileWithoutOtherText(path, types, lean, &error));
+        QVERIFY(AbstractMetaDescriptor::readFileForRecords(path, {types, {}, 0, {}, true}, {}, lean, &error));
         QVERIFY(error.isEmpty());
         const AbstractMetaDescriptor::ReadValues leanValues =
             AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(lean), types);

@@ -52,6 +52,38 @@ QList<float> referenceEcg()
     return samples;
 }
 
+namespace {
+
+long statusKiB(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+long residentKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+long residentPeakKiB()
+{
+    return statusKiB("VmHWM");
+}
+
+bool resetResidentPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clearRefs.write("5") == 1;
+}
+
 void deliverQueued(int rounds)
 {
     for (int i = 0; i < rounds; ++i)

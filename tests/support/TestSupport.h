@@ -32,6 +32,15 @@ int descriptorsOn(const QString &path);
 // its first 15 bytes), a QThread's object name among them.
 int threadsNamed(const QString &name);
 
+// The resident memory of this process, now and at its peak since the last
+// resetResidentPeak() (or its start), in KiB; -1 where the system does not
+// tell it.
+long residentKiB();
+long residentPeakKiB();
+// The peak becomes the resident memory of now (Linux 4.0 and later): what
+// follows is measured apart. False where it cannot be reset.
+bool resetResidentPeak();
+
 // Lets queued connections run: events posted so far, then those their
 // handlers post in turn, `rounds` passes deep.
 void deliverQueued(int rounds = 2);

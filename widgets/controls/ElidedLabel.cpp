@@ -1,6 +1,8 @@
 #include "ElidedLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -16,11 +18,17 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
     setWordWrap(false);
 }
 
-void ElidedLabel::setFullText(const QString &text)
+void ElidedLabel::setFullText(const QString &text, const QString &toolTip)
 {
-    if (text == m_fullText && !text.isEmpty())
+    if (text == m_fullText && toolTip == m_toolTip && !text.isEmpty())
         return;
     m_fullText = text;
+    m_toolTip = toolTip;
+    m_lines = text.split(QLatin1Char('\n'));
+    for (QString &line : m_lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
     updateGeometry();
     refit();
 }
@@ -28,19 +36,23 @@ void ElidedLabel::setFullText(const QString &text)
 int ElidedLabel::textWidth(const QString &text) const
 {
     const QMargins margins = contentsMargins();
-    return fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2 * margin();
+    // Rounded up: the eliding measures in fractions of a pixel.
+    return qCeil(QFontMetricsF(font()).horizontalAdvance(text)) + margins.left() + margins.right() + 2 * margin();
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {textWidth(m_fullText), QLabel::sizeHint().height()};
+    int widest = 0;
+    for (const QString &line : m_lines)
+        widest = std::max(widest, textWidth(line));
+    return {widest, QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     if (m_fullText.isEmpty())
         return {0, QLabel::minimumSizeHint().height()};
-    return {textWidth(m_fullText.left(1) + kEllipsis), QLabel::minimumSizeHint().height()};
+    return {textWidth(m_lines.constFirst().left(1) + kEllipsis), QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -61,9 +73,15 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::refit()
 {
-    const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, room));
+    const int room = std::max(0, contentsRect().width() - 2 * margin());
+    QStringList shownLines;
+    bool cut = false;
+    for (const QString &line : std::as_const(m_lines)) {
+        shownLines << fontMetrics().elidedText(line, Qt::ElideRight, room);
+        cut = cut || shownLines.constLast() != line;
+    }
+    const QString shown = shownLines.join(QLatin1Char('\n'));
     if (text() != shown)
         QLabel::setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    setToolTip(!m_toolTip.isEmpty() ? m_toolTip : cut ? m_fullText : QString());
 }

@@ -2,17 +2,22 @@
 
 #include <QLabel>
 
-// A one-line label that shows as much of its text as its width allows, ending
-// in an ellipsis where the whole text does not fit, with the whole text as its
-// tool tip then. Layouts may narrow it to its first letter and an ellipsis;
-// it asks for the width of the whole text.
+// A label of one line, or of a few lines, each of which shows as much of
+// itself as the label's width allows, ending in an ellipsis where the whole
+// line does not fit, with the whole text as its tool tip then. Layouts may
+// narrow it to the first letter of its first line and an ellipsis; it asks
+// for the width of its widest line. So a text of any length never sets the
+// least width of what holds it.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
 
-    void setFullText(const QString &text);
+    // Lines are parted by "\n" (a "\r" before it is dropped). toolTip, when
+    // given, is the tool tip whether or not a line is cut: for a text that
+    // is itself a part of a longer one.
+    void setFullText(const QString &text, const QString &toolTip = QString());
     QString fullText() const { return m_fullText; }
 
     QSize sizeHint() const override;
@@ -28,4 +33,6 @@ private:
     int textWidth(const QString &text) const;
 
     QString m_fullText;
+    QStringList m_lines;
+    QString m_toolTip;
 };

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -31,6 +32,7 @@ private slots:
     void destroyedWhileReadingWritesNothing();
     void editsAfterLoadingAreWhatAFreshAnalysisReads_data();
     void editsAfterLoadingAreWhatAFreshAnalysisReads();
+    void aCommentOfMegabytesIsReadWhole();
 
 private:
     QString recordPath() const { return m_dir->filePath(QStringLiteral("rec.edf")); }
@@ -307,6 +309,45 @@ void tst_ExperimentLoading::editsAfterLoadingAreWhatAFreshAnalysisReads()
     Experiment again(recordPath(), false);
     again.reload();
     QVERIFY(sameBits(again.peaks, experiment.peaks));
+}
+
+// A comment of tens of megabytes, a document pasted whole with its line
+// ends and characters the file escapes: the analysis holds it whole, as
+// the XML reader gives it, and reading it takes a few times its size in
+// memory, not the reader's tokens of it besides.
+void tst_ExperimentLoading::aCommentOfMegabytesIsReadWhole()
+{
+    const QByteArray line = "Ёлкин & Co. <ECG> \"rest\" then walk; pulse 72/min\r\n";
+    const QString shown = QStringLiteral("Ёлкин & Co. <ECG> \"rest\" then walk; pulse 72/min\n");
+    const QByteArray escaped = QByteArray(line).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+    constexpr int kLines = 600000;
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n<PatientName>Subject</PatientName>\n"
+                   "<PatientComment>");
+        for (int i = 0; i < kLines; ++i)
+            file.write(escaped);
+        file.write("</PatientComment>\n<ECGTemplate>Rodent</ECGTemplate>\n<SegmentsData>A:0</SegmentsData>\n"
+                   "</Experiment>\n");
+    }
+    const qint64 fileKiB = QFileInfo(settingsPath()).size() / 1024;
+    QVERIFY(fileKiB > 30 * 1024);
+    const QString expected = shown.repeated(kLines);
+
+    const long before = kavtest::residentKiB();
+    QVERIFY(kavtest::resetResidentPeak());
+    {
+        Experiment experiment(recordPath(), false, Experiment::SettingsOnly);
+        QVERIFY(experiment.reload());
+        QVERIFY(experiment.getPatientComment() == expected);
+        QCOMPARE(experiment.getPatientName(), QStringLiteral("Subject"));
+        QCOMPARE(experiment.getECGTemplate(), KavrolinthCommon::Rodent);
+        QCOMPARE(experiment.getSegmentsData(), QStringLiteral("A:0"));
+    }
+    // The text as the file holds it and as the program holds it, once each.
+    const long grown = kavtest::residentPeakKiB() - before;
+    QVERIFY2(grown < 4 * fileKiB, qPrintable(QStringLiteral("%1 KiB for a file of %2 KiB").arg(grown).arg(fileKiB)));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentLoading)

@@ -1,6 +1,7 @@
 #include "PdfPages.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace recordstest {
@@ -13,6 +14,19 @@ int pdfPages(const QString &path)
     // "/Type /Pages" is the page tree, not a page.
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     return int(QString::fromLatin1(file.readAll()).count(page));
+}
+
+QString pdfText(const QByteArray &pdf)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), QStringLiteral("-"), QStringLiteral("-")});
+    if (!reader.waitForStarted(30000))
+        return QString();
+    reader.write(pdf);
+    reader.closeWriteChannel();
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 } // namespace recordstest

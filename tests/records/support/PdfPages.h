@@ -8,4 +8,8 @@ namespace recordstest {
 // cannot be read.
 int pdfPages(const QString &path);
 
+// The text of a PDF, as a reader copies it out of the pages (pdftotext);
+// empty when it cannot be had.
+QString pdfText(const QByteArray &pdf);
+
 } // namespace recordstest

@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,6 +74,17 @@ QStringList shownTexts(QWidget *root)
     }
     texts.removeAll(QString());
     return texts;
+}
+
+void dragHandle(QSplitter *splitter, int index, int by)
+{
+    QSplitterHandle *handle = splitter->handle(index);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const QPoint to = grip + (splitter->orientation() == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
 }
 
 } // namespace kavtest

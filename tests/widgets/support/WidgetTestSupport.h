@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QSplitter;
 class QWidget;
 
 namespace kavtest {
@@ -31,5 +32,9 @@ QColor colourAt(const QImage &image, QPoint point, bool keepAlpha = false);
 // Every text a user can read on the widget and its children: label and
 // button texts, edit placeholders and tool tips; empty ones left out.
 QStringList shownTexts(QWidget *root);
+
+// Drags the splitter's handle `index` by `by` pixels along the splitter, as
+// a person does: pressed at its middle, moved, released.
+void dragHandle(QSplitter *splitter, int index, int by);
 
 } // namespace kavtest
