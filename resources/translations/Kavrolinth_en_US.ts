@@ -794,12 +794,15 @@ Click 'Save As' to select a new file name</translation>
 <context>
     <name>FileUtilities</name>
     <message>
-        <source>%1 is %2, not a regular file</source>
-        <translation>%1 is %2, not a regular file</translation>
-    </message>
-    <message>
         <source>could not write all %1 bytes</source>
         <translation>could not write all %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacingFile</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 is %2, not a regular file</translation>
     </message>
 </context>
 <context>

@@ -795,12 +795,15 @@ Restart now?</source>
 <context>
     <name>FileUtilities</name>
     <message>
-        <source>%1 is %2, not a regular file</source>
-        <translation>%1 — это %2, а не обычный файл</translation>
-    </message>
-    <message>
         <source>could not write all %1 bytes</source>
         <translation>не удалось записать все байты (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacingFile</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 — это %2, а не обычный файл</translation>
     </message>
 </context>
 <context>
