@@ -250,7 +250,12 @@ bool PendingTemporaries::note(const QString &path, const std::optional<FileId> &
     // The path as the system names it, byte for byte, in one line.
     const QByteArray content =
         kFirstLine + '\n' + QFile::encodeName(path).toPercentEncoding("/") + '\n' + (id ? idLine(*id) : QByteArray());
-    const bool written = FileUtilities::writeAll(fd, content).isEmpty() && steps.flush(fd);
+    // A temporary about to be made is written for as long as its content
+    // takes, so its note is on the disk first, for a power cut as for a
+    // kill. A file without a name has a name for a moment only, between two
+    // steps the disk takes in order; a flush there would double the time of
+    // every small save.
+    const bool written = FileUtilities::writeAll(fd, content).isEmpty() && (id || steps.flush(fd));
     ::close(fd);
     if (!written) {
         steps.remove(notePath);

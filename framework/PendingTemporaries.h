@@ -54,9 +54,10 @@ public:
     static int createBeside(const QString &target, QString *path);
 
     // Notes `path`, a temporary about to be given that name (with its id
-    // when it has one already, as a file without a name has), written
-    // through to the disk. False when it could not be noted (no folder
-    // given, or the folder refuses): the writer goes on all the same.
+    // when it has one already, as a file without a name has); a note
+    // without an id is written through to the disk. False when it could not
+    // be noted (no folder given, or the folder refuses): the writer goes on
+    // all the same.
     static bool note(const QString &path, const std::optional<FileId> &id = std::nullopt);
     // The temporary noted at `path` was made: it is this file.
     static void identify(const QString &path, const FileId &id);

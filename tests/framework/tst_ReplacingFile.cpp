@@ -225,9 +225,9 @@ void tst_ReplacingFile::endedAtEachStepLeavesNothingAfterTheNextStart()
         }
         ++killed;
     }
-    // The mark, the temporary, its note and its id, the flushes, the name,
-    // the rename and the note's removal.
-    QVERIFY2(killed >= 8, qPrintable(QString::number(killed)));
+    // The mark, the temporary, its note (and its id), the flushes, the
+    // name, the rename and the note's removal.
+    QVERIFY2(killed >= (unnamedFiles ? 7 : 8), qPrintable(QString::number(killed)));
 }
 
 void tst_ReplacingFile::sweepRemovesOnlyWhatAWriterThatIsGoneMade_data()

@@ -406,7 +406,7 @@ void tst_ExportTargets::endedAtEachStepLeavesNothingAfterTheNextStart()
         }
         ++killed;
     }
-    QVERIFY2(killed >= 8, qPrintable(QString::number(killed)));
+    QVERIFY2(killed >= 7, qPrintable(QString::number(killed)));
 }
 
 QTEST_MAIN(tst_ExportTargets)
