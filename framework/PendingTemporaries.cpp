@@ -309,7 +309,8 @@ QStringList PendingTemporaries::sweep()
         if (!name.endsWith(kMarkSuffix))
             continue;
         const QString token = name.chopped(kMarkSuffix.size());
-        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(),
+                              O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             gone.insert(token, fd);
             continue;
@@ -327,8 +328,17 @@ QStringList PendingTemporaries::sweep()
         const QString token = match.captured(1);
         if (running.contains(token))
             continue;
-        QFile note(dir.filePath(name));
-        if (!note.open(QIODevice::ReadOnly)) {
+        // Only a note this user wrote, as the program writes them, is
+        // acted on; nothing else in the folder is opened for long (a FIFO
+        // would hold the start).
+        const QString notePath = dir.filePath(name);
+        const int fd = ::open(QFile::encodeName(notePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        QFile note;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+            || (st.st_mode & 022) != 0 || !note.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             kept.insert(token);
             continue;
         }
@@ -338,7 +348,7 @@ QStringList PendingTemporaries::sweep()
         const Outcome outcome = settle(content, &path);
         if (outcome == Outcome::Removed)
             removed.append(path);
-        if (outcome == Outcome::Kept || !QFile::remove(note.fileName()))
+        if (outcome == Outcome::Kept || !QFile::remove(notePath))
             kept.insert(token);
     }
     for (auto it = gone.cbegin(); it != gone.cend(); ++it) {

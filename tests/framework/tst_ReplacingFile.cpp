@@ -241,6 +241,7 @@ void tst_ReplacingFile::sweepRemovesOnlyWhatAWriterThatIsGoneMade_data()
     QTest::newRow("a folder in its place") << "folder" << true << false;
     QTest::newRow("noted, not yet known, empty") << "" << false << true;
     QTest::newRow("noted, not yet known, written by another") << "written" << false << false;
+    QTest::newRow("its note open to others") << "note open" << true << false;
 }
 
 // A writer that is gone (its process ended) left a temporary: the next
@@ -279,6 +280,12 @@ void tst_ReplacingFile::sweepRemovesOnlyWhatAWriterThatIsGoneMade()
     } else if (since == "folder") {
         QVERIFY(QFile::remove(temporary));
         QVERIFY(QDir().mkpath(temporary));
+    } else if (since == "note open") {
+        // Anyone could have written it.
+        for (const QString &name : othersNotes(m_notes)) {
+            if (name.endsWith(".note"))
+                QVERIFY(kavtest::setFileMode(m_notes + "/" + name, 0666));
+        }
     }
     // This process's own notes stay while it runs.
     const QString own = PendingTemporaries::temporaryPathFor(m_files + "/own.pdf");
@@ -291,9 +298,10 @@ void tst_ReplacingFile::sweepRemovesOnlyWhatAWriterThatIsGoneMade()
     QVERIFY(QFileInfo::exists(own));
     if (since == "linked")
         QCOMPARE(kavtest::fileContent(m_files + "/target"), QByteArray("the user's"));
-    // The gone writer's note and mark went; this process's stay.
-    QCOMPARE(othersNotes(m_notes), QStringList());
-    QCOMPARE(entries(m_notes).size(), 2);
+    // The gone writer's note and mark went (unless the note was not the
+    // program's to act on); this process's stay.
+    QCOMPARE(othersNotes(m_notes).size(), since == "note open" ? 2 : 0);
+    QCOMPARE(entries(m_notes).size() - othersNotes(m_notes).size(), 2);
     PendingTemporaries::forget(own);
     QFile::remove(own);
 }
