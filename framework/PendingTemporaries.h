@@ -15,11 +15,12 @@
 //
 // Each process notes its temporaries under a mark of its own, a file it
 // holds locked while it runs. The sweep acts only on the notes of a mark
-// nobody holds that this user wrote and nobody else may write, and removes a noted file only while it is still the file its
-// writer made: a regular file of this user with a temporary's name, on the
-// device and at the inode noted; a file noted before it was made (no inode
-// yet) only while it is still empty. A note of a file whose folder is not
-// there now (a stick not plugged in) stays for a later start.
+// nobody holds that this user wrote and nobody else may write, and removes
+// a noted file only while it is still the file its writer made: a regular
+// file of this user with a temporary's name, on the device and at the inode
+// noted; a file noted before it was made (no inode yet) only while it is
+// still empty. A note of a file whose folder is not there now (a stick not
+// plugged in) stays for a later start.
 //
 // Until a folder is given, nothing is noted and the writers go on without.
 // Any thread.

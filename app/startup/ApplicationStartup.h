@@ -90,8 +90,9 @@ public:
     // Every step after the sibling check, in order: writes past the file
     // size limit made to fail, fonts, themes, the panels' font, the splash
     // (given its picture and shown), the data folder, the temporaries an
-    // ended run left, the settings file's path, the language (the toolkit's too) and the notice when nothing can
-    // be saved in the data folder (UserNotices).
+    // ended run left, the settings file's path, the language (the toolkit's
+    // too) and the notice when nothing can be saved in the data folder
+    // (UserNotices).
     // Returns the data folder for the model.
     static QString prepare(QSplashScreen &splash);
 };
