@@ -358,8 +358,8 @@ void tst_ExportTargets::writeInChild(const QString &kind, const QString &path, i
 }
 
 // The user's old file of each kind, the export of that kind ended before each
-// of its file steps (the program killed), and also part way through the
-// writing where the export tells how far it is; then the next start's
+// of its file steps (the program killed), also part way through the writing
+// where the export tells how far it is, and as it renames a file; then the next start's
 // sweep: the old file as it was, or the new one with the old mode, and
 // nothing else in the folder.
 void tst_ExportTargets::endedAtEachStepLeavesNothingAfterTheNextStart()
@@ -370,8 +370,11 @@ void tst_ExportTargets::endedAtEachStepLeavesNothingAfterTheNextStart()
     const QByteArray report = kind == "report" ? RecordReportPdf::render(m_record, m_experiment.get(), {}) : "";
     int killed = 0;
     for (int step = 1;; ++step) {
-        // Past the file steps, once more ended part way through the writing.
-        const bool whileWriting = step > 100;
+        // Past the file steps, once more ended part way through the writing,
+        // and last by the kernel as the file is put in place, whatever the
+        // code that writes it.
+        const bool whileWriting = step > 100 && step < 200;
+        const bool atRename = step == 200;
         const QString folder = m_out + QStringLiteral("/step%1").arg(step);
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/old" + suffixOf(kind);
@@ -380,11 +383,13 @@ void tst_ExportTargets::endedAtEachStepLeavesNothingAfterTheNextStart()
         const kavtest::ChildEnd end = kavtest::runInChild([&] {
             if (!unnamedFiles && !recordstest::forbidLinksAndUnnamedFiles())
                 ::_exit(3);
-            EndingTemporarySteps steps(whileWriting ? 0 : step, true);
+            if (atRename && !recordstest::endAtRename())
+                ::_exit(3);
+            EndingTemporarySteps steps(whileWriting || atRename ? 0 : step, true);
             writeInChild(kind, path, whileWriting ? 2 : 0, report);
         });
         if (end == kavtest::ChildEnd::Failed)
-            QSKIP("a file system without files without a name cannot be simulated here");
+            QSKIP("a file system without files without a name, or a kill at a rename, cannot be simulated here");
         PendingTemporaries::sweep();
         const QString at = QStringLiteral("ended before step %1").arg(step);
         QCOMPARE(entries(folder), QStringList{QFileInfo(path).fileName()});
@@ -392,16 +397,17 @@ void tst_ExportTargets::endedAtEachStepLeavesNothingAfterTheNextStart()
         const QByteArray content = kavtest::fileContent(path);
         QVERIFY2(!content.isEmpty(), qPrintable(at));
         QCOMPARE(kavtest::fileMode(path), 0640);
-        if (whileWriting) {
+        if (whileWriting || atRename) {
             QCOMPARE(end, kavtest::ChildEnd::Killed);
             QCOMPARE(content, QByteArray("the user's old file"));
-            break;
+            if (atRename)
+                break;
+            step = 199;
+            continue;
         }
         if (end == kavtest::ChildEnd::Completed) {
             QVERIFY2(content != "the user's old file", qPrintable(at));
-            if (!tellsProgress)
-                break;
-            step = 100;
+            step = tellsProgress ? 100 : 199;
             continue;
         }
         ++killed;

@@ -36,6 +36,11 @@ using kavtest::ChildEnd;
 // be arranged here.
 bool forbidLinksAndUnnamedFiles();
 
+// From now on this process is killed (SIGKILL) as it asks the kernel to
+// rename a file, whatever code asks: for a child process alone. False when
+// that cannot be arranged here.
+bool endAtRename();
+
 // Runs `work` in a child process of this one with EndingFileSteps(endBefore)
 // installed. `withoutLinks`: the child's file system, as vfat's, makes no
 // hard links and no unnamed files (both refused by the kernel for the child
