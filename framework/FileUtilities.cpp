@@ -1,6 +1,7 @@
 #include "FileUtilities.h"
 
 #include "RegularFile.h"
+#include "ReplacingFile.h"
 #include "TextHelper.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -266,32 +266,29 @@ int FileUtilities::newFileMode()
 
 namespace {
 
-// Why the save could not begin. QSaveFile refuses an existing file the user
-// may not write in words of its own ("Existing file ... is not writable"),
-// where a folder the user may not write gives the system's: the system's
-// reason stands for both.
-QString openProblem(const QString &path, const QSaveFile &out)
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-#ifdef Q_OS_UNIX
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return QString::fromLocal8Bit(std::strerror(errno));
-#else
-    Q_UNUSED(path);
-#endif
-    return out.errorString();
+    QString reason;
+    // Dropped unless committed: a failed write leaves the file as it was.
+    ReplacingFile out(path);
+    bool ok = out.open(&reason);
+    if (ok) {
+        reason = FileUtilities::writeAll(out.handle(), bytes);
+        ok = reason.isEmpty() && out.commit(&reason);
+    }
+    if (error)
+        *error = ok ? QString() : reason;
+    return ok;
 }
 
-// Writes every byte into the open file; empty, or why not in the system's
-// words ("No space left on device", "File too large"). QFile's own reason is
-// lost where a write stops part way ("Unknown error").
-QString writeEvery(QSaveFile &out, const QByteArray &bytes)
+} // namespace
+
+QString FileUtilities::writeAll(int fd, const QByteArray &bytes)
 {
-#ifdef Q_OS_UNIX
-    // Nothing is buffered yet: the bytes go to the file's descriptor.
     const char *data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(out.handle(), data, size_t(left));
+        const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -303,43 +300,8 @@ QString writeEvery(QSaveFile &out, const QByteArray &bytes)
     }
     if (left == 0)
         return QString();
-#else
-    if (out.write(bytes) == bytes.size() && out.flush())
-        return QString();
-    if (out.error() != QFileDevice::NoError)
-        return out.errorString();
-#endif
     return QCoreApplication::translate("FileUtilities", "could not write all %1 bytes").arg(bytes.size());
 }
-
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QString reason;
-    QSaveFile out(path);
-    bool ok = false;
-    // A FIFO, a device or a folder in the file's place is left alone.
-    const QString special = RegularFile::specialKind(path);
-    if (!special.isEmpty()) {
-        reason = QCoreApplication::translate("FileUtilities", "%1 is %2, not a regular file").arg(path, special);
-    } else if (!out.open(QIODevice::WriteOnly)) {
-        reason = openProblem(path, out);
-    } else if (const QString failed = writeEvery(out, bytes); !failed.isEmpty()) {
-        // QSaveFile::commit() reports success even when flushing its buffer
-        // failed (a full disk, a file size limit), and would then replace the
-        // old file with a truncated one: the write is checked first.
-        reason = failed;
-        out.cancelWriting();
-    } else if (!out.commit()) {
-        reason = out.errorString();
-    } else {
-        ok = true;
-    }
-    if (error)
-        *error = reason;
-    return ok;
-}
-
-} // namespace
 
 QString FileUtilities::setAsideDamaged(const QString &path, QString *error)
 {

@@ -52,15 +52,21 @@ public:
     // removal failed.
     static bool clearFolder(QString folder, bool removeFolderItself);
 
-    // Replaces the file with the bytes through a temporary file beside it,
-    // renamed over it only once every byte and the flush succeeded, so a
-    // crash or a full disk leaves the previous file whole. False, with the
-    // reason in *error (when given), when the file could not be written
-    // completely. Every whole-file save goes through here.
+    // Replaces the file with the bytes through a temporary file beside it
+    // (ReplacingFile), put in its place only once every byte and the flush
+    // succeeded, so a crash or a full disk leaves the previous file whole
+    // and a kill leaves no temporary behind; the file keeps its mode. False,
+    // with the reason in *error (when given), when the file could not be
+    // written completely. Every whole-file save goes through here.
     // Writers of one path in this process take turns here, so that
     // replaceFileIfUnchanged sees no other write between its check and its
     // own.
     static bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Writes all the bytes to the open descriptor, again after a short
+    // write; empty, or why not in the system's words ("No space left on
+    // device", "File too large"), which QFile loses where a write stops part
+    // way ("Unknown error").
+    static QString writeAll(int fd, const QByteArray &bytes);
     // The bytes of a regular file; nothing when the path does not exist, is
     // not a regular file or cannot be read.
     static std::optional<QByteArray> readRegularFile(const QString &path);

@@ -1,11 +1,13 @@
 #include "FileReplace.h"
 
 #include "FileDisposal.h"
+#include "PendingTemporaries.h"
 #include "RegularFile.h"
+#include "ReplacingFile.h"
+#include "TemporaryFileSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,10 +15,9 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -94,6 +95,16 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// Gives the file at `path` the mode of the file at `place`, or a new file's.
+void takeModeOf(const QString &place, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ReplacingFile::takeModeOf(place, fd);
+    ::close(fd);
+}
+
 } // namespace
 
 namespace FileReplace {
@@ -105,14 +116,20 @@ bool samePath(const QString &a, const QString &b)
 
 QString createSibling(const QString &target)
 {
-    const QFileInfo info(target);
-    const QString suffix = info.suffix();
-    QTemporaryFile file(info.absoluteFilePath() + QStringLiteral(".XXXXXX")
-                        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    file.setAutoRemove(false);
-    if (!file.open())
+    QString sibling;
+    const int fd = PendingTemporaries::createBeside(target, &sibling);
+    if (fd < 0)
         return {};
-    return file.fileName();
+    ::close(fd);
+    return sibling;
+}
+
+void removeSibling(const QString &sibling)
+{
+    if (sibling.isEmpty())
+        return;
+    TemporaryFileSteps::current().remove(sibling);
+    PendingTemporaries::forget(sibling);
 }
 
 bool moveOnto(const QString &source, const QString &target, bool replaceExisting, QString *error)
@@ -122,10 +139,13 @@ bool moveOnto(const QString &source, const QString &target, bool replaceExisting
     if (!replaceExisting && QFileInfo::exists(target))
         return fail(error, QStringLiteral("\"%1\" already exists").arg(target));
 
+    takeModeOf(target, source);
     std::error_code code;
     std::filesystem::rename(nativePath(source), nativePath(target), code);
-    if (!code)
+    if (!code) {
+        PendingTemporaries::forget(source);
         return true;
+    }
     if (code != std::errc::cross_device_link)
         return fail(error, QStringLiteral("cannot move \"%1\" to \"%2\": %3")
                                .arg(source, target, QString::fromStdString(code.message())));
@@ -135,18 +155,22 @@ bool moveOnto(const QString &source, const QString &target, bool replaceExisting
     const QString sibling = createSibling(target);
     if (sibling.isEmpty())
         return fail(error, QStringLiteral("cannot create a file beside \"%1\"").arg(target));
-    QFile::remove(sibling);
-    if (!QFile::copy(source, sibling)) {
-        QFile::remove(sibling);
-        return fail(error, QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, sibling));
+    // Copied into the sibling as made, which keeps the inode its note names.
+    QString copyError;
+    if (!copyContent(source, sibling, true, {}, &copyError)) {
+        removeSibling(sibling);
+        return fail(error, QStringLiteral("cannot copy \"%1\" to \"%2\": %3").arg(source, sibling, copyError));
     }
+    takeModeOf(target, sibling);
     std::filesystem::rename(nativePath(sibling), nativePath(target), code);
     if (code) {
-        QFile::remove(sibling);
+        removeSibling(sibling);
         return fail(error, QStringLiteral("cannot move \"%1\" to \"%2\": %3")
                                .arg(sibling, target, QString::fromStdString(code.message())));
     }
+    PendingTemporaries::forget(sibling);
     QFile::remove(source);
+    PendingTemporaries::forget(source);
     return true;
 }
 

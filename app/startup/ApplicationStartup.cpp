@@ -5,11 +5,13 @@
 #include "FileUtilities.h"
 #include "FontableWidget.h"
 #include "LanguageContext.h"
+#include "PendingTemporaries.h"
 #include "RegularFile.h"
 #include "StyleHelper.h"
 #include "UserNotices.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -155,6 +157,15 @@ QString ApplicationStartup::settingsFilePath(const QString &dataFolder)
     return dataFolder + QStringLiteral("Settings.xml");
 }
 
+QStringList ApplicationStartup::removeLeftoverTemporaries(const QString &dataFolder)
+{
+    PendingTemporaries::setFolder(dataFolder + QStringLiteral(".pending-writes"));
+    const QStringList removed = PendingTemporaries::sweep();
+    if (!removed.isEmpty())
+        qDebug() << "removed what saves and exports of an ended run left:" << removed;
+    return removed;
+}
+
 int ApplicationStartup::installToolkitTranslators(const QString &language)
 {
     // Those of an earlier call go: a language installed later replaces them.
@@ -225,6 +236,8 @@ QString ApplicationStartup::prepare(QSplashScreen &splash)
 
     const QString folder = dataFolder();
     createDataFolder(folder);
+    // Before the first save of this run.
+    removeLeftoverTemporaries(folder);
     BaseDravisoneSettings::SettingsFilePath = settingsFilePath(folder);
     applyLanguage(BaseDravisoneSettings::SettingsFilePath);
     // After the language, so the notice is in it; before the settings are

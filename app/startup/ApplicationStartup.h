@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QSplashScreen;
 
@@ -62,6 +63,11 @@ public:
     static bool createDataFolder(const QString &folder);
     // dataFolder + "Settings.xml".
     static QString settingsFilePath(const QString &dataFolder);
+    // Keeps the notes of the temporaries that saves and exports write beside
+    // their files in dataFolder + ".pending-writes" (PendingTemporaries), and
+    // removes what a run that ended with them left, in whatever folder they
+    // wrote. Returns the temporaries removed.
+    static QStringList removeLeftoverTemporaries(const QString &dataFolder);
 
     // The toolkit's own catalogues for `language` ("ru_RU"), each installed
     // only when it loads, in place of those an earlier call installed.
@@ -83,9 +89,10 @@ public:
 
     // Every step after the sibling check, in order: writes past the file
     // size limit made to fail, fonts, themes, the panels' font, the splash
-    // (given its picture and shown), the data folder, the settings file's
-    // path, the language (the toolkit's too) and the notice when nothing can
-    // be saved in the data folder (UserNotices).
+    // (given its picture and shown), the data folder, the temporaries an
+    // ended run left, the settings file's path, the language (the toolkit's
+    // too) and the notice when nothing can be saved in the data folder
+    // (UserNotices).
     // Returns the data folder for the model.
     static QString prepare(QSplashScreen &splash);
 };

@@ -5,6 +5,7 @@
 #include "EDFWriter.h"
 #include "FileReplace.h"
 #include "GeneralDataProvider.h"
+#include "ReplacingFile.h"
 #include "TextDataFile.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ bool finish(bool written, const QString &output, const QString &target, bool ove
     QString why = QStringLiteral("cannot write \"%1\"").arg(output);
     if (written && FileReplace::moveOnto(output, target, overwrite, &why))
         return true;
-    QFile::remove(output);
+    FileReplace::removeSibling(output);
     return refuse(conversion, source, why);
 }
 
@@ -66,15 +67,17 @@ struct TextSource
     std::function<QList<float>(int channel, qint64 position, qint64 count)> read;
 };
 
-// Writes the source as a text data file beside target, second by second, and
-// moves it onto target; false, with the reason (none when progress stopped
-// it), and nothing left behind otherwise.
-bool writeText(const TextSource &source, const QString &target, bool overwrite,
-               const TDFConverter::Progress &progress, QString *why)
+// Writes the source as a text data file beside target, second by second,
+// and puts it in target's place once whole, when progress, told once more
+// with all samples written, still lets it; false, with the reason (none when
+// progress stopped it), and the old file as it was otherwise.
+bool writeText(const TextSource &source, const QString &target, const TDFConverter::Progress &progress,
+               QString *why)
 {
-    const QString output = FileReplace::createSibling(target);
-    if (output.isEmpty()) {
-        *why = QCoreApplication::translate("TDFConverter", "cannot write beside \"%1\"").arg(target);
+    ReplacingFile output(target);
+    if (!output.open(why)) {
+        *why = QCoreApplication::translate("TDFConverter", "cannot write \"%1\"").arg(target) + QStringLiteral(": ")
+               + *why;
         return false;
     }
     const int blockSize = int(source.rate);
@@ -82,8 +85,8 @@ bool writeText(const TextSource &source, const QString &target, bool overwrite,
     bool written = false;
     bool stopped = false;
     {
-        TextDataFile tdf(output);
-        written = tdf.openForWrite(source.names, double(source.rate), {});
+        TextDataFile tdf(target);
+        written = tdf.openForWrite(output.handle(), source.names, double(source.rate), {});
         QList<QList<float>> block(channels);
         for (qint64 position = 0; written && position < source.length; position += blockSize) {
             if (progress && !progress(position, source.length)) {
@@ -101,11 +104,14 @@ bool writeText(const TextSource &source, const QString &target, bool overwrite,
         written = tdf.close() && written && !stopped;
         if (!written && !stopped)
             *why = !failure.isEmpty() ? failure
-                                      : QCoreApplication::translate("TDFConverter", "cannot write \"%1\"").arg(output);
+                                      : QCoreApplication::translate("TDFConverter", "cannot write \"%1\"").arg(target);
     }
-    if (written && FileReplace::moveOnto(output, target, overwrite, why))
+    // The last word, before the old file goes: what the samples' reader
+    // met on the way is known now.
+    if (written && progress && !progress(source.length, source.length))
+        stopped = true;
+    if (written && !stopped && output.commit(why))
         return true;
-    QFile::remove(output);
     if (stopped)
         why->clear();
     return false;
@@ -141,7 +147,7 @@ bool TDFConverter::EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool
         return reader->getChannelDataFloat(uint(channel), position, count);
     };
     QString why;
-    if (writeText(source, target, overwrite, {}, &why))
+    if (writeText(source, target, {}, &why))
         return true;
     return refuse(conversion, edfPath, why);
 }
@@ -171,7 +177,7 @@ bool TDFConverter::writeTDF(GeneralDataProvider &samples, const QString &tdfPath
     source.read = [&samples](int channel, qint64 position, qint64 count) {
         return samples.getSingleChannelDataSamples(uint(channel), uint(position), int(position + count));
     };
-    return writeText(source, tdfPath, overwrite, progress, &told);
+    return writeText(source, tdfPath, progress, &told);
 }
 
 bool TDFConverter::TDFtoEDF(const QString &tdfPath, const QString &edfPath, double scale, bool overwrite)

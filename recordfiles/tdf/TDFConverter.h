@@ -11,9 +11,11 @@ class GeneralDataProvider;
 // Samples keep their sign both ways, so a record converted there and back
 // holds the same physical values, to the 2 decimals of the text.
 //
-// The output is written completely beside its target and then moved onto it,
-// so a failed conversion leaves no half-written file and an existing target
-// as it was. An existing target is replaced only when the caller says so.
+// The output is written completely beside its target and then put in its
+// place in one step, so a failed or stopped conversion leaves no half-written
+// file and an existing target as it was, and a killed one nothing the next
+// start does not remove (ReplacingFile, FileReplace). A target that exists
+// as the conversion starts is replaced only when the caller says so.
 class TDFConverter : public QObject
 {
     Q_OBJECT
@@ -26,7 +28,8 @@ public:
     // overwrite is not set, or the text file cannot be written.
     static bool EDFtoTDF(const QString &edfPath, const QString &tdfPath, bool overwrite = false);
     // Told the samples written and all of them (of the first channel) before
-    // each second; false to stop.
+    // each second, and once more with all of them written before the file
+    // takes its place; false to stop, which keeps the file that was there.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     // The text data file of `samples` (its channels, rate and length) at
     // tdfPath, on the thread that reads samples. False, with the reason in

@@ -46,17 +46,38 @@ QString TextDataFile::valueText(float sample) const
 bool TextDataFile::openForWrite(const QList<QString> &channels, double frequency,
                                 const QMap<QString, QVariant> &extra)
 {
+    // Read access too: close() reads the header back to patch the count.
+    // Unbuffered, so that a write that fails (a full disk) fails in the call
+    // that made it rather than in some later one that flushes a buffer.
+    return startWriting(
+        [this](QFile &file) {
+            file.setFileName(m_path);
+            return file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
+        },
+        channels, frequency, extra);
+}
+
+bool TextDataFile::openForWrite(int handle, const QList<QString> &channels, double frequency,
+                                const QMap<QString, QVariant> &extra)
+{
+    return startWriting(
+        [handle](QFile &file) {
+            return file.open(handle, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+        },
+        channels, frequency, extra);
+}
+
+bool TextDataFile::startWriting(const std::function<bool(QFile &)> &open, const QList<QString> &channels,
+                                double frequency, const QMap<QString, QVariant> &extra)
+{
     if (m_file)
         close();
     m_channels = channels;
     m_frequency = frequency;
     m_sampleCount = 0;
     m_writeFailed = false;
-    m_file = std::make_unique<QFile>(m_path);
-    // Read access too: close() reads the header back to patch the count.
-    // Unbuffered, so that a write that fails (a full disk) fails in the call
-    // that made it rather than in some later one that flushes a buffer.
-    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    m_file = std::make_unique<QFile>();
+    if (!open(*m_file)) {
         m_file.reset();
         return false;
     }

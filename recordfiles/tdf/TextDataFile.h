@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // The text data file (".tdf"): a plain-text table of a recording's samples.
@@ -37,6 +38,10 @@ public:
     // values written as text. False when the file does not open or the lines
     // cannot be written; later writes then return false too.
     bool openForWrite(const QList<QString> &channels, double frequency,
+                      const QMap<QString, QVariant> &extra = {});
+    // The same into a file open at `handle` for reading and writing, empty,
+    // in place of the path; the handle stays open after close().
+    bool openForWrite(int handle, const QList<QString> &channels, double frequency,
                       const QMap<QString, QVariant> &extra = {});
     // One list of samples (uV) per channel; row j holds sample j of every
     // channel that has one, in channel order. False when not every row could
@@ -95,6 +100,10 @@ protected:
     bool m_writeFailed = false;
 
 private:
+    // Opens the file with `open` (after closing one still open) and writes
+    // the header and channel lines.
+    bool startWriting(const std::function<bool(QFile &)> &open, const QList<QString> &channels,
+                      double frequency, const QMap<QString, QVariant> &extra);
     QString valueText(float sample) const;
     bool patchSampleCount();
 };

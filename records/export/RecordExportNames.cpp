@@ -1,6 +1,7 @@
 #include "RecordExportNames.h"
 
 #include "AppHelper.h"
+#include "ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,11 +38,10 @@ QString RecordExportNames::replaceRecordSuffix(const QString &recordPath, const 
     return name + replacement;
 }
 
-bool RecordExportNames::isRecordFile(const QString &recordPath, const QString &chosen)
+namespace {
+
+bool namesRecordFile(const QFileInfo &record, const QString &chosen, const QString &makes)
 {
-    if (recordPath.isEmpty() || chosen.isEmpty())
-        return false;
-    const QFileInfo record(recordPath);
     const QFileInfo file(chosen);
     if (file.exists() && record.exists() && file.canonicalFilePath() == record.canonicalFilePath())
         return true;
@@ -55,21 +55,41 @@ bool RecordExportNames::isRecordFile(const QString &recordPath, const QString &c
         return true;
     const QString base = record.completeBaseName();
     for (const QString &suffix : sideSuffixes()) {
-        if (name.compare(base + suffix, Qt::CaseInsensitive) == 0)
-            return true;
+        if (name.compare(base + suffix, Qt::CaseInsensitive) != 0)
+            continue;
+        return !(suffix == makes && !file.exists() && !file.isSymLink());
     }
     return false;
 }
 
-bool RecordExportNames::refuseRecordFile(const QStringList &recordPaths, const QString &chosen)
+} // namespace
+
+bool RecordExportNames::isRecordFile(const QString &recordPath, const QString &chosen, const QString &makes)
 {
+    if (recordPath.isEmpty() || chosen.isEmpty())
+        return false;
+    const QFileInfo record(recordPath);
+    if (namesRecordFile(record, chosen, makes))
+        return true;
+    // What is written goes to the file a link names.
+    const QString place = ReplacingFile::placeOf(chosen);
+    return place != QFileInfo(chosen).absoluteFilePath() && namesRecordFile(record, place, makes);
+}
+
+bool RecordExportNames::refuseRecordFile(const QStringList &recordPaths, const QString &chosen, const QString &makes)
+{
+    const QString shown = QDir::toNativeSeparators(chosen);
     for (const QString &recordPath : recordPaths) {
-        if (isRecordFile(recordPath, chosen)) {
+        if (isRecordFile(recordPath, chosen, makes)) {
             AppHelper::warningMessage(tr("Этот файл относится к записи и не будет перезаписан")
-                                      + QStringLiteral(":\n\"") + QDir::toNativeSeparators(chosen)
-                                      + QLatin1Char('"'));
+                                      + QStringLiteral(":\n\"") + shown + QLatin1Char('"'));
             return true;
         }
+    }
+    if (const QString problem = ReplacingFile::targetProblem(chosen); !problem.isEmpty()) {
+        AppHelper::warningMessage(tr("Cannot save file") + QStringLiteral(" '") + shown + QStringLiteral("'\n")
+                                  + tr("Reason: %1").arg(problem));
+        return true;
     }
     return false;
 }

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Names of the files the exports of an open record write beside it, and the
-// guard that keeps an export from writing over the record itself: a chosen
-// file that is one of the record's own files is refused with a warning.
+// one guard every export asks before it writes anything: a chosen file that
+// is one of the record's own files, or a link to one, is refused with a
+// warning, as is a folder or another file that is not a regular one.
 class RecordExportNames
 {
     Q_DECLARE_TR_FUNCTIONS(RecordExportNames)
@@ -18,15 +19,20 @@ public:
     // appended, so the proposal never names the record itself.
     static QString replaceRecordSuffix(const QString &recordPath, const QString &replacement);
 
-    // True when `chosen` is one of the files of the record at recordPath: the
-    // record file, its settings and other files named after the whole file
-    // name ("rec.edf.settings"), or a file the recording and the analysis
-    // keep beside it under its base name (".edf", ".bdf", ".raw.bdf", ".tdf",
-    // ".zvd", ".log", "-bp.csv", "-bp.csv.settings"). Names are compared
-    // ignoring case, in the record's folder with links resolved.
-    static bool isRecordFile(const QString &recordPath, const QString &chosen);
+    // True when `chosen`, or the file a link in its place names, is one of
+    // the files of the record at recordPath: the record file, its settings
+    // and other files named after the whole file name ("rec.edf.settings"),
+    // or a file the recording and the analysis keep beside it under its base
+    // name (".edf", ".bdf", ".raw.bdf", ".tdf", ".zvd", ".log", "-bp.csv",
+    // "-bp.csv.settings"). Names are compared ignoring case, in the record's
+    // folder with links resolved. `makes`: the side file of that list the
+    // export itself writes (".tdf" for the text data file), which it may
+    // write while no file of that name is there.
+    static bool isRecordFile(const QString &recordPath, const QString &chosen, const QString &makes = QString());
 
-    // isRecordFile for any of the records; when it holds, warns the user
-    // (naming the file) and returns true.
-    static bool refuseRecordFile(const QStringList &recordPaths, const QString &chosen);
+    // isRecordFile for any of the records, or a chosen path that is a
+    // folder, a FIFO, a device or a socket (a link to one too); when it
+    // holds, warns the user (naming the file and why) and returns true.
+    static bool refuseRecordFile(const QStringList &recordPaths, const QString &chosen,
+                                 const QString &makes = QString());
 };

@@ -4,18 +4,32 @@
 #include "EDFDataProvider.h"
 #include "ExportJob.h"
 #include "ExportNotice.h"
+#include "RecordExportNames.h"
 #include "RecordFileSamples.h"
+#include "RecordsDialogs.h"
 #include "TDFConverter.h"
 #include "TextHelper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
+
+ExportJob *RecordTdfExport::exportToTdf(QWidget *parent, const QString &recordPath)
+{
+    QString proposed = recordPath;
+    proposed.replace(QRegularExpression(QStringLiteral("\\.edf$")), QStringLiteral(".tdf"));
+    const QString chosen = RecordsDialogs::current().saveFileName(
+        tr("Export to TDF"), proposed, tr("Text Data Format (TDF)") + QStringLiteral(" (*.tdf)"));
+    if (chosen.isEmpty() || RecordExportNames::refuseRecordFile({recordPath}, chosen, QStringLiteral(".tdf")))
+        return nullptr;
+    // Written on a worker: a day's text is minutes of work.
+    return start(parent, recordPath, chosen);
+}
 
 ExportJob *RecordTdfExport::start(QWidget *parent, const QString &recordPath, const QString &tdfPath)
 {
@@ -53,16 +67,14 @@ ExportJob *RecordTdfExport::start(QWidget *parent, const QString &recordPath, co
             // A record that could not be read gives zeros in place of its
             // samples: the text is not written then.
             const auto unread = [&samples] { return !samples->errorString().isEmpty(); };
+            // Asked again once the text is whole, before it takes the place
+            // of a file there: a failed read of the last second keeps that.
             Result result;
             result.written = TDFConverter::writeTDF(
                 *samples, tdfPath, true, [&](qint64 done, qint64 total) { return !unread() && step(done, total); },
                 &result.why);
-            if (unread()) {
-                if (result.written)
-                    QFile::remove(tdfPath);
-                result.written = false;
+            if (!result.written && unread())
                 result.why = tr("the record could not be read: %1").arg(samples->errorString());
-            }
             return result;
         },
         [tdfPath, failed](Result result) {

@@ -19,6 +19,13 @@ class RecordTdfExport
 public:
     RecordTdfExport() = delete;
 
+    // "Export to TDF" for the record at recordPath: asks for the file (the
+    // record's path with its final ".edf" replaced by ".tdf" proposed),
+    // refuses one of the record's own files, a link to one or a folder with
+    // a warning (a text data file of the record's name may be made while
+    // there is none), then start(). The job, or null when nothing started.
+    static ExportJob *exportToTdf(QWidget *parent, const QString &recordPath);
+
     // Writes the samples of recordPath as they are stored (without the
     // record filters) into tdfPath; the job, a child of parent, or null
     // when the record cannot be read (told in a box). GUI thread; the

@@ -8,7 +8,6 @@
 #include "Experiment.h"
 #include "ExportJob.h"
 #include "ExportNotice.h"
-#include "FileReplace.h"
 #include "KavrolinthCommon.h"
 #include "OverallTable.h"
 #include "RRExport.h"
@@ -23,7 +22,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -123,30 +121,19 @@ struct Contents
             written.stopped = true;
             return written;
         }
-        // 9-10. Written beside its place and put there complete.
-        const QString output = FileReplace::createSibling(chosen);
-        if (output.isEmpty()) {
-            written.error = RecordsRRExport::tr("the folder does not take files");
-            return written;
-        }
+        // 9-10. Written beside its place and put there complete
+        // (FileUtilities::replaceFile).
         if (csv) {
-            written.ok = RRExport::writeCsvFile(output, text, &written.error);
+            written.ok = RRExport::writeCsvFile(chosen, text, &written.error);
         } else {
             RRExport::addDefinitionsSheet(doc.get(), RecordsRRExport::tr("Definitions"), bands, indicators);
             const QStringList sheets = doc->sheetNames();
             if (!sheets.isEmpty())
                 doc->selectSheet(sheets.first());
-            written.ok = doc->saveAs(output);
+            written.ok = doc->saveAs(chosen);
             if (!written.ok)
                 written.error = doc->errorString();
         }
-        if (written.ok && !step(total, total)) {
-            written.ok = false;
-            written.stopped = true;
-        }
-        written.ok = written.ok && FileReplace::moveOnto(output, chosen, true, &written.error);
-        if (!written.ok)
-            QFile::remove(output);
         return written;
     }
 };

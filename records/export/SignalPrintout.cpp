@@ -11,6 +11,7 @@
 #include "RecordExportNames.h"
 #include "RecordFileSamples.h"
 #include "RecordsDialogs.h"
+#include "ReplacingFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,13 +44,13 @@ bool usable(double v)
     return std::isfinite(v) && v > 0;
 }
 
-// The printout's file, keeping the system's reason of its first failed
-// write: where a write stops part way, QFile tells no reason ("Unknown
-// error"), while the rest written again fails with it.
-class PrintoutFile : public QSaveFile
+// The printout's file, open on the temporary of a ReplacingFile, keeping
+// the system's reason of its first failed write: where a write stops part
+// way, QFile tells no reason ("Unknown error"), while the rest written again
+// fails with it.
+class PrintoutFile : public QFile
 {
 public:
-    using QSaveFile::QSaveFile;
     QString firstError() const { return m_firstError.isEmpty() ? errorString() : m_firstError; }
 
 protected:
@@ -58,7 +58,7 @@ protected:
     {
         qint64 done = 0;
         while (done < size) {
-            const qint64 wrote = QSaveFile::writeData(data + done, size - done);
+            const qint64 wrote = QFile::writeData(data + done, size - done);
             if (wrote > 0) {
                 done += wrote;
                 continue;
@@ -159,10 +159,13 @@ void SignalPrintout::printPage(QPainter &p, const Layout &layout, int index) con
 SignalPrintout::Result SignalPrintout::write(const QString &pdfPath, const Progress &progress) const
 {
     Result result;
-    PrintoutFile file(pdfPath);
+    ReplacingFile output(pdfPath);
+    PrintoutFile file;
     // Unbuffered: a buffered write that stops part way loses the reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
+    if (!output.open(&result.error)
+        || !file.open(output.handle(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        if (result.error.isEmpty())
+            result.error = file.errorString();
         return result;
     }
     QPdfWriter writer(&file);
@@ -198,25 +201,23 @@ SignalPrintout::Result SignalPrintout::write(const QString &pdfPath, const Progr
         printPage(p, layout, i);
         if (failed())
             break;
+        // A page goes to the file as the next begins: a write that failed
+        // there is told with the system's reason.
         if (i + 1 < layout.pages && !writer.newPage()) {
-            result.error = tr("the PDF could not take another page");
+            if (!failed())
+                result.error = tr("the PDF could not take another page");
             break;
         }
     }
     if (!stopped && result.error.isEmpty() && progress)
         stopped = !progress(layout.pages, layout.pages);
-    // Whatever comes now goes to the temporary file, which goes with it.
-    if (stopped || !result.error.isEmpty())
-        file.cancelWriting();
+    // The rest the painter writes as it ends goes to the temporary, which
+    // goes unless committed.
     p.end();
-    if (stopped || !result.error.isEmpty())
+    file.close();
+    if (stopped || !result.error.isEmpty() || failed())
         return result;
-    if (failed() || !file.commit()) {
-        if (result.error.isEmpty())
-            result.error = file.firstError();
-        return result;
-    }
-    result.written = true;
+    result.written = output.commit(&result.error);
     return result;
 }
 
@@ -260,10 +261,8 @@ ExportJob *SignalPrintout::exportSignalPdf(QWidget *parent, const QString &recor
         return nullptr;
     QElapsedTimer sinceChosen;
     sinceChosen.start();
-    // Printing over the record would destroy it.
-    const QFileInfo chosen(file), record(recordPath);
-    if (chosen.absoluteFilePath() == record.absoluteFilePath()
-        || (chosen.exists() && chosen.canonicalFilePath() == record.canonicalFilePath()))
+    // Printing over the record or a file of it would destroy it.
+    if (RecordExportNames::refuseRecordFile({recordPath}, file))
         return nullptr;
     const QString cannot = tr("Cannot save file") + QStringLiteral(" '") + QDir::toNativeSeparators(file)
                            + QLatin1Char('\'');

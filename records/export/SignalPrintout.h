@@ -65,8 +65,9 @@ public:
         QString error;
     };
     // Writes the printout as a PDF at pdfPath, on the calling thread. A file
-    // already there is replaced only once the new one is complete; stopped
-    // or failed, the printout leaves no file of its own.
+    // already there is replaced only once the new one is complete, and keeps
+    // its mode; stopped, failed or killed, the printout leaves no file of its
+    // own (ReplacingFile).
     Result write(const QString &pdfPath, const Progress &progress) const;
 
     // The proposed file: the record's path with its record suffix replaced
@@ -79,9 +80,9 @@ public:
     // "Signal to PDF" for the record the graph shows: asks for the file and
     // prints on a worker with a progress window, then hands the file to the
     // desktop, or names it and the reason in a box. The job, a child of
-    // parent, or null when nothing was started (no file chosen, a file of
-    // the record chosen, or a record without signal channels, refused with a
-    // warning).
+    // parent, or null when nothing was started (no file chosen; a file of
+    // the record, a link to one or a folder chosen, or a record without
+    // signal channels, each refused with a warning).
     static ExportJob *exportSignalPdf(QWidget *parent, const QString &recordPath, const Experiment *experiment,
                                       const GeneralDataGraphic &graph);
 

@@ -59,7 +59,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QScrollArea>
@@ -1437,25 +1436,7 @@ void PageKavrolinthViewRecord::exportToTdf()
 {
     if (m_currentFile.isEmpty() || !m_currentFile.contains(QLatin1String(".edf")) || !m_experiment)
         return;
-    QString proposed = m_currentFile;
-    proposed.replace(QRegularExpression(QStringLiteral("\\.edf$")), QStringLiteral(".tdf"));
-    const QString chosen = RecordsDialogs::current().saveFileName(
-        tr("Export to TDF"), proposed, tr("Text Data Format (TDF)") + QStringLiteral(" (*.tdf)"));
-    if (chosen.isEmpty())
-        return;
-    // Writing over the record or one of its side files would destroy it.
-    const QFileInfo chosenInfo(chosen);
-    const QFileInfo record(m_currentFile);
-    const QString recordBase = record.absoluteFilePath();
-    if (chosenInfo.absoluteFilePath() == recordBase
-        || chosenInfo.absoluteFilePath().startsWith(recordBase + QLatin1Char('.'))
-        || (chosenInfo.exists() && chosenInfo.canonicalFilePath() == record.canonicalFilePath())) {
-        AppHelper::warningMessage(tr("The record's own files cannot be export targets") + quotedPath(chosen),
-                                  tr("Error"), QMessageBox::Warning);
-        return;
-    }
-    // Written on a worker: a day's text is minutes of work.
-    RecordTdfExport::start(this, m_currentFile, chosen);
+    RecordTdfExport::exportToTdf(this, m_currentFile);
 }
 
 void PageKavrolinthViewRecord::saveChanges()

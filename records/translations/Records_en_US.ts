@@ -334,6 +334,14 @@
         <source>Этот файл относится к записи и не будет перезаписан</source>
         <translation>This file belongs to the record and will not be overwritten</translation>
     </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Cannot save file</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordReportPdf</name>
@@ -1077,6 +1085,10 @@
     <message>
         <source>the record could not be read: %1</source>
         <translation>the record could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Text Data Format (TDF)</source>
+        <translation>Text Data Format (TDF)</translation>
     </message>
 </context>
 <context>

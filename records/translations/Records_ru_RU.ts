@@ -334,6 +334,14 @@
         <source>Этот файл относится к записи и не будет перезаписан</source>
         <translation>Этот файл относится к записи и не будет перезаписан</translation>
     </message>
+    <message>
+        <source>Cannot save file</source>
+        <translation>Не удаётся сохранить файл</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Причина: %1</translation>
+    </message>
 </context>
 <context>
     <name>RecordReportPdf</name>
@@ -1077,6 +1085,10 @@
     <message>
         <source>the record could not be read: %1</source>
         <translation>запись не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>Text Data Format (TDF)</source>
+        <translation>Текстовый формат данных (TDF)</translation>
     </message>
 </context>
 <context>

@@ -549,10 +549,6 @@ Click 'Save As' to select a new file name</translation>
         <translation>Otherwise it will be viewed just this time</translation>
     </message>
     <message>
-        <source>Text Data Format (TDF)</source>
-        <translation>Text Data Format (TDF)</translation>
-    </message>
-    <message>
         <source>File does not exist</source>
         <translation>File does not exist</translation>
     </message>
@@ -587,10 +583,6 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>The file could not be copied to the records directory</source>
         <translation>The file could not be copied to the records directory</translation>
-    </message>
-    <message>
-        <source>The record's own files cannot be export targets</source>
-        <translation>The record's own files cannot be export targets</translation>
     </message>
     <message>
         <source>File already exists</source>
@@ -818,12 +810,15 @@ Click 'Save As' to select a new file name</translation>
 <context>
     <name>FileUtilities</name>
     <message>
-        <source>%1 is %2, not a regular file</source>
-        <translation>%1 is %2, not a regular file</translation>
-    </message>
-    <message>
         <source>could not write all %1 bytes</source>
         <translation>could not write all %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacingFile</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 is %2, not a regular file</translation>
     </message>
 </context>
 <context>
@@ -1212,10 +1207,6 @@ Click 'Save As' to select a new file name</translation>
 </context>
 <context>
     <name>TDFConverter</name>
-    <message>
-        <source>cannot write beside &quot;%1&quot;</source>
-        <translation>cannot write beside &quot;%1&quot;</translation>
-    </message>
     <message>
         <source>cannot write &quot;%1&quot;</source>
         <translation>cannot write &quot;%1&quot;</translation>

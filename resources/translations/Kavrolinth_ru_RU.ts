@@ -550,10 +550,6 @@ Restart now?</source>
         <translation>Иначе он будет открыт только в этот раз</translation>
     </message>
     <message>
-        <source>Text Data Format (TDF)</source>
-        <translation>Текстовый формат данных (TDF)</translation>
-    </message>
-    <message>
         <source>File does not exist</source>
         <translation>Файл не существует</translation>
     </message>
@@ -588,10 +584,6 @@ Restart now?</source>
     <message>
         <source>The file could not be copied to the records directory</source>
         <translation>Не удалось скопировать файл в папку записей</translation>
-    </message>
-    <message>
-        <source>The record's own files cannot be export targets</source>
-        <translation>Нельзя экспортировать в файлы самой записи</translation>
     </message>
     <message>
         <source>File already exists</source>
@@ -819,12 +811,15 @@ Restart now?</source>
 <context>
     <name>FileUtilities</name>
     <message>
-        <source>%1 is %2, not a regular file</source>
-        <translation>%1 — это %2, а не обычный файл</translation>
-    </message>
-    <message>
         <source>could not write all %1 bytes</source>
         <translation>не удалось записать все байты (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacingFile</name>
+    <message>
+        <source>%1 is %2, not a regular file</source>
+        <translation>%1 — это %2, а не обычный файл</translation>
     </message>
 </context>
 <context>
@@ -1213,10 +1208,6 @@ Restart now?</source>
 </context>
 <context>
     <name>TDFConverter</name>
-    <message>
-        <source>cannot write beside &quot;%1&quot;</source>
-        <translation>не удаётся записать рядом с «%1»</translation>
-    </message>
     <message>
         <source>cannot write &quot;%1&quot;</source>
         <translation>не удаётся записать «%1»</translation>

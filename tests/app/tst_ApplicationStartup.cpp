@@ -1,14 +1,19 @@
 // The start-up steps before the model exists: the sibling check over an
 // injected process list, fonts and themes, the splash picture with its
 // version, the data folder, and the language read ahead from the settings
-// file, also after a language change saved by the settings.
+// file, also after a language change saved by the settings, and the removal
+// of what saves of an ended run left.
 #include "ApplicationStartup.h"
 #include "BaseDravisoneSettings.h"
+#include "ChildProcess.h"
 #include "DravisoneSettings.h"
 #include "FakeProcessList.h"
+#include "FileUtilities.h"
+#include "PendingTemporaries.h"
 #include "LanguageContext.h"
 #include "ScriptedMessageBoxes.h"
 #include "StyleHelper.h"
+#include "TemporaryFileSteps.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -23,7 +28,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+
 namespace {
+
+// A save on a stick that makes no file without a name, ended as it is
+// about to put the written file in its place.
+class EndingBeforeThePlacing : public TemporaryFileSteps
+{
+public:
+    int createUnnamed(const QString &) override
+    {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    bool rename(const QString &, const QString &) override
+    {
+        ::raise(SIGKILL);
+        return false;
+    }
+};
 
 const QString kNotSaved = QStringLiteral("xx_XX");
 
@@ -90,6 +115,7 @@ private slots:
     void toolkitTextsFollowTheLanguage();
 
     void dataFolderUnderDocuments();
+    void startRemovesWhatSavesOfAnEndedRunLeft();
     void fontsAndThemes();
     void splashShowsTheVersionInItsBand();
 
@@ -379,6 +405,34 @@ void tst_ApplicationStartup::dataFolderUnderDocuments()
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(ApplicationStartup::createDataFolder(folder));
     QVERIFY(QDir(folder).removeRecursively());
+}
+
+// A run killed while it saved a file on the desktop left the written copy
+// beside it under a temporary's name: the next start removes it and leaves
+// the user's file as it was.
+void tst_ApplicationStartup::startRemovesWhatSavesOfAnEndedRunLeft()
+{
+    QTemporaryDir data;
+    QTemporaryDir desktop;
+    QVERIFY(data.isValid() && desktop.isValid());
+    const QString dataFolder = data.path() + QStringLiteral("/");
+    const QString report = desktop.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(kavtest::writeFileContent(report, "the user's report"));
+    QCOMPARE(kavtest::runInChild([&] {
+                 ApplicationStartup::removeLeftoverTemporaries(dataFolder);
+                 EndingBeforeThePlacing steps;
+                 TemporaryFileSteps::install(&steps);
+                 FileUtilities::replaceFile(report, "a new report");
+             }),
+             kavtest::ChildEnd::Killed);
+    const QStringList left = QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 2);
+    const QString temporary = desktop.filePath(left.at(0) == QStringLiteral("report.pdf") ? left.at(1) : left.at(0));
+
+    QCOMPARE(ApplicationStartup::removeLeftoverTemporaries(dataFolder), QStringList{temporary});
+    QCOMPARE(QDir(desktop.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    QCOMPARE(kavtest::fileContent(report), QByteArray("the user's report"));
+    PendingTemporaries::setFolder(QString());
 }
 
 void tst_ApplicationStartup::fontsAndThemes()

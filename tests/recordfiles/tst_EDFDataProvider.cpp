@@ -818,6 +818,8 @@ void tst_EDFDataProvider::wholeReadsMatchTheDuration()
 void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()
 {
     const QString path = freshRecord("keep.edf");
+    // Shared with the group, as the user left it.
+    QVERIFY(kavtest::setFileMode(path, 0640));
     QMap<double, QString> markers;
     {
         EDFDataProvider provider(path);
@@ -829,6 +831,7 @@ void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()
         QVERIFY(!QFile::exists(path + ".temp.edf"));
     }
     QVERIFY(QFile::exists(path));
+    QCOMPARE(kavtest::fileMode(path), 0640);
     EDFDataProvider saved(path);
     QVERIFY(saved.isValid());
     QCOMPARE(saved.getDurationSamples(), kLength);

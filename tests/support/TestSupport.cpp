@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kavtest {
@@ -36,6 +37,48 @@ bool writeFileContent(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(content) == content.size() && file.flush();
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+bool setFileMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+long fileGroup(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? long(st.st_gid) : -1;
+}
+
+bool setFileGroup(const QString &path, long group)
+{
+    return ::chown(QFile::encodeName(path).constData(), uid_t(-1), gid_t(group)) == 0;
+}
+
+Umask::Umask(unsigned mask) : m_previous(::umask(mode_t(mask))) {}
+
+Umask::~Umask()
+{
+    ::umask(mode_t(m_previous));
+}
+
+long anotherGroup()
+{
+    if (::geteuid() == 0)
+        return ::getegid() == 4242 ? 4243 : 4242;
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return long(groups[i]);
+    }
+    return -1;
 }
 
 QList<float> referenceEcg()

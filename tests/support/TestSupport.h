@@ -24,6 +24,30 @@ QByteArray fileContent(const QString &path);
 // Replaces the file's content; false when it cannot be written.
 bool writeFileContent(const QString &path, const QByteArray &content);
 
+// The permission bits of the file (a link followed); -1 when it cannot be
+// looked at.
+int fileMode(const QString &path);
+bool setFileMode(const QString &path, int mode);
+// The file's group (a link followed); -1 when it cannot be looked at.
+long fileGroup(const QString &path);
+bool setFileGroup(const QString &path, long group);
+// The process's umask for a scope.
+class Umask
+{
+public:
+    explicit Umask(unsigned mask);
+    ~Umask();
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    unsigned m_previous;
+};
+
+// A group other than the process's own that it may give its files: any as
+// root, else one of its supplementary groups; -1 when there is none.
+long anotherGroup();
+
 // How many descriptors of this process lead to the file at path, including
 // those that still hold it after its name was removed ("PATH (deleted)").
 int descriptorsOn(const QString &path);

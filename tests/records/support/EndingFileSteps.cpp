@@ -1,13 +1,5 @@
 #include "EndingFileSteps.h"
 
-#include "SettingsSaves.h"
-#include "ValueDisposal.h"
-
-#include <QDir>
-#include <QFile>
-#include <QThread>
-#include <QThreadPool>
-
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -18,8 +10,6 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
 void EndingFileSteps::step()
@@ -60,8 +50,10 @@ constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
 #endif
 
-// link() and linkat() fail with EPERM, an open with O_TMPFILE with
-// EOPNOTSUPP, as on a file system without either.
+} // namespace
+
+namespace recordstest {
+
 bool forbidLinksAndUnnamedFiles()
 {
 #if defined(__x86_64__) || defined(__aarch64__)
@@ -103,68 +95,50 @@ bool forbidLinksAndUnnamedFiles()
 #endif
 }
 
-} // namespace
-
-namespace recordstest {
-
-namespace {
-
-// True once no other thread of this process is on a core. A child forked
-// while another thread held a lock of the allocator would wait for it for
-// ever: glibc's allocator takes its locks around a fork, the sanitizers'
-// allocator of this compiler does not.
-bool otherThreadsAsleep()
+bool endAtRename()
 {
-    const QString self = QString::number(::syscall(SYS_gettid));
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        if (task == self)
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue; // ended meanwhile
-        const QByteArray line = stat.readAll();
-        // The state follows the name, which is in brackets and may hold any.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'R')
-            return false;
-    }
-    return true;
+#if defined(__x86_64__) || defined(__aarch64__)
+    // The kernel's refusal comes as SIGSYS, taken here for the kill the
+    // tests count.
+    struct sigaction action {};
+    action.sa_handler = [](int) { ::raise(SIGKILL); };
+    if (::sigaction(SIGSYS, &action, nullptr) != 0)
+        return false;
+    const sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_rename
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 3, 0),
+#endif
+#ifdef __NR_renameat
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 2, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), const_cast<sock_filter *>(filter)};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    return false;
+#endif
 }
-
-// The background work of the libraries done, and no other thread running.
-void quiet()
-{
-    ValueDisposal::settle();
-    SettingsSaves::settleAll();
-    QThreadPool::globalInstance()->waitForDone();
-    for (int tries = 0; tries < 1000 && !otherThreadsAsleep(); ++tries)
-        QThread::usleep(1000);
-}
-
-} // namespace
 
 ChildEnd runTransferInChild(const std::function<void()> &work, int endBefore, bool withoutLinks)
 {
-    quiet();
-    const pid_t child = ::fork();
-    if (child < 0)
-        return ChildEnd::Failed;
-    if (child == 0) {
+    return kavtest::runInChild([&] {
         if (withoutLinks && !forbidLinksAndUnnamedFiles())
             ::_exit(3);
         EndingFileSteps steps(endBefore);
         ZipFileSteps::install(&steps);
         work();
-        // No exit handlers: they belong to the parent.
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        return ChildEnd::Killed;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Completed : ChildEnd::Failed;
+    });
 }
 
 } // namespace recordstest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildProcess.h"
 #include "ZipFileSteps.h"
 
 #include <functional>
@@ -27,7 +28,18 @@ private:
 
 namespace recordstest {
 
-enum class ChildEnd { Completed, Killed, Failed };
+using kavtest::ChildEnd;
+
+// From now on link() and linkat() fail with EPERM and an open with
+// O_TMPFILE with EOPNOTSUPP in this process, as on a file system that makes
+// neither (vfat, exFAT): for a child process alone. False when that cannot
+// be arranged here.
+bool forbidLinksAndUnnamedFiles();
+
+// From now on this process is killed (SIGKILL) as it asks the kernel to
+// rename a file, whatever code asks: for a child process alone. False when
+// that cannot be arranged here.
+bool endAtRename();
 
 // Runs `work` in a child process of this one with EndingFileSteps(endBefore)
 // installed. `withoutLinks`: the child's file system, as vfat's, makes no

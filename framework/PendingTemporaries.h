@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// The temporaries the program's writers make beside the files they are to
+// replace or make, noted in a folder of the program's data folder before
+// each gets its name and forgotten once it has its final name or is gone,
+// so that a writer ended with its process (killed, crashed, a power cut)
+// leaves nothing that the next start does not remove, in whatever folder it
+// wrote: the records, the desktop, a stick, a share.
+//
+// Each process notes its temporaries under a mark of its own, a file it
+// holds locked while it runs. The sweep acts only on the notes of a mark
+// nobody holds that this user wrote and nobody else may write, and removes
+// a noted file only while it is still the file its writer made: a regular
+// file of this user with a temporary's name, on the device and at the inode
+// noted; a file noted before it was made (no inode yet) only while it is
+// still empty. A note of a file whose folder is not there now (a stick not
+// plugged in) stays for a later start.
+//
+// Until a folder is given, nothing is noted and the writers go on without.
+// Any thread.
+class PendingTemporaries
+{
+public:
+    PendingTemporaries() = delete;
+
+    // Which file a temporary is.
+    struct FileId
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
+    // Where the notes are kept: a folder of the program's own, made when
+    // the first note is written. Before anything is written.
+    static void setFolder(const QString &folder);
+    static QString folder();
+
+    // A new name for a temporary beside `target`, in its folder: "." + the
+    // file name, "." + eight random letters or digits, ".writing" and, when
+    // the target has one, "." + its suffix (so the EDF and BDF writers make
+    // the target's kind), cut to fit the system's longest name.
+    static QString temporaryPathFor(const QString &target);
+    // True for a file name of that shape.
+    static bool isTemporaryName(const QString &fileName);
+
+    // Makes a new temporary of that shape beside `target`, noted first and
+    // identified once made, open for reading and writing, that only the
+    // user may read: its descriptor with its name in *path, or -1 with errno.
+    static int createBeside(const QString &target, QString *path);
+
+    // Notes `path`, a temporary about to be given that name (with its id
+    // when it has one already, as a file without a name has); a note
+    // without an id is written through to the disk. False when it could not
+    // be noted (no folder given, or the folder refuses): the writer goes on
+    // all the same.
+    static bool note(const QString &path, const std::optional<FileId> &id = std::nullopt);
+    // The temporary noted at `path` was made: it is this file.
+    static void identify(const QString &path, const FileId &id);
+    // The temporary noted at `path` has its final name, or is gone.
+    static void forget(const QString &path);
+
+    // What the writers that are gone left, as said above: the temporaries
+    // removed. Notes of this process and of other running ones stay.
+    static QStringList sweep();
+};
