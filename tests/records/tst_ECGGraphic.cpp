@@ -683,9 +683,6 @@ void tst_ECGGraphic::editsAnywhereInTwoDays()
     }
 }
 
-// The time and sample under the cursor in the last millisecond of a day and
-// of two, as the context menu tells them, with a pixel a millisecond wide.
-// 86399.999 s is stored a hair short, as most such decimal times are.
 void tst_ECGGraphic::detectedPeaksKeepTheirSamplesAtAnyRate_data()
 {
     QTest::addColumn<int>("samplesPerRecord");
@@ -732,6 +729,9 @@ void tst_ECGGraphic::detectedPeaksKeepTheirSamplesAtAnyRate()
     QCOMPARE(markerSamples(m_view->graph()), apexes);
 }
 
+// The time and sample under the cursor in the last millisecond of a day and
+// of two, as the context menu tells them, with a pixel a millisecond wide.
+// 86399.999 s is stored a hair short, as most such decimal times are.
 void tst_ECGGraphic::readOutOfTheLastMillisecond_data()
 {
     QTest::addColumn<int>("rate");
