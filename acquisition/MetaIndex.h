@@ -15,7 +15,7 @@ struct MetaIndex
     RhythmNormalizer normalizer{0, 100, 0, 100, 1000, 0, 100, 10, 1000, 16, true};
     QList<int> channels;               // montage channel indexes; empty = idle
     QList<RhythmNormSample> history;   // kept while the hub's grab mode is on
-    qint64 gapStartMs = -1;            // start of a period without values; -1 = none
+    qint64 gapStartMs = -1;            // start of a period without values (NClock::monotonicMs()); -1 = none
     qint64 gapTimeoutMs = 1000;        // after this long without values the index reads 0
     QString name;
 

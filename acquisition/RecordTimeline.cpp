@@ -56,7 +56,7 @@ qint64 RecordTimeline::positionMs(qint64 sample) const
     return m_rate > 0 ? qint64(std::llround(double(sample) * 1000.0 / m_rate)) : 0;
 }
 
-qint64 RecordTimeline::wallTimeMs(qint64 positionMs) const
+qint64 RecordTimeline::clockTimeMs(qint64 positionMs) const
 {
     return m_originMs + m_pausedMs + positionMs;
 }

@@ -8,8 +8,8 @@
 // the device delivered nothing becomes a gap of samples "not recorded" at its
 // place, and samples that come late are placed where they belong.
 //
-// The recorder tells it each packet as it arrives (time in ms since the
-// epoch, samples per channel) and writes what it decides, in order: gaps
+// The recorder tells it each packet as it arrives (time in ms on the
+// monotonic clock, samples per channel) and writes what it decides, in order: gaps
 // and the packets held until then. A packet is held only while a gap is
 // suspected: the deficit of samples against the clock has grown by more
 // than kGapMs over what the device usually lags. That happens after a
@@ -23,9 +23,11 @@
 // the oldest).
 //
 // The usual lag follows the device's own clock, which may run slower than
-// the wall clock (by up to kClockTolerance) without a gap being seen.
+// real time (by up to kClockTolerance) without a gap being seen.
 //
-// Plain arithmetic with no clock of its own: every call gets the time.
+// Plain arithmetic with no clock of its own: every call gets the time, which
+// must never run back (NClock::monotonicMs(), never the date and time the
+// system is set to).
 class RecordTimeline
 {
 public:
@@ -37,7 +39,7 @@ public:
     static constexpr qint64 kSettleMs = 1000;
     // No packet is held longer than this.
     static constexpr qint64 kMaxHoldMs = 10000;
-    // How much slower than the wall clock a device may deliver without its
+    // How much slower than real time a device may deliver without its
     // growing lag counting as gaps.
     static constexpr double kClockTolerance = 0.05;
 
@@ -74,9 +76,9 @@ public:
     double rate() const { return m_rate; }
     // Position in ms of a sample of the record.
     qint64 positionMs(qint64 sample) const;
-    // The wall-clock time of a position in ms, for a position after the last
-    // pause.
-    qint64 wallTimeMs(qint64 positionMs) const;
+    // The time, on the clock the calls give, of a position in ms, for a
+    // position after the last pause.
+    qint64 clockTimeMs(qint64 positionMs) const;
 
 private:
     struct Arrival

@@ -210,12 +210,16 @@ void VorbexAnalysis::analysePacket(VorbexPacket &packet)
         }
     }
 
+    // `now` dates the values handed on; `steady` measures how long ago
+    // things happened, whatever the system's date and time is set to.
     qint64 now = 0;
+    qint64 steady = 0;
     QList<StandardRhythmSample> newRhythms;
     QList<int> rhythmChannels;
     const qsizetype channels = result.data.size();
     if (!spectrumAnalyzers.isEmpty() && spectrumAnalyzers.size() == channels) {
         now = NClock::currentMSecsSinceEpoch();
+        steady = NClock::monotonicMs();
         result.spectrum.reserve(channels);
         packet.qualitySteps.reserve(channels);
         for (qsizetype i = 0; i < channels; ++i) {
@@ -231,7 +235,7 @@ void VorbexAnalysis::analysePacket(VorbexPacket &packet)
         }
 
         if (packet.newSpectrum)
-            completeMetaIndexes(now, keep);
+            completeMetaIndexes(now, steady, keep);
         if (hub.packetPipeline->dataGrabMode && !newRhythms.isEmpty()) {
             grabRhythmsBuffer.emplaceBack(newRhythms);
             keepLast(grabRhythmsBuffer, kGrabbedSpectraMax);
@@ -255,8 +259,8 @@ void VorbexAnalysis::analysePacket(VorbexPacket &packet)
             QList<QList<float>> spectra = lastSpectra();
             QMutexLocker locker(hub.packetPipeline->dataMutex.get());
             spectrumHistory.removeIf(
-                [now, span](const TimestampedData &entry) { return now - entry.timestamp > span; });
-            spectrumHistory.emplaceBack(now, std::move(spectra));
+                [steady, span](const TimestampedData &entry) { return steady - entry.monotonicMs > span; });
+            spectrumHistory.emplaceBack(now, std::move(spectra), steady);
         }
     }
 
@@ -331,7 +335,7 @@ StandardRhythmSample VorbexAnalysis::takeSpectrum(int i, SpectrumAnalyzer *analy
     return sample;
 }
 
-void VorbexAnalysis::completeMetaIndexes(qint64 now, int keep)
+void VorbexAnalysis::completeMetaIndexes(qint64 now, qint64 steady, int keep)
 {
     for (MetaIndex *meta : std::as_const(metaIndexes)) {
         if (meta->channels.isEmpty())
@@ -340,8 +344,8 @@ void VorbexAnalysis::completeMetaIndexes(qint64 now, int keep)
             meta->gapStartMs = -1;
         } else {
             if (meta->gapStartMs < 0)
-                meta->gapStartMs = now;
-            meta->normalizer.markGap(now, now - meta->gapStartMs > meta->gapTimeoutMs);
+                meta->gapStartMs = steady;
+            meta->normalizer.markGap(now, steady - meta->gapStartMs > meta->gapTimeoutMs);
         }
         if (hub.packetPipeline->dataGrabMode) {
             meta->history.append(meta->normalizer.getLastSample());

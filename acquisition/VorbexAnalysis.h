@@ -75,7 +75,9 @@ public:
 
 private:
     StandardRhythmSample takeSpectrum(int i, SpectrumAnalyzer *analyzer, qint64 now);
-    void completeMetaIndexes(qint64 now, int keep);
+    // `now` dates the indexes' samples; `steady` (NClock::monotonicMs())
+    // times their gaps.
+    void completeMetaIndexes(qint64 now, qint64 steady, int keep);
     void fillBandPowerRow(VorbexPacket &packet, const QList<StandardRhythmSample> &samples,
                           const QList<int> &channels, qint64 now);
 };

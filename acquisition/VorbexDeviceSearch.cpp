@@ -384,7 +384,7 @@ void VorbexDeviceSearch::scheduleReconnectAttempt()
         return;
     const int doublings = std::min(reconnectAttempts - 1, 8);
     const qint64 delay = std::min(kReconnectFirstDelayMs << doublings, kReconnectMaxDelayMs);
-    reconnectDueMs = NClock::currentMSecsSinceEpoch() + delay;
+    reconnectDueMs = NClock::monotonicMs() + delay;
     reconnectTimer->start(int(delay));
 }
 
@@ -392,7 +392,7 @@ void VorbexDeviceSearch::onReconnectTimer()
 {
     if (reconnectDeviceName.isEmpty() || reconnectAttempts == 0 || searching)
         return;
-    const qint64 left = reconnectDueMs - NClock::currentMSecsSinceEpoch();
+    const qint64 left = reconnectDueMs - NClock::monotonicMs();
     if (left > 0) {
         // The timer and the clock disagree (a replaced clock): wait for the
         // clock.

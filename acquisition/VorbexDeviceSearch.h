@@ -102,7 +102,7 @@ public:
     QList<MontageChannel> reconnectMontage; // the montage its record holds
     int reconnectChannelCount = -1;
     int reconnectAttempts = 0;
-    qint64 reconnectDueMs = 0;        // NClock time of the next attempt
+    qint64 reconnectDueMs = 0;        // NClock::monotonicMs() of the next attempt
     QTimer *reconnectTimer = nullptr; // child of the hub
     bool startingReconnectedDevice = false;
     bool virtualRefreshQueued = false;

@@ -7,7 +7,7 @@
 // soon after takes it in.
 struct VorbexLogItem
 {
-    qint64 time = 0; // ms since the epoch, when it was kept
+    qint64 time = 0; // NClock::monotonicMs() when it was kept
     QString text;    // the value as text
     QString key;
     int duration = 0;

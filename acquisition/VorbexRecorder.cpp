@@ -224,7 +224,11 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     recordBasePath = base;
     recordExtraFiles.clear();
     logWriteFailed = false;
-    const qint64 clockStart = NClock::currentMSecsSinceEpoch();
+    // Where things lie in the record is measured on the monotonic clock; the
+    // date and time the record started at only dates it.
+    const qint64 clockStart = NClock::monotonicMs();
+    recordStartMonoMs = clockStart;
+    recordStartWallMs = NClock::currentMSecsSinceEpoch();
     edfWriter->takeStartTime(clockStart);
     timeline.start(rate, clockStart);
     recordChannels = int(names.size());
@@ -235,7 +239,7 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     zeroBlock = QList<float>(qsizetype(std::max(1.0, std::ceil(rate / 10.0))) * recordChannels, 0.0f);
     wroteSignal = false;
 
-    const QDateTime started = NClock::currentDateTime();
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(recordStartWallMs);
     PatientInfo info;
     info.equipment = hub.runningDevice ? hub.runningDevice->name() : QString();
     info.startYear = started.date().year();
@@ -291,8 +295,8 @@ QString VorbexRecorder::startRecord(QString path, bool full)
     if (!recordTdfPath.isEmpty())
         held << recordTdfPath;
     FilesInUse::hold(held);
-    const qint64 startMs = NClock::currentMSecsSinceEpoch();
-    const QDateTime now = NClock::currentDateTime();
+    const QDateTime now = logTimeNow();
+    const qint64 startMs = now.toMSecsSinceEpoch();
     if (hub.runningDevice)
         addLogItem(hub.runningDevice->name(), QStringLiteral("Device"), now);
     addLogItem(now, QStringLiteral("Date"), now);
@@ -307,9 +311,9 @@ QString VorbexRecorder::startRecord(QString path, bool full)
 
     const QList<VorbexLogItem> kept = std::exchange(pendingLogItems, {});
     for (const VorbexLogItem &item : kept) {
-        if (std::abs(item.time - startMs) >= kLogReplayWindowMs)
+        if (std::abs(item.time - clockStart) >= kLogReplayWindowMs)
             continue;
-        addLogItem(item.text, item.key, NClock::currentDateTime());
+        addLogItem(item.text, item.key, logTimeNow());
         if (item.annotation && edfWriter)
             edfWriter->addAnnotation(item.text, 0, item.duration);
     }
@@ -322,7 +326,7 @@ bool VorbexRecorder::pauseRecord()
 {
     if (!recording || recordPaused)
         return false;
-    pauseStartMs = NClock::currentMSecsSinceEpoch();
+    pauseStartMs = NClock::monotonicMs();
     // What came before the pause belongs before it, a stretch without
     // samples up to it included.
     enqueue(timeline.settle(pauseStartMs, RecordTimeline::kGapMs));
@@ -332,7 +336,7 @@ bool VorbexRecorder::pauseRecord()
         edfWriter->pauseRecord();
     if (rawBdfWriter)
         rawBdfWriter->pauseRecord();
-    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
+    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), logTimeNow());
     recordPaused = true;
     emit hub.recordPaused();
     return true;
@@ -344,8 +348,8 @@ bool VorbexRecorder::pauseForReconnect()
         return false;
     // The record's clock and the writers' go on: the time the device is
     // away is part of the record, written when it continues.
-    pauseStartMs = NClock::currentMSecsSinceEpoch();
-    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), NClock::currentDateTime());
+    pauseStartMs = NClock::monotonicMs();
+    addLogItem(QString(), QStringLiteral("RECORD_PAUSE"), logTimeNow());
     recordPaused = true;
     pausedForReconnect = true;
     emit hub.recordPaused();
@@ -356,7 +360,7 @@ bool VorbexRecorder::continueRecord(QString label)
 {
     if (!recording || !recordPaused)
         return false;
-    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const qint64 now = NClock::monotonicMs();
     const bool reconnect = std::exchange(pausedForReconnect, false);
     if (reconnect) {
         // Everything since the device's last sample, however short.
@@ -367,8 +371,8 @@ bool VorbexRecorder::continueRecord(QString label)
     const QString length = oneDecimal(double(now - pauseStartMs) / 1000.0) + QLatin1Char('s');
     if (label.isEmpty())
         label = QStringLiteral("PAUSED");
-    addLogItem(length, label, NClock::currentDateTime());
-    addLogItem(QString(), QStringLiteral("RECORD_CONTINUE"), NClock::currentDateTime());
+    addLogItem(length, label, logTimeNow());
+    addLogItem(QString(), QStringLiteral("RECORD_CONTINUE"), logTimeNow());
     if (!reconnect) {
         timeline.resume(now);
         if (edfWriter)
@@ -390,10 +394,10 @@ QStringList VorbexRecorder::stopRecord()
     // The record lasts until now: a device silent since its last samples
     // leaves a stretch not recorded at the end. Everything decided is
     // written before the files close.
-    enqueue(timeline.settle(NClock::currentMSecsSinceEpoch(), RecordTimeline::kGapMs));
+    enqueue(timeline.settle(NClock::monotonicMs(), RecordTimeline::kGapMs));
     writeQueued(true);
     recordDurationSeconds = 0;
-    addLogItem(QString(), QStringLiteral("StopRecord"), NClock::currentDateTime());
+    addLogItem(QString(), QStringLiteral("StopRecord"), logTimeNow());
 
     QStringList paths;
     float duration = 0;
@@ -488,7 +492,7 @@ bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const
         if (!std::exchange(logWriteFailed, true))
             reportWriterFailure(file.fileName(), file.errorString());
     } else if (!recording) {
-        const qint64 now = NClock::currentMSecsSinceEpoch();
+        const qint64 now = NClock::monotonicMs();
         // Only items a record starting now could still take in are kept.
         pendingLogItems.removeIf(
             [now](const VorbexLogItem &item) { return now - item.time >= kLogReplayWindowMs; });
@@ -503,6 +507,16 @@ bool VorbexRecorder::addLogItem(const QVariant &value, const QString &key, const
     return false;
 }
 
+QDateTime VorbexRecorder::logTime(qint64 monotonicMs) const
+{
+    return QDateTime::fromMSecsSinceEpoch(recordStartWallMs + (monotonicMs - recordStartMonoMs));
+}
+
+QDateTime VorbexRecorder::logTimeNow() const
+{
+    return recording ? logTime(NClock::monotonicMs()) : NClock::currentDateTime();
+}
+
 int VorbexRecorder::addAnnotation(const QString &text, int position, int duration)
 {
     // The files record nothing during the user's pause and place a mark
@@ -510,9 +524,7 @@ int VorbexRecorder::addAnnotation(const QString &text, int position, int duratio
     // reader of the record finds the mark at one place inside it. A lost
     // device's absence is part of the record: a mark made in it lies at its
     // time.
-    const QDateTime at = recording && recordPaused && !pausedForReconnect
-                             ? QDateTime::fromMSecsSinceEpoch(pauseStartMs)
-                             : NClock::currentDateTime();
+    const QDateTime at = recording && recordPaused && !pausedForReconnect ? logTime(pauseStartMs) : logTimeNow();
     addLogItem(text, kAnnotationKey, at);
     const QString latin = TextHelper::translit(text);
     const int length = std::max(0, duration);
@@ -537,7 +549,7 @@ void VorbexRecorder::takePacket(const VorbexPacket &packet)
     const QList<QList<float>> &filtered = packet.result.data;
     const qint64 samples = filtered.isEmpty() ? 0 : filtered.first().size();
     heldPackets.push_back(Write{0, filtered, packet.raw});
-    enqueue(timeline.arrive(NClock::currentMSecsSinceEpoch(), samples));
+    enqueue(timeline.arrive(NClock::monotonicMs(), samples));
     writeQueued(false);
 }
 
@@ -562,7 +574,7 @@ void VorbexRecorder::markGap(const RecordTimeline::Step &step)
     const QString seconds = oneDecimal(double(length) / 1000.0) + QLatin1Char('s');
     const QString text = kNotRecorded + QLatin1Char(' ') + seconds;
     // The log line at the time the stretch began, as the files place it.
-    addLogItem(seconds, kNotRecorded, QDateTime::fromMSecsSinceEpoch(timeline.wallTimeMs(at)));
+    addLogItem(seconds, kNotRecorded, logTime(timeline.clockTimeMs(at)));
     if (edfWriter) {
         edfWriter->addAnnotation(text, int(at), int(length));
         emit hub.newAnnotation(text, int(at));

@@ -43,6 +43,14 @@ struct VorbexPacket;
 //
 // Log lines are "time TAB key TAB value CR LF" in UTF-8; items that come while
 // no record is open are kept for a record starting within 5 s.
+//
+// Every interval is measured on NClock's monotonic clock, so a change of the
+// system's date and time, forward or back, during a recording or a pause,
+// changes neither the samples written nor where the marks lie. The date and
+// time the record started at dates its header, its name and its log: a log
+// line's time is that start ("Timestamp") plus the time since on the
+// monotonic clock, so the lines of one record keep their order and their
+// true distances.
 class VorbexRecorder
 {
 public:
@@ -100,7 +108,7 @@ public:
     // The open record's pause is a reconnect's: only the device's return
     // continues it.
     bool pausedForReconnect = false;
-    qint64 pauseStartMs = 0;
+    qint64 pauseStartMs = 0;       // NClock::monotonicMs()
     QString recordBasePath;  // of the open or last record
     int recordDurationSeconds = 0;
     QString dataFolder;
@@ -137,7 +145,14 @@ private:
     void feedText(const std::function<bool(TextDataFile &)> &write);
     void writerFailed(const QString &path, const QString &reason);
 
+    // The log's time of a moment on the monotonic clock during the open
+    // record; the date and time now without one.
+    QDateTime logTime(qint64 monotonicMs) const;
+    QDateTime logTimeNow() const;
+
     RecordTimeline timeline;
+    qint64 recordStartWallMs = 0;  // ms since the epoch
+    qint64 recordStartMonoMs = 0;  // the same moment on NClock::monotonicMs()
     int recordChannels = 0;
     std::deque<Write> heldPackets; // waiting for the timeline's decision
     std::deque<Write> writes;      // decided, in the record's order

@@ -30,9 +30,11 @@ constexpr qint64 kTimeUnitsPerQueueUnit = 1000;
 // Marks the zeros that complete a file's last record.
 constexpr char kPaddingAnnotation[] = "Padding, not recorded";
 
+// The recording position is an interval: a change of the system's date and
+// time must not move a mark.
 qint64 nowMs()
 {
-    return NClock::currentMSecsSinceEpoch();
+    return NClock::monotonicMs();
 }
 
 // Header fields hold printable ASCII only; the layer would read any other

@@ -74,7 +74,7 @@ public:
     // While paused the recording position stays where the pause began.
     void pauseRecord();
     void continueRecord();
-    // ms since the epoch; the recording position counts from it.
+    // On NClock::monotonicMs(); the recording position counts from it.
     void takeStartTime(qint64 ms);
     void resetStartTime();
 
@@ -175,7 +175,7 @@ private:
     int m_fill = 0;
     int m_secondsWritten = 0; // complete records
     qint64 m_recordUnits = 10000000; // duration of a record, 100 ns
-    qint64 m_startTime = 0;     // ms since the epoch; 0 = none
+    qint64 m_startTime = 0;     // NClock::monotonicMs(); 0 = none
     qint64 m_recordedTime = 0;  // ms before the last pause
     bool m_paused = false;
     qint64 m_lastRelative = 0;  // ms

@@ -242,7 +242,7 @@ void AbstractBleDevice::watchConnection()
     }
     m_watchStopQueued = false;
     dataCounter->updateTime();
-    m_lastWatchTickMs = m_heardSinceMs = NClock::currentMSecsSinceEpoch();
+    m_lastWatchTickMs = m_heardSinceMs = NClock::monotonicMs();
     watchTimer->start();
 }
 
@@ -251,7 +251,7 @@ void AbstractBleDevice::onWatchTick()
     // Ticks still queued when the device stopped belong to a spent link.
     if (!transport || m_watchStopQueued)
         return;
-    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const qint64 now = NClock::monotonicMs();
     const bool held = now - m_lastWatchTickMs > kHeldTickMs;
     m_lastWatchTickMs = now;
     if (held) {

@@ -8,7 +8,7 @@ void DataCounter::addFrame(int samples)
 {
     if (samples <= 0)
         return;
-    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const qint64 now = NClock::monotonicMs();
     lastDataTimeMs = now;
     totalSamples += samples;
     const qint64 windowStart = now - intervalMs;
@@ -21,7 +21,7 @@ void DataCounter::addFrame(int samples)
 
 double DataCounter::dataRate() const
 {
-    const qint64 now = NClock::currentMSecsSinceEpoch();
+    const qint64 now = NClock::monotonicMs();
     const qint64 windowStart = now - intervalMs;
     qint64 firstTime = 0;
     qint64 samples = 0;
@@ -46,7 +46,7 @@ void DataCounter::reset(int newIntervalMs)
 {
     totalSamples = 0;
     frames.clear();
-    lastDataTimeMs = NClock::currentMSecsSinceEpoch();
+    lastDataTimeMs = NClock::monotonicMs();
     if (newIntervalMs > 0)
         intervalMs = newIntervalMs;
 }
@@ -58,7 +58,7 @@ void DataCounter::start(int newIntervalMs)
 
 void DataCounter::updateTime()
 {
-    lastDataTimeMs = NClock::currentMSecsSinceEpoch();
+    lastDataTimeMs = NClock::monotonicMs();
 }
 
 void DataCounter::setIntervalMs(int newIntervalMs)

@@ -6,7 +6,9 @@
 
 // Throughput meter of one device: how many samples per channel arrived per
 // second over a sliding window, and when data last arrived. Times are
-// milliseconds since the epoch read from NClock, so tests step them.
+// milliseconds on NClock's monotonic clock, so a change of the system's date
+// and time neither stops a device nor shows a false rate, and tests step
+// them.
 //
 // The device calls addFrame() once per delivered block; the Bluetooth
 // watchdog reads lastDataTimestamp() and the headband's rate watch reads
@@ -49,6 +51,6 @@ public:
     int lostPackets = -1;
     int intervalMs = 3000;      // window length, ms
     QList<Frame> frames;        // blocks inside the window, oldest first
-    qint64 lastDataTimeMs = 0;  // last counted block or last reset, ms since the epoch
+    qint64 lastDataTimeMs = 0;  // last counted block or last reset, NClock::monotonicMs()
     qint64 totalSamples = 0;    // since the last reset
 };

@@ -85,8 +85,8 @@ void DravisoneDataGrabber::noteIndex(uchar counter)
     if (!PrintPacketIndexes)
         return;
     packetIndexes.append(char(counter));
-    const qint64 now = NClock::currentMSecsSinceEpoch();
-    if (std::llabs(now - lastIndexPrintMs) >= 1000) {
+    const qint64 now = NClock::monotonicMs();
+    if (now - lastIndexPrintMs >= 1000) {
         GlobalConsole::writeItem(QString::fromLatin1(packetIndexes.toHex(' ')), QString());
         packetIndexes.clear();
         lastIndexPrintMs = now;

@@ -330,7 +330,7 @@ void DravisoneDevice::onDataCharacteristicChanged(const BleHandle &characteristi
             deviceChannelCount, isSupportFrameFormat6x3() ? FrameFormat6x3 : FrameFormatDefault);
         grabber->setSourceName(name());
     }
-    lastNotificationMs = NClock::currentMSecsSinceEpoch();
+    lastNotificationMs = NClock::monotonicMs();
     const QList<QList<float>> block = grabber->addData(value, nullptr);
     dataCounter->lostPackets = grabber->lostFrameCount();
     emitSample(block);

@@ -95,7 +95,7 @@ private:
     int badRateLimit = 10;
     int rateWatchTicks = 0;   // since the last start or stop
     int rateWatchLimit = 200; // ticks after which the rate is not watched
-    qint64 lastNotificationMs = 0;
+    qint64 lastNotificationMs = 0; // NClock::monotonicMs()
     std::unique_ptr<DravisoneDataGrabber> grabber;
     // A stop command went to a connected device; its acknowledgement is awaited.
     bool stopPending = false;

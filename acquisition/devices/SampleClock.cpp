@@ -33,8 +33,8 @@ void SampleClock::restart()
 
 int SampleClock::tick()
 {
-    const qint64 now = NClock::currentMSecsSinceEpoch();
-    if (!m_running || now < m_lastTickMs || now - m_lastTickMs > kMaxCatchUpMs) {
+    const qint64 now = NClock::monotonicMs();
+    if (!m_running || now - m_lastTickMs > kMaxCatchUpMs) {
         restart();
         m_running = true;
         m_originMs = now;

@@ -5,7 +5,8 @@
 // Paces a virtual device in real time: each tick() says how many whole
 // samples per channel fell due since the previous tick, carrying the fraction
 // over, so the delivered rate is exact however late or early the device's
-// timer fires. Time comes from NClock in ms since the epoch.
+// timer fires. Time comes from NClock's monotonic clock, so a change of the
+// system's date and time neither bursts nor stalls the device.
 //
 // Call order: setRate(), then tick() on every timer tick; restart() when the
 // device (re)starts. The first tick after restart() only starts the clock and
@@ -13,9 +14,9 @@
 class SampleClock
 {
 public:
-    // Longest time one tick catches up on. After a longer gap (the process
-    // was suspended, the wall clock was set forward or back) the clock starts
-    // again instead of delivering the whole gap in one block.
+    // Longest time one tick catches up on. After a longer gap (the window's
+    // thread was held up, the machine slept) the clock starts again instead
+    // of delivering the whole gap in one block.
     static constexpr qint64 kMaxCatchUpMs = 10000;
 
     // Samples per second per channel; ignored unless above 0, so the clock
@@ -28,7 +29,7 @@ public:
     // Samples due now per channel; 0 on the first tick after restart().
     int tick();
 
-    // Time of the last tick in ms since the epoch; 0 before the first one.
+    // Time of the last tick on NClock::monotonicMs(); 0 before the first one.
     qint64 lastTickMs() const;
     // Part of a sample due but not yet delivered, 0 <= fraction < 1.
     double sampleFraction() const;

@@ -215,7 +215,7 @@ int main(int argc, char **argv)
     }
 
     qint64 now = 1'700'000'000'000;
-    NClock::setSource([&now] { return now; });
+    NClock::setSource([&now] { return now; }, [&now] { return now; });
     qint64 delivered = 0;
     // Per channel, in the order played: the same whatever the blocks.
     QList<double> sums(kChannels);
@@ -346,6 +346,6 @@ int main(int argc, char **argv)
                 qPrintable(hold(app.longest)));
     std::printf("peak VmHWM while playing %ld KiB (%.1f MB)\n", procStatusKiB("VmHWM"),
                 procStatusKiB("VmHWM") / 1024.0);
-    NClock::setSource({});
+    NClock::setSource({}, {});
     return 0;
 }

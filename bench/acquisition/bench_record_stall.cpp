@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         return 1;
     }
     qint64 now = kStart;
-    NClock::setSource([&now] { return now; });
+    NClock::setSource([&now] { return now; }, [&now] { return now; });
 
     VirtualDevicesSettings settings;
     settings.setIsEnabled(true);

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     ApplicationStartup::registerThemes();
     ApplicationStartup::useAnalysisPanelFont();
     qint64 now = QDateTime::currentMSecsSinceEpoch();
-    NClock::setSource([&now] { return now; });
+    NClock::setSource([&now] { return now; }, [&now] { return now; });
 
     QTemporaryDir folder;
     const QString dataFolder = folder.path() + QStringLiteral("/");
@@ -111,6 +111,6 @@ int main(int argc, char **argv)
     std::printf("after %.0f min of signal (%.1f s of wall time): %.1f MiB resident, %.1f MiB between the "
                 "lowest and highest minute after the first (target under 300 MiB, flat)\n",
                 minutes, wall.elapsed() / 1000.0, procStatusKiB("VmRSS") / 1024.0, (highest - lowest) / 1024.0);
-    NClock::setSource({});
+    NClock::setSource({}, {});
     return 0;
 }

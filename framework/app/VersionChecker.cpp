@@ -1,6 +1,7 @@
 #include "VersionChecker.h"
 
 #include "AppHelper.h"
+#include "NClock.h"
 #include "NTimer.h"
 
 #include <QCoreApplication>
@@ -19,11 +20,12 @@ namespace {
 
 QString g_baseUrl;
 int g_transferTimeout = 30000;
-std::function<qint64()> g_clock;
 
+// The spacing of requests is an interval: the system's date and time set
+// back must not hold the next one back for as long.
 qint64 nowInSeconds()
 {
-    return g_clock ? g_clock() : QDateTime::currentSecsSinceEpoch();
+    return NClock::monotonicMs() / 1000;
 }
 
 QNetworkRequest makeRequest(const QUrl &url)
@@ -85,11 +87,6 @@ int VersionChecker::transferTimeout()
 void VersionChecker::setTransferTimeout(int milliseconds)
 {
     g_transferTimeout = qMax(1, milliseconds);
-}
-
-void VersionChecker::setClock(std::function<qint64()> secondsSinceEpoch)
-{
-    g_clock = std::move(secondsSinceEpoch);
 }
 
 void VersionChecker::StartChecking(bool enabled, int periodSeconds)

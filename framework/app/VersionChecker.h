@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 
 class NTimer;
 class QNetworkAccessManager;
@@ -21,9 +20,9 @@ class QTimer;
 //
 // The server's address is a setting (setBaseUrl); while it is empty, and it
 // is empty until set, nothing is asked. At most one background request is
-// pending at a time, two requests are at least five whole seconds apart by the
-// clock, and every request gives up when no bytes move for transferTimeout()
-// milliseconds.
+// pending at a time, two requests are at least five whole seconds apart by
+// NClock's monotonic clock, and every request gives up when no bytes move for
+// transferTimeout() milliseconds.
 //
 // One process-wide instance, created on first use; GUI thread only.
 class VersionChecker : public QObject
@@ -38,10 +37,6 @@ public:
     // In milliseconds; 30000 unless changed, values below 1 count as 1.
     static int transferTimeout();
     static void setTransferTimeout(int milliseconds);
-    // The clock of the spacing rule, in whole seconds since the epoch; an
-    // empty function restores the system clock.
-    static void setClock(std::function<qint64()> secondsSinceEpoch);
-
     // Starts (or restarts) the periodic check with a period of periodSeconds,
     // at least 5 s, and checks at once. With `enabled` false it only makes
     // sure the timer exists and leaves a running one as it is.

@@ -244,8 +244,18 @@ private slots:
         QCOMPARE(consoleCount(QStringLiteral("ZV CLOSING DEVICE")), 1);
     }
 
+    // The system's date and time set during the silence changes nothing:
+    // the silence is measured in real time.
+    void silenceStopsTheDeviceOnce_data()
+    {
+        QTest::addColumn<qint64>("wallStepMs");
+        QTest::newRow("unstepped") << 0LL;
+        QTest::newRow("system time set forward an hour") << 3600000LL;
+        QTest::newRow("system time set back an hour") << -3600000LL;
+    }
     void silenceStopsTheDeviceOnce()
     {
+        QFETCH(qint64, wallStepMs);
         FakeClock clock;
         ProbeBleDevice device(peripheral(), standardPeripheral());
         QSignalSpy disconnected(&device, &AbstractDevice::disconnected);
@@ -255,8 +265,11 @@ private slots:
 
         // Seven seconds without data are still tolerated; the first tick
         // beyond stops the device, and later ticks do nothing more.
-        for (int second = 1; second <= 7; ++second)
+        for (int second = 1; second <= 7; ++second) {
+            if (second == 3)
+                clock.stepWall(wallStepMs);
             tick(device, clock);
+        }
         QCOMPARE(device.innerStops, 0);
         QCOMPARE(device.watchCalls, 7);
         tick(device, clock);
@@ -332,7 +345,7 @@ private slots:
         QVERIFY(timer->isActive());
         QCOMPARE(device.ticks(), 2);
         QCOMPARE(device.counter()->packets(), 0);
-        QCOMPARE(device.counter()->lastDataTimestamp(), clock.now());
+        QCOMPARE(device.counter()->lastDataTimestamp(), clock.monotonicNow());
     }
 
     void batteryIsReadAgainEvery600Ticks()

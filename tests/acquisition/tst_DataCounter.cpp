@@ -57,7 +57,33 @@ private slots:
         // 3000 ms of 50 ms blocks, the block on the edge included.
         QCOMPARE(counter.frames.size(), 61);
         QCOMPARE(counter.packets(), 5000);
-        QCOMPARE(counter.lastDataTimestamp(), clock.now() - 50);
+        QCOMPARE(counter.lastDataTimestamp(), clock.monotonicNow() - 50);
+    }
+
+    // The rate is taken over real time: the system's date and time set
+    // forward or back between blocks changes neither the rate nor the time
+    // data last came.
+    void systemTimeStepChangesNothing_data()
+    {
+        QTest::addColumn<qint64>("wallStepMs");
+        QTest::newRow("set forward an hour") << 3600000LL;
+        QTest::newRow("set back an hour") << -3600000LL;
+    }
+    void systemTimeStepChangesNothing()
+    {
+        QFETCH(qint64, wallStepMs);
+        FakeClock clock;
+        DataCounter counter;
+        for (int i = 0; i < 20; ++i) {
+            counter.addFrame(5);
+            clock.advance(50);
+            if (i == 10)
+                clock.stepWall(wallStepMs);
+        }
+        // 20 blocks of 5 samples over a second.
+        QCOMPARE(counter.frames.size(), 20);
+        QCOMPARE(counter.dataRate(), 100.0);
+        QCOMPARE(counter.lastDataTimestamp(), clock.monotonicNow() - 50);
     }
 
     void resetAndTime()
@@ -72,7 +98,7 @@ private slots:
         counter.reset(-1);
         QCOMPARE(counter.packets(), 0);
         QVERIFY(counter.frames.isEmpty());
-        QCOMPARE(counter.lastDataTimestamp(), clock.now());
+        QCOMPARE(counter.lastDataTimestamp(), clock.monotonicNow());
         QCOMPARE(counter.intervalMS(), 3000);
 
         counter.start(5000);
@@ -82,12 +108,12 @@ private slots:
 
         clock.advance(1234);
         counter.updateTime();
-        QCOMPARE(counter.lastDataTimestamp(), clock.now());
+        QCOMPARE(counter.lastDataTimestamp(), clock.monotonicNow());
         QCOMPARE(counter.packets(), 0);
         // An empty block is no sign of data.
         clock.advance(1);
         counter.addFrame(0);
-        QCOMPARE(counter.lastDataTimestamp(), clock.now() - 1);
+        QCOMPARE(counter.lastDataTimestamp(), clock.monotonicNow() - 1);
 
         counter.setIntervalMs(100);
         QCOMPARE(counter.intervalMS(), 100);

@@ -57,31 +57,39 @@ private slots:
         pacer.restart();
         QCOMPARE(pacer.lastTickMs(), qint64(0));
         QCOMPARE(pacer.tick(), 0);
-        QCOMPARE(pacer.lastTickMs(), clock.now());
+        QCOMPARE(pacer.lastTickMs(), clock.monotonicNow());
         clock.advance(50);
         QCOMPARE(pacer.tick(), 50);
     }
 
+    // Only real time is owed, up to the longest catch-up: a change of the
+    // system's date and time between two ticks neither bursts nor stalls.
     void gapsThatAreNotOwed_data()
     {
-        QTest::addColumn<qint64>("jumpMs");
+        QTest::addColumn<qint64>("passedMs");
+        QTest::addColumn<qint64>("wallStepMs");
         QTest::addColumn<int>("due");
 
-        QTest::newRow("longest catch-up") << SampleClock::kMaxCatchUpMs << int(SampleClock::kMaxCatchUpMs);
-        QTest::newRow("suspended for an hour") << qint64(3600 * 1000) << 0;
-        QTest::newRow("clock set back") << qint64(-60 * 1000) << 0;
+        QTest::newRow("longest catch-up") << SampleClock::kMaxCatchUpMs << 0LL << int(SampleClock::kMaxCatchUpMs);
+        QTest::newRow("held up for an hour") << qint64(3600 * 1000) << 0LL << 0;
+        QTest::newRow("system time set back a minute") << 20LL << qint64(-60 * 1000) << 20;
+        QTest::newRow("system time set forward 2 s") << 20LL << 2000LL << 20;
+        QTest::newRow("system time set forward an hour") << 20LL << qint64(3600 * 1000) << 20;
     }
 
     void gapsThatAreNotOwed()
     {
-        QFETCH(qint64, jumpMs);
+        QFETCH(qint64, passedMs);
+        QFETCH(qint64, wallStepMs);
         QFETCH(int, due);
 
         FakeClock clock;
         SampleClock pacer;
         pacer.setRate(1000.0);
         pacer.tick();
-        clock.advance(jumpMs);
+        clock.advance(passedMs / 2);
+        clock.stepWall(wallStepMs);
+        clock.advance(passedMs - passedMs / 2);
         QCOMPARE(pacer.tick(), due);
         // Either way it paces on from here.
         clock.advance(30);

@@ -4,220 +4,19 @@
 // The record keeps the time it ran: what the device never delivered is a
 // stretch marked "Not recorded" at its place, late samples are kept in
 // order, and a mark made afterwards lies where its samples are.
-#include "DravisoneDevice.h"
 #include "EDFReader.h"
 #include "FakeClock.h"
 #include "FakeDevice.h"
-#include "FakeDiscoveryAgent.h"
-#include "GeneratorVirtualDevice.h"
-#include "HeadbandFrameEncoder.h"
-#include "ScriptedBleTransport.h"
+#include "RecordingRigs.h"
 #include "TestSupport.h"
 #include "TestVorbexCore.h"
-#include "VirtualDevicesSettings.h"
 
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <memory>
-
-namespace {
-
-const QBluetoothUuid kCccd(quint16(0x2902));
-const QString kHeadband = QStringLiteral("Kavrolinth-2 (0007)");
-
-// What the live signal carried of channel 0 while the record took it, and
-// when each packet came.
-struct Delivered
-{
-    QList<float> samples;
-    QList<std::pair<qint64, qsizetype>> packets; // time, samples
-    qsizetype before(qint64 timeMs) const
-    {
-        qsizetype n = 0;
-        for (const auto &[time, count] : packets) {
-            if (time <= timeMs)
-                n += count;
-        }
-        return n;
-    }
-};
-
-// A device the test plays on the fake clock; `hold` is the window's thread
-// held up for `ms`, of which the device's stack keeps the first `keptMs`
-// (-1: all).
-class Rig
-{
-public:
-    virtual ~Rig() = default;
-    virtual bool start() = 0;
-    virtual void run(qint64 ms) = 0;
-    virtual void hold(qint64 ms, qint64 keptMs) = 0;
-    virtual double rate() const = 0;
-    // Samples of one packet, the tolerance of a mark's place in samples.
-    virtual qsizetype packetSamples() const = 0;
-
-    FakeClock clock;
-    TestVorbexCore hub;
-};
-
-class GeneratorRig : public Rig
-{
-public:
-    bool start() override
-    {
-        settings.setIsEnabled(true);
-        settings.setGeneratorChannelNames(QStringLiteral("O1,O2"));
-        settings.setGeneratorSamplingRate(125);
-        hub.setVirtualDeviceSettings(&settings);
-        hub.startDeviceSearch();
-        if (!hub.startDevice(hub.foundInfo(GeneratorVirtualDevice::deviceName)))
-            return false;
-        hub.generator->onDataTimer();
-        run(1000);
-        return hub.isDeviceStarted();
-    }
-    void run(qint64 ms) override
-    {
-        for (qint64 t = 0; t < ms; t += 50) {
-            clock.advance(50);
-            hub.generator->onDataTimer();
-            kavtest::deliverQueued();
-        }
-    }
-    // Its timer cannot fire: the ticks owed come as one when the thread
-    // goes on, 10 s at most.
-    void hold(qint64 ms, qint64) override { clock.advance(ms); }
-    double rate() const override { return 125; }
-    qsizetype packetSamples() const override { return 7; }
-
-    VirtualDevicesSettings settings;
-};
-
-class HeadbandRig : public Rig
-{
-public:
-    HeadbandRig()
-    {
-        BleTransport::setFactory([this](const QBluetoothDeviceInfo &, QObject *parent) {
-            link = new ScriptedBleTransport(parent);
-            link->addCharacteristic(DravisoneDevice::mainServiceUuid(), DravisoneDevice::dataCharacteristicUuid(),
-                                    {}, {kCccd});
-            link->addCharacteristic(DravisoneDevice::mainServiceUuid(),
-                                    DravisoneDevice::controlCharacteristicUuid());
-            link->addCharacteristic(QBluetoothUuid(quint16(0x180A)), QBluetoothUuid(quint16(0x2A24)), "ZV-HB");
-            link->addCharacteristic(QBluetoothUuid(quint16(0x180A)), QBluetoothUuid(quint16(0x2A26)), "v1.3 build 7");
-            return link.data();
-        });
-    }
-    ~HeadbandRig() override { BleTransport::setFactory({}); }
-
-    bool start() override
-    {
-        hub.realDrivers = true;
-        hub.discoveryAgent = &agent;
-        hub.startDeviceSearch();
-        agent.discover(kHeadband);
-        kavtest::deliverQueued();
-        if (hub.getFoundDevices().isEmpty() || !hub.startDevice(hub.getFoundDevices().first()))
-            return false;
-        ScriptedBleTransport::settle();
-        AbstractDevice *device = hub.currentDevice();
-        if (!link || !device || !device->findChild<QTimer *>())
-            return false;
-        // Only the test's ticks count: the real timer is held still.
-        watchdog = device->findChild<QTimer *>();
-        watchdog->stop();
-        run(1000);
-        return hub.isDeviceStarted();
-    }
-    void run(qint64 ms) override
-    {
-        for (qint64 t = 0; t < ms; t += kGroupMs) {
-            clock.advance(kGroupMs);
-            send();
-            ScriptedBleTransport::settle();
-            if ((sinceTick += kGroupMs) >= 1000) {
-                sinceTick -= 1000;
-                tick();
-            }
-        }
-    }
-    // The device goes on sending; the stack keeps its notifications until
-    // the thread takes them. The watchdog's late tick is the first thing
-    // the thread does then, before the notifications come.
-    void hold(qint64 ms, qint64 keptMs) override
-    {
-        link->holdNotifications();
-        for (qint64 t = 0; t < ms; t += kGroupMs) {
-            clock.advance(kGroupMs);
-            send();
-        }
-        tick();
-        if (link)
-            link->releaseNotifications(keptMs < 0 ? -1 : keptMs / kGroupMs);
-        ScriptedBleTransport::settle();
-        sinceTick = 0;
-    }
-    // Two channels at 500 Hz, 12 samples a notification.
-    double rate() const override { return 500; }
-    qsizetype packetSamples() const override { return 12; }
-
-private:
-    static constexpr qint64 kGroupMs = 24;
-
-    // Sample s of the stream is a value of its own, within the EDF range.
-    void send()
-    {
-        if (!link)
-            return; // a device taken for lost let its link go
-        QList<QList<qint32>> counts(2);
-        for (int j = 0; j < 12; ++j, ++sample) {
-            const double microvolts = double(sample % 1500) - 750.0;
-            for (int c = 0; c < 2; ++c)
-                counts[c].append(qint32(std::lround((c ? -microvolts : microvolts) / 0.0476837158203125)));
-        }
-        link->notify(DravisoneDevice::mainServiceUuid(), DravisoneDevice::dataCharacteristicUuid(),
-                     HeadbandFrameEncoder::group80(uchar(4 * group++), counts));
-    }
-    void tick()
-    {
-        if (!watchdog)
-            return;
-        QMetaObject::invokeMethod(watchdog, "timeout");
-        ScriptedBleTransport::settle();
-    }
-
-    FakeDiscoveryAgent agent;
-    QPointer<ScriptedBleTransport> link;
-    QPointer<QTimer> watchdog;
-    int group = 0;
-    qint64 sample = 0;
-    qint64 sinceTick = 0;
-};
-
-struct Mark
-{
-    QString text;
-    qint64 onsetMs = 0;
-    qint64 durationMs = 0;
-};
-
-QList<Mark> marksOf(EDFReader &reader)
-{
-    QList<edf_annotation_struct> list;
-    reader.getAnnotationList(list);
-    QList<Mark> marks;
-    for (const edf_annotation_struct &a : list)
-        marks.append({QString::fromUtf8(a.annotation), a.onset / 10000, a.duration > 0 ? a.duration / 10000 : 0});
-    return marks;
-}
-
-} // namespace
 
 class tst_VorbexCoreHeldThread : public QObject
 {
@@ -247,18 +46,13 @@ private slots:
         QFETCH(qint64, gapAtMs);
         QFETCH(qint64, gapMs);
 
-        std::unique_ptr<Rig> rig;
-        if (device == QLatin1String("generator"))
-            rig = std::make_unique<GeneratorRig>();
-        else
-            rig = std::make_unique<HeadbandRig>();
+        const std::unique_ptr<RecordingRig> rig = RecordingRig::make(device);
         TestVorbexCore &hub = rig->hub;
-        hub.setFilters(0, 0, 0, 0); // the record holds the samples as delivered
         QVERIFY(rig->start());
 
         QTemporaryDir dir;
         const QString base = dir.filePath(QStringLiteral("held"));
-        Delivered delivered;
+        DeliveredSamples delivered;
         QObject::connect(&hub, &VorbexCore::newDataByChannel, &hub, [&](const QList<QList<float>> &data) {
             if (!hub.isRecording() || hub.isRecordPaused())
                 return;
@@ -281,16 +75,13 @@ private slots:
         QVERIFY(reader.open());
         const double rate = rig->rate();
         const auto toSamples = [rate](qint64 ms) { return qint64(std::llround(double(ms) * rate / 1000.0)); };
-        const QList<Mark> marks = marksOf(reader);
-        QStringList listed;
-        for (const Mark &m : marks)
-            listed << QStringLiteral("%1@%2+%3").arg(m.text).arg(m.onsetMs).arg(m.durationMs);
-        const QString all = listed.join(QStringLiteral(", "));
+        const QList<RecordMark> marks = recordMarks(reader);
+        const QString all = listedMarks(marks);
 
         // The stretch not recorded, at its place and as long as it was.
-        QList<Mark> gaps;
+        QList<RecordMark> gaps;
         qint64 signalEnd = reader.lengthSamples();
-        for (const Mark &m : marks) {
+        for (const RecordMark &m : marks) {
             if (m.text.startsWith(QLatin1String("Not recorded ")))
                 gaps << m;
             if (m.text == QLatin1String("Padding, not recorded"))
@@ -329,17 +120,13 @@ private slots:
             }
             kept << stored[k];
         }
-        QCOMPARE(kept.size(), delivered.samples.size());
-        for (qsizetype k = 0; k < kept.size(); ++k) {
-            if (std::abs(kept[k] - delivered.samples[k]) > 0.07f)
-                QFAIL(qPrintable(QStringLiteral("sample %1: %2 stored, %3 delivered").arg(k).arg(kept[k]).arg(
-                    delivered.samples[k])));
-        }
+        const QString difference = sampleDifference(kept, delivered.samples);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
         // The mark made after the stretch lies at its time, among the samples
         // that came then.
-        const Mark *after = nullptr;
-        for (const Mark &m : marks) {
+        const RecordMark *after = nullptr;
+        for (const RecordMark &m : marks) {
             if (m.text == QLatin1String("After"))
                 after = &m;
         }

@@ -126,14 +126,21 @@ private slots:
     void wholeRoadDuringARecord_data()
     {
         QTest::addColumn<QString>("loss");
-        QTest::newRow("link lost") << "disconnected";
+        // The system's date and time set while the device is away: its
+        // absence is as long as it was.
+        QTest::addColumn<qint64>("wallStepMs");
+        QTest::newRow("link lost") << "disconnected" << 0LL;
         // Its gap is marked like a lost link's, not joined up silently.
-        QTest::newRow("wrong data rate") << "wrong data rate";
+        QTest::newRow("wrong data rate") << "wrong data rate" << 0LL;
+        QTest::newRow("link lost, system time set forward 2 s") << "disconnected" << 2000LL;
+        QTest::newRow("link lost, system time set forward an hour") << "disconnected" << 3600000LL;
+        QTest::newRow("link lost, system time set back an hour") << "disconnected" << -3600000LL;
     }
 
     void wholeRoadDuringARecord()
     {
         QFETCH(QString, loss);
+        QFETCH(qint64, wallStepMs);
         QTemporaryDir dir;
         BleHub b;
         TestVorbexCore &hub = b.hub;
@@ -160,6 +167,7 @@ private slots:
         QCOMPARE(b.agent.starts, 2);
 
         b.clock.advance(1500);
+        b.clock.stepWall(wallStepMs);
         // A mark made while the device is away lies at its time, in the
         // stretch not recorded.
         hub.addAnnotation(QStringLiteral("Stim"), -1, -1);
@@ -381,11 +389,16 @@ private slots:
     void attemptsBackOff_data()
     {
         QTest::addColumn<QString>("scanEnd");
-        QTest::newRow("scan finished") << "finished";
-        QTest::newRow("scan failed") << "failed";
-        QTest::newRow("no adapter") << "no adapter";
+        // The system's date and time set during each wait, which changes
+        // none of them.
+        QTest::addColumn<qint64>("wallStepMs");
+        QTest::newRow("scan finished") << "finished" << 0LL;
+        QTest::newRow("scan failed") << "failed" << 0LL;
+        QTest::newRow("no adapter") << "no adapter" << 0LL;
         // Each search then ends once the player has opened its file.
-        QTest::newRow("no adapter, an EDF player to list") << "no adapter, player";
+        QTest::newRow("no adapter, an EDF player to list") << "no adapter, player" << 0LL;
+        QTest::newRow("scan finished, system time set forward an hour") << "finished" << 3600000LL;
+        QTest::newRow("scan finished, system time set back an hour") << "finished" << -3600000LL;
     }
 
     // However a search for the lost device ends, the next one waits 1 s,
@@ -393,6 +406,7 @@ private slots:
     void attemptsBackOff()
     {
         QFETCH(QString, scanEnd);
+        QFETCH(qint64, wallStepMs);
         BleHub b;
         FakeDevice *lost = b.runDevice();
         QVERIFY(lost);
@@ -426,6 +440,7 @@ private slots:
             QVERIFY(!b.hub.isSearchingDevices());
             // Events alone start nothing: no loop, however fast the scan ends.
             kavtest::deliverQueued(4);
+            b.clock.stepWall(wallStepMs);
             b.clock.advance(waits[i] - 1);
             b.hub.onReconnectTimer();
             QCOMPARE(attempts.count(), i + 1);

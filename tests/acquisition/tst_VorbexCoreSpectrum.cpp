@@ -384,7 +384,9 @@ private slots:
 
     // Without values the index keeps its last value, stamped with each
     // spectrum's time, for 1000 ms from the first spectrum without values;
-    // after that it reads 0 until values come again.
+    // after that it reads 0 until values come again. The gap is timed in real
+    // time: the system's date and time set forward or back during it neither
+    // ends it early nor draws it out.
     void gapTimeOut()
     {
         SpectrumHub s(1);
@@ -395,28 +397,31 @@ private slots:
 
         const Wave flat{10, 0};
         s.feed({flat});
-        const qint64 gapStart = s.clock.now();
-        QCOMPARE(s.hub.metaIndexes[VorbexCore::Meditation]->gapStartMs, gapStart);
+        QCOMPARE(s.hub.metaIndexes[VorbexCore::Meditation]->gapStartMs, s.clock.monotonicNow());
         QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), level);
 
-        s.clock.set(gapStart + 1000 - 500); // the next window adds 500 ms
-        s.feed({flat});
-        QCOMPARE(s.clock.now(), gapStart + 1000);
+        s.clock.stepWall(3600 * 1000);
+        s.feed({flat}); // 500 ms into the gap
         QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), level);
-        QCOMPARE(s.hub.getLastMetaIndexResult(VorbexCore::Meditation).time, gapStart + 1000);
+        s.clock.stepWall(-2 * 3600 * 1000);
+        s.feed({flat}); // 1000 ms
+        QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), level);
+        QCOMPARE(s.hub.getLastMetaIndexResult(VorbexCore::Meditation).time, s.clock.now());
 
-        s.clock.set(gapStart + 1001 - 500);
-        s.feed({flat});
-        QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), 0.0f);
-        QCOMPARE(s.hub.getLastMetaIndexResult(VorbexCore::Meditation).time, gapStart + 1001);
-
-        // Values end the gap; the next one starts afresh.
+        // Values end the gap; the next one starts afresh, and the index
+        // reads 0 once it lasts 1001 ms.
         s.feed({{10, kGood}});
-        QVERIFY(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation) > 0);
+        const float again = s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation);
+        QVERIFY(again > 0);
         QCOMPARE(s.hub.metaIndexes[VorbexCore::Meditation]->gapStartMs, qint64(-1));
         s.clock.advance(5000);
         s.feed({flat});
-        QVERIFY(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation) > 0);
+        const qint64 secondGapStart = s.clock.now();
+        QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), again);
+        s.clock.advance(1001 - 500);
+        s.feed({flat});
+        QCOMPARE(s.hub.getCurrentMetaIndexLevel(VorbexCore::Meditation), 0.0f);
+        QCOMPARE(s.hub.getLastMetaIndexResult(VorbexCore::Meditation).time, secondGapStart + 1001);
 
         // An idle index has no cycle at all.
         QCOMPARE(s.hub.metaIndexes[VorbexCore::Concentration]->gapStartMs, qint64(-1));
@@ -589,6 +594,10 @@ private slots:
         s.hub.setStorageTimeSeconds(1);
         QList<qint64> times;
         for (int i = 0; i < 5; ++i) {
+            // The system's date and time set back on the way: the spectra
+            // are dated by it, but kept by their age.
+            if (i == 3)
+                s.clock.stepWall(-3600 * 1000);
             s.feed({{10, kGood}});
             times << s.clock.now();
         }

@@ -56,7 +56,7 @@ qint64 declaredRecords(const QString &path)
 bool writeCutOffRecord(const QString &path, int seconds)
 {
     EDFWriter writer(path, {QStringLiteral("ECG")}, kRate, {}, {});
-    writer.takeStartTime(FakeClock::kStart);
+    writer.takeStartTime(NClock::monotonicMs());
     QList<QList<float>> block(1);
     for (int i = 0; i < seconds * kRate; ++i)
         block[0].append(float(100.0 * std::sin(i / 10.0)));

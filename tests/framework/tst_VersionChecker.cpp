@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AppHelper.h"
+#include "FakeClock.h"
 #include "LoopbackHttpServer.h"
 #include "VersionChecker.h"
 
@@ -13,8 +14,6 @@ struct CheckerProbe : VersionChecker
     using VersionChecker::parseVersionInfo;
 };
 
-qint64 g_now = 1000000;
-
 const QByteArray kValidReply =
     R"j({"valid":true,"version":"3.0.1","date":"2026-12-01","critical":true,)j"
     R"j("link":"https://example.invalid/get","changelog":"<b>new</b>","info":"text"})j";
@@ -22,7 +21,7 @@ const QByteArray kValidReply =
 } // namespace
 
 // Checks go to a server of the test's own on 127.0.0.1; the spacing rule reads
-// a clock the test moves by hand. The checker is one process-wide object, so
+// the monotonic clock, which the test moves by hand. The checker is one process-wide object, so
 // the functions below run in order and share its state.
 class tst_VersionChecker : public QObject
 {
@@ -35,11 +34,13 @@ private slots:
     void noAddressMeansNoCheck();
     void backgroundCheckSendsTheQuery();
     void checksAreFiveWholeSecondsApart();
+    void systemTimeStepHoldsNoCheckBack();
     void pendingRequestBlocksChecksUntilItTimesOut();
     void blockingCheck();
     void startChecking();
 
 private:
+    FakeClock m_clock;
     LoopbackHttpServer m_server;
 };
 
@@ -47,7 +48,6 @@ void tst_VersionChecker::initTestCase()
 {
     QCoreApplication::setApplicationName("Kavrolinth");
     QCoreApplication::setApplicationVersion("2.9.0.0");
-    VersionChecker::setClock([] { return g_now; });
     QVERIFY(m_server.start());
     m_server.setReply(200, kValidReply);
 }
@@ -152,20 +152,38 @@ void tst_VersionChecker::backgroundCheckSendsTheQuery()
 
 void tst_VersionChecker::checksAreFiveWholeSecondsApart()
 {
-    // The last request went out at g_now.
-    const qint64 sent = g_now;
+    // The last request went out now.
     QSignalSpy spy(VersionChecker::Instance(), &VersionChecker::versionFound);
-    for (qint64 later : {3, 4}) {
-        g_now = sent + later;
+    m_clock.advance(3000);
+    for (int second = 3; second <= 4; ++second) {
         VersionChecker::FindNewVersionAsync();
         QVERIFY2(VersionChecker::isReady(), "a request went out too early");
+        m_clock.advance(1000);
     }
-    g_now = sent + 5;
     VersionChecker::FindNewVersionAsync();
     QVERIFY(!VersionChecker::isReady());
     QVERIFY(spy.wait());
     QCOMPARE(spy.size(), 1);
     QCOMPARE(m_server.requests().size(), 2);
+}
+
+// The spacing is real time: the system's date and time set forward lets no
+// request go earlier, and set back an hour holds the next one back no longer
+// than five seconds.
+void tst_VersionChecker::systemTimeStepHoldsNoCheckBack()
+{
+    QSignalSpy spy(VersionChecker::Instance(), &VersionChecker::versionFound);
+    const qsizetype before = m_server.requests().size();
+    m_clock.stepWall(3600 * 1000);
+    m_clock.advance(1000);
+    VersionChecker::FindNewVersionAsync();
+    QVERIFY2(VersionChecker::isReady(), "a request went out too early");
+    m_clock.stepWall(-2 * 3600 * 1000);
+    m_clock.advance(4000);
+    VersionChecker::FindNewVersionAsync();
+    QVERIFY(!VersionChecker::isReady());
+    QVERIFY(spy.wait());
+    QCOMPARE(m_server.requests().size(), before + 1);
 }
 
 void tst_VersionChecker::pendingRequestBlocksChecksUntilItTimesOut()
@@ -175,10 +193,10 @@ void tst_VersionChecker::pendingRequestBlocksChecksUntilItTimesOut()
     const qsizetype before = m_server.requests().size();
     QSignalSpy spy(VersionChecker::Instance(), &VersionChecker::versionFound);
 
-    g_now += 10;
+    m_clock.advance(10000);
     VersionChecker::FindNewVersionAsync();
     QVERIFY(!VersionChecker::isReady());
-    g_now += 10;
+    m_clock.advance(10000);
     VersionChecker::FindNewVersionAsync(); // pending: nothing is sent
 
     QVERIFY(spy.wait());
@@ -218,7 +236,7 @@ void tst_VersionChecker::startChecking()
 {
     QSignalSpy spy(VersionChecker::Instance(), &VersionChecker::versionFound);
     const qsizetype before = m_server.requests().size();
-    g_now += 10;
+    m_clock.advance(10000);
 
     // Disabled before any enabled call: a timer, but no ticks and no request.
     QVERIFY(!VersionChecker::checkTimer());
@@ -235,7 +253,7 @@ void tst_VersionChecker::startChecking()
     };
     const Step steps[] = {{true, 1, 5000}, {true, 5, 5000}, {true, 6, 6000}, {true, 600, 600000}, {false, 7, 600000}};
     for (const Step &step : steps) {
-        g_now += 10;
+        m_clock.advance(10000);
         VersionChecker::StartChecking(step.enabled, step.period);
         QVERIFY(VersionChecker::checkTimer()->isActive());
         QCOMPARE(VersionChecker::checkTimer()->interval(), step.expectedInterval);

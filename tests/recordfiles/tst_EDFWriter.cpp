@@ -87,7 +87,7 @@ void tst_EDFWriter::recordingWithPauseAndAnnotations()
     QVERIFY(writer.isFileOpen());
 
     // Ten seconds recorded before the pause: time as if it had passed.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = NClock::monotonicMs();
     writer.takeStartTime(now - 10000);
     for (int s = 0; s < 10; ++s)
         QVERIFY(writer.writeData(block(2, rate, qint64(s) * rate, ramp)));
@@ -98,7 +98,7 @@ void tst_EDFWriter::recordingWithPauseAndAnnotations()
 
     // During the pause nothing reaches the writer; two more seconds follow.
     writer.continueRecord();
-    writer.takeStartTime(QDateTime::currentMSecsSinceEpoch() - 2000);
+    writer.takeStartTime(NClock::monotonicMs() - 2000);
     for (int s = 10; s < 12; ++s)
         QVERIFY(writer.writeData(block(2, rate, qint64(s) * rate, ramp)));
     const int afterPause = writer.addAnnotation("after");
@@ -361,7 +361,7 @@ void tst_EDFWriter::annotationPositionsWithoutFile()
 {
     EDFWriter writer;
     QCOMPARE(writer.addAnnotationR("x"), std::make_pair(false, qint64(0)));
-    writer.takeStartTime(QDateTime::currentMSecsSinceEpoch() - 3500);
+    writer.takeStartTime(NClock::monotonicMs() - 3500);
     QVERIFY(qAbs(writer.addAnnotation("x") - 3500) < 1000);
     writer.resetStartTime();
     QCOMPARE(writer.addAnnotationR("x").first, false);
@@ -572,15 +572,20 @@ void tst_EDFWriter::annotationsWithoutRoomAreReported()
 
 void tst_EDFWriter::recordClockLeavesOutPauses()
 {
-    // The record clock reads the shared wall clock, so a stepped clock gives
-    // exact positions: 10 s recorded, 12.345 s paused, 2 s more.
+    // The record clock reads the shared monotonic clock, so a stepped clock
+    // gives exact positions: 10 s recorded, 12.345 s paused, 2 s more. The
+    // system's date and time set forward and back, while recording and
+    // while paused, moves no mark.
     FakeClock clock;
     EDFWriter writer;
-    writer.takeStartTime(clock.now());
-    clock.advance(10000);
+    writer.takeStartTime(clock.monotonicNow());
+    clock.advance(6000);
+    clock.stepWall(-3600 * 1000);
+    clock.advance(4000);
     QCOMPARE(writer.addAnnotation("before pause"), 10000);
     writer.pauseRecord();
     clock.advance(4400);
+    clock.stepWall(2 * 3600 * 1000);
     // Marked during the pause: where the pause began, not past the data.
     QCOMPARE(writer.addAnnotation("during the pause"), 10000);
     QCOMPARE(writer.addAnnotationR("during the pause").second, 10000);

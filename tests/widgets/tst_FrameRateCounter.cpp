@@ -106,14 +106,19 @@ private slots:
         QCOMPARE(driven.counter.property("frameRate").toDouble(), 3.0);
     }
 
-    void clockSetBackStartsAfresh()
+    // Only real time counts: the system's date and time set back or forward
+    // between two frames changes no rate.
+    void systemTimeStepChangesNoRate()
     {
         DrivenCounter driven;
         driven.framesAt({1000, 1100, 1200});
-        driven.framesAt({500});
-        QCOMPARE(driven.counter.getFrameRate(), 0.0);
-        driven.framesAt({550});
-        QCOMPARE(driven.counter.getFrameRate(), 20.0);
+        driven.clock.stepWall(-700);
+        driven.framesAt({600}); // 100 ms after the last frame
+        QCOMPARE(driven.counter.getFrameRate(), 10.0);
+        driven.clock.stepWall(3600 * 1000);
+        driven.clock.advance(100);
+        driven.counter.nextFrame();
+        QCOMPARE(driven.counter.getFrameRate(), 10.0);
     }
 
     // --- FPSWidget ---

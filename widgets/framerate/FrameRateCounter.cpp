@@ -9,11 +9,9 @@ FrameRateCounter::FrameRateCounter(QObject *parent) : QObject(parent)
 
 void FrameRateCounter::nextFrame()
 {
-    const qint64 now = NClock::currentMSecsSinceEpoch();
-    // Stamps from before a clock change would give a negative rate for a
-    // whole window.
-    if (!stamps.isEmpty() && now < stamps.last())
-        stamps.clear();
+    // A rate is taken over real time: a change of the system's date and time
+    // between two frames is none of it.
+    const qint64 now = NClock::monotonicMs();
     // Dropping only one stamp per frame would keep a shrunk window at its
     // old size for ever (one in, one out): the surplus goes at once.
     while (stamps.size() > accumulator)

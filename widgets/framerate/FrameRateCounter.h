@@ -4,8 +4,8 @@
 #include <QObject>
 
 // Measures how often something happens (a repaint, a processed frame): each
-// nextFrame() adds a time stamp from NClock, and the rate in events per
-// second is taken over the last `accumulator` intervals.
+// nextFrame() adds a time stamp from NClock's monotonic clock, and the rate
+// in events per second is taken over the last `accumulator` intervals.
 class FrameRateCounter : public QObject
 {
     Q_OBJECT
@@ -13,7 +13,6 @@ class FrameRateCounter : public QObject
 public:
     explicit FrameRateCounter(QObject *parent = nullptr);
 
-    // A clock set back starts the window afresh at the new time (rate 0).
     Q_INVOKABLE void nextFrame();
     // The rate goes back to 0; the time stamps stay.
     Q_INVOKABLE void restart();
@@ -30,6 +29,6 @@ signals:
 
 private:
     double frameRate = 0;
-    QList<qint64> stamps;   // milliseconds since the epoch, oldest first
+    QList<qint64> stamps;   // NClock::monotonicMs(), oldest first
     int accumulator = 10;
 };
