@@ -16,10 +16,11 @@
 int main(int argc, char **argv)
 {
     // A logout, a shutdown, Ctrl+C or the closed terminal ends the program
-    // as a close of its window does, from here until main() returns: the
-    // start stops between its steps, and the end, the application object's
-    // waits included, goes on to its close.
+    // as a close of its window does, from here on: the start stops between
+    // its steps, and the end, the application object's waits and the
+    // process's exit after main() included, goes on to its close.
     TerminationSignal termination;
+    termination.ignoredAfterwards();
     const auto endAsked = [&termination] { return termination.arrived(); };
 
     QApplication application(argc, argv);

@@ -65,8 +65,16 @@ TerminationSignal::~TerminationSignal()
 {
     if (!m_active)
         return;
-    for (const Previous &previous : std::as_const(m_previous))
-        ::sigaction(previous.number, &previous.action, nullptr);
+    for (const Previous &previous : std::as_const(m_previous)) {
+        if (m_ignoredAfterwards) {
+            struct sigaction ignored{};
+            ignored.sa_handler = SIG_IGN;
+            sigemptyset(&ignored.sa_mask);
+            ::sigaction(previous.number, &ignored, nullptr);
+        } else {
+            ::sigaction(previous.number, &previous.action, nullptr);
+        }
+    }
     delete m_notifier;
     ::close(terminationPipe[0]);
     ::close(terminationPipe[1]);

@@ -27,7 +27,8 @@ class QWidget;
 //
 // A signal the program was started with ignored (SIGHUP under nohup, SIGINT
 // in a job a script put in the background) stays ignored. The system's
-// handling of the others comes back with the object's end.
+// handling of the others comes back with the object's end, unless it is to
+// ignore them from then on (ignoredAfterwards()).
 //
 // One object in the process: made first in main(), before the application
 // object, and kept until main() returns. GUI thread only.
@@ -50,6 +51,10 @@ public:
     // application object must exist. A signal that came before closes it
     // at once.
     void closes(QWidget *window);
+    // The signals taken are ignored from the object's end on instead of
+    // given back to the system: what the process still does after main()
+    // returns (the libraries' own clean-ups) finishes too.
+    void ignoredAfterwards() { m_ignoredAfterwards = true; }
 
 signals:
     // A signal reached the event loop (before the window is closed).
@@ -62,6 +67,7 @@ private:
     // A child of the application object, which may end first.
     QPointer<QSocketNotifier> m_notifier;
     bool m_active = false;
+    bool m_ignoredAfterwards = false;
     // What each signal taken did before.
     struct Previous
     {

@@ -276,12 +276,13 @@ void tst_TerminationSignal::secondSignalWhileEndingIsPassedOver_data()
         << int(SIGTERM) << int(SIGTERM) << "application";
     QTest::newRow("SIGINT, then SIGHUP as the application ends") << int(SIGINT) << int(SIGHUP) << "application";
     QTest::newRow("SIGHUP, then SIGINT as the window closes") << int(SIGHUP) << int(SIGINT) << "window";
+    QTest::newRow("SIGTERM twice, the second after main() returns") << int(SIGTERM) << int(SIGTERM) << "exit";
 }
 
-// A signal that comes while the program ends, as its window closes or while
-// the application object waits for what still runs, is passed over: the end
-// goes on to main()'s clean return, which takes the mark of a running
-// program away.
+// A signal that comes while the program ends, as its window closes, while
+// the application object waits for what still runs or in the process's exit
+// after main(), is passed over: the end goes on to its clean close, main()'s
+// return taking the mark of a running program away.
 void tst_TerminationSignal::secondSignalWhileEndingIsPassedOver()
 {
     QFETCH(int, first);

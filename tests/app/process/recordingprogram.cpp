@@ -25,12 +25,13 @@
 //       the records tree; prints "running" once the transfer has written its
 //       first block and holds it there until the window closes; then ends as
 //       main() does.
-//   recordingprogram ending window|application
+//   recordingprogram ending window|application|exit
 //       runs the program's loop as main() does, the signals that end it
 //       taken as main() takes them, and prints "running" once the loop runs;
 //       once the window is closed, holds the program's end as the window
-//       closes or in the application object's end (where the program waits
-//       for settings writes and abandoned workers), prints "ending" there and
+//       closes, in the application object's end (where the program waits
+//       for settings writes and abandoned workers) or in the process's exit
+//       after main() returns, prints "ending" there and
 //       goes on once a line comes on its standard input; then ends as main()
 //       does.
 #include "ApplicationStartup.h"
@@ -69,6 +70,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -188,8 +190,10 @@ int ending(DravisoneMainWindow &window, const QString &where)
 {
     if (where == QStringLiteral("window"))
         QObject::connect(&window, &BaseDravisoneMainWindow::closing, &holdTheEnd);
-    else
+    else if (where == QStringLiteral("application"))
         qAddPostRoutine(&holdTheEnd);
+    else
+        std::atexit(&holdTheEnd);
     QTimer::singleShot(0, [] {
         std::printf("running\n");
         std::fflush(stdout);
@@ -203,6 +207,7 @@ int ending(DravisoneMainWindow &window, const QString &where)
 int main(int argc, char **argv)
 {
     TerminationSignal termination;
+    termination.ignoredAfterwards();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     const QStringList arguments = QApplication::arguments();
