@@ -40,7 +40,7 @@ QString ApplicationStartup::waitingText(const QList<QString> &programs, const QS
         .arg(programs.join(QStringLiteral(", ")));
 }
 
-bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
+bool ApplicationStartup::siblingsRunning(QSplashScreen *splash, const std::function<bool()> &givenUp)
 {
     // The check comes before the language is installed, and after a language
     // change the line is the first the new language shows.
@@ -70,7 +70,7 @@ bool ApplicationStartup::siblingsRunning(QSplashScreen *splash)
         splash->showMessage(waitingText(programs, language), Qt::AlignLeft | Qt::AlignBottom, QColor(QStringLiteral("#CCCCCC")));
         QCoreApplication::processEvents();
     };
-    return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds, waiting);
+    return AppHelper::checkAndCloseIfAppsRunning(siblingNames(), SiblingRounds, waiting, givenUp);
 }
 
 void ApplicationStartup::failWritesPastFileSizeLimit()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QSplashScreen;
 
 // The steps that prepare the process before the model and the main window
@@ -28,7 +30,9 @@ public:
     // ends as soon as none runs (after a restart, once the previous run has
     // ended); while it lasts, the splash, when given, shows which programs
     // the program waits for, and it is hidden again before the warning.
-    static bool siblingsRunning(QSplashScreen *splash = nullptr);
+    // Also true, without the warning, once `givenUp` says so while the
+    // check waits (the program was asked to end meanwhile).
+    static bool siblingsRunning(QSplashScreen *splash = nullptr, const std::function<bool()> &givenUp = {});
     // The line the splash shows while the program waits for those programs,
     // in `language` (a code as LanguageContext knows it).
     static QString waitingText(const QList<QString> &programs, const QString &language);

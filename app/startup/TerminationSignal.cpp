@@ -1,9 +1,11 @@
 #include "TerminationSignal.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -13,10 +15,13 @@ namespace {
 
 // The pipe from the handler to the event loop: [0] read, [1] written.
 int terminationPipe[2] = {-1, -1};
+std::atomic<bool> signalArrived{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touch a lock-free flag");
 
 extern "C" void onTermination(int)
 {
     const int saved = errno;
+    signalArrived.store(true, std::memory_order_relaxed);
     const char byte = 1;
     // Full, it already holds a byte that closes the window.
     [[maybe_unused]] const ssize_t wrote = ::write(terminationPipe[1], &byte, 1);
@@ -25,37 +30,74 @@ extern "C" void onTermination(int)
 
 } // namespace
 
+QList<int> TerminationSignal::signalNumbers()
+{
+    return {SIGTERM, SIGINT, SIGHUP};
+}
+
 TerminationSignal::TerminationSignal(QObject *parent) : QObject(parent)
 {
     if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning() << "SIGTERM ends the program at once: no pipe for it";
+        qWarning() << "SIGTERM, SIGINT and SIGHUP end the program at once: no pipe for them";
         return;
     }
-    m_notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignal::onSignal);
+    m_active = true;
+    signalArrived.store(false);
     struct sigaction action{};
     action.sa_handler = onTermination;
+    // One handler runs at a time, whichever of the signals come together.
     sigemptyset(&action.sa_mask);
+    for (const int number : signalNumbers())
+        sigaddset(&action.sa_mask, number);
     // System calls of the other threads (a transfer's reads and writes) go
     // on as if nothing came.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &m_previous);
+    for (const int number : signalNumbers()) {
+        struct sigaction before{};
+        if (::sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(number, &action, &before) == 0)
+            m_previous.append({number, before});
+    }
 }
 
 TerminationSignal::~TerminationSignal()
 {
-    if (!m_notifier)
+    if (!m_active)
         return;
-    ::sigaction(SIGTERM, &m_previous, nullptr);
+    for (const Previous &previous : std::as_const(m_previous)) {
+        if (m_ignoredAfterwards) {
+            struct sigaction ignored{};
+            ignored.sa_handler = SIG_IGN;
+            sigemptyset(&ignored.sa_mask);
+            ::sigaction(previous.number, &ignored, nullptr);
+        } else {
+            ::sigaction(previous.number, &previous.action, nullptr);
+        }
+    }
     delete m_notifier;
     ::close(terminationPipe[0]);
     ::close(terminationPipe[1]);
     terminationPipe[0] = terminationPipe[1] = -1;
 }
 
+bool TerminationSignal::arrived() const
+{
+    return signalArrived.load(std::memory_order_relaxed);
+}
+
 void TerminationSignal::closes(QWidget *window)
 {
     m_window = window;
+    if (m_active && !m_notifier && QCoreApplication::instance()) {
+        // Owned by the application object, which in main() ends before this
+        // object does: the notifier goes with the event loop it serves.
+        m_notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignal::onSignal);
+    }
+    // What came while the window was being made: it never shows.
+    if (arrived() && m_window && m_window->isVisible())
+        m_window->close();
 }
 
 void TerminationSignal::onSignal()
@@ -65,7 +107,8 @@ void TerminationSignal::onSignal()
     }
     emit received();
     // As the window's close button: the window asks its own check, ends
-    // what runs and the program's loop.
-    if (m_window)
+    // what runs and the program's loop. Once closed, the window may be on
+    // its way out, and the program's end goes on undisturbed.
+    if (m_window && m_window->isVisible())
         m_window->close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -8,20 +9,29 @@
 class QSocketNotifier;
 class QWidget;
 
-// SIGTERM (a logout, a shutdown, `kill`) taken as the user's close of the
-// main window: a zip transfer running stops and cleans up as its Cancel
-// does, a recording ends whole, and the program ends as after a close. By
-// the system's default the process ended on the spot, and a transfer's
-// temporary files stayed until the next start.
+// The signals that ask the program to end taken as the user's close of the
+// main window: SIGTERM (a logout, a shutdown, `kill`), SIGINT (Ctrl+C in the
+// terminal that started the program) and SIGHUP (that terminal closed). A
+// zip transfer running stops and cleans up as its Cancel does, a recording
+// ends whole, and the program ends as after a close. By the system's default
+// the process ended on the spot, and a transfer's temporary files stayed
+// until the next start.
 //
-// The handler only writes a byte into a pipe; the window's thread reads it
-// through a notifier in its event loop and closes the window there. A
-// signal that comes before the loop runs waits in the pipe; one that comes
-// once the window is gone is passed over, so the program ends as it was
-// ending. The system's default comes back with the object's end.
+// The handler only notes the signal and writes a byte into a pipe; the
+// window's thread reads it through a notifier in its event loop and closes
+// the window there. Before the window is given, the start asks arrived()
+// between its steps and ends without showing it. Once the window has closed,
+// a signal is passed over, so the program ends as it was ending: its
+// window's end, the application's wait for settings writes and abandoned
+// workers. Only SIGKILL ends a program that hangs there.
 //
-// One object in the process; make it before the main window, so it is
-// still there while the window's end winds up what runs. GUI thread only.
+// A signal the program was started with ignored (SIGHUP under nohup, SIGINT
+// in a job a script put in the background) stays ignored. The system's
+// handling of the others comes back with the object's end, unless it is to
+// ignore them from then on (ignoredAfterwards()).
+//
+// One object in the process: made first in main(), before the application
+// object, and kept until main() returns. GUI thread only.
 class TerminationSignal : public QObject
 {
     Q_OBJECT
@@ -29,20 +39,40 @@ public:
     explicit TerminationSignal(QObject *parent = nullptr);
     ~TerminationSignal() override;
 
-    // False when the signal could not be taken (no pipe); it then ends the
+    // The signals taken as a close.
+    static QList<int> signalNumbers();
+
+    // False when no signal could be taken (no pipe); they then end the
     // process as before.
-    bool isActive() const { return m_notifier != nullptr; }
-    // The window a SIGTERM closes from now on.
+    bool isActive() const { return m_active; }
+    // Whether one of the signals has come since the object was made.
+    bool arrived() const;
+    // The window a signal closes from now on, from the event loop; the
+    // application object must exist. A signal that came before closes it
+    // at once.
     void closes(QWidget *window);
+    // The signals taken are ignored from the object's end on instead of
+    // given back to the system: what the process still does after main()
+    // returns (the libraries' own clean-ups) finishes too.
+    void ignoredAfterwards() { m_ignoredAfterwards = true; }
 
 signals:
-    // A SIGTERM reached the event loop (before the window is closed).
+    // A signal reached the event loop (before the window is closed).
     void received();
 
 private:
     void onSignal();
 
     QPointer<QWidget> m_window;
-    QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_previous{};
+    // A child of the application object, which may end first.
+    QPointer<QSocketNotifier> m_notifier;
+    bool m_active = false;
+    bool m_ignoredAfterwards = false;
+    // What each signal taken did before.
+    struct Previous
+    {
+        int number;
+        struct sigaction action;
+    };
+    QList<Previous> m_previous;
 };

@@ -6,6 +6,7 @@
 #include "EcgDecimator.h"
 #include "EcgDenoise.h"
 #include "RPeakDetector.h"
+#include "SampleTime.h"
 #include "StatisticsHelper.h"
 
 #include <algorithm>
@@ -148,14 +149,14 @@ void ECGProcessor::clearResults()
     m_heartRate = -1.0f;
 }
 
-float ECGProcessor::analyze(bool useWavelet, QList<float> samples, float sampleRate, float timeScale,
+float ECGProcessor::analyze(bool useWavelet, QList<float> samples, double sampleRate, float timeScale,
                             float polarity)
 {
     clearResults();
     m_stopped = false;
     m_lastProgress = -1;
     // The negated comparison also turns a NaN rate away.
-    if (!(sampleRate >= 1.0f && sampleRate <= float(samples.size())))
+    if (!(sampleRate >= 1.0 && sampleRate <= double(samples.size())))
         return -1.0f;
     if (!reportProgress(0))
         return -1.0f;
@@ -186,7 +187,7 @@ float ECGProcessor::analyze(bool useWavelet, QList<float> samples, float sampleR
     return heartRate;
 }
 
-float ECGProcessor::waveletPeaks(QList<float> samples, float sampleRate, float timeScale,
+float ECGProcessor::waveletPeaks(QList<float> samples, double sampleRate, float timeScale,
                                  float polarity, QList<int> *peaks)
 {
     if (!(timeScale > 0.0f) || !std::isfinite(timeScale))
@@ -271,11 +272,11 @@ QMap<int, QString> ECGProcessor::annotations() const
     return names;
 }
 
-float ECGProcessor::computeRR(const QList<int> &peaks, float sampleRate)
+float ECGProcessor::computeRR(const QList<int> &peaks, double sampleRate)
 {
     m_rPeakTimes.reserve(peaks.size());
     for (int p : peaks)
-        m_rPeakTimes.append(double(p) * 1000.0 / double(sampleRate));
+        m_rPeakTimes.append(SampleTime::ms(p, sampleRate));
     // An interval is small, so a float holds it to well under a microsecond.
     for (qsizetype i = 0; i + 1 < m_rPeakTimes.size(); ++i)
         m_rrIntervals.append(float(m_rPeakTimes[i + 1] - m_rPeakTimes[i]));

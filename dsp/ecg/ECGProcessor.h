@@ -23,6 +23,9 @@ public:
     // Detects the R peaks of samples (sampleRate in Hz) and returns the heart
     // rate in beats per minute, or -1 when the rate is outside
     // [1, number of samples], no R peak pair is found or no interval is valid.
+    // The rate is taken as the record gives it, in double: a float rounds
+    // 1000/3 Hz or 256.41 Hz, and a peak hours into a record would sit a
+    // sample or two beside its own.
     // timeScale slows the signal down for the wavelet path (4 for rodents, 1
     // for humans); polarity is a sign factor (callers pass 1): the wavelet path
     // multiplies the samples by -polarity, the threshold path by polarity.
@@ -30,7 +33,7 @@ public:
     // complexes on a copy low-passed and thinned out to 250 Hz or a little
     // more, then puts each mark on the extreme sample of the full-rate signal
     // near it: what it finds stays, at a fraction of the cost.
-    float analyze(bool useWavelet, QList<float> samples, float sampleRate, float timeScale,
+    float analyze(bool useWavelet, QList<float> samples, double sampleRate, float timeScale,
                   float polarity);
 
     // Called now and then by analyze with the share done in percent (0 to
@@ -48,8 +51,10 @@ public:
     // turned off): the reference that measures what the search adds.
     void setWideComplexSearch(bool on) { m_wideComplexSearch = on; }
 
-    // R-peak times in ms from the first sample. Double: a float in ms steps by
-    // 8 ms late in a day-long record, coarser than the intervals it must give.
+    // R-peak times in ms from the first sample, each its sample's own time
+    // (SampleTime::ms), which maps back to that sample. Double: a float in ms
+    // steps by 8 ms late in a day-long record, coarser than the intervals it
+    // must give.
     QList<double> rPeakTimes() const { return m_rPeakTimes; }
     // Every interval between consecutive R peaks, ms.
     QList<float> rrIntervals() const { return m_rrIntervals; }
@@ -82,11 +87,11 @@ public:
 
 private:
     void clearResults();
-    float waveletPeaks(QList<float> samples, float sampleRate, float timeScale, float polarity,
+    float waveletPeaks(QList<float> samples, double sampleRate, float timeScale, float polarity,
                        QList<int> *peaks);
     // Fills the times and intervals from the peak indexes; returns the heart
     // rate, or -1 when no interval lies inside the validity band.
-    float computeRR(const QList<int> &peaks, float sampleRate);
+    float computeRR(const QList<int> &peaks, double sampleRate);
     // False once the progress handler asked to stop.
     bool reportProgress(int percent);
     // The stop check alone, for the steps between two percents; true once

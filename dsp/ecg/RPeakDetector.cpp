@@ -13,7 +13,7 @@ constexpr int kLongestInterval = 210; // samples, exclusive
 
 } // namespace
 
-QList<int> RPeakDetector::detect(const QList<float> &samples, float sampleRate, int refractory,
+QList<int> RPeakDetector::detect(const QList<float> &samples, double sampleRate, int refractory,
                                  float polarity, const std::function<bool()> &stopped)
 {
     const QList<float> s = DataFilterTool::process(samples, sampleRate, 0.0f, kBaselineCutoffHz, 0.0f, stopped);

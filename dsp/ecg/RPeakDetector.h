@@ -18,6 +18,6 @@ public:
     // first candidate is never kept (it has no interval before it).
     // stopped, when given, is asked every megasample; once it says true the
     // rest is left undone and nothing is returned.
-    static QList<int> detect(const QList<float> &samples, float sampleRate, int refractory,
+    static QList<int> detect(const QList<float> &samples, double sampleRate, int refractory,
                              float polarity, const std::function<bool()> &stopped = {});
 };

@@ -67,7 +67,8 @@ QList<QString> distinctPrograms(const QList<QString> &processes)
     return programs;
 }
 
-bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting)
+bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting,
+                                const std::function<bool()> &givenUp)
 {
     QList<QString> found = findRunningApps(names);
     if (found.isEmpty())
@@ -85,11 +86,14 @@ bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingF
             waiting(programs);
         }
     };
-    for (qint64 waited = 0; waited < budget;) {
+    const auto gaveUp = [&givenUp] { return givenUp && givenUp(); };
+    for (qint64 waited = 0; waited < budget && !gaveUp();) {
         tell(distinctPrograms(found));
         const int step = int(std::min<qint64>(poll, budget - waited));
         processes.wait(step);
         waited += step;
+        if (gaveUp())
+            break;
         found = findRunningApps(names);
         if (found.isEmpty())
             break;
@@ -97,6 +101,8 @@ bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingF
     tell({});
     if (found.isEmpty())
         return false;
+    if (gaveUp())
+        return true;
 
     const QList<QString> programs = distinctPrograms(found);
     const QString text = generic("Cannot start because") + QLatin1Char(' ')

@@ -30,8 +30,11 @@ using WaitingForApps = std::function<void(const QList<QString> &programs)>;
 // poll of the process list, and lets the program start as soon as none
 // runs; when some still run after the last round, shows one warning naming
 // each program in the way once and returns true. False when the program may
-// start.
-bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting = {});
+// start. `givenUp`, when set, is asked before each look: once it says true
+// the wait ends there, the waiting is told it is over, and the check returns
+// true without a warning (the program is asked to end meanwhile).
+bool checkAndCloseIfAppsRunning(QList<QString> names, int rounds, const WaitingForApps &waiting = {},
+                                const std::function<bool()> &givenUp = {});
 
 // The found processes with every program named once, in the order first met.
 QList<QString> distinctPrograms(const QList<QString> &processes);

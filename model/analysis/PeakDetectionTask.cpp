@@ -118,7 +118,7 @@ void PeakDetectionTask::startAnalysis(bool scale)
 {
     QList<float> samples = std::move(m_samples);
     m_samples = QList<float>();
-    const float rate = m_rate;
+    const double rate = m_rate;
     const bool wavelet = m_wavelet;
     const float timeScale = m_timeScale;
     const float gain = scale ? m_gain : 1.0f;

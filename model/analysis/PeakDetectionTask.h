@@ -73,7 +73,8 @@ private:
     int m_channel = 0;
     bool m_wavelet = true;
     float m_timeScale = 1.0f;
-    float m_rate = 0.0f;
+    // As the record gives it: the peaks' times are reckoned from it.
+    double m_rate = 0.0;
     float m_gain = -1.0f;
     qint64 m_length = 0;
     QList<float> m_samples;

@@ -51,6 +51,8 @@ private slots:
     void warningNamesWhatStillRuns();
     void siblingEndingDuringRoundsLetsStart();
     void waitingIsToldWhatIsInTheWay();
+    void givenUpWaitEndsWithoutTheWarning_data();
+    void givenUpWaitEndsWithoutTheWarning();
     void roundsReallyWaitAndProcessEvents();
 
     void secondInstanceCheck();
@@ -236,6 +238,41 @@ void tst_AppHelperRunningApps::waitingIsToldWhatIsInTheWay()
     }));
     QCOMPARE(told, (QList<QList<QString>>{{"Kavrolinth.exe"}, {}}));
     QCOMPARE(boxes.shown().size(), 1);
+}
+
+void tst_AppHelperRunningApps::givenUpWaitEndsWithoutTheWarning_data()
+{
+    QTest::addColumn<QList<QString>>("running");
+    QTest::addColumn<int>("givenUpAfter"); // waits
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QList<QList<QString>>>("told");
+    QTest::newRow("during the wait") << QList<QString>{"Kavrolinth.exe", "Harvenst.exe"} << 3 << true
+                                     << QList<QList<QString>>{{"Harvenst.exe"}, {}};
+    QTest::newRow("before it") << QList<QString>{"Kavrolinth.exe", "Harvenst.exe"} << 0 << true
+                               << QList<QList<QString>>{};
+    // Nothing to wait for: the caller learns of the end from its own side.
+    QTest::newRow("nothing in the way") << QList<QString>{"Kavrolinth.exe"} << 0 << false
+                                        << QList<QList<QString>>{};
+}
+
+// The program asked to end while it waits for a sibling stops waiting at
+// once, and no warning asks the user about a start no one wants any more.
+void tst_AppHelperRunningApps::givenUpWaitEndsWithoutTheWarning()
+{
+    QFETCH(QList<QString>, running);
+    QFETCH(int, givenUpAfter);
+    QFETCH(bool, refused);
+    QFETCH(QList<QList<QString>>, told);
+    FakeProcessList processes(running);
+    ScriptedMessageBoxes boxes;
+    QList<QList<QString>> wasTold;
+    QCOMPARE(AppHelper::checkAndCloseIfAppsRunning(
+                 kFamily, 20, [&wasTold](const QList<QString> &programs) { wasTold.append(programs); },
+                 [&processes, givenUpAfter] { return processes.waits() >= givenUpAfter; }),
+             refused);
+    QCOMPARE(processes.waits(), givenUpAfter);
+    QCOMPARE(wasTold, told);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 void tst_AppHelperRunningApps::roundsReallyWaitAndProcessEvents()

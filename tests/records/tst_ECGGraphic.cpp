@@ -60,6 +60,8 @@ private slots:
     void lateFractionalPeakOfLongRecordIsEdited();
     void editsAnywhereInTwoDays_data();
     void editsAnywhereInTwoDays();
+    void detectedPeaksKeepTheirSamplesAtAnyRate_data();
+    void detectedPeaksKeepTheirSamplesAtAnyRate();
     void readOutOfTheLastMillisecond_data();
     void readOutOfTheLastMillisecond();
     void tactileMove();
@@ -679,6 +681,52 @@ void tst_ECGGraphic::editsAnywhereInTwoDays()
                                 .arg(after.at(move.index), 0, 'f', 1)));
         QCOMPARE(markerSamples(graph), samplesOf(after, rate));
     }
+}
+
+void tst_ECGGraphic::detectedPeaksKeepTheirSamplesAtAnyRate_data()
+{
+    QTest::addColumn<int>("samplesPerRecord");
+    QTest::addColumn<int>("recordSeconds");
+    QTest::addColumn<int>("hours");
+    // A single-precision 1000/3 Hz or 256.41 Hz put a peak a sample off its
+    // own from 13.7 h and 38 h on.
+    QTest::newRow("1000/3 Hz, 48 h") << 1000 << 3 << 48;
+    QTest::newRow("256.41 Hz, 48 h") << 25641 << 100 << 48;
+    QTest::newRow("360 Hz, 48 h") << 360 << 1 << 48;
+    // Rates a float holds exactly, past the 2^24 samples it counts to; two
+    // days of them would hold one and a half gigabytes of samples.
+    QTest::newRow("1000 Hz, 12 h") << 1000 << 1 << 12;
+    QTest::newRow("2000 Hz, 12 h") << 2000 << 1 << 12;
+}
+
+// The peaks the detection finds on a record of any rate, however long, are
+// marked on their R apexes, late in two days as at the start: the sample a
+// peak's time maps back to is the one it was found on.
+void tst_ECGGraphic::detectedPeaksKeepTheirSamplesAtAnyRate()
+{
+    QFETCH(int, samplesPerRecord);
+    QFETCH(int, recordSeconds);
+    QFETCH(int, hours);
+    const double rate = double(samplesPerRecord) / recordSeconds;
+    const qint64 records = qint64(hours) * 3600 / recordSeconds;
+    const double seconds = double(records * recordSeconds);
+    // Runs of beats 0.8 s apart (and a sample more each) at the start, two
+    // later (in two days past where a float rate slips) and at the end.
+    QList<qint64> apexes;
+    for (const double start : {10.0, 0.3 * seconds, 0.82 * seconds, seconds - 20})
+        for (int beat = 0; beat < 10; ++beat)
+            apexes.append(std::llround((start + 0.8 * beat) * rate) + beat);
+    m_record = m_dir->filePath(QStringLiteral("beats.edf"));
+    QVERIFY(recordstest::writeSparseBeats(m_record, samplesPerRecord, recordSeconds, records, apexes));
+    m_experiment = std::make_unique<Experiment>(m_record, false);
+    QVERIFY(m_experiment->dataProvider()->isValid());
+    QCOMPARE(m_experiment->dataProvider()->getSamplingRate(), rate);
+    m_experiment->reloadInBackground();
+    QTRY_VERIFY_WITH_TIMEOUT(m_experiment->isReady(), 600000);
+    m_view = std::make_unique<ECGGraphic>();
+    m_view->setExperiment(m_experiment.get());
+    m_view->updateMarkers();
+    QCOMPARE(markerSamples(m_view->graph()), apexes);
 }
 
 // The time and sample under the cursor in the last millisecond of a day and

@@ -17,18 +17,12 @@ for moment in created mapped; do
     for try in $(seq 1 "$tries"); do
         export HOME="$(mktemp -d)"
         data="$HOME/Documents/Stelmarquin/Kavrolinth"
-        closer_log="$HOME/closer.log"
-        python3 "$here/xclose-on-appear.py" "$moment" 60 >"$closer_log" 2>&1 &
-        closer=$!
-        for _ in $(seq 1 500); do
-            grep -q ready "$closer_log" 2>/dev/null && break
-            sleep 0.01
-        done
+        watch_for_main_window "$moment" 60
         "$program" >"$HOME/program.log" 2>&1 &
         pid=$!
-        wait "$closer"
-        if ! grep -q closed "$closer_log"; then
-            echo "$moment $try: the main window was not found to close: $(tail -1 "$closer_log")" >&2
+        wait "$watcher"
+        if ! grep -q closed "$watch_log"; then
+            echo "$moment $try: the main window was not found to close: $(tail -1 "$watch_log")" >&2
             kill -9 "$pid" 2>/dev/null
             failed=1
             continue

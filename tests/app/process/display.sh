@@ -50,19 +50,19 @@ wait_for_main_window() {
     return 1
 }
 
-# Closes window $1 of the program running as process $2 (a child of this
-# shell) as a user would, once, and expects the program to end by itself
-# within 20 s with exit code 0; says why and returns 1 otherwise.
-close_and_expect_end() {
-    local window="$1" pid="$2" rc
-    python3 "$here/xclose.py" "$window" || { kill "$pid"; return 1; }
-    for _ in $(seq 1 100); do
+# Expects the program running as process $1 (a child of this shell) to end
+# by itself within $2 seconds of what $3 names, with exit code 0; says why
+# and returns 1 otherwise.
+expect_end() {
+    local pid="$1" seconds="$2" after="$3" rc
+    for _ in $(seq 1 $(( seconds * 5 ))); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
     if kill -0 "$pid" 2>/dev/null; then
-        echo "the program did not end within 20 s of one close of its window" >&2
+        echo "the program did not end within $seconds s of $after" >&2
         kill -9 "$pid"
+        wait "$pid" 2>/dev/null
         return 1
     fi
     wait "$pid"
@@ -72,4 +72,26 @@ close_and_expect_end() {
         tail -20 "$HOME/program.log" >&2
         return 1
     fi
+}
+
+# Closes window $1 of the program running as process $2 (a child of this
+# shell) as a user would, once, and expects the program to end by itself
+# within 20 s with exit code 0; says why and returns 1 otherwise.
+close_and_expect_end() {
+    local window="$1" pid="$2"
+    python3 "$here/xclose.py" "$window" || { kill "$pid"; return 1; }
+    expect_end "$pid" 20 "one close of its window"
+}
+
+# Starts xclose-on-appear.py with the arguments given (the moment, a
+# timeout, "report") and waits until it watches the display; $watcher is its
+# process, $watch_log what it says.
+watch_for_main_window() {
+    watch_log="$HOME/watch.log"
+    python3 "$here/xclose-on-appear.py" "$@" >"$watch_log" 2>&1 &
+    watcher=$!
+    for _ in $(seq 1 500); do
+        grep -q ready "$watch_log" 2>/dev/null && break
+        sleep 0.01
+    done
 }

@@ -19,14 +19,24 @@
 //       records tree lists, then closes the window and ends as main() does.
 //   recordingprogram export <record> <archive>
 //   recordingprogram import <archive>
-//       runs the program's loop as main() does, SIGTERM taken as main()
-//       takes it, and exports the record (its full path) to the archive, or
-//       imports the archive into the records folder, from the records tree;
-//       prints "running" once the transfer has written its first block and
-//       holds it there until the window closes; then ends as main() does.
+//       runs the program's loop as main() does, the signals that end it
+//       taken as main() takes them, and exports the record (its full path)
+//       to the archive, or imports the archive into the records folder, from
+//       the records tree; prints "running" once the transfer has written its
+//       first block and holds it there until the window closes; then ends as
+//       main() does.
 //   recordingprogram copy <record>
 //       the same with a copy of the record from the records tree, held
 //       until the copy is told to stop.
+//   recordingprogram ending window|application|exit
+//       runs the program's loop as main() does, the signals that end it
+//       taken as main() takes them, and prints "running" once the loop runs;
+//       once the window is closed, holds the program's end as the window
+//       closes, in the application object's end (where the program waits
+//       for settings writes and abandoned workers) or in the process's exit
+//       after main() returns, prints "ending" there and
+//       goes on once a line comes on its standard input; then ends as main()
+//       does.
 #include "ApplicationStartup.h"
 #include "BaseItem.h"
 #include "CopyAction.h"
@@ -64,6 +74,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -186,16 +197,44 @@ int transfer(DravisoneMainWindow &window, const QString &mode, const QStringList
     return loop.exec();
 }
 
+// Prints "ending" and waits for a line on the standard input.
+void holdTheEnd()
+{
+    std::printf("ending\n");
+    std::fflush(stdout);
+    char line[16];
+    [[maybe_unused]] const char *read = std::fgets(line, sizeof line, stdin);
+}
+
+int ending(DravisoneMainWindow &window, const QString &where)
+{
+    if (where == QStringLiteral("window"))
+        QObject::connect(&window, &BaseDravisoneMainWindow::closing, &holdTheEnd);
+    else if (where == QStringLiteral("application"))
+        qAddPostRoutine(&holdTheEnd);
+    else
+        std::atexit(&holdTheEnd);
+    QTimer::singleShot(0, [] {
+        std::printf("running\n");
+        std::fflush(stdout);
+    });
+    MainWindowLoop loop(&window);
+    return loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    TerminationSignal termination;
+    termination.ignoredAfterwards();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     const QStringList arguments = QApplication::arguments();
     const QString mode = arguments.value(1);
     const QStringList modes{QStringLiteral("record"), QStringLiteral("limited"), QStringLiteral("start"),
-                            QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("copy")};
+                            QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("copy"),
+                            QStringLiteral("ending")};
     if (!modes.contains(mode))
         return 2;
     FakeClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 0)).toMSecsSinceEpoch());
@@ -210,7 +249,6 @@ int main(int argc, char **argv)
     UncleanExitCheck uncleanExit(dataFolder);
     auto *model = new DravisoneModel(dataFolder);
     const QList<EdfRecordRepair::Result> unrepaired = uncleanExit.repairRecords(model->recordsFolder());
-    TerminationSignal termination;
     DravisoneMainWindow window(model, nullptr);
     termination.closes(&window);
     splash.finish(&window);
@@ -219,6 +257,10 @@ int main(int argc, char **argv)
     if (mode == QStringLiteral("export") || mode == QStringLiteral("import") || mode == QStringLiteral("copy")) {
         window.show();
         return transfer(window, mode, arguments);
+    }
+    if (mode == QStringLiteral("ending")) {
+        window.show();
+        return ending(window, arguments.value(2));
     }
 
     if (mode == QStringLiteral("record"))

@@ -4,11 +4,12 @@ closes it at once would: a WM_DELETE_WINDOW client message, sent as soon as a
 top-level window titled "Kavrolinth <version>" exists ("created", before the
 program has even shown it) or as soon as it is mapped ("mapped").
 
-    xclose-on-appear.py created|mapped [timeout seconds]
+    xclose-on-appear.py created|mapped [timeout seconds] [report]
 
 Prints "ready" once it watches the display (start the program after that),
-then "closed <window>" when it sent the message. Exits 1 when no such window
-appeared in time.
+then "closed <window>" when it sent the message. With "report" it sends
+nothing and prints "appeared <window>" at that moment instead, for the caller
+to act on. Exits 1 when no such window appeared in time.
 """
 import ctypes
 import re
@@ -43,6 +44,7 @@ class XEvent(ctypes.Union):
 def main():
     moment = sys.argv[1] if len(sys.argv) > 1 else "mapped"
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
+    report = len(sys.argv) > 3 and sys.argv[3] == "report"
     x11 = x11_library()
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
@@ -70,6 +72,9 @@ def main():
         return bool(TITLE.match(name.value))
 
     def close(window):
+        if report:
+            print("appeared 0x%x" % window, flush=True)
+            return
         request_close(x11, display, window)
         print("closed 0x%x" % window, flush=True)
 

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The part of run-under-xvfb.sh that ends the program with the signals that
+# ask a program to end (SIGTERM: a logout or `kill`; SIGINT: Ctrl+C in its
+# terminal; SIGHUP: that terminal closed) at moments of its start and once
+# its window is up. Every time it ends by itself, with exit code 0 and
+# without the mark of a running program left behind. A signal as main()
+# begins ends the start before the main window is made; one while the
+# program waits for another program of its family to end ends the wait at
+# once, rather than when it runs out, and the start before anything is
+# written (no data folder is made).
+#
+#   ended-by-signals.sh <program> <folder of xclose-on-appear.py>
+set -u
+program="$1"
+here="$2"
+failed=0
+. "$here/display.sh"
+wait_for_display || exit 1
+
+# As a terminal's shell starts a program: every one of the signals at its
+# default, also SIGINT, which this script's background jobs ignore.
+start_program() {
+    env --default-signal=HUP,INT,TERM "$program" >"$HOME/program.log" 2>&1 &
+    pid=$!
+}
+
+# Waits until the program catches SIGHUP, SIGINT and SIGTERM (bits 0, 1 and
+# 14 of the mask /proc shows): main() has begun. At most 20 s.
+wait_for_handlers() {
+    local caught deadline=$(( SECONDS + 20 ))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)"
+        if [ -n "$caught" ] && [ $(( 16#$caught & 16#4003 )) -eq $(( 16#4003 )) ]; then
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    echo "the program did not take the signals as it began" >&2
+    return 1
+}
+
+# Ends the watch of watch_for_main_window.
+unwatch() {
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+}
+
+# moment:signal
+for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP appearing:INT \
+           shown:TERM shown:INT shown:HUP; do
+    moment="${row%:*}"
+    name="${row#*:}"
+    export HOME="$(mktemp -d)"
+    data="$HOME/Documents/Stelmarquin/Kavrolinth"
+    ok=1
+    sibling=""
+    case "$moment" in
+    begin)
+        watch_for_main_window created 60 report
+        start_program
+        wait_for_handlers && kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+        unwatch
+        if grep -q appeared "$watch_log"; then
+            echo "the start went on to make its main window" >&2
+            ok=0
+        fi
+        ;;
+    waiting)
+        # A program of the family that runs on: the start waits up to 20 s
+        # for it to end.
+        cp "$(command -v sleep)" "$HOME/Harvenst"
+        "$HOME/Harvenst" 120 &
+        sibling=$!
+        start_program
+        # Well inside the wait; anywhere before it the outcome is the same.
+        wait_for_handlers && sleep 1 && kill -"$name" "$pid" && expect_end "$pid" 5 "the signal" || ok=0
+        ;;
+    appearing)
+        watch_for_main_window created 60 report
+        start_program
+        wait "$watcher"
+        if grep -q appeared "$watch_log"; then
+            kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+        else
+            echo "the main window was not seen to appear: $(tail -1 "$watch_log")" >&2
+            kill -9 "$pid"
+            ok=0
+        fi
+        ;;
+    shown)
+        start_program
+        if wait_for_main_window "$pid" >/dev/null; then
+            kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+        else
+            ok=0
+        fi
+        ;;
+    esac
+    if [ -n "$sibling" ]; then
+        kill "$sibling"
+        wait "$sibling" 2>/dev/null
+    fi
+    # A program that did not end goes before the next row.
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        wait "$pid" 2>/dev/null
+    fi
+    if [ "$ok" = 1 ] && [ "$moment" = waiting ] && [ -e "$data" ]; then
+        echo "the start went on to make its data folder:" $(cd "$data" && ls -A) >&2
+        tail -20 "$HOME/program.log" >&2
+        ok=0
+    fi
+    if [ "$ok" = 1 ] && [ -e "$data/.running" ]; then
+        echo "the running mark stayed after the program ended" >&2
+        ok=0
+    fi
+    if [ "$ok" = 1 ]; then
+        echo "SIG$name $moment: ended"
+    else
+        echo "SIG$name $moment: FAILED" >&2
+        failed=1
+    fi
+    rm -rf "$HOME"
+done
+exit "$failed"
