@@ -1,6 +1,7 @@
 // The EDF player on its own: what it loads, what each tick delivers, the
 // wrap at the end of the file, the shared read position, the read-ahead
 // windows, the files it refuses, and its opening and reading on workers.
+#include "BackgroundWork.h"
 #include "BlockSpy.h"
 #include "EDFReader.h"
 #include "EDFReaderDepo.h"
@@ -601,9 +602,12 @@ private slots:
             if (from > 0)
                 latch.hold();
         });
+        // The player's end leaves its read-ahead to finish alone, and one
+        // just started may not have reached the hook yet.
         const auto unhook = qScopeGuard([&] {
             latch.open();
             EDFVirtualDevice::setBeforeRead({});
+            BackgroundWork::settleAbandoned();
         });
         Player p(file);
         const qint64 length = qint64(rate) * seconds;

@@ -1,6 +1,8 @@
 // The EDF player through the hub: when a search lists it, how it starts, the
 // files it cannot play told with their reasons, and a record of the hub
 // played back by it.
+#include "BackgroundWork.h"
+#include "EDFReaderDepo.h"
 #include "EDFReaderOpening.h"
 #include "EDFVirtualDevice.h"
 #include "EdfFileLayer.h"
@@ -88,6 +90,12 @@ private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
     void init()
     {
+        // The last test's player hands its reader back to the depot from the
+        // event queue and leaves its reads to end alone: a player that finds
+        // the file still open there takes that reader and opens nothing, so
+        // each test waits until the file is closed.
+        BackgroundWork::settleAbandoned();
+        QTRY_VERIFY(EDFReaderDepo::Instance()->openedFiles().isEmpty());
         EDFVirtualDevice::resetSharedState();
         GlobalConsole::ClearText();
     }

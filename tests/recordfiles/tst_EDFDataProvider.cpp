@@ -1240,8 +1240,11 @@ void tst_EDFDataProvider::stoppedCopyIsLeftToItsWorker()
         if (QThread::currentThread() != main)
             latch.hold(std::chrono::seconds(5));
     });
+    // The worker is let go, not waited for: a check that fails while it is
+    // held must still see it end before the latch its hook holds goes.
     const auto hookOff = qScopeGuard([&latch] {
         latch.open();
+        BackgroundWork::settleAbandoned();
         FilteredCopy::setChunkHook(nullptr);
     });
 

@@ -204,6 +204,10 @@ private slots:
         QTemporaryDir dir;
         const QString root = recordInTheStartingLook(dir, theme, fresh);
         QVERIFY(!root.isEmpty());
+        // Before the table: the export's worker waits in them, and only the
+        // table's end stops it.
+        QSemaphore running;
+        QSemaphore held;
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         ScriptedMessageBoxes boxes;
@@ -211,8 +215,6 @@ private slots:
         const QString archive = dir.path() + "/records of the week.zip";
         dialogs.fileAnswer = archive;
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/2024.03.05-14.07.09.123.edf"))->setChecked(true);
-        QSemaphore running;
-        QSemaphore held;
         const auto release = qScopeGuard([&] { held.release(); });
         QPointer<FileTransferJob> job;
         auto action = std::make_unique<ExportToZipAction>(&table);

@@ -261,11 +261,13 @@ private slots:
         // The first block goes in, the next runs out of room.
         QVERIFY(kavtest::writeFileContent(root + "/a.edf", noise(3 * 1024 * 1024)));
         QVERIFY(QDir().mkpath(m_dir->path() + "/out"));
+        // Before the table: the export's worker waits in it, and only the
+        // table's end stops it.
+        QSemaphore shown;
         RecordsTableWidget table;
         table.setRecordsFolder(root);
         dynamic_cast<BaseItem *>(table.findItemByPath(root + "/a.edf"))->setChecked(true);
         m_dialogs->fileAnswer = m_dir->path() + "/out/records.zip";
-        QSemaphore shown;
         QPointer<FileTransferJob> job;
         ExportToZipAction action(&table);
         connect(&action, &ExportToZipAction::started, this, [&](FileTransferJob *started) {

@@ -8,7 +8,6 @@
 #include "TestSupport.h"
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -40,15 +39,13 @@ SettingsSaves::Writer heldWriter(kavtest::Latch &latch)
     };
 }
 
-// Opens the latch from another thread once a write holds on it, a moment
-// after the test has begun to wait for the write.
-std::thread openSoon(kavtest::Latch &latch)
+// Opens the latch as soon as a thread is about to wait for the writes on
+// their way, and not before, however long the test takes to get there;
+// until the guard it returns goes.
+[[nodiscard]] auto openOnceWaitedFor(kavtest::Latch &latch)
 {
-    return std::thread([&latch] {
-        latch.reached();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        latch.open();
-    });
+    SettingsSaves::waiting = [&latch] { latch.open(); };
+    return qScopeGuard([] { SettingsSaves::waiting = {}; });
 }
 
 } // namespace
@@ -140,10 +137,9 @@ private slots:
         SettingsSaves::write(file, &blocker, heldWriter(latch), [](const QString &) {});
         QVERIFY(latch.reached());
         writer.setRate(75);
-        std::thread opener = openSoon(latch);
+        const auto opener = openOnceWaitedFor(latch);
         SettingsFixture reader(file, false);
         QVERIFY(reader.reload());
-        opener.join();
         QCOMPARE(reader.getRate(), 75.0);
     }
 
@@ -234,9 +230,7 @@ private slots:
         settings.setRate(70);
         settings.setAutoSave(false);
         settings.setRate(80);
-        // The held write goes on as soon as anything waits for the writes.
-        SettingsSaves::waiting = [&latch] { latch.open(); };
-        const auto noHook = qScopeGuard([] { SettingsSaves::waiting = {}; });
+        const auto opener = openOnceWaitedFor(latch);
         QVERIFY(settings.save());
         latch.open();
         SettingsSaves::settle(file);
@@ -278,9 +272,8 @@ private slots:
             SettingsFixture gone(failing, true);
             gone.setRate(80);
         }
-        std::thread opener = openSoon(latch);
+        const auto opener = openOnceWaitedFor(latch);
         SettingsSaves::settleAll();
-        opener.join();
         QVERIFY(readAll(file).contains("<Rate>90</Rate>"));
         QCOMPARE(saved.count(), 1);
         QCOMPARE(orphaned.count(), 1);

@@ -2,6 +2,16 @@
 
 namespace kavtest {
 
+Latch::~Latch()
+{
+    std::unique_lock lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+    // A holder leaves under the mutex, so once none is counted none touches
+    // this object again.
+    m_changed.wait(lock, [this] { return m_held == 0; });
+}
+
 bool Latch::hold(Duration timeout)
 {
     std::unique_lock lock(m_mutex);

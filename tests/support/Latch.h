@@ -11,10 +11,21 @@ namespace kavtest {
 // holds meanwhile, then open()s. A hold gives up after its timeout, so that
 // code that waits for the held worker ends the test with a failure instead
 // of hanging it. Once open, holds pass at once.
+//
+// The end of the latch opens it and waits until every held worker has left
+// hold(): a test that fails, or returns, while a worker is held must not
+// leave the worker waiting in a latch that is gone. A worker that has yet to
+// call hold() is the test's to outlive: it keeps the latch until that
+// worker has passed it or ended.
 class Latch
 {
 public:
     using Duration = std::chrono::milliseconds;
+
+    Latch() = default;
+    ~Latch();
+    Latch(const Latch &) = delete;
+    Latch &operator=(const Latch &) = delete;
 
     // On the held thread; false when the hold gave up.
     bool hold(Duration timeout = std::chrono::seconds(20));
