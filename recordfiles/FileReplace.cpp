@@ -95,7 +95,10 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// Gives the file at `path` the mode of the file at `place`, or a new file's.
+} // namespace
+
+namespace FileReplace {
+
 void takeModeOf(const QString &place, const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -104,10 +107,6 @@ void takeModeOf(const QString &place, const QString &path)
     ReplacingFile::takeModeOf(place, fd);
     ::close(fd);
 }
-
-} // namespace
-
-namespace FileReplace {
 
 bool samePath(const QString &a, const QString &b)
 {

@@ -35,6 +35,11 @@ bool moveOnto(const QString &source, const QString &target, bool replaceExisting
 // Told the bytes done of all there are; false when the work is to stop.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+// Gives the file at `path` the mode (and group, where it may) of the file at
+// `place`, or a new file's where there is none, so a file written beside its
+// place and renamed onto it reads as the one it replaces did.
+void takeModeOf(const QString &place, const QString &path);
+
 // Renames from onto to in one step of the system's, never by a copy: an
 // existing `to` is replaced only when replaceExisting is set. False with
 // *otherFileSystem set when the two lie on different file systems (nothing

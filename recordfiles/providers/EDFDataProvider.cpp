@@ -469,6 +469,7 @@ void EDFDataProvider::stopWorker()
 bool EDFDataProvider::replaceFile(const QString &source, const QString &target, bool replaceExisting,
                                   bool *otherFileSystem, QString *error)
 {
+    FileReplace::takeModeOf(target, source);
     return FileReplace::renameOnto(source, target, replaceExisting, otherFileSystem, error);
 }
 
@@ -531,6 +532,7 @@ bool EDFDataProvider::saveCopied(const QString &copied, const QString &copiedFro
     QString why;
     // Within target's folder: one step, which leaves a target that came
     // meanwhile as it is.
+    FileReplace::takeModeOf(target, copied);
     if (!FileReplace::renameOnto(copied, target, false, nullptr, &why))
         return reportFailure(tr("cannot save the filtered copy of \"%1\" (%2); the record "
                                 "is left as it was")
