@@ -179,8 +179,11 @@ bool renameOnto(const QString &from, const QString &to, bool replaceExisting, bo
     if (otherFileSystem)
         *otherFileSystem = false;
     const int refused = systemRename(from, to, replaceExisting);
-    if (refused == 0)
+    if (refused == 0) {
+        // A temporary placed is no longer one for the next start to remove.
+        PendingTemporaries::forget(from);
         return true;
+    }
     if (refused == EXDEV && otherFileSystem) {
         *otherFileSystem = true;
         return false;
@@ -192,6 +195,7 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
 {
     const auto failWith = [&into, error](const QString &why) {
         FileDisposal::remove(into);
+        PendingTemporaries::forget(into);
         return fail(error, why);
     };
     // Opened, a FIFO in the record's place would hold the worker for good,

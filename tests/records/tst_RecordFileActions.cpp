@@ -12,6 +12,7 @@
 #include "FilenameDialog.h"
 #include "FolderItem.h"
 #include "PasteAction.h"
+#include "PendingTemporaries.h"
 #include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
 #include "RecordsMenu.h"
@@ -333,6 +334,10 @@ private slots:
                 return from.startsWith(folder + "/") ? EXDEV : 0;
             });
         const auto renames = qScopeGuard([] { FileReplace::setRenameForTests(nullptr); });
+        // Where the program notes its temporaries for the next start.
+        const QTemporaryDir notes;
+        PendingTemporaries::setFolder(notes.path());
+        const auto noted = qScopeGuard([] { PendingTemporaries::setFolder(QString()); });
         recordstest::HeldCopy held;
 
         auto table = std::make_unique<RecordsTableWidget>();
@@ -382,6 +387,8 @@ private slots:
             QVERIFY(dynamic_cast<FileItem *>(copyRow));
             QCOMPARE(RecordsTableWidget::itemPath(copyRow), copy);
             QCOMPARE(copyRow->text(1), QString("Ann"));
+            // The copies placed are no temporaries for the next start.
+            QCOMPARE(QDir(notes.path()).entryList({"*.note"}, QDir::Files | QDir::Hidden), QStringList());
             return;
         }
         if (end == "Cancel") {
