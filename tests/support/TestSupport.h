@@ -64,6 +64,23 @@ long residentPeakKiB();
 // The peak becomes the resident memory of now (Linux 4.0 and later): what
 // follows is measured apart. False where it cannot be reset.
 bool resetResidentPeak();
+// False in a build with AddressSanitizer, whose red zones and quarantine of
+// freed blocks make the resident figures its own, not the program's: a bound
+// on them holds for the program as users run it.
+constexpr bool residentSizesAreTheProgramsOwn()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
 
 // Lets queued connections run: events posted so far, then those their
 // handlers post in turn, `rounds` passes deep.

@@ -347,7 +347,8 @@ void tst_ExperimentLoading::aCommentOfMegabytesIsReadWhole()
     }
     // The text as the file holds it and as the program holds it, once each.
     const long grown = kavtest::residentPeakKiB() - before;
-    QVERIFY2(grown < 4 * fileKiB, qPrintable(QStringLiteral("%1 KiB for a file of %2 KiB").arg(grown).arg(fileKiB)));
+    if (kavtest::residentSizesAreTheProgramsOwn())
+        QVERIFY2(grown < 4 * fileKiB, qPrintable(QStringLiteral("%1 KiB for a file of %2 KiB").arg(grown).arg(fileKiB)));
 }
 
 QTEST_GUILESS_MAIN(tst_ExperimentLoading)
