@@ -204,9 +204,22 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
     const QString kind = RegularFile::specialKind(source);
     if (!kind.isEmpty())
         return failWith(QStringLiteral("%1, not a regular file").arg(kind));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Opened without waiting and looked at through its handle: a FIFO
+    // swapped in after the look above is refused, not waited on.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return failWith(QStringLiteral("not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failWith(in.errorString());
+    }
     QFile out(into);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return failWith(out.errorString());
@@ -258,7 +271,7 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
     out.close();
     if (out.error() != QFileDevice::NoError)
         return failWith(out.errorString());
-    QFile::setPermissions(into, in.permissions());
+    QFile::setPermissions(into, QFile::permissions(source));
     return true;
 }
 
