@@ -11,4 +11,8 @@ if [ "${SANITIZE:-0}" = "1" ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 fi
-ctest --test-dir "$build_dir" --output-on-failure -j "${KAV_JOBS:-$(nproc)}" "$@"
+started=$SECONDS
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j "${KAV_JOBS:-$(nproc)}" "$@" || status=$?
+echo "test.sh: suite of $build_dir run in $((SECONDS - started)) s" >&2
+exit "$status"

@@ -46,7 +46,10 @@ targets=()
 for target in "$@"; do
     targets+=(--target "$target")
 done
+started=$SECONDS
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >&2
+echo "build.sh: $build_dir configured in $((SECONDS - started)) s" >&2
+started=$SECONDS
 if ! cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2; then
     # A compiler killed from outside (short of memory, a signal) fails without
     # a message; a second pass builds what is left, and a real error fails it
@@ -54,4 +57,5 @@ if ! cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2; then
     echo "build.sh: the build failed; trying once more" >&2
     cmake --build "$build_dir" -j "$jobs" "${targets[@]}" >&2
 fi
+echo "build.sh: $build_dir built in $((SECONDS - started)) s" >&2
 echo "$build_dir"
