@@ -8,7 +8,7 @@
 // written beforehand, for example a day of eight channels at 1000 Hz:
 //
 //   bench_experiment_day write /tmp/kav-day/1000hz-8ch.edf 24 1000 8
-//   QT_QPA_PLATFORM=offscreen bench_records_page_open /tmp/kav-day/1000hz-8ch.edf [filtered] [stored] [cold]
+//   QT_QPA_PLATFORM=offscreen bench_records_page_open /tmp/kav-day/1000hz-8ch.edf [filtered] [stored] [cold] [write=GB]
 //
 // With "filtered" the record's settings set HPF 0.5, LPF 40 and BSF 50 Hz;
 // without, its settings file is removed, so every run detects. With
@@ -18,7 +18,13 @@
 // the file holds no peaks yet. With "cold"
 // the record's pages are dropped from the page cache first, as after a
 // restart of the machine (the file is synced, then the kernel is told it is
-// not needed).
+// not needed). With "write=4" a child (dd) writes 4 GB beside the record
+// from just before the record is chosen, flushing it to the disk as it
+// goes, as another program busy with the same disk would; the count of waits
+// over 50 and 100 ms is given with the longest. Run it with the slowed reads
+// of ../shared/tools/slowdisk.c preloaded for a record on a slow disk:
+//
+//   LD_PRELOAD=/tmp/slowdisk.so SLOWDISK_MBPS=10 QT_QPA_PLATFORM=offscreen bench_records_page_open rec.edf cold
 #include "DravisoneModel.h"
 #include "Experiment.h"
 #include "PageKavrolinthViewRecord.h"
@@ -30,6 +36,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,10 +62,13 @@ int main(int argc, char **argv)
     bool filtered = false;
     bool stored = false;
     bool cold = false;
+    int writeGB = 0;
     for (int i = 2; i < argc; ++i) {
         filtered = filtered || QByteArray(argv[i]) == "filtered";
         stored = stored || QByteArray(argv[i]) == "stored";
         cold = cold || QByteArray(argv[i]) == "cold";
+        if (QByteArray(argv[i]).startsWith("write="))
+            writeGB = QByteArray(argv[i]).mid(6).toInt();
     }
     if (stored) {
         if (!settingsHoldPeaks(record)) {
@@ -87,9 +97,30 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Beside the record, on the same disk; written through the page cache
+    // and flushed as it goes, so the disk is busy writing throughout.
+    const QString writtenBeside = QFileInfo(record).absolutePath() + QStringLiteral("/kav-bench-busy-disk.bin");
+    QProcess writer;
+    if (writeGB > 0) {
+        writer.setProgram(QStringLiteral("dd"));
+        writer.setArguments({QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + writtenBeside,
+                             QStringLiteral("bs=1M"), QStringLiteral("count=%1").arg(writeGB * 1024),
+                             QStringLiteral("conv=fsync")});
+        writer.setStandardOutputFile(QProcess::nullDevice());
+        writer.setStandardErrorFile(QProcess::nullDevice());
+        writer.start();
+        if (!writer.waitForStarted()) {
+            std::fprintf(stderr, "cannot start dd\n");
+            return 1;
+        }
+    }
+
     // The longest time between two turns of the event loop, from before the
-    // record is chosen until its peaks are there.
+    // record is chosen until its peaks are there, and how many waits passed
+    // 50 and 100 ms.
     qint64 longestWait = 0;
+    int over50 = 0;
+    int over100 = 0;
     qint64 longestWhileOpening = 0;
     qint64 longestHandOver = 0;
     bool peaksIn = false;
@@ -101,6 +132,8 @@ int main(int argc, char **argv)
     const long startKiB = procStatusKiB("VmHWM");
     QObject::connect(&turns, &QTimer::timeout, [&] {
         const qint64 wait = sinceTurn.restart();
+        over50 += wait > 50 ? 1 : 0;
+        over100 += wait > 100 ? 1 : 0;
         if (wait > longestWait) {
             longestWait = wait;
             longestEndedAt = total.elapsed();
@@ -149,23 +182,35 @@ int main(int argc, char **argv)
     loop.exec();
     const qint64 all = shown;
     turns.stop();
+    const bool writing = writer.state() != QProcess::NotRunning;
+    if (writeGB > 0) {
+        writer.kill();
+        writer.waitForFinished();
+        QFile::remove(writtenBeside);
+    }
 
     Experiment *experiment = page.experiment();
     if (!experiment) {
         std::fprintf(stderr, "%s did not open\n", argv[1]);
         return 1;
     }
-    std::printf("%s%s%s%s: %lld R peaks\n"
+    const QByteArray beside = writeGB > 0 ? QByteArray(", beside a write of ") + QByteArray::number(writeGB) + " GB"
+                                          : QByteArray();
+    std::printf("%s%s%s%s%s: %lld R peaks\n"
                 "  file open after %.2f s, peaks after %.2f s\n"
                 "  longest wait of the event loop %lld ms, ending %.2f s after the choice (%lld ms while "
                 "the file opened)\n"
+                "  waits over 50 ms: %d, over 100 ms: %d%s\n"
                 "  longest wait from the peaks in place until every view has painted them %lld ms\n"
                 "  peak resident %ld MiB (%ld MiB before opening)\n",
                 argv[1], filtered ? ", filtered" : "", stored ? ", analysed before" : "",
-                cold ? ", not in memory" : "",
+                cold ? ", not in memory" : "", beside.constData(),
                 static_cast<long long>(experiment->peaks.size()), opened / 1000.0, all / 1000.0,
                 static_cast<long long>(longestWait), longestEndedAt / 1000.0,
-                static_cast<long long>(longestWhileOpening), static_cast<long long>(longestHandOver),
+                static_cast<long long>(longestWhileOpening), over50, over100,
+                writeGB > 0 ? (writing ? ", the disk busy writing throughout" : ", the disk busy writing at first")
+                            : "",
+                static_cast<long long>(longestHandOver),
                 procStatusKiB("VmHWM") / 1024, startKiB / 1024);
     return experiment->peaks.isEmpty() ? 2 : 0;
 }

@@ -12,6 +12,7 @@
 #include "SpectrumAnalyzer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -424,6 +425,10 @@ void Experiment::onDetectionFinished(const QList<double> &times, const QString &
 {
     if (!m_detection || sender() != m_detection)
         return;
+    if (const QString why = m_detection->errorString(); !why.isEmpty()) {
+        emit detectionFailed(tr("The R peaks of %1 could not be found: the record could not be read: %2")
+                                 .arg(QDir::toNativeSeparators(recordPath()), why));
+    }
     if (isFiltering()) {
         m_detectionHeld = true;
         m_heldTimes = times;

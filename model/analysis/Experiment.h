@@ -315,6 +315,9 @@ signals:
     void filtersApplied();
     // A new filterProblem(), not empty.
     void filterProblemFound(const QString &text);
+    // A background detection could not read the record (text names it and
+    // why); ready() follows without peaks.
+    void detectionFailed(const QString &text);
     void changedSpectrumOffset(int offset);
     // ChannelIndex changed; index counted from 0.
     void channelChanged(int index);

@@ -3,16 +3,17 @@
 #include "ECGProcessor.h"
 #include "EDFDataProvider.h"
 #include "PeakTimesText.h"
+#include "RecordFileSamples.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-// A few tens of milliseconds for the record layer, even for a record of many
-// channels: the window stays responsive while a day-long record is read.
+// A few megabytes of even a record of many channels between two looks at a stop.
 constexpr qint64 kPieceSamples = 1 << 18;
 
 } // namespace
@@ -49,7 +50,7 @@ void PeakDetectionTask::start()
     if (m_started || m_stopped)
         return;
     m_started = true;
-    QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);
+    QTimer::singleShot(0, this, &PeakDetectionTask::begin);
 }
 
 void PeakDetectionTask::stop()
@@ -72,71 +73,88 @@ bool PeakDetectionTask::report(int percent)
     return alive && !m_stopped;
 }
 
-void PeakDetectionTask::readNextPiece()
+void PeakDetectionTask::begin()
 {
     if (m_stopped)
         return;
-    if (!m_reading) {
-        m_reading = true;
-        if (!m_provider || !m_provider->isValid()) {
-            m_done = true;
-            emit finished({}, {});
-            return;
-        }
-        m_rate = m_provider->getSamplingRate();
-        m_gain = detectionGain(*m_provider, m_channel);
-        m_length = m_provider->getDurationSamples();
-        if (m_samplesGiven) {
-            if (report(kReadingPercent))
-                startAnalysis(true);
-            return;
-        }
-        m_samples.reserve(m_length);
-        if (!report(0))
-            return;
+    if (!m_provider || !m_provider->isValid()) {
+        m_done = true;
+        emit finished({}, {});
+        return;
     }
-    const qint64 from = m_samples.size();
-    const qint64 to = std::min(m_length, from + kPieceSamples);
-    if (from < to) {
-        const QList<float> piece = m_provider->getSingleChannelDataSamples(uint(m_channel), uint(from), int(to));
-        const qsizetype at = m_samples.size();
-        m_samples.append(piece);
-        float *added = m_samples.data() + at;
-        for (qsizetype i = 0; i < piece.size(); ++i)
-            added[i] *= m_gain;
-        if (piece.size() == to - from) {
-            if (report(int(kReadingPercent * to / std::max<qint64>(m_length, 1))))
-                QTimer::singleShot(0, this, &PeakDetectionTask::readNextPiece);
-            return;
-        }
-        // A short read: the record ends early; analyse what there is.
+    Input input;
+    input.rate = m_provider->getSamplingRate();
+    input.gain = detectionGain(*m_provider, m_channel);
+    input.length = m_provider->getDurationSamples();
+    if (m_samplesGiven) {
+        input.samples = std::exchange(m_samples, QList<float>());
+        if (report(kReadingPercent))
+            startAnalysis(std::move(input));
+        return;
     }
-    startAnalysis(false);
+    if (!report(0))
+        return;
+    // Opened here, where the provider knows which file its samples come
+    // from now; read on the worker through its own handle, so a slow or
+    // busy disk holds up the worker only.
+    input.file = std::make_unique<RecordFileSamples>(*m_provider);
+    if (!input.file->isValid()) {
+        m_done = true;
+        m_errorString = input.file->errorString();
+        emit finished({}, {});
+        return;
+    }
+    // Let go on the worker: the last handle of a filtered copy removed
+    // meanwhile gives its data back to the file system as it closes.
+    input.file->moveToThread(nullptr);
+    input.file->readSpansOnly();
+    startAnalysis(std::move(input));
 }
 
-void PeakDetectionTask::startAnalysis(bool scale)
+void PeakDetectionTask::startAnalysis(Input input)
 {
-    QList<float> samples = std::move(m_samples);
-    m_samples = QList<float>();
-    const double rate = m_rate;
+    const int channel = m_channel;
     const bool wavelet = m_wavelet;
     const float timeScale = m_timeScale;
-    const float gain = scale ? m_gain : 1.0f;
     struct Found
     {
         QList<double> peaks;
         QString text;
+        QString error;
     };
-    // The worker sees its copy of the samples only; `this` is reached
-    // through the event queue.
+    // The worker sees its copy of the samples and its own reader only;
+    // `this` is reached through the event queue.
     m_worker.start(
         this, QStringLiteral("R-peak detection"),
-        [this, samples = std::move(samples), rate, wavelet, timeScale, scale, gain](
+        [this, input = std::move(input), channel, wavelet, timeScale](
             const BackgroundWork::Control &control) mutable -> Found {
-            if (scale) {
-                for (float &sample : samples)
-                    sample *= gain;
+            QList<float> samples = std::move(input.samples);
+            if (input.file) {
+                const std::unique_ptr<RecordFileSamples> file = std::move(input.file);
+                samples.reserve(input.length);
+                // A piece at a time, so that a stop is seen within a few
+                // megabytes of even a record of many channels.
+                for (qint64 from = 0; from < input.length;) {
+                    if (control.stopped())
+                        return {};
+                    const qint64 to = std::min(input.length, from + kPieceSamples);
+                    const QList<float> piece = file->getSingleChannelDataSamples(uint(channel), uint(from), int(to));
+                    if (!file->errorString().isEmpty()) {
+                        Found failed;
+                        failed.error = file->errorString();
+                        return failed;
+                    }
+                    samples.append(piece);
+                    // A short read: the record ends early; analyse what there is.
+                    if (piece.size() < to - from)
+                        break;
+                    from = to;
+                    const int percent = int(kReadingPercent * to / std::max<qint64>(input.length, 1));
+                    control.post([this, percent] { report(percent); });
+                }
             }
+            for (float &sample : samples)
+                sample *= input.gain;
             ECGProcessor processor;
             processor.setStopCheck([&control] { return control.stopped(); });
             processor.setProgressHandler([this, &control](int percent) {
@@ -146,7 +164,7 @@ void PeakDetectionTask::startAnalysis(bool scale)
                 control.post([this, whole] { report(whole); });
                 return true;
             });
-            processor.analyze(wavelet, std::move(samples), rate, timeScale, 1.0f);
+            processor.analyze(wavelet, std::move(samples), input.rate, timeScale, 1.0f);
             if (control.stopped())
                 return {};
             Found found;
@@ -156,6 +174,12 @@ void PeakDetectionTask::startAnalysis(bool scale)
             return found;
         },
         [this](Found found) {
+            if (!found.error.isEmpty()) {
+                m_done = true;
+                m_errorString = found.error;
+                emit finished({}, {});
+                return;
+            }
             if (!report(100))
                 return;
             m_done = true;

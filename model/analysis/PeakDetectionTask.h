@@ -4,20 +4,24 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <memory>
 
 class EDFDataProvider;
+class RecordFileSamples;
 
 // Finds the R peaks of one record channel without blocking the thread the
-// task lives on (the GUI thread). The record layer serves that thread only,
-// so the channel is read there, a piece per turn of its event loop; the
-// analysis then runs on a worker thread of the task's own, which sees only
-// its copy of the samples. Progress and the result come back as signals on
-// the task's thread.
+// task lives on (the GUI thread): the channel is read on a worker thread of
+// the task's own, through a handle of its own on the file the provider reads
+// (RecordFileSamples), and analysed there; a slow or busy disk holds up the
+// worker only. Progress and the result come back as signals on the task's
+// thread.
 //
 // stop() or deleting the task ends the work: no signal follows, and neither
-// waits for the worker, which stops within one step of the analysis on its
-// own. A receiver of progress may do either. The provider must outlive the
-// task, or the task be stopped first.
+// waits for the worker, which stops within a few megabytes of reading or one
+// step of the analysis on its own. A receiver of progress may do either. The
+// provider must outlive the task, or the task be stopped first.
 class PeakDetectionTask : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,9 @@ public:
     // Ends the work; nothing is emitted afterwards. Returns at once.
     void stop();
     bool isStopped() const { return m_stopped; }
+    // Why the record could not be read, once finished came with no peaks
+    // for that reason; empty otherwise.
+    QString errorString() const { return m_errorString; }
 
     // What the samples of a record channel are multiplied by before the
     // detector sees them: the detector's thresholds and templates are in
@@ -59,13 +66,23 @@ signals:
     void progress(int percent);
     // The R-peak times in ms from the record's start, ascending, and their
     // stored form (PeakTimesText), made on the worker as well; both empty
-    // when none was found or the record could not be read.
+    // when none was found or the record could not be read (errorString()).
     void finished(const QList<double> &peaks, const QString &text);
 
 private:
-    void readNextPiece();
-    // scale: the samples are not yet multiplied by the detection gain.
-    void startAnalysis(bool scale);
+    // What the worker starts from: the samples at hand, or the file to read them from.
+    struct Input
+    {
+        QList<float> samples;
+        std::unique_ptr<RecordFileSamples> file;
+        // As the record gives it: the peaks' times are reckoned from it.
+        double rate = 0.0;
+        float gain = -1.0f;
+        qint64 length = 0;
+    };
+
+    void begin();
+    void startAnalysis(Input input);
     // Emits progress once per percent; false when the work is to end.
     bool report(int percent);
 
@@ -73,17 +90,13 @@ private:
     int m_channel = 0;
     bool m_wavelet = true;
     float m_timeScale = 1.0f;
-    // As the record gives it: the peaks' times are reckoned from it.
-    double m_rate = 0.0;
-    float m_gain = -1.0f;
-    qint64 m_length = 0;
     QList<float> m_samples;
     bool m_samplesGiven = false;
     bool m_started = false;
-    bool m_reading = false;
     bool m_stopped = false;
     bool m_done = false;
     int m_lastPercent = -1;
+    QString m_errorString;
     // May outlast a stop, and the task, by one step of the analysis.
     BackgroundWork m_worker;
 };

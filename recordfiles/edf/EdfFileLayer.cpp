@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -199,6 +200,21 @@ edf_record_written_hook &recordWrittenHook()
     static edf_record_written_hook hook
         = qEnvironmentVariableIntValue("KAVROLINTH_KILL_AT_RECORD") > 0 ? killAtTheNamedRecord : nullptr;
     return hook;
+}
+
+std::atomic<edf_read_hook> &readHook()
+{
+    static std::atomic<edf_read_hook> hook{nullptr};
+    return hook;
+}
+
+// Bytes that were asked for and came: a failed read costs the test's pace nothing.
+template <typename Count>
+Count paced(Count bytes)
+{
+    if (bytes > 0)
+        edf_note_read(static_cast<long long>(bytes));
+    return bytes;
 }
 
 edf_handle_table_t &edf_handle_table()
@@ -1035,7 +1051,7 @@ bool writeAt(std::FILE *file, long long offset, const void *bytes, std::size_t s
 
 bool readAt(std::FILE *file, long long offset, void *bytes, std::size_t size)
 {
-    return seekTo(file, offset) == 0 && std::fread(bytes, 1, size, file) == size;
+    return seekTo(file, offset) == 0 && paced(std::fread(bytes, 1, size, file)) == size;
 }
 
 // Annotations still waiting when the file closes (queued after its last
@@ -1455,7 +1471,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
 {
     unsigned char fixed[kFixedHeaderBytes] = {};
     std::rewind(b.file);
-    const std::size_t fixedRead = std::fread(fixed, 1, sizeof fixed, b.file);
+    const std::size_t fixedRead = paced(std::fread(fixed, 1, sizeof fixed, b.file));
     if (fixedRead != sizeof fixed) {
         qDebug("EDF HEADER ERROR: FILE 1");
         // Checking the zeros that stand in for the missing bytes would only
@@ -1536,7 +1552,7 @@ int edf_parse_header(edf_handle_block &b, edf_file_info_struct *info, ParsedHead
     }
     std::memcpy(header.data(), fixed, sizeof fixed);
     const std::size_t signalHeaderRead =
-        std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file);
+        paced(std::fread(header.data() + kFixedHeaderBytes, 1, std::size_t(headerBytes - kFixedHeaderBytes), b.file));
     if (signalHeaderRead != std::size_t(headerBytes - kFixedHeaderBytes)) {
         parsed->why = reason(QT_TRANSLATE_NOOP("EdfFileLayer", "the file is shorter than its header: %1 of %2 bytes"),
                              integerText(kFixedHeaderBytes + static_cast<long long>(signalHeaderRead)),
@@ -1745,7 +1761,7 @@ bool forEachRecordSpan(edf_handle_block &b, long long first, long long count, lo
             return false;
         }
         if (seekTo(b.file, b.headerBytes + record * b.recordBytes + spanStart) != 0
-            || std::fread(b.readBuffer.data(), 1, std::size_t(bytes), b.file) != std::size_t(bytes))
+            || paced(std::fread(b.readBuffer.data(), 1, std::size_t(bytes), b.file)) != std::size_t(bytes))
             return false;
         for (long long k = 0; k < n; ++k) {
             if (!use(record + k, b.readBuffer.data() + k * b.recordBytes))
@@ -1788,7 +1804,7 @@ bool forEachRecordSpanOnly(edf_handle_block &b, long long first, long long count
         const long long n = std::min(perChunk, end - record);
         const long long bytes = (n - 1) * b.recordBytes + spanBytes;
         struct iovec chunk {b.readBuffer.data(), std::size_t(bytes)};
-        if (::preadv2(fd, &chunk, 1, spanAt(record), RWF_NOWAIT) == bytes) {
+        if (paced(::preadv2(fd, &chunk, 1, spanAt(record), RWF_NOWAIT)) == bytes) {
             for (long long k = 0; ok && k < n; ++k)
                 ok = use(record + k, b.readBuffer.data() + k * b.recordBytes);
             record += n;
@@ -1799,7 +1815,7 @@ bool forEachRecordSpanOnly(edf_handle_block &b, long long first, long long count
         for (announced = std::max(announced, record); announced < std::min(end, record + kSpansAhead); ++announced)
             ::posix_fadvise(fd, spanAt(announced), off_t(spanBytes), POSIX_FADV_WILLNEED);
         for (const long long last = record + n; ok && record < last; ++record) {
-            ok = ::pread(fd, b.readBuffer.data(), std::size_t(spanBytes), spanAt(record)) == spanBytes
+            ok = paced(::pread(fd, b.readBuffer.data(), std::size_t(spanBytes), spanAt(record))) == spanBytes
                  && use(record, b.readBuffer.data());
         }
     }
@@ -2602,6 +2618,17 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result)
 void edf_set_record_written_hook(edf_record_written_hook hook)
 {
     recordWrittenHook() = hook;
+}
+
+void edf_set_read_hook(edf_read_hook hook)
+{
+    readHook().store(hook);
+}
+
+void edf_note_read(long long bytes)
+{
+    if (const edf_read_hook hook = readHook().load(std::memory_order_relaxed))
+        hook(bytes);
 }
 
 int edf_read_signal_physical(int handle, int signal, int count, double *buffer)

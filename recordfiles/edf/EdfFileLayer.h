@@ -286,3 +286,11 @@ int edf_repair_record_count(const char *path, edf_repair_struct *result);
 // one moment its file and header disagree; nullptr (the default) for none.
 typedef void (*edf_record_written_hook)(long long recordsOnDisk);
 void edf_set_record_written_hook(edf_record_written_hook hook);
+
+// Called after each read of a record file's bytes, with their count, on the
+// thread that read them: by this layer's reads and by every reader of record
+// files beside it (edf_note_read). Lets a test make every read as slow as a
+// stick or a busy disk; nullptr (the default) for none. Set while no read runs.
+typedef void (*edf_read_hook)(long long bytes);
+void edf_set_read_hook(edf_read_hook hook);
+void edf_note_read(long long bytes);

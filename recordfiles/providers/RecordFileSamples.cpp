@@ -10,6 +10,14 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Bytes of other signals between two spans of one, from which reading the
+// spans alone saves more than the system calls it costs, as in the file layer.
+constexpr qint64 kSpansOnlyGap = 8192;
+
+} // namespace
+
 RecordFileSamples::RecordFileSamples(EDFDataProvider &provider)
     : m_layout(std::make_unique<edf_record_layout_struct>())
 {
@@ -20,7 +28,9 @@ RecordFileSamples::RecordFileSamples(EDFDataProvider &provider)
     }
     m_path = source->getPath();
     m_file = std::make_unique<QFile>(m_path);
-    if (!m_file->open(QIODevice::ReadOnly)) {
+    // Reads go to the file as asked: a signal's spans read alone are not
+    // filled up to a buffer's size with what lies between.
+    if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_error = m_file->errorString();
         return;
     }
@@ -49,16 +59,28 @@ bool RecordFileSamples::loadRecords(qint64 first, qint64 count)
     m_firstRecord = -1;
     m_recordCount = 0;
     m_records.resize(bytes);
-    if (!m_file->seek(m_layout->header_bytes + first * m_layout->record_bytes)
-        || m_file->read(m_records.data(), bytes) != bytes) {
-        m_error = m_file->error() != QFileDevice::NoError
-                      ? m_file->errorString()
-                      : QCoreApplication::translate("RecordFileSamples", "the file ends before its last data record");
+    if (!m_file->seek(m_layout->header_bytes + first * m_layout->record_bytes) || readRecords(0, bytes) != bytes) {
+        noteReadFailure();
         return false;
     }
     m_firstRecord = first;
     m_recordCount = count;
     return true;
+}
+
+void RecordFileSamples::noteReadFailure()
+{
+    m_error = m_file->error() != QFileDevice::NoError
+                  ? m_file->errorString()
+                  : QCoreApplication::translate("RecordFileSamples", "the file ends before its last data record");
+}
+
+qint64 RecordFileSamples::readRecords(qint64 at, qint64 bytes)
+{
+    const qint64 read = m_file->read(m_records.data() + at, bytes);
+    if (read > 0)
+        edf_note_read(read);
+    return read;
 }
 
 QList<float> RecordFileSamples::getSingleChannelDataSamples(uint channel, uint startSample, int endSample)
@@ -83,21 +105,41 @@ QList<float> RecordFileSamples::getSingleChannelDataSamples(uint channel, uint s
     const qint64 last = std::min((end - 1) / perRecord, m_layout->records - 1);
     if (first > last)
         return samples;
-    // A failed read gives zeros, as the file layer's reads do.
-    if (!loadRecords(first, last - first + 1))
-        return samples;
     m_decoded.resize(std::size_t(perRecord));
     const double sign = m_negated ? -1.0 : 1.0;
     float *out = samples.data();
-    for (qint64 record = first; record <= last; ++record) {
-        const auto *bytes = reinterpret_cast<const unsigned char *>(m_records.constData())
-                            + (record - first) * m_layout->record_bytes;
-        edf_decode_signal(m_layout.get(), int(channel), bytes, m_decoded.data());
+    const auto decode = [&](qint64 record, const char *bytes) {
+        edf_decode_signal(m_layout.get(), int(channel), reinterpret_cast<const unsigned char *>(bytes),
+                          m_decoded.data());
         const qint64 recordStart = record * perRecord;
         const qint64 from = std::max(start, recordStart);
         const qint64 to = std::min(end, recordStart + perRecord);
         for (qint64 i = from; i < to; ++i)
             out[i - start] = float(sign * m_decoded[std::size_t(i - recordStart)]);
+    };
+    // A failed read gives zeros, as the file layer's reads do.
+    const qint64 spanBytes = perRecord * m_layout->sample_bytes;
+    if (m_spansOnly && m_layout->record_bytes - spanBytes >= kSpansOnlyGap) {
+        // The signal's bytes of each record in its place in one record's
+        // room: what lies between is never read.
+        const qint64 spanStart = m_layout->signal_layout[channel].record_offset;
+        m_records.resize(m_layout->record_bytes);
+        m_firstRecord = -1;
+        m_recordCount = 0;
+        for (qint64 record = first; record <= last; ++record) {
+            if (!m_file->seek(m_layout->header_bytes + record * m_layout->record_bytes + spanStart)
+                || readRecords(spanStart, spanBytes) != spanBytes) {
+                noteReadFailure();
+                std::fill(samples.begin(), samples.end(), 0.0f);
+                return samples;
+            }
+            decode(record, m_records.constData());
+        }
+        return samples;
     }
+    if (!loadRecords(first, last - first + 1))
+        return samples;
+    for (qint64 record = first; record <= last; ++record)
+        decode(record, m_records.constData() + (record - first) * m_layout->record_bytes);
     return samples;
 }

@@ -50,12 +50,22 @@ public:
     QList<QString> getChannelTypes() const override { return m_types; }
     QList<float> getSingleChannelDataSamples(uint channel, uint startSample, int endSample) override;
     QMap<double, QString> getMarkers() override { return m_markers; }
+
+    // For a reader that reads one signal through the whole record, from a
+    // disk that may be slow: only that signal's bytes of each data record
+    // are read where much of the others' lies between, not whole records.
+    // Before the first read.
+    void readSpansOnly() { m_spansOnly = true; }
     double microvoltFactor(int channel) const override { return m_factors.value(channel, 1.0); }
 
 private:
     // Data records first .. first + count - 1 into m_records, unless they are
     // there already; false when the file gave fewer.
     bool loadRecords(qint64 first, qint64 count);
+    // Reads bytes into m_records at `at` from where the file stands.
+    qint64 readRecords(qint64 at, qint64 bytes);
+    // Keeps why the last read failed.
+    void noteReadFailure();
 
     bool m_valid = false;
     QString m_error;
@@ -63,6 +73,7 @@ private:
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<edf_record_layout_struct> m_layout;
     bool m_negated = true;
+    bool m_spansOnly = false;
     // Samples of signal 0 that may be read: the shorter of the file and the record.
     qint64 m_length = 0;
     double m_rate = 0;

@@ -942,6 +942,8 @@ void PageKavrolinthViewRecord::onAnalysisLoaded(Experiment *experiment)
                                        &PageKavrolinthViewRecord::onFilteringProgress);
     m_experimentConnections << connect(experiment, &Experiment::filterProblemFound, this,
                                        &PageKavrolinthViewRecord::showFilterProblem);
+    m_experimentConnections << connect(experiment, &Experiment::detectionFailed, this,
+                                       &PageKavrolinthViewRecord::showFilterProblem);
     m_experimentConnections << connect(experiment, &Experiment::filtersApplied, this,
                                        &PageKavrolinthViewRecord::onFiltersApplied);
 

@@ -163,6 +163,8 @@ private:
     // The bar of the work still running (the filtered copy, then the
     // detection) at percent; hidden when none runs.
     void showProgress(int percent);
+    // A problem the background work found (a filter that cannot act, a copy
+    // or a detection that failed), told beside the window.
     void showFilterProblem(const QString &text);
     // The record could not be opened: nothing is open.
     void onOpeningFailed(const QString &path, const QString &why);

@@ -340,6 +340,10 @@
 <context>
     <name>Experiment</name>
     <message>
+        <source>The R peaks of %1 could not be found: the record could not be read: %2</source>
+        <translation>R-пики записи %1 не найдены: запись не удалось прочитать: %2</translation>
+    </message>
+    <message>
         <source>The record could not be filtered and is shown unfiltered:</source>
         <translation>Запись не удалось отфильтровать, она показана без фильтров:</translation>
     </message>

@@ -47,6 +47,22 @@ bool writeForeignRecord(const QString &path)
     return kavtest::writeFileContent(path, bytes);
 }
 
+// The program's own record of eight channels at 1000 Hz, 5.3 s: a signal's
+// bytes of a data record lie far apart from its bytes of the next.
+bool writeWideRecord(const QString &path)
+{
+    QList<QString> names;
+    QList<QList<float>> data(8);
+    for (int c = 0; c < 8; ++c) {
+        names.append(QStringLiteral("ECG%1").arg(c + 1));
+        for (int i = 0; i < 5300; ++i)
+            data[c].append(float(200 * std::sin(i / (10.0 + c)) + c * 7));
+    }
+    EDFWriter writer(path, names, 1000, {}, {});
+    const bool written = writer.writeData(data);
+    return writer.close(true) && written;
+}
+
 } // namespace
 
 // The samples of a record read apart from its provider, as a printout made
@@ -84,11 +100,16 @@ void tst_RecordFileSamples::sameAsTheProvider_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("spansOnly");
     for (const bool filtered : {false, true}) {
         const char *how = filtered ? "filtered copy" : "record";
-        QTest::addRow("own, %s", how) << "own" << filtered;
-        QTest::addRow("another writer's in mV, %s", how) << "foreign" << filtered;
-        QTest::addRow("record 100 of the shared data, %s", how) << "shared" << filtered;
+        QTest::addRow("own, %s", how) << "own" << filtered << false;
+        QTest::addRow("another writer's in mV, %s", how) << "foreign" << filtered << false;
+        QTest::addRow("record 100 of the shared data, %s", how) << "shared" << filtered << false;
+        for (const bool spansOnly : {false, true}) {
+            QTest::addRow("eight channels, %s%s", how, spansOnly ? ", a signal's spans alone" : "")
+                << "wide" << filtered << spansOnly;
+        }
     }
 }
 
@@ -96,9 +117,12 @@ void tst_RecordFileSamples::sameAsTheProvider()
 {
     QFETCH(QString, kind);
     QFETCH(bool, filtered);
+    QFETCH(bool, spansOnly);
     const QString path = m_dir->filePath(QStringLiteral("rec.edf"));
     if (kind == "own")
         QVERIFY(writeOwnRecord(path));
+    else if (kind == "wide")
+        QVERIFY(writeWideRecord(path));
     else if (kind == "foreign")
         QVERIFY(writeForeignRecord(path));
     else
@@ -111,6 +135,8 @@ void tst_RecordFileSamples::sameAsTheProvider()
     }
     RecordFileSamples samples(provider);
     QVERIFY2(samples.isValid(), qPrintable(samples.errorString()));
+    if (spansOnly)
+        samples.readSpansOnly();
     QCOMPARE(samples.getSamplingRate(), provider.getSamplingRate());
     QCOMPARE(samples.getDurationSeconds(), provider.getDurationSeconds());
     QCOMPARE(samples.getDurationSamples(), provider.getDurationSamples());

@@ -34,6 +34,7 @@ private slots:
     void destroyedWhileDetecting_data();
     void destroyedWhileDetecting();
     void channelChangeWhileDetectingStartsAgain();
+    void recordThatCannotBeReadIsTold();
     void filtersTheRecordOffTheWindowThread();
     void filterThatCannotActIsNamed();
     void filteredChannelDetectedAsItIsWritten();
@@ -218,6 +219,25 @@ void tst_ExperimentBackground::destroyedWhileDetecting()
     QVERIFY(reread.reload());
     QVERIFY(!reread.peaks.isEmpty());
     QVERIFY(!kavtest::fileContent(settings).contains("<RRData>8"));
+}
+
+// The record cut short after it was opened (a stick pulled, a share gone):
+// the detection finds no peaks in zeros read in place of the samples, but
+// says the record could not be read, naming it.
+void tst_ExperimentBackground::recordThatCannotBeReadIsTold()
+{
+    Experiment experiment(recordPath(), false);
+    QVERIFY(experiment.dataProvider()->isValid());
+    QFile record(recordPath());
+    QVERIFY(record.resize(record.size() / 2));
+    QSignalSpy ready(&experiment, &Experiment::ready);
+    QSignalSpy failed(&experiment, &Experiment::detectionFailed);
+    experiment.reloadInBackground();
+    QVERIFY(ready.wait(kTimeoutMs));
+    QCOMPARE(failed.size(), 1);
+    const QString text = failed.at(0).at(0).toString();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(recordPath())), qPrintable(text));
+    QVERIFY(experiment.peaks.isEmpty());
 }
 
 // A new channel chosen while the first is still analysed: the old result

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace recordstest {
+
+// Makes every read of a record file's bytes, by the file layer or by a
+// reader beside it, as slow as a disk giving `bytesPerSecond`, on whatever
+// thread reads: the read sleeps its share after it is made. For as long as
+// it lives; made and destroyed while nothing reads a record.
+class SlowRecordReads
+{
+public:
+    explicit SlowRecordReads(qint64 bytesPerSecond);
+    ~SlowRecordReads();
+    SlowRecordReads(const SlowRecordReads &) = delete;
+    SlowRecordReads &operator=(const SlowRecordReads &) = delete;
+
+    // The bytes read since it was made.
+    static qint64 bytesRead();
+};
+
+} // namespace recordstest
