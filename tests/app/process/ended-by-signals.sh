@@ -44,13 +44,14 @@ wait_for_handlers() {
     return 1
 }
 
-# Waits until a box of the program (a top-level window titled "Kavrolinth",
-# mapped) is up; at most $1 seconds.
+# Waits until a box of the program (a top-level dialog window, mapped; the
+# splash that shows while the start waits is none) is up; at most $1 seconds.
 wait_for_box() {
     local id deadline=$(( SECONDS + $1 ))
     while [ "$SECONDS" -lt "$deadline" ]; do
         for id in $(xwininfo -root -children 2>/dev/null | grep '"Kavrolinth"' | awk '{print $1}'); do
-            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' \
+                && xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG'; then
                 return 0
             fi
         done
