@@ -27,6 +27,9 @@ int main(int argc, char **argv)
     // The executable's file name is lower case; the program's name is not.
     QApplication::setApplicationName(QStringLiteral("Kavrolinth"));
     QApplication::setApplicationVersion(QStringLiteral(KAVROLINTH_VERSION));
+    // Heard from the event loop from here on: a box the start waits on
+    // ends as after Escape, and the start ends at its next step.
+    termination.listen();
 
     // Shown while the program waits for its previous run to end, and
     // through the start until the main window is painted.

@@ -461,3 +461,12 @@ QString EDFReader::timeToText(double seconds, bool withMilliseconds)
 {
     return TextHelper::TimeToText(seconds, withMilliseconds);
 }
+
+QString EDFReader::shortfallText() const
+{
+    if (m_declaredRecords <= m_dataRecords)
+        return QString();
+    return tr("it was cut short: it holds %1 of the %2 data records its header counts")
+        .arg(m_dataRecords)
+        .arg(m_declaredRecords);
+}

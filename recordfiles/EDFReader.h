@@ -123,6 +123,10 @@ public:
     // fewer than its header counts was cut short after it was written.
     qint64 declaredRecords() const { return m_declaredRecords; }
     qint64 dataRecords() const { return m_dataRecords; }
+    // What a user is told of a file that holds fewer data records than its
+    // header counts ("it was cut short: it holds 2 of the 120 data records
+    // its header counts"); empty for one that holds them all.
+    QString shortfallText() const;
 
     // Decodes an EDF+ birth date, "05 mar 1980" or "5.3.1980", into the three
     // fields; other texts leave them as they are.

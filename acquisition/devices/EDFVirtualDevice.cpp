@@ -194,9 +194,7 @@ void EDFVirtualDevice::describe(const EDFReader &file)
                                   : tr("it holds no samples");
     // Played, it would loop over its first seconds as if they were all.
     else if (file.declaredRecords() > file.dataRecords())
-        reason = tr("it was cut short: it holds %1 of the %2 data records its header counts")
-                     .arg(file.dataRecords())
-                     .arg(file.declaredRecords());
+        reason = file.shortfallText();
     else if (!(rate > 0.0))
         reason = tr("it gives no sampling rate");
     for (int i = 1; i < channels && reason.isEmpty(); ++i) {

@@ -254,9 +254,5 @@
         <source>not a file: %1</source>
         <translation>not a file: %1</translation>
     </message>
-    <message>
-        <source>it was cut short: it holds %1 of the %2 data records its header counts</source>
-        <translation>it was cut short: it holds %1 of the %2 data records its header counts</translation>
-    </message>
 </context>
 </TS>

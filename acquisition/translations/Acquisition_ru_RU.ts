@@ -254,9 +254,5 @@
         <source>not a file: %1</source>
         <translation>это не файл: %1</translation>
     </message>
-    <message>
-        <source>it was cut short: it holds %1 of the %2 data records its header counts</source>
-        <translation>он обрезан: в нём %1 из %2 блоков данных, указанных в заголовке</translation>
-    </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "TerminationSignal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -86,18 +88,37 @@ bool TerminationSignal::arrived() const
     return signalArrived.load(std::memory_order_relaxed);
 }
 
-void TerminationSignal::closes(QWidget *window)
+void TerminationSignal::listen()
 {
-    m_window = window;
     if (m_active && !m_notifier && QCoreApplication::instance()) {
         // Owned by the application object, which in main() ends before this
         // object does: the notifier goes with the event loop it serves.
         m_notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
         connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignal::onSignal);
     }
+}
+
+void TerminationSignal::closes(QWidget *window)
+{
+    m_window = window;
+    m_windowGiven = true;
+    listen();
     // What came while the window was being made: it never shows.
     if (arrived() && m_window && m_window->isVisible())
         m_window->close();
+}
+
+void TerminationSignal::endStartBoxes()
+{
+    // Each box's own loop returns as after Escape; the start, back from
+    // it, sees the signal and ends. Boxes that do not wait are left: the
+    // start ends before anything else is shown.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *box = qobject_cast<QDialog *>(window);
+        if (box && box->isVisible() && box->isModal())
+            box->reject();
+    }
 }
 
 void TerminationSignal::onSignal()
@@ -106,6 +127,10 @@ void TerminationSignal::onSignal()
     while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
     }
     emit received();
+    if (!m_windowGiven) {
+        endStartBoxes();
+        return;
+    }
     // As the window's close button: the window asks its own check, ends
     // what runs and the program's loop. Once closed, the window may be on
     // its way out, and the program's end goes on undisturbed.

@@ -47,9 +47,14 @@ public:
     bool isActive() const { return m_active; }
     // Whether one of the signals has come since the object was made.
     bool arrived() const;
-    // The window a signal closes from now on, from the event loop; the
-    // application object must exist. A signal that came before closes it
-    // at once.
+    // The event loop hears the signals from now on; the application object
+    // must exist. Until a window is given, a signal ends the boxes the start
+    // waits on (as their Escape would: "this app is already running", a
+    // question of the repair), so the start comes to its next step, asks
+    // arrived() there and ends.
+    void listen();
+    // The window a signal closes from now on, from the event loop (listen()
+    // included). A signal that came before closes it at once.
     void closes(QWidget *window);
     // The signals taken are ignored from the object's end on instead of
     // given back to the system: what the process still does after main()
@@ -62,8 +67,10 @@ signals:
 
 private:
     void onSignal();
+    void endStartBoxes();
 
     QPointer<QWidget> m_window;
+    bool m_windowGiven = false;
     // A child of the application object, which may end first.
     QPointer<QSocketNotifier> m_notifier;
     bool m_active = false;

@@ -225,6 +225,11 @@ const EDFReader *EDFDataProvider::sampleSource() const
     return m_reader ? source() : nullptr;
 }
 
+QString EDFDataProvider::recordShortfall() const
+{
+    return m_reader ? m_reader->shortfallText() : QString();
+}
+
 QList<float> EDFDataProvider::getSingleChannelDataSamples(uint channel, uint startSample, int endSample)
 {
     if (!m_reader)

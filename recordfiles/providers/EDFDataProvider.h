@@ -78,6 +78,9 @@ public:
     // The reader the samples come from now: the filtered copy's while it is
     // in place, else the record's; null once the provider reads no more.
     const EDFReader *sampleSource() const;
+    // EDFReader::shortfallText() of the record itself (not of its filtered
+    // copy): what the record lacks of the data records its header counts.
+    QString recordShortfall() const;
 
     // Hz, 0 = off; gain multiplies every sample, 1 = off. Note the order:
     // high-pass first. A filter that cannot act at the record's rate (a

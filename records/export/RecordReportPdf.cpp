@@ -165,23 +165,66 @@ QList<RecordReportPdf::HeaderLine> RecordReportPdf::headerLines(const QFont &fon
     }
     if (widths.isEmpty() || paragraphs.isEmpty())
         return result;
-    // More paragraphs than lines: the last line takes the rest.
+    // More paragraphs than lines: the last line takes the rest, each of
+    // them with a share of it, so a long name leaves the comment its room.
+    QStringList shared;
     if (paragraphs.size() > widths.size()) {
-        const QStringList rest = paragraphs.mid(widths.size() - 1);
+        shared = paragraphs.mid(widths.size() - 1);
         paragraphs = paragraphs.mid(0, widths.size() - 1);
-        paragraphs << rest.join(QStringLiteral(", "));
     }
     QStringList lines;
     for (qsizetype k = 0; k < paragraphs.size(); ++k) {
         // Each paragraph after this one keeps a line of its own.
-        const qsizetype room = widths.size() - lines.size() - (paragraphs.size() - 1 - k);
+        const qsizetype room =
+            widths.size() - lines.size() - (paragraphs.size() - 1 - k) - (shared.isEmpty() ? 0 : 1);
         lines << fitWords(paragraphs.at(k), widths.mid(lines.size(), room), metrics);
     }
+    if (!shared.isEmpty())
+        lines << shareLine(shared, widths.at(lines.size()), metrics);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qreal width = metrics.horizontalAdvance(lines.at(i));
         result.append({QRectF(right - width, tops.at(i), width, lineHeight), lines.at(i), true});
     }
     return result;
+}
+
+QString RecordReportPdf::shareLine(const QStringList &texts, qreal width, const QFontMetricsF &metrics)
+{
+    const QString separator = QStringLiteral(", ");
+    const qreal room = width - metrics.horizontalAdvance(separator) * qreal(texts.size() - 1);
+    QList<qreal> natural;
+    qreal total = 0;
+    for (const QString &text : texts) {
+        natural << metrics.horizontalAdvance(text);
+        total += natural.last();
+    }
+    if (total <= room)
+        return texts.join(separator);
+    // Equal shares, a text narrower than its share giving the rest to the
+    // others.
+    QList<qreal> shares(texts.size(), -1);
+    qreal left = room;
+    for (bool settled = false; !settled;) {
+        settled = true;
+        const qsizetype open = shares.count(-1);
+        for (qsizetype i = 0; open > 0 && i < texts.size(); ++i) {
+            if (shares.at(i) < 0 && natural.at(i) <= left / qreal(open)) {
+                shares[i] = natural.at(i);
+                left -= natural.at(i);
+                settled = false;
+                break;
+            }
+        }
+    }
+    const qsizetype open = shares.count(-1);
+    QStringList parts;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const qreal share = shares.at(i) < 0 ? left / qreal(open) : shares.at(i);
+        const QString part = shares.at(i) < 0 ? fitWords(texts.at(i), {share}, metrics).value(0) : texts.at(i);
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(separator);
 }
 
 QStringList RecordReportPdf::fitWords(const QString &text, const QList<qreal> &widths, const QFontMetricsF &metrics)

@@ -62,7 +62,7 @@ public:
     // so the header always names both. The subject's name and
     // each line of its comment start a line of their own while lines
     // remain, the comment taking the lines its name leaves; the rest share
-    // the last line. Text that does not fit ends with an ellipsis after its
+    // the last line (shareLine), so each is named. Text that does not fit ends with an ellipsis after its
     // last whole word.
     static QList<HeaderLine> headerLines(const QFont &font, QPaintDevice *device, const QString &fileName,
                                          const QString &subject);
@@ -72,6 +72,10 @@ public:
     // after its last whole word (inside a word only where one word alone is
     // wider than its line).
     static QStringList fitWords(const QString &text, const QList<qreal> &widths, const QFontMetricsF &metrics);
+    // The texts on one line of that width, separated by ", ": whole where
+    // they fit, else each given an equal share (a text narrower than its
+    // share leaves the rest to the others) and cut as fitWords cuts.
+    static QString shareLine(const QStringList &texts, qreal width, const QFontMetricsF &metrics);
 
     // Paints the report onto the painter's device, which the panels take as
     // the page: the header, then the panels that are not hidden, in the

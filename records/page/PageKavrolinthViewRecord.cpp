@@ -1333,7 +1333,16 @@ void PageKavrolinthViewRecord::updateAnalysisNotice()
 {
     if (!m_analysisNotice)
         return;
-    const QString text = analysisNoticeText();
+    QString text = analysisNoticeText();
+    // A record cut short after it was written shows as a short one: the
+    // page says so whatever the analysis found in what is left.
+    if (const EDFDataProvider *provider = m_experiment ? m_experiment->dataProvider() : nullptr) {
+        if (const QString shortfall = provider->recordShortfall(); !shortfall.isEmpty()) {
+            const QString told = QStringLiteral("“") + QFileInfo(m_currentFile).fileName() + QStringLiteral("”: ")
+                                 + shortfall + QLatin1Char('.');
+            text = text.isEmpty() ? told : told + QLatin1Char('\n') + text;
+        }
+    }
     m_analysisNotice->setText(text);
     m_analysisNoticeBox->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }

@@ -1,7 +1,10 @@
 #include "RecordFileOperations.h"
 
+#include "CopyAction.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "FilesInUse.h"
+#include "RecordExportNames.h"
 #include "MessageBoxes.h"
 #include "SettingsSaves.h"
 #include "TDFConverter.h"
@@ -40,18 +43,16 @@ QString RecordFileOperations::copyTarget(const QString &folder, const QString &f
     QString dir = folder;
     if (!dir.endsWith('/'))
         dir += '/';
-    QString target = dir + fileName;
-    // A settings file left without its record would be taken over by the copy.
-    if (!QFileInfo::exists(target) && !QFileInfo::exists(settingsPathOf(target)))
+    const QString target = dir + fileName;
+    // A settings file left without its record would be taken over by the
+    // copy; a copy still being written holds its name.
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink() && !QFileInfo::exists(settingsPathOf(target))
+        && FilesInUse::heldAt(target).isEmpty())
         return target;
     QString base;
     QString suffix;
     splitRecordName(fileName, &base, &suffix);
-    for (int n = 2;; ++n) {
-        target = dir + base + '(' + QString::number(n) + ')' + suffix;
-        if (!QFileInfo::exists(target) && !QFileInfo::exists(settingsPathOf(target)))
-            return target;
-    }
+    return dir + CopyAction::freeCopyName(base, suffix.mid(1), QDir(dir)) + suffix;
 }
 
 bool RecordFileOperations::planCopy(const QString &source, const QString &target, RecordGroup::Transfer *transfer,
@@ -85,29 +86,22 @@ QString RecordFileOperations::edfPathFor(const QString &tdfPath)
     return slash < 0 ? name : tdfPath.left(slash + 1) + name;
 }
 
+QString RecordFileOperations::conversionTarget(const QString &tdfPath)
+{
+    const QString edf = edfPathFor(tdfPath);
+    const QFileInfo info(edf);
+    return copyTarget(info.absolutePath(), info.fileName());
+}
+
 RecordFileOperations::Outcome RecordFileOperations::convertTdf(const QString &tdfPath, QString *edfPath,
                                                                QWidget *parent)
 {
-    const QString edf = edfPathFor(tdfPath);
+    const QString edf = conversionTarget(tdfPath);
     if (edfPath)
         *edfPath = edf;
-    bool overwrite = false;
-    if (QFileInfo::exists(edf)) {
-        MessageBoxRequest ask;
-        ask.icon = QMessageBox::Warning;
-        ask.title = tr("Внимание!");
-        ask.text = tr("The file already exists and will be replaced:") + QStringLiteral("\r\n") + edf
-                   + QStringLiteral("\r\n") + tr("Продолжить?");
-        ask.buttons = {{QCoreApplication::translate("Generic", "Yes"), QMessageBox::YesRole},
-                       {QCoreApplication::translate("Generic", "No"), QMessageBox::NoRole}};
-        ask.defaultButton = 1;
-        ask.escapeButton = 1;
-        ask.parent = parent;
-        if (MessageBoxes::current().exec(ask) != 0)
-            return Outcome::Declined;
-        overwrite = true;
-    }
-    if (!TDFConverter::TDFtoEDF(tdfPath, edf, 1.0, overwrite)) {
+    if (RecordExportNames::refuseRecordFile({}, edf))
+        return Outcome::Declined;
+    if (!TDFConverter::TDFtoEDF(tdfPath, edf, 1.0, false)) {
         MessageBoxRequest warn;
         warn.icon = QMessageBox::Warning;
         warn.title = tr("Error");

@@ -22,10 +22,10 @@ public:
     enum class Outcome { Done, Declined, Failed };
 
     // Where a copy of fileName goes in folder: its own name while that is
-    // free, else the name with "(n)" before its suffix, n = 2, 3, ...
-    // ("rec.edf" -> "rec(2).edf", "rec.bdf" -> "rec(2).bdf"); a name whose
-    // settings file is left there without its record is not free. folder
-    // may lack its trailing slash.
+    // free, else the name the tree's copy would take ("rec.edf" ->
+    // "rec (1).edf", "rec (2).edf", ...). A name whose settings file is left
+    // there without its record, or that a copy under way is making, is not
+    // free. folder may lack its trailing slash.
     static QString copyTarget(const QString &folder, const QString &fileName);
 
     // What a copy of the record file takes: the record and, when it has one,
@@ -41,9 +41,15 @@ public:
     // ("ECG.TDF" -> "ECG.edf"; a folder named "x.tdf" stays as it is).
     static QString edfPathFor(const QString &tdfPath);
 
-    // Converts the text data file to EDF beside it. An existing EDF file of
-    // that name is replaced only after the user agreed (Declined keeps it).
-    // Failed has been reported to the user. *edfPath gets the EDF path.
+    // Where the conversion of a text data file goes: edfPathFor() while that
+    // name is free, else a free name beside it as copyTarget() gives, so a
+    // record's own file ("R.edf" beside its text data export "R.tdf") is
+    // never replaced.
+    static QString conversionTarget(const QString &tdfPath);
+    // Converts the text data file to EDF beside it, at conversionTarget()
+    // (never over an existing file, and through the rule every file the
+    // user picks to write goes through). Failed has been reported to the
+    // user. *edfPath gets the EDF path.
     static Outcome convertTdf(const QString &tdfPath, QString *edfPath, QWidget *parent = nullptr);
 
     // Makes the analysis's filtered signal permanent: in place for an empty

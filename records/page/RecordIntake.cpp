@@ -84,9 +84,16 @@ void RecordIntake::onChecked(quint64 generation)
         emit refused(file, why);
         return;
     }
+    // A file cut short after it was written opens as a short record: the
+    // user hears of it before choosing to copy it, as the player tells it.
+    QString shortfall = opened ? opened->shortfallText() : QString();
+    if (!shortfall.isEmpty())
+        shortfall = QStringLiteral("\"") + QFileInfo(file).fileName() + QStringLiteral("\": ") + shortfall
+                    + QStringLiteral(".\r\n\r\n");
     const QPointer<RecordIntake> self(this);
     const bool wanted = AppHelper::confirmDialog(QString(),
-                                                 RecordFileOperations::tr("Copy this file to the records directory?")
+                                                 shortfall
+                                                     + RecordFileOperations::tr("Copy this file to the records directory?")
                                                      + QStringLiteral("\r\n")
                                                      + RecordFileOperations::tr("Otherwise it will be viewed just this time"),
                                                  QMessageBox::Information);

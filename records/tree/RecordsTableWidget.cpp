@@ -1101,7 +1101,16 @@ void RecordsTableWidget::resetSegments()
             delete child;
         }
         addSegment(record);
-        emit tree->itemClicked(record, 0);
+        // The record stays the one open: its row current, highlighted and
+        // ticked with its new segment, as a click on it leaves it, whatever
+        // keys a click before held.
+        clearChecks();
+        if (auto *row = dynamic_cast<BaseItem *>(record))
+            row->setChecked(true);
+        record->setSelected(true);
+        makeCurrent(record);
+        emit filesSelected(selectedSegments());
+        return;
     }
     clearChecks();
 }

@@ -902,6 +902,10 @@ Click 'Save As' to select a new file name</translation>
         <source>Start time</source>
         <translation>Start time</translation>
     </message>
+    <message>
+        <source>it was cut short: it holds %1 of the %2 data records its header counts</source>
+        <translation>it was cut short: it holds %1 of the %2 data records its header counts</translation>
+    </message>
 </context>
 <context>
     <name>EdfFileLayer</name>

@@ -903,6 +903,10 @@ Restart now?</source>
         <source>Start time</source>
         <translation>Время начала</translation>
     </message>
+    <message>
+        <source>it was cut short: it holds %1 of the %2 data records its header counts</source>
+        <translation>он обрезан: в нём %1 из %2 блоков данных, указанных в заголовке</translation>
+    </message>
 </context>
 <context>
     <name>EdfFileLayer</name>

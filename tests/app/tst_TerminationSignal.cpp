@@ -12,6 +12,8 @@
 #include "UncleanExitCheck.h"
 
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,6 +102,15 @@ bool waitForLine(QProcess &program, const QByteArray &line, QByteArray *said)
     return said->contains(line + '\n');
 }
 
+// A row for each signal taken as a close, its number in "number".
+void signalRows()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
 QString outcome(QProcess &program, const QByteArray &said)
 {
     return QStringLiteral("exit status %1, code %2; said: %3; console: %4")
@@ -119,6 +130,8 @@ private slots:
     void theSystemsDefaultComesBack_data();
     void theSystemsDefaultComesBack();
     void signalWhileTheWindowIsMadeClosesItAtOnce();
+    void signalEndsTheBoxTheStartWaitsOn_data();
+    void signalEndsTheBoxTheStartWaitsOn();
     void transferEndedBySignalLeavesNothing_data();
     void transferEndedBySignalLeavesNothing();
     void secondSignalWhileEndingIsPassedOver_data();
@@ -127,10 +140,7 @@ private slots:
 
 void tst_TerminationSignal::closesTheWindowFromTheLoop_data()
 {
-    QTest::addColumn<int>("number");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    signalRows();
 }
 
 // The signal reaches the window through the event loop, not from inside the
@@ -201,6 +211,35 @@ void tst_TerminationSignal::signalWhileTheWindowIsMadeClosesItAtOnce()
     QCOMPARE(::raise(SIGINT), 0);
     termination.closes(&window);
     QVERIFY(!window.isVisible());
+}
+
+void tst_TerminationSignal::signalEndsTheBoxTheStartWaitsOn_data()
+{
+    signalRows();
+}
+
+// Before the main window is made, the start may wait on a box of its own
+// ("Cannot start because this app is already running"): a signal then ends
+// the box as its Escape would, so the start goes on to see the signal and
+// end, rather than waiting for the user.
+void tst_TerminationSignal::signalEndsTheBoxTheStartWaitsOn()
+{
+    QFETCH(int, number);
+    const Disposition byDefault(number, SIG_DFL);
+    TerminationSignal termination;
+    termination.listen();
+    QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Cannot start"), QMessageBox::Ok);
+    QTimer::singleShot(0, &box, [number] { ::raise(number); });
+    // A box the signal left up is closed by the test after a while.
+    bool leftUp = false;
+    QTimer::singleShot(20000, &box, [&box, &leftUp] {
+        leftUp = true;
+        box.done(0);
+    });
+    box.exec();
+    QVERIFY(termination.arrived());
+    QVERIFY(!leftUp);
+    QVERIFY(!box.isVisible());
 }
 
 void tst_TerminationSignal::transferEndedBySignalLeavesNothing_data()

@@ -2,15 +2,18 @@
 
 #include "ChildProcess.h"
 #include "ECGGraphic.h"
+#include "EDFDataProvider.h"
 #include "EndingFileSteps.h"
 #include "EndingTemporarySteps.h"
 #include "Experiment.h"
 #include "ExportJob.h"
 #include "FileUtilities.h"
+#include "GlobalConsoleWidget.h"
 #include "GeneralDataGraphic.h"
 #include "LanguageContext.h"
 #include "PendingTemporaries.h"
 #include "RRExport.h"
+#include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
 #include "RecordTdfExport.h"
 #include "RecordsRRExport.h"
@@ -56,8 +59,16 @@ QString suffixOf(const QString &kind)
         return ".csv";
     if (kind == "text data")
         return ".tdf";
+    if (kind == "console save")
+        return ".txt";
     return ".pdf";
 }
+
+// The console's "Save to file" once the user picked a file.
+struct ConsoleSave : GlobalConsoleWidget
+{
+    using GlobalConsoleWidget::saveToChosenFile;
+};
 
 const QStringList &exportKinds()
 {
@@ -86,6 +97,7 @@ private slots:
 
     void recordFilesAndFoldersAreRefused_data();
     void recordFilesAndFoldersAreRefused();
+    void conversionOfTheRecordsTextDataKeepsTheRecord();
     void oldFileOfTheUserKeepsItsModeAndGroup_data();
     void oldFileOfTheUserKeepsItsModeAndGroup();
     void textDataOfTheRecordIsMadeOnlyWhileThereIsNone();
@@ -183,7 +195,11 @@ void tst_ExportTargets::recordFilesAndFoldersAreRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("target"); // in the records folder, or "out/" + a name
     QTest::addColumn<QString>("linkTo"); // a link at target to this file of the record
-    for (const QString &kind : exportKinds()) {
+    // The console's save adds its text to the end of the file chosen: on a
+    // record's settings file it would damage the analysis, on the record
+    // its signal. It knows of no record, and still refuses every file of
+    // one, before it asks whether to add to the file.
+    for (const QString &kind : exportKinds() + QStringList{"console save"}) {
         const QByteArray k = kind.toUtf8();
         QTest::addRow("%s, the record", k.constData()) << kind << "R.edf" << "";
         QTest::addRow("%s, its settings", k.constData()) << kind << "R.edf.settings" << "";
@@ -193,6 +209,14 @@ void tst_ExportTargets::recordFilesAndFoldersAreRefused_data()
         QTest::addRow("%s, a link to its settings", k.constData())
             << kind << "out/link" + suffixOf(kind) << "R.edf.settings";
         QTest::addRow("%s, a folder", k.constData()) << kind << "out/folder" + suffixOf(kind) << "";
+        // On a FAT or exFAT stick these are the record's own files. The
+        // console, which knows of no record, finds the record by such a name
+        // only where the file system ignores case itself.
+        if (kind == "console save")
+            continue;
+        QTest::addRow("%s, the record in other case", k.constData()) << kind << "r.edf" << "";
+        QTest::addRow("%s, its settings in other case", k.constData()) << kind << "R.EDF.settings" << "";
+        QTest::addRow("%s, its log in other case", k.constData()) << kind << "r.LOG" << "";
     }
 }
 
@@ -214,7 +238,13 @@ void tst_ExportTargets::recordFilesAndFoldersAreRefused()
         before.insert(name, kavtest::fileContent(m_records + "/" + name));
     const QStringList outBefore = entries(m_out);
 
-    QCOMPARE(start(kind, chosen), nullptr);
+    if (kind == "console save") {
+        ConsoleSave console;
+        m_boxes->pressButton(0); // were "add to the end?" asked
+        QVERIFY(!console.saveToChosenFile(chosen));
+    } else {
+        QCOMPARE(start(kind, chosen), nullptr);
+    }
     QCOMPARE(m_boxes->shown().size(), 1);
     QVERIFY2(m_boxes->last().text.contains(QDir::toNativeSeparators(chosen)), qPrintable(m_boxes->last().text));
     if (target.contains("folder"))
@@ -225,6 +255,28 @@ void tst_ExportTargets::recordFilesAndFoldersAreRefused()
     QCOMPARE(after, before);
     QCOMPARE(entries(m_out), outBefore);
     QVERIFY(m_desktop->requests().isEmpty());
+}
+
+// "R.tdf" is the name the record's own text data export proposes, beside
+// it: opened through the open dialog it is converted beside it under a
+// free name, and "R.edf" with its analysis stays as it was.
+void tst_ExportTargets::conversionOfTheRecordsTextDataKeepsTheRecord()
+{
+    const QString record = m_out + "/R.edf";
+    QVERIFY(QFile::copy(m_record, record));
+    QVERIFY(QFile::copy(m_record + ".settings", record + ".settings"));
+    QVERIFY(TDFConverter::EDFtoTDF(record, m_out + "/R.tdf", true));
+    const QByteArray signal = kavtest::fileContent(record);
+    const QByteArray analysis = kavtest::fileContent(record + ".settings");
+
+    QString edf;
+    QCOMPARE(RecordFileOperations::convertTdf(m_out + "/R.tdf", &edf, m_page.get()),
+             RecordFileOperations::Outcome::Done);
+    QCOMPARE(edf, m_out + "/R (1).edf");
+    QVERIFY(m_boxes->shown().isEmpty());
+    QCOMPARE(kavtest::fileContent(record), signal);
+    QCOMPARE(kavtest::fileContent(record + ".settings"), analysis);
+    QVERIFY(EDFDataProvider(edf).isValid());
 }
 
 void tst_ExportTargets::oldFileOfTheUserKeepsItsModeAndGroup_data()

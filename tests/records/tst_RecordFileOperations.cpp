@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AnalysedRecord.h"
+#include "FilesInUse.h"
 #include "RecordFileOperations.h"
 #include "RecordsFixture.h"
 #include "ScriptedMessageBoxes.h"
@@ -58,11 +59,12 @@ class tst_RecordFileOperations : public QObject
 private slots:
     void copyTarget_data();
     void copyTarget();
+    void copyTargetPassesOverACopyUnderWay();
     void copyTakesTheSettingsFileAlong();
     void failedCopyIsReportedAndLeavesNothing();
     void edfPathChangesOnlyTheSuffix_data();
     void edfPathChangesOnlyTheSuffix();
-    void conversionAsksBeforeReplacing();
+    void conversionNeverReplacesAFile();
     void conversionFailureIsReported();
     void saveWithoutFilteredCopyKeepsTheRecord();
     void saveInPlaceReplacesTheRecordWithItsFilteredCopy();
@@ -75,15 +77,17 @@ void tst_RecordFileOperations::copyTarget_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
     QTest::newRow("free") << QStringList{} << "rec.edf" << "rec.edf";
-    QTest::newRow("taken") << QStringList{"rec.edf"} << "rec.edf" << "rec(2).edf";
-    QTest::newRow("two taken") << QStringList{"rec.edf", "rec(2).edf"} << "rec.edf" << "rec(3).edf";
-    QTest::newRow("gap is reused") << QStringList{"rec.edf", "rec(3).edf"} << "rec.edf" << "rec(2).edf";
-    QTest::newRow("bdf keeps its suffix") << QStringList{"rec.bdf"} << "rec.bdf" << "rec(2).bdf";
-    QTest::newRow("upper case") << QStringList{"REC.EDF"} << "REC.EDF" << "REC(2).EDF";
+    QTest::newRow("taken") << QStringList{"rec.edf"} << "rec.edf" << "rec (1).edf";
+    QTest::newRow("two taken") << QStringList{"rec.edf", "rec (1).edf"} << "rec.edf" << "rec (2).edf";
+    QTest::newRow("gap is reused") << QStringList{"rec.edf", "rec (2).edf"} << "rec.edf" << "rec (1).edf";
+    QTest::newRow("bdf keeps its suffix") << QStringList{"rec.bdf"} << "rec.bdf" << "rec (1).bdf";
+    QTest::newRow("upper case") << QStringList{"REC.EDF"} << "REC.EDF" << "REC (1).EDF";
     QTest::newRow("orphan settings is not taken over")
-        << QStringList{"rec.edf", "rec(2).edf.settings"} << "rec.edf" << "rec(3).edf";
-    QTest::newRow("orphan settings of the own name") << QStringList{"rec.edf.settings"} << "rec.edf" << "rec(2).edf";
-    QTest::newRow(".edf inside the name") << QStringList{"a.edf.edf"} << "a.edf.edf" << "a.edf(2).edf";
+        << QStringList{"rec.edf", "rec (1).edf.settings"} << "rec.edf" << "rec (2).edf";
+    QTest::newRow("side file of a free name is not taken over")
+        << QStringList{"rec.edf", "rec (1).log"} << "rec.edf" << "rec (2).edf";
+    QTest::newRow("orphan settings of the own name") << QStringList{"rec.edf.settings"} << "rec.edf" << "rec (1).edf";
+    QTest::newRow(".edf inside the name") << QStringList{"a.edf.edf"} << "a.edf.edf" << "a.edf (1).edf";
 }
 
 void tst_RecordFileOperations::copyTarget()
@@ -96,6 +100,21 @@ void tst_RecordFileOperations::copyTarget()
         QVERIFY(touch(dir.filePath(file)));
     QCOMPARE(RecordFileOperations::copyTarget(dir.path(), name), dir.filePath(expected));
     QCOMPARE(RecordFileOperations::copyTarget(dir.path() + '/', name), dir.filePath(expected));
+}
+
+// A second copy of a file of the same name, asked while the first is still
+// being written under temporary names, takes the next free name before any
+// data is copied, as the tree's copy does, instead of copying it all and
+// then finding the name taken.
+void tst_RecordFileOperations::copyTargetPassesOverACopyUnderWay()
+{
+    QTemporaryDir dir;
+    const QStringList underWay{dir.filePath("D.edf"), dir.filePath("D.edf.settings")};
+    FilesInUse::hold(underWay, FilesInUse::Use::Copy);
+    const QString second = RecordFileOperations::copyTarget(dir.path(), "D.edf");
+    FilesInUse::release(underWay, FilesInUse::Use::Copy);
+    QCOMPARE(second, dir.filePath("D (1).edf"));
+    QCOMPARE(RecordFileOperations::copyTarget(dir.path(), "D.edf"), dir.filePath("D.edf"));
 }
 
 void tst_RecordFileOperations::copyTakesTheSettingsFileAlong()
@@ -155,13 +174,13 @@ void tst_RecordFileOperations::edfPathChangesOnlyTheSuffix()
     QCOMPARE(RecordFileOperations::edfPathFor(tdf), edf);
 }
 
-void tst_RecordFileOperations::conversionAsksBeforeReplacing()
+void tst_RecordFileOperations::conversionNeverReplacesAFile()
 {
     QTemporaryDir dir;
     QVERIFY(writeTdf(dir.path(), "ECG.TDF"));
     ScriptedMessageBoxes boxes;
 
-    // Nothing in the way: converted without a question.
+    // Nothing in the way: converted beside it without a question.
     QString edf;
     QCOMPARE(RecordFileOperations::convertTdf(dir.filePath("ECG.TDF"), &edf),
              RecordFileOperations::Outcome::Done);
@@ -169,20 +188,22 @@ void tst_RecordFileOperations::conversionAsksBeforeReplacing()
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(EDFDataProvider(edf).isValid());
 
-    // An existing record is kept when the user declines ...
-    QVERIFY(writeText(edf, "keep me"));
-    boxes.pressButton(1);
-    QCOMPARE(RecordFileOperations::convertTdf(dir.filePath("ECG.TDF"), &edf),
-             RecordFileOperations::Outcome::Declined);
-    QCOMPARE(boxes.shown().size(), 1);
-    QVERIFY(boxes.last().text.contains(edf));
-    QCOMPARE(bytesOf(edf), QByteArray("keep me"));
-
-    // ... and replaced when the user agrees.
-    boxes.pressButton(0);
-    QCOMPARE(RecordFileOperations::convertTdf(dir.filePath("ECG.TDF"), &edf),
+    // The record the text data was exported from, with its analysis, stays
+    // as it was; the conversion takes the next free name.
+    QVERIFY(writeText(edf, "the record"));
+    QVERIFY(writeText(edf + ".settings", "<analysis/>"));
+    QString second;
+    QCOMPARE(RecordFileOperations::convertTdf(dir.filePath("ECG.TDF"), &second),
              RecordFileOperations::Outcome::Done);
-    QVERIFY(EDFDataProvider(edf).isValid());
+    QCOMPARE(second, dir.filePath("ECG (1).edf"));
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(bytesOf(edf), QByteArray("the record"));
+    QCOMPARE(bytesOf(edf + ".settings"), QByteArray("<analysis/>"));
+    QVERIFY(EDFDataProvider(second).isValid());
+
+    // Nor a settings file left without its record.
+    QVERIFY(QFile::remove(edf));
+    QCOMPARE(RecordFileOperations::conversionTarget(dir.filePath("ECG.TDF")), dir.filePath("ECG (2).edf"));
 }
 
 void tst_RecordFileOperations::conversionFailureIsReported()

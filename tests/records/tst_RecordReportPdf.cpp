@@ -372,20 +372,38 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("comment");
         QTest::addColumn<bool>("roomBeside"); // the name alone leaves a third of a line
+        QTest::addColumn<int>("shownWords"); // of the name and of the comment, at least
         const QString russian = QStringLiteral("Крыса номер 5 контрольной группы, вторая неделя после введения "
                                                "препарата, повторная запись, электроды заменены.edf");
         const QString english = QStringLiteral("Holter day 2 of subject 17 after the second dose of the study drug, "
                                                "leads II and V5, recorded at home, electrodes replaced twice.edf");
         const QString roomy = QStringLiteral("Holter day 2 of subject 17 after the second dose of the study drug, "
                                              "leads II and V5, recorded at home.edf");
-        QTest::newRow("Russian, a name and a comment") << russian << "Иванов И. И." << "Холтер, вторые сутки" << false;
-        QTest::newRow("Russian, a comment alone") << russian << "" << "Холтер, вторые сутки" << false;
-        QTest::newRow("Russian, a name alone") << russian << "Иванов И. И." << "" << false;
+        QTest::newRow("Russian, a name and a comment") << russian << "Иванов И. И." << "Холтер, вторые сутки" << false << 2;
+        QTest::newRow("Russian, a comment alone") << russian << "" << "Холтер, вторые сутки" << false << 2;
+        QTest::newRow("Russian, a name alone") << russian << "Иванов И. И." << "" << false << 2;
         QTest::newRow("English, a name and a comment")
-            << english << "Laboratory rat number 5 of the control group" << "after the second dose" << false;
-        QTest::newRow("English, a name alone") << english << "Laboratory rat number 5" << "" << false;
+            << english << "Laboratory rat number 5 of the control group" << "after the second dose" << false << 2;
+        QTest::newRow("English, a name alone") << english << "Laboratory rat number 5" << "" << false << 2;
         QTest::newRow("English, room beside the name")
-            << roomy << "Laboratory rat number 5 of the control group" << "after the second dose" << true;
+            << roomy << "Laboratory rat number 5 of the control group" << "after the second dose" << true << 2;
+        // A subject's name that alone fills the line the file name leaves:
+        // it is cut, and the comment still has its share of the line.
+        const QString russian104 = QStringLiteral("Крыса номер 5 контрольной группы, вторая неделя после введения "
+                                                  "препарата, запись 12, электроды сняты.edf");
+        const QString russian64 = QStringLiteral("Крыса номер 5 контрольной группы, вторая неделя, доза 2, самец 1");
+        const QString english64 = QStringLiteral("Laboratory rat number 5 of the control group, second week, doses");
+        QCOMPARE(russian104.size(), 104);
+        QCOMPARE(russian64.size(), 64);
+        QCOMPARE(english64.size(), 64);
+        QTest::newRow("Russian, a name of 64 characters and a comment")
+            << russian104 << russian64 << "Холтер, вторые сутки" << true << 1;
+        QTest::newRow("Russian, a name of 64 characters and an English comment")
+            << russian104 << russian64 << "Holter, second day" << true << 1;
+        QTest::newRow("English, a name of 64 characters and a comment")
+            << english << english64 << "after the second dose" << false << 1;
+        QTest::newRow("English, a name of 64 characters and a Russian comment")
+            << english << english64 << "Холтер, вторые сутки" << false << 1;
     }
     void subjectBesideANameOfTwoLines()
     {
@@ -393,6 +411,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, comment);
         QFETCH(bool, roomBeside);
+        QFETCH(int, shownWords);
         QImage probe(8, 8, QImage::Format_ARGB32);
         QFont font(FontableWidget::defaultFontFamily);
         font.setPixelSize(int(FontableWidget::defaultFontSize));
@@ -411,9 +430,14 @@ private slots:
         const QString text = recordstest::pdfText(pdf).simplified();
         QVERIFY2(!text.isEmpty(), "pdftotext gave no text");
         QVERIFY2(text.contains(file.section(' ', 0, 2)), qPrintable(text));
+        // Each begins as it is; one cut after a word loses the word's
+        // comma to the ellipsis.
         for (const QString &part : {name, comment}) {
+            QString shown = part.section(' ', 0, shownWords - 1);
+            while (!shown.isEmpty() && QStringLiteral(",;:").contains(shown.back()))
+                shown.chop(1);
             if (!part.isEmpty())
-                QVERIFY2(text.contains(part.section(' ', 0, 1)), qPrintable(part + QStringLiteral(" in: ") + text));
+                QVERIFY2(text.contains(shown), qPrintable(part + QStringLiteral(" in: ") + text));
         }
     }
 

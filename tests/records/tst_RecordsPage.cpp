@@ -304,6 +304,8 @@ private slots:
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
     void redetectionAsksOnlyAfterPicksByHand();
+    void redetectionKeepsTheRecordsRowCurrent_data();
+    void redetectionKeepsTheRecordsRowCurrent();
     void viewHeightsAreRemembered();
     void releasingTheRecordWritesItsAnalysis();
     void aRecordLeftAsItWasReadIsNotWrittenAgain();
@@ -327,6 +329,8 @@ private slots:
     void openDialogDeclinedCopyOpensInPlace();
     void openDialogStopsWhenConversionIsDeclined_data();
     void openDialogStopsWhenConversionIsDeclined();
+    void openDialogConversionKeepsTheRecordBeside();
+    void openDialogTellsACutShortFile();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
     void saveAsToAnotherFileSystemRunsOnAWorker_data();
@@ -1638,6 +1642,53 @@ void tst_RecordsPage::redetectionAsksOnlyAfterPicksByHand()
     QCOMPARE(f.page->experiment()->peaks, (QList<double>{500, 1300, 2100}));
 }
 
+void tst_RecordsPage::redetectionKeepsTheRecordsRowCurrent_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("unfiltered") << false;
+    QTest::newRow("with a high-pass filter") << true;
+}
+
+// "Recalculate" gives the open record one fresh segment: its row stays the
+// tree's current one, highlighted and ticked with that segment, while the
+// page shows its analysis.
+void tst_RecordsPage::redetectionKeepsTheRecordsRowCurrent()
+{
+    QFETCH(bool, filtered);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, numbered(3)));
+    QVERIFY(writeRecord(f.records + "b.edf", 400));
+    QVERIFY(f.show());
+    RecordsTableWidget *table = f.page->recordsTable();
+    RecordsTreeWidget *tree = table->tree;
+    QTreeWidgetItem *segment = f.segmentRow(a, 1);
+    QVERIFY(segment);
+    tree->scrollToItem(segment);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(segment).center());
+    QVERIFY(f.settle());
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    if (filtered) {
+        f.page->experiment()->setHPF(1.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment()->isFiltering(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+    }
+
+    f.boxes.pressButton(0);
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    QVERIFY(f.settle());
+    QCOMPARE(f.page->experiment()->recordPath(), a);
+    QTreeWidgetItem *row = table->findItemByPath(a);
+    QVERIFY(row && row != table->rootItem);
+    QCOMPARE(row->childCount(), 1);
+    QVERIFY(RecordsTableWidget::isBoxChecked(row));
+    QVERIFY(RecordsTableWidget::isBoxChecked(row->child(0)));
+    QVERIFY(row->isSelected());
+    QCOMPARE(row->treeWidget()->currentItem(), row);
+    QVERIFY(!RecordsTableWidget::isBoxChecked(table->findItemByPath(f.records + "b.edf")));
+}
+
 // The heights the user gives the signal view, the intervallogram and the
 // panel row outlive the page, in proportion to the page's height.
 void tst_RecordsPage::viewHeightsAreRemembered()
@@ -2139,7 +2190,7 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     QVERIFY(writeRecord(source, 320));
     QVERIFY(TDFConverter::EDFtoTDF(source, outside.filePath("ECG.TDF"), true));
     QVERIFY(writeRecord(f.records + "ECG.edf", 320));
-    QVERIFY(writeRecord(f.records + "ECG(2).edf", 320));
+    QVERIFY(writeRecord(f.records + "ECG (1).edf", 320));
     QVERIFY(f.show());
 
     f.dialogs.fileAnswer = outside.filePath("ECG.TDF");
@@ -2152,7 +2203,7 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     QVERIFY(f.dialogs.fileRequests.at(0).filter.contains("(*.edf *.bdf);;"));
     QVERIFY(QFile::exists(outside.filePath("ECG.edf")));
     QVERIFY(QFile::exists(outside.filePath("ECG.TDF")));
-    const QString copy = f.records + "ECG(3).edf";
+    const QString copy = f.records + "ECG (2).edf";
     QVERIFY(QFile::exists(copy));
     QCOMPARE(f.page->currentFile(), copy);
     QVERIFY(f.page->experiment());
@@ -2287,7 +2338,7 @@ void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined_data()
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("edfBeside");
     QTest::newRow("conversion declined") << QList<int>{1} << false;
-    QTest::newRow("replacing declined") << QList<int>{0, 1} << true;
+    QTest::newRow("conversion declined, a record beside") << QList<int>{1} << true;
 }
 
 void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined()
@@ -2315,6 +2366,71 @@ void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined()
     QVERIFY(!f.page->experiment());
     QVERIFY(f.page->currentFile().isEmpty());
     QCOMPARE(QDir(f.records).entryList(QDir::Files), QStringList());
+}
+
+// "R.tdf" is the name the record's own text data export proposes beside
+// it: opened, it is converted under a free name and viewed from there;
+// "R.edf" with its analysis stays as it was, and no question offers to
+// replace it.
+void tst_RecordsPage::openDialogConversionKeepsTheRecordBeside()
+{
+    PageFixture f;
+    const QString record = f.records + "R.edf";
+    QVERIFY(writeRecord(record, 320));
+    QVERIFY(TDFConverter::EDFtoTDF(record, f.records + "R.tdf", true));
+    const QByteArray signal = bytesOf(record);
+    const QByteArray analysis = bytesOf(record + ".settings");
+    QVERIFY(!analysis.isEmpty());
+    QVERIFY(f.show());
+    f.dialogs.fileAnswer = f.records + "R.tdf";
+    f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(1); // view it just this time
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 2);
+    QVERIFY2(!f.boxes.shown().at(1).text.contains("replaced"), qPrintable(f.boxes.shown().at(1).text));
+    QCOMPARE(bytesOf(record), signal);
+    QCOMPARE(bytesOf(record + ".settings"), analysis);
+    QCOMPARE(f.page->currentFile(), f.records + "R (1).edf");
+    QVERIFY(f.page->experiment());
+}
+
+// A file whose header counts more data records than it holds (cut short
+// after it was written) is told as the EDF player tells it, in the copy's
+// question, before anything is copied; the page says it as the file is
+// shown.
+void tst_RecordsPage::openDialogTellsACutShortFile()
+{
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("short.edf");
+    QVERIFY(writeRecord(source, 320));
+    QByteArray bytes = bytesOf(source);
+    const qint64 held = bytes.mid(236, 8).trimmed().toLongLong();
+    QVERIFY(held > 1);
+    const QByteArray counted = QByteArray::number(held * 60).leftJustified(8, ' ');
+    bytes.replace(236, 8, counted);
+    QVERIFY(kavtest::writeFileContent(source, bytes));
+    const QString told = QString("it was cut short: it holds %1 of the %2 data records its header counts")
+                             .arg(held)
+                             .arg(held * 60);
+    QVERIFY(f.show());
+
+    f.dialogs.fileAnswer = source;
+    f.boxes.pressButton(1); // view it where it lies
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    const QString question = f.boxes.last().text;
+    QVERIFY2(question.startsWith("\"short.edf\": " + told) && question.contains("Copy this file"),
+             qPrintable(question));
+    QCOMPARE(recordstest::entries(f.records), QStringList());
+    QCOMPARE(f.page->currentFile(), source);
+    QVERIFY(f.page->experiment());
+    auto *notice = f.page->findChild<QLabel *>("analysisNotice");
+    QVERIFY(notice);
+    QTRY_VERIFY2(notice->text().contains(told), qPrintable(notice->text()));
+    QTRY_VERIFY(notice->isVisible());
 }
 
 void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()

@@ -558,14 +558,19 @@ private slots:
         QCOMPARE(added.at(1).at(0).value<Segment>().name, QString("Отрезок 4"));
         QCOMPARE(record->childCount(), 4);
 
-        // After a new detection the checked record has one fresh segment.
+        // After a new detection the checked record has one fresh segment,
+        // and its row stays current, highlighted and ticked with it.
         dynamic_cast<BaseItem *>(record)->setChecked(true);
         QSignalSpy selected(&table, &RecordsTableWidget::filesSelected);
         table.resetSegments();
         QCOMPARE(childTexts(record), QStringList{"Отрезок 1"});
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.at(0).at(0).value<QList<BaseItem *>>().size(), 1);
-        QVERIFY(table.checkedSegments.isEmpty());
+        QCOMPARE(table.checkedSegments.size(), 1);
+        QVERIFY(boxChecked(table.tree, record));
+        QVERIFY(boxChecked(table.tree, record->child(0)));
+        QVERIFY(record->isSelected());
+        QCOMPARE(table.tree->currentItem(), record);
     }
 
     void labelsAndChecksByPath()

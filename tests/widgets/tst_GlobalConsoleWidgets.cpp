@@ -4,6 +4,7 @@
 #include "GlobalConsoleStatusWidget.h"
 #include "GlobalConsoleTotalWidget.h"
 #include "GlobalConsoleWidget.h"
+#include "ScriptedMessageBoxes.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -12,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,7 @@ struct ConsoleView : GlobalConsoleWidget
     using GlobalConsoleWidget::copyAllToClipboard;
     using GlobalConsoleWidget::plainText;
     using GlobalConsoleWidget::quickSave;
+    using GlobalConsoleWidget::saveToChosenFile;
     using GlobalConsoleWidget::saveToFile;
     using GlobalConsoleWidget::standardSaveFilePath;
 };
@@ -33,6 +37,12 @@ void settle()
     // Queued console signals, then the view's gathered entries.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+QByteArray kavFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 QList<QString> viewLines(const QTextEdit &view)
@@ -60,6 +70,9 @@ private slots:
     void clearEmptiesTheConsoleToo();
     void quickSaveWritesIntoDocuments();
     void savingAppendsAndReportsFailure();
+    void savingAsksBeforeAddingToAFile();
+    void savingRefusesRecordFilesAndSpecialFiles_data();
+    void savingRefusesRecordFilesAndSpecialFiles();
     void statusGrid();
     void averagesGridWithPrecision();
     void windowReportsClosing();
@@ -227,12 +240,93 @@ void tst_GlobalConsoleWidgets::savingAppendsAndReportsFailure()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old\r\n12:00:00.000 Ü\r\n"));
 
+    // Told in a box naming the file and the reason, not only in the console.
+    ScriptedMessageBoxes boxes;
     const QString bad = dir.filePath(QStringLiteral("missing/folder/log.txt"));
-    view.saveToFile(bad);
+    QVERIFY(!view.saveToFile(bad));
     QVERIFY(!QFileInfo::exists(bad));
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.contains(bad), qPrintable(boxes.last().text));
     settle();
     QVERIFY(GlobalConsole::currentText().contains(QStringLiteral("Cannot save to: ") + bad));
     QVERIFY(viewLines(view).first().endsWith(QStringLiteral("Cannot save to: ") + bad));
+}
+
+// The save dialog asks no "replace?" of its own, since nothing is replaced:
+// a file with content is added to only once the user agreed to that; a new
+// or empty file is written without a question.
+void tst_GlobalConsoleWidgets::savingAsksBeforeAddingToAFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    GlobalConsole::writeItem(QStringLiteral("A"), QString(), kNoon);
+    ConsoleView view;
+    ScriptedMessageBoxes boxes;
+
+    QVERIFY(view.saveToChosenFile(path));
+    QVERIFY(boxes.shown().isEmpty());
+    const QByteArray once = kavFile(path);
+    QCOMPARE(once, QByteArray("12:00:00.000 A\r\n"));
+
+    boxes.pressButton(1);
+    QVERIFY(!view.saveToChosenFile(path));
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("added to the end")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(path), qPrintable(boxes.last().text));
+    QCOMPARE(kavFile(path), once);
+
+    boxes.pressButton(0);
+    QVERIFY(view.saveToChosenFile(path));
+    QCOMPARE(kavFile(path), once + once);
+}
+
+void tst_GlobalConsoleWidgets::savingRefusesRecordFilesAndSpecialFiles_data()
+{
+    QTest::addColumn<QString>("target"); // beside the record "R.edf"
+    QTest::addColumn<QString>("linkTo");
+    QTest::newRow("the record") << "R.edf" << "";
+    QTest::newRow("its settings") << "R.edf.settings" << "";
+    QTest::newRow("its log") << "R.log" << "";
+    QTest::newRow("its text data") << "R.tdf" << "";
+    QTest::newRow("its pulse ranges") << "R-bp.csv" << "";
+    QTest::newRow("a link to its settings") << "link.txt" << "R.edf.settings";
+    QTest::newRow("a FIFO") << "pipe.txt" << "";
+    QTest::newRow("a folder") << "folder.txt" << "";
+}
+
+// Added to a record's settings file the console's text would damage the
+// analysis, to the record its signal: refused with the reason, and no file
+// changes.
+void tst_GlobalConsoleWidgets::savingRefusesRecordFilesAndSpecialFiles()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, linkTo);
+    QTemporaryDir dir;
+    const QMap<QString, QByteArray> files{{"R.edf", "signal"},       {"R.edf.settings", "<analysis/>"},
+                                          {"R.log", "log"},           {"R.tdf", "text data"},
+                                          {"R-bp.csv", "pulse ranges"}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(dir.filePath(it.key()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    const QString chosen = dir.filePath(target);
+    if (!linkTo.isEmpty())
+        QVERIFY(QFile::link(dir.filePath(linkTo), chosen));
+    else if (target == "pipe.txt")
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    else if (target == "folder.txt")
+        QVERIFY(QDir(dir.path()).mkdir(target));
+
+    GlobalConsole::writeItem(QStringLiteral("A"), QString(), kNoon);
+    ConsoleView view;
+    ScriptedMessageBoxes boxes;
+    boxes.pressButton(0); // were "add to the end?" asked first
+    QVERIFY(!view.saveToChosenFile(chosen));
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.last().text.contains(chosen), qPrintable(boxes.last().text));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QCOMPARE(kavFile(dir.filePath(it.key())), it.value());
 }
 
 void tst_GlobalConsoleWidgets::statusGrid()

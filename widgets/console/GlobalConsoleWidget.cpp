@@ -1,15 +1,19 @@
 #include "GlobalConsoleWidget.h"
 
+#include "AppHelper.h"
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
+#include "RecordExportNames.h"
 #include "TextHelper.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -205,16 +209,41 @@ QString GlobalConsoleWidget::plainText() const
     return text;
 }
 
-void GlobalConsoleWidget::saveToFile(QString path)
+bool GlobalConsoleWidget::saveToFile(QString path)
+{
+    return !RecordExportNames::refuseRecordFile({}, path) && appendTo(path);
+}
+
+bool GlobalConsoleWidget::appendTo(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const QByteArray text = plainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
         GlobalConsole::writeItem(gen("Cannot save to") + QStringLiteral(": ") + path, QString(),
                                  QDateTime::currentDateTime());
-        return;
+        AppHelper::warningMessage(gen("Cannot save to") + QStringLiteral(": \"") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral("\"\n") + why);
+        return false;
     }
-    file.write(plainText().toUtf8());
     file.close();
+    return true;
+}
+
+bool GlobalConsoleWidget::saveToChosenFile(const QString &path)
+{
+    if (RecordExportNames::refuseRecordFile({}, path))
+        return false;
+    const QFileInfo chosen(path);
+    if (chosen.isFile() && chosen.size() > 0
+        && !AppHelper::confirmDialog(gen("Save to file"),
+                                     gen("The console's text will be added to the end of this file:")
+                                         + QStringLiteral("\n\"") + QDir::toNativeSeparators(path)
+                                         + QStringLiteral("\"\n") + gen("Continue?"),
+                                     QMessageBox::Question))
+        return false;
+    return appendTo(path);
 }
 
 QString GlobalConsoleWidget::standardSaveFilePath() const
@@ -256,10 +285,13 @@ void GlobalConsoleWidget::showContextMenu(const QPoint &)
     menu.addAction(gen("Clear"), this, &GlobalConsoleWidget::clearAll);
     menu.addSeparator();
     menu.addAction(gen("Save to file"), this, [this] {
+        // The text goes to the end of a file chosen: the dialog's own
+        // question would offer to replace it.
         const QString path = QFileDialog::getSaveFileName(this, gen("Save to file"), standardSaveFilePath(),
-                                                          QStringLiteral("*.txt"));
+                                                          QStringLiteral("*.txt"), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty())
-            saveToFile(path);
+            saveToChosenFile(path);
     });
     menu.addAction(gen("Quick save to file (Documents)"), this, &GlobalConsoleWidget::quickSave);
     menu.exec(QCursor::pos());

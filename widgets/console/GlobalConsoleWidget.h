@@ -46,9 +46,16 @@ protected:
 
     // Every held line without markup, newest first, lines ended by CR LF.
     QString plainText() const;
-    // Appends plainText() to the file as UTF-8; a console item tells when
-    // the file cannot be opened.
-    void saveToFile(QString path);
+    // Appends plainText() to the file as UTF-8, through the rule every file
+    // the user picks to write goes through (a record's own files, links to
+    // them, folders and special files are refused with the reason); a file
+    // that cannot be written is told in a box naming it and the reason.
+    // False when nothing was written.
+    bool saveToFile(QString path);
+    // "Save to file" once the user picked `path` in a dialog that asks no
+    // question of its own: a file with content is only added to after the
+    // user agreed, since the text goes to its end rather than replacing it.
+    bool saveToChosenFile(const QString &path);
     // Documents folder (created when missing) + application name + "_" +
     // "Console" + "_" + date and time with milliseconds + ".txt".
     QString standardSaveFilePath() const;
@@ -61,6 +68,8 @@ protected:
 private:
     void showContextMenu(const QPoint &position);
     void flushPending();
+    // Adds the text to the end of the file; a failure is told in a box.
+    bool appendTo(const QString &path);
     void trimView();
     void take(const QString &line);
     static QString lineHtml(const QString &text);

@@ -112,6 +112,14 @@
         <translation>Cannot save to</translation>
     </message>
     <message>
+        <source>The console&apos;s text will be added to the end of this file:</source>
+        <translation>The console&apos;s text will be added to the end of this file:</translation>
+    </message>
+    <message>
+        <source>Continue?</source>
+        <translation>Continue?</translation>
+    </message>
+    <message>
         <source>Save</source>
         <translation>Save</translation>
     </message>

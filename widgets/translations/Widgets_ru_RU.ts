@@ -112,6 +112,14 @@
         <translation>Не удалось сохранить в</translation>
     </message>
     <message>
+        <source>The console&apos;s text will be added to the end of this file:</source>
+        <translation>Текст консоли будет добавлен в конец этого файла:</translation>
+    </message>
+    <message>
+        <source>Continue?</source>
+        <translation>Продолжить?</translation>
+    </message>
+    <message>
         <source>Save</source>
         <translation>Сохранить</translation>
     </message>

@@ -7,7 +7,11 @@
 # begins ends the start before the main window is made; one while the
 # program waits for another program of its family to end ends the wait at
 # once, rather than when it runs out, and the start before anything is
-# written (no data folder is made).
+# written (no data folder is made). One while the start's box says the
+# program cannot start beside another copy ends the box and the program. One
+# that comes after main() has returned, while the process exits (a library
+# preloaded into the program sends it, $KAV_RAISE_AFTER_MAIN_LIBRARY), is
+# passed over: the exit code stays the program's.
 #
 #   ended-by-signals.sh <program> <folder of xclose-on-appear.py>
 set -u
@@ -40,6 +44,24 @@ wait_for_handlers() {
     return 1
 }
 
+# Waits until a box of the program (a top-level dialog window, mapped; the
+# splash that shows while the start waits is none) is up; at most $1 seconds.
+wait_for_box() {
+    local id deadline=$(( SECONDS + $1 ))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for id in $(xwininfo -root -children 2>/dev/null | grep '"Kavrolinth"' | awk '{print $1}'); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' \
+                && xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG'; then
+                return 0
+            fi
+        done
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    echo "no box of the program was seen up" >&2
+    return 1
+}
+
 # Ends the watch of watch_for_main_window.
 unwatch() {
     kill "$watcher" 2>/dev/null
@@ -48,7 +70,7 @@ unwatch() {
 
 # moment:signal
 for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP appearing:INT \
-           shown:TERM shown:INT shown:HUP; do
+           shown:TERM shown:INT shown:HUP refused:TERM refused:INT after-main:TERM after-main:HUP; do
     moment="${row%:*}"
     name="${row#*:}"
     export HOME="$(mktemp -d)"
@@ -86,6 +108,32 @@ for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP
             echo "the main window was not seen to appear: $(tail -1 "$watch_log")" >&2
             kill -9 "$pid"
             ok=0
+        fi
+        ;;
+    refused)
+        # A program of the family that runs on through the whole wait: the
+        # start refuses, in a box, after about 20 s.
+        cp "$(command -v sleep)" "$HOME/Harvenst"
+        "$HOME/Harvenst" 120 &
+        sibling=$!
+        start_program
+        wait_for_box 60 && kill -"$name" "$pid" && expect_end "$pid" 5 "the signal" || ok=0
+        ;;
+    after-main)
+        if [ -z "${KAV_RAISE_AFTER_MAIN_LIBRARY:-}" ] || [ ! -f "$KAV_RAISE_AFTER_MAIN_LIBRARY" ]; then
+            echo "the library that sends the signal after main() is missing" >&2
+            ok=0
+        else
+            env --default-signal=HUP,INT,TERM LD_PRELOAD="$KAV_RAISE_AFTER_MAIN_LIBRARY" \
+                KAV_RAISE_AFTER_MAIN="$(kill -l "$name")" \
+                ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+                "$program" >"$HOME/program.log" 2>&1 &
+            pid=$!
+            if window="$(wait_for_main_window "$pid")"; then
+                close_and_expect_end "$window" "$pid" || ok=0
+            else
+                ok=0
+            fi
         fi
         ;;
     shown)

@@ -19,6 +19,13 @@ const QStringList &sideSuffixes()
     return suffixes;
 }
 
+// A final ".edf" or ".bdf", in any case.
+const QRegularExpression &recordSuffix()
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.(edf|bdf)$"), QRegularExpression::CaseInsensitiveOption);
+    return suffix;
+}
+
 QString folderOf(const QFileInfo &info)
 {
     const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -29,10 +36,8 @@ QString folderOf(const QFileInfo &info)
 
 QString RecordExportNames::replaceRecordSuffix(const QString &recordPath, const QString &replacement)
 {
-    static const QRegularExpression recordSuffix(QStringLiteral("\\.(edf|bdf)$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
     QString name = recordPath;
-    const QRegularExpressionMatch match = recordSuffix.match(name);
+    const QRegularExpressionMatch match = recordSuffix().match(name);
     if (match.hasMatch())
         name.truncate(match.capturedStart());
     return name + replacement;
@@ -76,10 +81,53 @@ bool RecordExportNames::isRecordFile(const QString &recordPath, const QString &c
     return place != QFileInfo(chosen).absoluteFilePath() && namesRecordFile(record, place, makes);
 }
 
+QStringList RecordExportNames::recordsBeside(const QString &chosen)
+{
+    if (chosen.isEmpty())
+        return {};
+    QStringList found;
+    // The names of records this name would belong to, looked up in the
+    // folder rather than listed from it: a records folder may hold
+    // thousands. The file system finds them in any case where it ignores
+    // case; elsewhere the usual spellings of the suffix are tried.
+    const auto look = [&found](const QString &folder, const QString &recordName) {
+        const QString path = folder + QLatin1Char('/') + recordName;
+        const QFileInfo record(path);
+        if (record.isFile() && !found.contains(path))
+            found.append(path);
+    };
+    const auto lookWithSuffixes = [&look](const QString &folder, const QString &base) {
+        for (const char *suffix : {".edf", ".bdf", ".EDF", ".BDF"})
+            look(folder, base + QLatin1String(suffix));
+    };
+    QStringList places{QFileInfo(chosen).absoluteFilePath()};
+    if (const QString place = ReplacingFile::placeOf(chosen); !places.contains(place))
+        places.append(place);
+    for (const QString &place : std::as_const(places)) {
+        const QFileInfo file(place);
+        const QString folder = file.absolutePath();
+        const QString name = file.fileName();
+        // The record itself, or a file named after its whole name.
+        for (qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0; dot = name.indexOf(QLatin1Char('.'), dot + 1)) {
+            const QString head = name.left(dot);
+            if (recordSuffix().match(head).hasMatch())
+                look(folder, head);
+        }
+        if (recordSuffix().match(name).hasMatch())
+            look(folder, name);
+        // A side file under the record's base name.
+        for (const QString &suffix : sideSuffixes()) {
+            if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+                lookWithSuffixes(folder, name.chopped(suffix.size()));
+        }
+    }
+    return found;
+}
+
 bool RecordExportNames::refuseRecordFile(const QStringList &recordPaths, const QString &chosen, const QString &makes)
 {
     const QString shown = QDir::toNativeSeparators(chosen);
-    for (const QString &recordPath : recordPaths) {
+    for (const QString &recordPath : recordPaths + recordsBeside(chosen)) {
         if (isRecordFile(recordPath, chosen, makes)) {
             AppHelper::warningMessage(tr("Этот файл относится к записи и не будет перезаписан")
                                       + QStringLiteral(":\n\"") + shown + QLatin1Char('"'));

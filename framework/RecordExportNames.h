@@ -5,9 +5,11 @@
 #include <QStringList>
 
 // Names of the files the exports of an open record write beside it, and the
-// one guard every export asks before it writes anything: a chosen file that
-// is one of the record's own files, or a link to one, is refused with a
-// warning, as is a folder or another file that is not a regular one.
+// one guard every file the user picks to write goes through before anything
+// is written (the exports, the console's save, the conversion of a text data
+// file): a chosen file that is one of the files of a record, or a link to
+// one, is refused with a warning, as is a folder or another file that is not
+// a regular one.
 class RecordExportNames
 {
     Q_DECLARE_TR_FUNCTIONS(RecordExportNames)
@@ -30,9 +32,15 @@ public:
     // write while no file of that name is there.
     static bool isRecordFile(const QString &recordPath, const QString &chosen, const QString &makes = QString());
 
-    // isRecordFile for any of the records, or a chosen path that is a
-    // folder, a FIFO, a device or a socket (a link to one too); when it
-    // holds, warns the user (naming the file and why) and returns true.
+    // The records in the folder of `chosen` (or of the file a link there
+    // names) of which it would be a file by its name: "R.edf" for
+    // "R.edf.settings", "R.log" or "R.edf" itself, when "R.edf" is there.
+    static QStringList recordsBeside(const QString &chosen);
+
+    // isRecordFile for any of the records given or of recordsBeside(chosen),
+    // or a chosen path that is a folder, a FIFO, a device or a socket (a
+    // link to one too); when it holds, warns the user (naming the file and
+    // why) and returns true.
     static bool refuseRecordFile(const QStringList &recordPaths, const QString &chosen,
                                  const QString &makes = QString());
 };
