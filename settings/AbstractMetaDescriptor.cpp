@@ -82,6 +82,11 @@ void writeTypedText(QXmlStreamWriter &writer, const QString &text)
         writer.writeCharacters(QString::fromLatin1(SettingsValueText::storedBytes(text).toBase64()));
         return;
     }
+    // A text of hundreds of megabytes is not copied for its writing.
+    if (!text.contains(u'\r')) {
+        writer.writeCharacters(text);
+        return;
+    }
     const QList<QStringView> parts = QStringView(text).split(u'\r');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
@@ -548,7 +553,7 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
     }
     SettingsTextScan scan(records);
     scan.setDocumentSize(in.size());
-    QByteArray block(kRecordsReadBlockBytes, Qt::Uninitialized);
+    QByteArray block(std::min<qint64>(kRecordsReadBlockBytes, in.size() + 1), Qt::Uninitialized);
     while (scan.understood()) {
         if (stopNow())
             return false;
