@@ -79,7 +79,12 @@ void writeTypedText(QXmlStreamWriter &writer, const QString &text)
 {
     if (!xmlCanHold(text)) {
         writer.writeAttribute(EncodingAttribute, Base64Encoding);
-        writer.writeCharacters(QString::fromLatin1(text.toUtf8().toBase64()));
+        writer.writeCharacters(QString::fromLatin1(SettingsValueText::storedBytes(text).toBase64()));
+        return;
+    }
+    // A text of hundreds of megabytes is not copied for its writing.
+    if (!text.contains(u'\r')) {
+        writer.writeCharacters(text);
         return;
     }
     const QList<QStringView> parts = QStringView(text).split(u'\r');
@@ -104,7 +109,7 @@ QString readTypedText(QXmlStreamReader &reader)
     const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
     if (!base64)
         return text;
-    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+    return SettingsValueText::storedText(QByteArray::fromBase64(text.toLatin1()));
 }
 
 void writeStringMap(QXmlStreamWriter &writer, const QVariant &value)
@@ -494,7 +499,7 @@ QByteArray AbstractMetaDescriptor::withoutOtherText(const QByteArray &xml, const
 
 bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const RecordsReading &how,
                                                 const std::function<bool()> &stopped, QByteArray &bytes,
-                                                QString *error, QList<std::pair<QString, QString>> *apart)
+                                                QString *error, QList<std::pair<QString, QString>> *freeTexts)
 {
     QFile in(file);
     // Read straight into the blocks: no more than asked for is copied.
@@ -505,13 +510,21 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
             *error = in.errorString();
         return false;
     };
-    const SettingsTextScan::Records records{how.types, how.boundedTexts, how.boundedCharacters,
-                                            apart ? how.apartTexts : QSet<QString>()};
+    const SettingsTextScan::Records records{how.types, how.boundedTexts, how.boundedCharacters, how.apartTexts};
     const auto stopNow = [&stopped, error] {
         if (!stopped || !stopped())
             return false;
         if (error)
             *error = QStringLiteral("the reading was stopped");
+        return true;
+    };
+    const auto done = [&bytes, freeTexts](SettingsTextScan &scan) {
+        bytes = scan.finish();
+        if (freeTexts) {
+            freeTexts->clear();
+            for (SettingsTextScan::FreeText &text : scan.takeFreeTexts())
+                freeTexts->append({std::move(text.record), std::move(text.text)});
+        }
         return true;
     };
     if (how.middleSkipped && in.size() > kLeanHeadBytes + kLeanTailBytes) {
@@ -529,9 +542,10 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
                 return failed();
             const qsizetype markup = tail.indexOf('<');
             if (markup >= 0 && QByteArrayView(tail).sliced(markup).startsWith(endTag(name))) {
-                bytes = SettingsTextScan::keptOf(head.left(openEnd + 1).append(QByteArrayView(tail).sliced(markup)),
-                                                 records);
-                return true;
+                SettingsTextScan ends(records);
+                ends.add(head.left(openEnd + 1).append(QByteArrayView(tail).sliced(markup)));
+                if (ends.understood())
+                    return done(ends);
             }
         }
         if (!in.seek(0))
@@ -539,8 +553,8 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
     }
     SettingsTextScan scan(records);
     scan.setDocumentSize(in.size());
-    QByteArray block(kRecordsReadBlockBytes, Qt::Uninitialized);
-    for (;;) {
+    QByteArray block(std::min<qint64>(kRecordsReadBlockBytes, in.size() + 1), Qt::Uninitialized);
+    while (scan.understood()) {
         if (stopNow())
             return false;
         const qint64 read = in.read(block.data(), block.size());
@@ -551,25 +565,21 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         scan.add(QByteArrayView(block).first(read));
     }
     block = QByteArray();
-    bytes = scan.finish();
-    if (!apart)
-        return true;
-    apart->clear();
-    bool plain = scan.apartTextsPlain();
-    for (SettingsTextScan::ApartText &text : scan.takeApartTexts()) {
-        QString decoded;
-        plain = plain && SettingsTextScan::decodedText(text.raw, decoded, stopped);
-        if (stopNow())
-            return false;
-        if (!plain)
-            break;
-        text.raw = QByteArray();
-        apart->append({text.record, std::move(decoded)});
+    if (stopNow())
+        return false;
+    if (scan.understood())
+        return done(scan);
+    // What the XML reader alone can judge: it reads the whole document, as
+    // a reading of whole texts does anyway; a reading of bounded ones only
+    // where that is still a short reading.
+    if (freeTexts)
+        freeTexts->clear();
+    if (how.apartTexts.isEmpty() && in.size() > kWholeReadingBytes) {
+        if (error)
+            *error = QStringLiteral("it holds markup that only a reading of the whole file understands (a document "
+                                    "type, an unknown reference, a prefixed name), and it is too long for one");
+        return false;
     }
-    if (plain)
-        return true;
-    // What the reader alone can judge: it reads the whole document.
-    apart->clear();
     return readFileBytes(file, bytes, error);
 }
 

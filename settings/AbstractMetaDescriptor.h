@@ -119,15 +119,14 @@ public:
     {
         // Exact name -> type name of the records read.
         QHash<QString, QString> types;
-        // Records whose text is read no further than boundedCharacters
-        // characters (it then ends with "…"): free text a user may have
-        // pasted a whole document into.
+        // Free texts a user may have pasted a whole document into, read no
+        // further than boundedCharacters characters (then ending with "…",
+        // SettingsTextScan::cutText).
         QSet<QString> boundedTexts;
         qsizetype boundedCharacters = 0;
-        // Records whose text is read whole but apart from the rest of the
-        // document and handed back decoded (readFileForRecords), so that a
-        // text of hundreds of megabytes is never tokenised by the XML
-        // reader; a free text read whole.
+        // Free texts read whole but apart from the rest of the document,
+        // so that a text of hundreds of megabytes is never tokenised by the
+        // XML reader.
         QSet<QString> apartTexts;
         // The text of the element the file's first bytes end in, when it is
         // of no record read, is taken to end at the first markup of the
@@ -138,16 +137,21 @@ public:
         bool middleSkipped = false;
     };
     // withoutOtherText of a settings file (a regular file only; false and
-    // why otherwise), with the bounded texts cut, read in blocks: a few of
-    // them in memory whatever the file's size. The apart texts go to
-    // *apart, record and text in the document's order, each an empty
-    // element in the bytes; where one holds what only the XML reader can
-    // judge, the bytes are the whole file and *apart is empty. stopped
-    // (when given) is asked before every block; a stop ends the reading
-    // with false. Any thread.
+    // why otherwise), read in blocks: a few of them in memory whatever the
+    // file's size. The free texts (bounded and apart) go to *freeTexts,
+    // record and text as the XML reader gives it (a bounded one cut) in the
+    // document's order, each an empty element in the bytes. Where the file
+    // holds what only the XML reader can judge (SettingsTextScan), the
+    // bytes are the whole file and *freeTexts is empty; a reading of
+    // bounded texts alone fails then on a file longer than
+    // kWholeReadingBytes. stopped (when given) is asked before every block;
+    // a stop ends the reading with false. Any thread.
     static bool readFileForRecords(const QString &file, const RecordsReading &how, const std::function<bool()> &stopped,
                                    QByteArray &bytes, QString *error,
-                                   QList<std::pair<QString, QString>> *apart = nullptr);
+                                   QList<std::pair<QString, QString>> *freeTexts = nullptr);
+    // The longest file a reading of bounded texts hands whole to the XML
+    // reader.
+    static constexpr qsizetype kWholeReadingBytes = 8 * 1024 * 1024;
     // What a reading that skips the middle reads of a long file: its first
     // and last bytes.
     static constexpr qsizetype kLeanHeadBytes = 4 * 1024;

@@ -7,25 +7,36 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 // What a reader of some records keeps of an XML settings document (UTF-8),
 // taken in blocks of any size, so that a file of any length is read with a
-// few blocks in memory: the markup and the records read (their elements
-// whole) are kept, the text outside them is left out, and the text of the
-// records named as bounded (a subject, a comment: free text a user may have
-// pasted a document into) is cut after its first characters and ends with
-// "…". The text of the records named as apart (the same free texts, read
-// whole for the analysis that shows and writes them) is taken out of the
-// document as it stands in the file, for decodedText() to make into the
-// text the XML reader would give, without the reader tokenising a text of
-// hundreds of megabytes. The values the kept document gives
-// (AbstractMetaDescriptor::readXmlValues) are those of the whole one, but
-// for the bounded texts, the apart texts (empty there) and a fault inside
-// the text left out, which is no longer seen.
+// few blocks in memory: the start and end tags and the records read (their
+// elements whole) are kept; the text outside them, comments and processing
+// instructions are left out. The free texts (a subject, a comment: text a
+// user may have pasted a document into) are decoded as they stream by into
+// the very text the XML reader gives of them (references, line ends, the
+// base64 form the program writes for texts XML cannot hold, a leading
+// U+FEFF, U+FFFD for bytes that are not UTF-8), and each stands as an empty
+// element in the kept document:
+// - a bounded one is decoded no further than its first characters
+//   (cutText); sections of character data count in them, comments and
+//   child elements inside it are skipped, unkept, so the whole of it costs
+//   a few blocks of memory, whatever it holds;
+// - one read apart is decoded whole, once, never tokenised by the reader:
+//   a text of hundreds of megabytes costs about one decoded copy.
+// Where the document holds what the scan does not fully understand (a
+// document type, which may declare entities and attributes; a reference
+// the reader would refuse or a character XML does not allow, inside a free
+// text; markup inside a text read apart; a name with a prefix; an attribute
+// of a free text other than its encoding; a tag longer than any the
+// program writes), understood() turns false and only the XML reader,
+// reading the whole document, gives its values.
 //
-// Markup (tags, comments, sections of character data, the declaration) is
-// taken whole, however long. Any thread.
+// The values the kept document gives (AbstractMetaDescriptor::readXmlValues)
+// are those of the whole one, but for a fault in what is left out (text
+// outside the records, a comment, a bounded text past its cut), which is no
+// longer seen. Any thread.
 class SettingsTextScan
 {
 public:
@@ -33,83 +44,83 @@ public:
     {
         // Exact name -> type name of the records read.
         QHash<QString, QString> types;
-        // Records of those whose text is cut, and the characters kept of it.
+        // Free texts read no further than boundedCharacters characters.
         QSet<QString> bounded;
         qsizetype boundedCharacters = 0;
-        // Records of those whose text is taken apart (none of the bounded).
+        // Free texts read whole, apart from the rest (none of the bounded).
         QSet<QString> apart;
     };
-    // The text of a record taken apart, as the file holds it.
-    struct ApartText
+    // A free text as the XML reader gives it, cut where it is bounded.
+    struct FreeText
     {
         QString record;
-        QByteArray raw;
+        QString text;
     };
 
     explicit SettingsTextScan(Records records);
+    ~SettingsTextScan();
+    SettingsTextScan(const SettingsTextScan &) = delete;
+    SettingsTextScan &operator=(const SettingsTextScan &) = delete;
 
-    // The next bytes of the document.
+    // The next bytes of the document; nothing more is taken once the
+    // document is not understood.
     void add(QByteArrayView block);
-    // The kept document once every block was added; an unfinished markup
-    // at the end is kept as it is, for the reader to find the fault.
+    // The kept document once every block was added; an unfinished tag at
+    // the end is kept as it is, for the reader to find the fault.
     QByteArray finish();
+    // False once the document holds what only the XML reader can judge.
+    bool understood() const { return m_understood; }
 
-    // The kept document of a whole one.
+    // The kept document of a whole one; the whole one where it is not
+    // understood.
     static QByteArray keptOf(QByteArrayView xml, const Records &records);
 
-    // The texts taken apart, in the document's order; each stands as an
-    // empty element in the kept document. Once every block was added.
-    QList<ApartText> takeApartTexts();
-    // False when a text taken apart held markup (an element, a comment, a
-    // section of character data) or did not end: only the whole document
-    // read by the XML reader gives its value then.
-    bool apartTextsPlain() const { return m_apartPlain; }
-    // The document's size, where it is known (a file's): a text taken
-    // apart that runs to megabytes is given room for the whole document at
-    // once (memory it never fills is never used), instead of being copied
-    // again and again as it grows.
+    // The free texts, in the document's order (a free text left unfinished
+    // at the end is not among them). Once every block was added.
+    QList<FreeText> takeFreeTexts();
+    // The document's size, where it is known (a file's): a text read apart
+    // that runs to megabytes is given room for the whole document at once
+    // (memory it never fills is never used), instead of being copied again
+    // and again as it grows.
     void setDocumentSize(qsizetype bytes) { m_documentSize = bytes; }
 
-    // The text an element holds, as the XML reader gives it, from its bytes
-    // as they stand in the file (UTF-8, entities, line ends as written);
-    // false when only the reader can judge it (an unknown entity, a
-    // character XML does not allow, bytes that are not UTF-8) or stopped
-    // (asked every few megabytes) ended the work.
-    static bool decodedText(QByteArrayView raw, QString &text, const std::function<bool()> &stopped = {});
+    // The text's first `characters` characters followed by "…" where it
+    // goes on; never half a character of two code units.
+    static QString cutText(const QString &text, qsizetype characters);
 
 private:
+    class Decoding;
     enum class Place {
         Outside, // text left out
         InRecord, // a record read whole
-        InBoundedText, // a record whose text is cut
-        InApartText, // a record whose text is taken apart
+        InFreeText, // a free text decoded
     };
+    // A markup whose content streams by (it may be of any length).
+    enum class Section { None, Comment, Instruction, CharacterData };
 
     // Takes what it can of the bytes: how many it took. The rest waits for
-    // more (a markup not ended yet).
+    // more (a tag not ended yet, the start of a markup).
     qsizetype scan(QByteArrayView data);
-    // The markup at the start of the view, ended within it: its length, or
-    // -1 when its end is not there yet.
-    qsizetype markupLength(QByteArrayView from);
-    void takeMarkup(QByteArrayView markup);
-    // Text of the bounded record: kept while characters remain, the rest
-    // left out.
-    void takeBoundedText(QByteArrayView text);
-    void takeApartText(QByteArrayView text);
+    void beginSection(Section section);
+    void takeSectionText(QByteArrayView text);
+    void endSection();
+    // Character data, or the text of a section of it.
+    void takeText(QByteArrayView text, bool section = false);
+    void takeTag(QByteArrayView tag);
+    void endFreeText(QByteArrayView tag);
+    void notUnderstood() { m_understood = false; }
 
     Records m_records;
     QByteArray m_pending;
     QByteArray m_kept;
-    // Where the end of an unfinished markup at the start of m_pending was
-    // looked for up to, so a long one is not searched again from its start.
-    qsizetype m_markupSearched = 0;
     Place m_place = Place::Outside;
-    QByteArray m_recordName; // of InRecord and InBoundedText
-    int m_depth = 0; // elements of that name open inside InRecord
-    qsizetype m_characters = 0; // kept of the bounded text
-    bool m_inEntity = false;
-    bool m_cut = false;
-    QList<ApartText> m_apart;
-    bool m_apartPlain = true;
+    Section m_section = Section::None;
+    QByteArray m_recordName; // of InRecord and InFreeText
+    QString m_record;
+    int m_depth = 0; // InRecord: elements of its name open; InFreeText: child elements open
+    bool m_apart = false; // the free text is read apart
+    std::unique_ptr<Decoding> m_decoding;
+    QList<FreeText> m_freeTexts;
+    bool m_understood = true;
     qsizetype m_documentSize = 0;
 };

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QSize>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,53 @@ bool fitToEnumeration(const QMetaEnum &enumeration, QVariant &value)
     }
     value = candidate;
     return true;
+}
+
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QByteArray storedBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 3);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (!QChar::isSurrogate(c))
+            continue;
+        bytes += text.sliced(from, i - from).toUtf8();
+        bytes += char(0xE0 | (c >> 12));
+        bytes += char(0x80 | ((c >> 6) & 0x3F));
+        bytes += char(0x80 | (c & 0x3F));
+        from = i + 1;
+    }
+    bytes += text.sliced(from).toUtf8();
+    return bytes;
+}
+
+QString storedText(QByteArrayView bytes)
+{
+    QString text;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 2 < bytes.size(); ++i) {
+        // ED A0..BF 80..BF: a code unit of a pair, alone.
+        if (uchar(bytes.at(i)) != 0xED || (uchar(bytes.at(i + 1)) & 0xE0) != 0xA0
+            || (uchar(bytes.at(i + 2)) & 0xC0) != 0x80)
+            continue;
+        text += utf8Text(bytes.sliced(from, i - from));
+        text += QChar(char16_t(0xD000 | ((uchar(bytes.at(i + 1)) & 0x3F) << 6) | (uchar(bytes.at(i + 2)) & 0x3F)));
+        i += 2;
+        from = i + 1;
+    }
+    text += utf8Text(bytes.sliced(from));
+    return text;
 }
 
 } // namespace SettingsValueText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QMetaEnum>
 #include <QString>
 #include <QVariant>
@@ -28,5 +29,18 @@ bool fitToPropertyType(QMetaType type, QVariant &value);
 // that value. False for anything else: a number naming no value would be
 // stored in a variable that cannot hold it.
 bool fitToEnumeration(const QMetaEnum &enumeration, QVariant &value);
+
+// UTF-8 as a settings file's text: U+FFFD for every byte that is not part
+// of a character, and a leading U+FEFF kept (QString::fromUtf8 drops it, and
+// with it a zero-width space a user pasted at a text's start).
+QString utf8Text(QByteArrayView bytes);
+
+// The bytes of a text stored in base64 (encoding="base64"), and the text
+// they hold: UTF-8, in which a code unit of a pair standing alone (UTF-8
+// has no form for it) is written as a character of its own would be, so
+// that a text pasted with half a pair comes back as it was. Bytes that are
+// not UTF-8 read as utf8Text reads them.
+QByteArray storedBytes(QStringView text);
+QString storedText(QByteArrayView bytes);
 
 } // namespace SettingsValueText

@@ -6,6 +6,7 @@
 #include "MetaDescriptor.h"
 #include "RegularFile.h"
 #include "SettingsSaves.h"
+#include "SettingsTextScan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -179,9 +180,9 @@ VXSettings::FileReader VXSettings::fileReader()
         QByteArray bytes;
         bool stopSeen = false;
         const StopCheck seen = [&stopped, &stopSeen] { return stopSeen = stopped && stopped(); };
-        QList<std::pair<QString, QString>> apart;
+        QList<std::pair<QString, QString>> freeTexts;
         const bool read = some ? AbstractMetaDescriptor::readFileForRecords(path, records, seen, bytes,
-                                                                            &content.readError, &apart)
+                                                                            &content.readError, &freeTexts)
                                : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
         if (!read) {
             content.stopped = stopSeen;
@@ -193,15 +194,23 @@ VXSettings::FileReader VXSettings::fileReader()
             content.json = std::move(bytes);
         else
             content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), records.types);
-        // Each text read apart in the place of its empty element.
+        auto &values = content.xml.values;
+        // Each free text in the place of its empty element.
         qsizetype next = 0;
-        for (auto &[record, text] : apart) {
-            auto &values = content.xml.values;
+        for (auto &[record, text] : freeTexts) {
             while (next < values.size() && values.at(next).first != record)
                 ++next;
             if (next == values.size())
                 break;
             values[next++].second = QVariant(std::move(text));
+        }
+        // Those the XML reader read whole are cut as the lean reading cuts
+        // (a cut text stays as it is).
+        if (!records.boundedTexts.isEmpty()) {
+            for (auto &[record, value] : values) {
+                if (records.boundedTexts.contains(record) && value.typeId() == QMetaType::QString)
+                    value = SettingsTextScan::cutText(value.toString(), records.boundedCharacters);
+            }
         }
         return content;
     };

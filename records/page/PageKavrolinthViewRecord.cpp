@@ -1371,7 +1371,7 @@ void PageKavrolinthViewRecord::updatePatientInfo()
             whole += lineEnd + caption[i] + QStringLiteral(": ") + kept;
         }
     }
-    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole) : QString());
+    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole, m_patientLabel) : QString());
     m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 

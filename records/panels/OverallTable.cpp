@@ -237,7 +237,7 @@ void OverallTable::setFreeTextCell(int row, int column, const QString &text)
     const QString shown = ShownText::firstLine(text);
     const int width = QFontMetrics(font()).horizontalAdvance(shown) + kPadding;
     if (shown != text || width > kMostFreeTextWidth)
-        item->setToolTip(ShownText::tooltipText(text));
+        item->setToolTip(ShownText::tooltipText(text, this));
     setItem(row, column, item);
     m_widths[column] = std::max(m_widths.at(column), std::min(width, kMostFreeTextWidth));
 }

@@ -1,6 +1,15 @@
 #include "ShownText.h"
 
+#include "SettingsTextScan.h"
+
+#include <QFontMetricsF>
+#include <QScreen>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,9 +44,7 @@ QStringView beginning(QStringView text, qsizetype size)
 
 QString ShownText::kept(const QString &text)
 {
-    if (text.size() <= kKeptCharacters)
-        return text;
-    return beginning(text, kKeptCharacters).toString() + kEllipsis;
+    return SettingsTextScan::cutText(text, kKeptCharacters);
 }
 
 QString ShownText::firstLine(const QString &text)
@@ -71,7 +78,42 @@ QString ShownText::tooltip(const QString &text)
     return more ? shown.toString() + kEllipsis : shown.toString();
 }
 
-QString ShownText::tooltipText(const QString &text)
+QString ShownText::tooltipText(const QString &text, const QFont &font, const QSize &room)
 {
-    return Qt::convertFromPlainText(tooltip(text), Qt::WhiteSpaceNormal);
+    const QString shown = tooltip(text);
+    // A tooltip wraps its lines at about 80 characters; its lines are laid
+    // out as it lays them, until they fill half the screen's height.
+    const QFontMetricsF metrics(font);
+    const qreal width = std::max(1.0, std::min(metrics.averageCharWidth() * 80, room.width() * 0.9));
+    const qreal height = room.height() / 2.0;
+    qreal used = 0;
+    for (qsizetype from = 0; from <= shown.size();) {
+        qsizetype end = shown.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = shown.size();
+        QTextLayout layout(shown.sliced(from, end - from), font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            used += metrics.lineSpacing();
+            if (used > height) {
+                const qsizetype cut = from + line.textStart();
+                layout.endLayout();
+                QString part = shown.first(cut);
+                while (!part.isEmpty() && part.back().isSpace())
+                    part.chop(1);
+                return Qt::convertFromPlainText(part + kEllipsis, Qt::WhiteSpaceNormal);
+            }
+        }
+        layout.endLayout();
+        from = end + 1;
+    }
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+}
+
+QString ShownText::tooltipText(const QString &text, const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 720);
+    return tooltipText(text, QToolTip::font(), room);
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+class QFont;
+class QSize;
+class QWidget;
+
 // What the records tree shows of a free text of a record (its subject, its
 // comment), which may be of any length: a whole document pasted into a
 // comment is a comment still. The cost of a cell (its size, its eliding,
@@ -27,6 +31,10 @@ public:
     // kTooltipCharacters characters, ending in an ellipsis where it was cut.
     static QString tooltip(const QString &text);
     // That beginning as a tooltip shows it: in lines it wraps, never taken
-    // for markup.
-    static QString tooltipText(const QString &text);
+    // for markup, and no more of it than fits on a screen whose room is
+    // `room` in the tooltip's `font` (half its height at most), ending in an
+    // ellipsis where it was cut. The window's thread.
+    static QString tooltipText(const QString &text, const QFont &font, const QSize &room);
+    // The same for the tooltips of `widget`'s screen.
+    static QString tooltipText(const QString &text, const QWidget *widget);
 };

@@ -903,11 +903,26 @@ private slots:
         QVERIFY(comment.startsWith(record->text(2).left(1000)));
     }
 
-    // A comment of 200 MB, a document pasted whole: the tree reads its
-    // beginning and the records after it with a few blocks of memory, and
-    // a reading told to stop (the program's close) ends at once.
+    // A comment of 200 MB, a document pasted whole, as it stands or inside
+    // markup a hand-made file may hold: the tree reads its beginning and the
+    // records after it with a few blocks of memory, and a reading told to
+    // stop (the program's close) ends at once, at any point of the file.
+    void aCommentOfHundredsOfMegabytesIsReadInBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("closing");
+        QTest::addColumn<QString>("shown"); // the beginning of the comment, "…" where it is cut
+        const QString cut = documentText(ShownText::kKeptCharacters + 100).left(ShownText::kKeptCharacters) + QChar(0x2026);
+        QTest::newRow("plain") << QByteArray() << QByteArray() << cut;
+        QTest::newRow("in a section of character data") << QByteArray("<![CDATA[") << QByteArray("]]>") << cut;
+        QTest::newRow("in a comment") << QByteArray("note<!-- ") << QByteArray(" -->") << "note";
+        QTest::newRow("in a child element") << QByteArray("note<page>") << QByteArray("</page>") << "note";
+    }
     void aCommentOfHundredsOfMegabytesIsReadInBoundedMemory()
     {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, closing);
+        QFETCH(QString, shown);
         QTemporaryDir dir;
         const QString edf = dir.path() + "/huge.edf";
         QVERIFY(kavtest::writeFileContent(edf, "0       "));
@@ -915,19 +930,31 @@ private slots:
             QFile settings(edf + ".settings");
             QVERIFY(settings.open(QIODevice::WriteOnly));
             settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n"
-                           "<PatientName>Subject</PatientName>\n<PatientComment>");
+                           "<PatientName>Subject</PatientName>\n<PatientComment>" + opening);
             const QByteArray lines = documentText(1024 * 1024).toUtf8();
             for (int i = 0; i < 200; ++i)
                 QCOMPARE(settings.write(lines), lines.size());
-            settings.write("</PatientComment>\n<ECGTemplate>Rodent</ECGTemplate>\n"
+            settings.write(closing + "</PatientComment>\n<ECGTemplate>Rodent</ECGTemplate>\n"
                            "<SegmentsData>H 1:0\nH 2:10</SegmentsData>\n</Experiment>\n");
             QVERIFY(settings.flush());
         }
 
-        // Asked before every block: a stop before the second ends it there.
+        // Asked before every block: a stop before the second ends it there
+        // (a reading that skips the middle of the file, as it may where the
+        // text inside a child element runs to the file's last bytes, has no
+        // block to stop before).
         int asked = 0;
-        QVERIFY(!RecordSummary::readWhole(edf, [&asked] { return ++asked > 1; }));
-        QCOMPARE(asked, 2);
+        const bool complete = RecordSummary::readWhole(edf, [&asked] { return ++asked > 1; }).has_value();
+        QVERIFY(asked <= 2);
+        QCOMPARE(complete, asked < 2);
+        // After its last chance to stop, at the file's end, the reading
+        // ends at once: it has no long work left that a close would wait for.
+        QElapsedTimer sinceAsked;
+        QVERIFY(RecordSummary::readWhole(edf, [&sinceAsked] {
+            sinceAsked.start();
+            return false;
+        }));
+        QVERIFY2(sinceAsked.elapsed() < 1000, qPrintable(QString("%1 ms").arg(sinceAsked.elapsed())));
 
         const long before = kavtest::residentKiB();
         QVERIFY(before > 0);
@@ -940,12 +967,11 @@ private slots:
             QVERIFY(record);
             QCOMPARE(childTexts(record), (QStringList{"H 1", "H 2"}));
             QCOMPARE(record->text(1), QString("Subject"));
-            QVERIFY(record->text(2).startsWith("line 1 of a document"));
-            QVERIFY(record->text(2).size() <= ShownText::kKeptCharacters + 1);
-            QVERIFY(record->text(2).endsWith(QChar(0x2026)));
+            QCOMPARE(record->text(2), shown);
         }
         const long grown = kavtest::residentPeakKiB() - before;
-        QVERIFY2(grown < 50 * 1024, qPrintable(QString("%1 KiB").arg(grown)));
+        if (kavtest::residentSizesAreTheProgramsOwn())
+            QVERIFY2(grown < 50 * 1024, qPrintable(QString("%1 KiB").arg(grown)));
     }
 
 private:

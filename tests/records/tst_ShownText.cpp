@@ -2,6 +2,10 @@
 
 #include "ShownText.h"
 
+#include <QLabel>
+#include <QTextDocument>
+#include <QToolTip>
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -63,7 +67,42 @@ private slots:
         QCOMPARE(ShownText::tooltip(longLine).size(), ShownText::kTooltipCharacters + 1);
         QCOMPARE(ShownText::tooltip("rest\nwalk\n"), QString("rest\nwalk\n"));
     }
+
+    // A tooltip of a long subject or comment shows the part of it that fits
+    // the screen, ending in an ellipsis where it was cut.
+    void tooltipFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a short note") << QStringLiteral("rest, then a walk") << false;
+        QTest::newRow("one long line") << QStringLiteral("word ").repeated(1000) << true;
+        QTest::newRow("many short lines") << QStringLiteral("a line of notes\n").repeated(300) << true;
+        QTest::newRow("long lines") << (QStringLiteral("word ").repeated(40) + QStringLiteral("\n")).repeated(25)
+                                    << true;
+    }
+    void tooltipFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QSize room(1280, 720);
+        const QString tip = ShownText::tooltipText(text, QToolTip::font(), room);
+        // Laid out as a tooltip lays out its text.
+        QLabel label;
+        label.setFont(QToolTip::font());
+        label.setWordWrap(Qt::mightBeRichText(tip));
+        label.setText(tip);
+        const QSize size = label.sizeHint();
+        QVERIFY2(size.height() <= room.height() && size.width() <= room.width(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QTextDocument document;
+        document.setHtml(tip);
+        const QString shown = document.toPlainText();
+        QCOMPARE(shown.endsWith(kEllipsis), cut);
+        const QString part = cut ? shown.chopped(1) : shown;
+        QVERIFY(part.size() > 10);
+        QCOMPARE(part.simplified(), text.left(part.size()).simplified());
+    }
 };
 
-QTEST_APPLESS_MAIN(tst_ShownText)
+QTEST_MAIN(tst_ShownText)
 #include "tst_ShownText.moc"

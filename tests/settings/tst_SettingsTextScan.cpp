@@ -9,14 +9,30 @@
 namespace {
 
 // The document taken in blocks of `block` bytes (all at once for 0).
-QByteArray keptInBlocks(const QByteArray &xml, const SettingsTextScan::Records &records, qsizetype block)
+struct Scanned
+{
+    QByteArray kept;
+    QList<SettingsTextScan::FreeText> texts;
+    bool understood = true;
+};
+
+Scanned scannedInBlocks(const QByteArray &xml, const SettingsTextScan::Records &records, qsizetype block)
 {
     SettingsTextScan scan(records);
     if (block <= 0)
         scan.add(xml);
     for (qsizetype at = 0; block > 0 && at < xml.size(); at += block)
         scan.add(QByteArrayView(xml).sliced(at, std::min(block, xml.size() - at)));
-    return scan.finish();
+    Scanned scanned;
+    scanned.kept = scan.finish();
+    scanned.texts = scan.takeFreeTexts();
+    scanned.understood = scan.understood();
+    return scanned;
+}
+
+QByteArray keptInBlocks(const QByteArray &xml, const SettingsTextScan::Records &records, qsizetype block)
+{
+    return scannedInBlocks(xml, records, block).kept;
 }
 
 const qsizetype kBlocks[] = {1, 2, 3, 5, 64, 0};
@@ -93,11 +109,16 @@ private slots:
         QTest::newRow("empty") << QByteArray() << 3 << "";
         QTest::newRow("none kept") << QByteArray("abc") << 0 << e;
         QTest::newRow("two bytes each") << QByteArray("ЁЖЗИ") << 2 << "ЁЖ" + e;
-        QTest::newRow("four bytes each") << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 1
-                                         << QString::fromUtf8("\xF0\x9F\x98\x80") + e;
+        QTest::newRow("a pair whole") << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 2
+                                      << QString::fromUtf8("\xF0\x9F\x98\x80") + e;
+        QTest::newRow("a pair never halved") << QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 3
+                                             << QString::fromUtf8("\xF0\x9F\x98\x80") + e;
         QTest::newRow("entities") << QByteArray("a&amp;b&lt;c") << 3 << "a&b" + e;
         QTest::newRow("character references") << QByteArray("&#x41;&#66;C") << 2 << "AB" + e;
-        QTest::newRow("lines") << QByteArray("one\ntwo\nthree") << 5 << "one\nt" + e;
+        QTest::newRow("lines") << QByteArray("one\r\ntwo\nthree") << 5 << "one\nt" + e;
+        QTest::newRow("a section") << QByteArray("a<![CDATA[<b>&c]]>d") << 4 << "a<b>" + e;
+        QTest::newRow("a comment and a child") << QByteArray("a<!--x-->b<c>skipped</c>de") << 3 << "abd" + e;
+        QTest::newRow("base64") << QByteArray("ЁЖЗИ").toBase64() << 2 << "ЁЖ" + e;
     }
     // A subject or comment keeps its first characters, whole ones, and ends
     // with an ellipsis where it goes on; the records after it are read.
@@ -107,24 +128,29 @@ private slots:
         QFETCH(int, characters);
         QFETCH(QString, read);
         const QHash<QString, QString> types = fixtureTypes();
-        const QByteArray xml = "<R><Rate>70</Rate><Path>" + text + "</Path><Count>20</Count></R>";
+        const bool base64 = QByteArray(QTest::currentDataTag()) == "base64";
+        const QByteArray xml = "<R><Rate>70</Rate><Path" + QByteArray(base64 ? " encoding=\"base64\"" : "") + ">" + text
+                               + "</Path><Count>20</Count></R>";
         const SettingsTextScan::Records records{types, {QStringLiteral("Path")}, characters, {}};
         for (const qsizetype block : kBlocks) {
+            const Scanned scanned = scannedInBlocks(xml, records, block);
+            QVERIFY(scanned.understood);
+            QCOMPARE(scanned.texts.size(), 1);
+            QCOMPARE(scanned.texts.first().record, QStringLiteral("Path"));
+            QCOMPARE(scanned.texts.first().text, read);
             const AbstractMetaDescriptor::ReadValues values =
-                AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(keptInBlocks(xml, records, block)), types);
+                AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(scanned.kept), types);
             QVERIFY2(values.error.isEmpty(), qPrintable(values.error));
-            const QList<std::pair<QString, QVariant>> expected{
-                {"Rate", QVariant(QStringLiteral("70"))}, {"Path", QVariant(read)}, {"Count", QVariant(QStringLiteral("20"))}};
             QCOMPARE(values.values.size(), 3);
-            for (int i = 0; i < 3; ++i) {
-                QCOMPARE(values.values.at(i).first, expected.at(i).first);
-                QCOMPARE(values.values.at(i).second.toString(), expected.at(i).second.toString());
-            }
+            QCOMPARE(values.values.at(0).second.toString(), QStringLiteral("70"));
+            QCOMPARE(values.values.at(1).second.toString(), QString());
+            QCOMPARE(values.values.at(2).second.toString(), QStringLiteral("20"));
         }
     }
 
     // A text taken apart and decoded is the text the XML reader gives of
-    // it; what only the reader can judge is left to it.
+    // it, in blocks of any size; what only the reader can judge is left to
+    // it.
     void apartTextIsTheReadersText_data()
     {
         QTest::addColumn<QByteArray>("raw"); // as the file holds it
@@ -138,27 +164,34 @@ private slots:
         QTest::newRow("line ends") << QByteArray("one\r\ntwo\rthree\n\nfour\r") << true;
         QTest::newRow("a carriage return written as one") << QByteArray("one&#13;\ntwo&#xD;") << true;
         QTest::newRow("tabs") << QByteArray("a\tb") << true;
+        QTest::newRow("a leading zero-width space") << QByteArray("\xEF\xBB\xBF" "a") << true;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("a\xFF" "b\xE2\x80") << true;
         QTest::newRow("an ampersand alone") << QByteArray("a & b") << false;
         QTest::newRow("an unknown entity") << QByteArray("&nbsp;") << false;
         QTest::newRow("a reference to nothing") << QByteArray("&#0;") << false;
         QTest::newRow("a reference to half a pair") << QByteArray("&#xD800;") << false;
         QTest::newRow("a control character") << QByteArray("a\x01" "b") << false;
-        QTest::newRow("bytes that are not UTF-8") << QByteArray("a\xFF" "b") << false;
         QTest::newRow("the end of a section") << QByteArray("a ]]> b") << false;
+        QTest::newRow("a section") << QByteArray("a<![CDATA[b]]>") << false;
+        QTest::newRow("an element") << QByteArray("a<b/>") << false;
     }
     void apartTextIsTheReadersText()
     {
         QFETCH(QByteArray, raw);
         QFETCH(bool, decodable);
-        QString decoded;
-        QCOMPARE(SettingsTextScan::decodedText(raw, decoded), decodable);
         const QHash<QString, QString> types = fixtureTypes();
         const QByteArray xml = "<R><Path>" + raw + "</Path><Count>20</Count></R>";
         const AbstractMetaDescriptor::ReadValues whole =
             AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(xml), types);
-        if (decodable) {
+        const SettingsTextScan::Records records{types, {}, 0, {QStringLiteral("Path")}};
+        for (const qsizetype block : kBlocks) {
+            const Scanned scanned = scannedInBlocks(xml, records, block);
+            QCOMPARE(scanned.understood, decodable);
+            if (!decodable)
+                continue;
             QVERIFY2(whole.error.isEmpty(), qPrintable(whole.error));
-            QCOMPARE(decoded, whole.values.at(0).second.toString());
+            QCOMPARE(scanned.texts.size(), 1);
+            QCOMPARE(scanned.texts.first().text, whole.values.at(0).second.toString());
         }
 
         // Read from a file: the text apart where it is decodable, the
@@ -180,7 +213,7 @@ private slots:
         if (decodable) {
             QCOMPARE(apart.size(), 1);
             QCOMPARE(apart.first().first, QStringLiteral("Path"));
-            QCOMPARE(apart.first().second, decoded);
+            QCOMPARE(apart.first().second, whole.values.at(0).second.toString());
             QVERIFY2(!kept.contains(raw) || raw.isEmpty(), kept.constData());
         } else {
             QVERIFY(apart.isEmpty());
@@ -211,16 +244,17 @@ private slots:
         QByteArray kept;
         QString error;
         int asked = 0;
+        QList<std::pair<QString, QString>> cut;
         QVERIFY(AbstractMetaDescriptor::readFileForRecords(
-            path, how, [&asked] { return ++asked > 100; }, kept, &error));
+            path, how, [&asked] { return ++asked > 100; }, kept, &error, &cut));
         QVERIFY(error.isEmpty());
         QVERIFY(asked > blocks);
         const AbstractMetaDescriptor::ReadValues values =
             AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(kept), how.types);
         QVERIFY(values.error.isEmpty());
         QCOMPARE(values.values.size(), 3);
-        QCOMPARE(values.values.at(0).second.toString(),
-                 QString::fromUtf8(text).left(100) + QChar(0x2026));
+        QCOMPARE(cut.size(), 1);
+        QCOMPARE(cut.first().second, QString::fromUtf8(text).left(100) + QChar(0x2026));
         QCOMPARE(values.values.at(1).second.toString(), QStringLiteral("20"));
         QCOMPARE(values.values.at(2).second.toString(), QStringLiteral("70"));
 

@@ -1,0 +1,30 @@
+// The free texts of a settings file (a record's subject and comment) as the
+// lean readings give them: apart from the rest, as the open record reads
+// them, and bounded, as the records tree, the overall table and the RR
+// export read their beginning. On any document each gives what the XML
+// reader gives for the same element (cut where it is bounded), or hands the
+// document to the reader.
+#include "FreeTextsFixture.h"
+#include "FuzzSupport.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path = FuzzSupport::scratchPath(QStringLiteral("free.settings"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            abort();
+    }
+    // Cut inside short texts as well as past them.
+    for (const qsizetype characters : {qsizetype(3), qsizetype(2000)}) {
+        const QString disagreement = FreeTextsFixture::disagreement(path, characters);
+        FuzzSupport::require(disagreement.isEmpty(), qPrintable(disagreement));
+    }
+    FuzzSupport::inputDone();
+    return 0;
+}
