@@ -1,5 +1,6 @@
 #include "FileDisposal.h"
 
+#include "TemporaryFileSteps.h"
 #include "ValueDisposal.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ bool FileDisposal::remove(const QString &path, QString *why)
             fd = -1;
         }
     }
-    if (::unlink(name.constData()) != 0) {
+    if (!TemporaryFileSteps::current().remove(path)) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);

@@ -24,6 +24,8 @@
 namespace {
 
 const QByteArray kFirstLine = QByteArrayLiteral("kavrolinth temporary");
+const QByteArray kSetFirstLine = QByteArrayLiteral("kavrolinth files placed together");
+const QByteArray kSetEnd = QByteArrayLiteral("end");
 const QString kMarkSuffix = QStringLiteral(".mark");
 // Longer suffixes are left off a temporary's name.
 constexpr int kLongestSuffix = 16;
@@ -40,8 +42,10 @@ struct Notes
     QString markPath;
     QString token;
     quint64 count = 0;
-    // Temporary -> its note.
+    // Temporary (or a set's key) -> its note.
     QHash<QString, QString> notes;
+    // Temporary -> the file it was made as.
+    QHash<QString, PendingTemporaries::FileId> ids;
 
     ~Notes()
     {
@@ -82,6 +86,7 @@ bool holdMark(Notes &s)
             ::close(s.markFd);
         s.markFd = -1;
         s.notes.clear();
+        s.ids.clear();
         s.owner = ::getpid();
     }
     if (s.markFd >= 0)
@@ -116,53 +121,157 @@ bool holdMark(Notes &s)
 
 enum class Outcome { Removed, Dropped, Kept };
 
+// A path of a note: the system's bytes, percent-encoded, in one field.
+QByteArray field(const QString &path)
+{
+    return QFile::encodeName(path).toPercentEncoding("/");
+}
+
+// The path of a field, or empty when it is none a note of ours holds: not
+// absolute and clean, or with control characters (the system would take
+// the name up to its first NUL).
+QString pathOf(const QByteArray &field, QByteArray *encoded)
+{
+    *encoded = QByteArray::fromPercentEncoding(field);
+    for (const char c : std::as_const(*encoded)) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            return {};
+    }
+    const QString path = QFile::decodeName(*encoded);
+    return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path ? path : QString();
+}
+
+std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const QByteArray &inode)
+{
+    bool deviceOk = false, inodeOk = false;
+    const PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
+    if (!deviceOk || !inodeOk)
+        return std::nullopt;
+    return id;
+}
+
+// What a look at a noted name finds.
+enum class Seen {
+    Noted,   // the file noted: a regular file of this user, that device and inode
+    Other,   // another file took the name since
+    Absent,  // nothing, in a folder that is there
+    Unknown, // it cannot be told now (a stick not plugged in)
+};
+
+// A file noted without an id (before it was made) counts only while it is
+// still empty.
+Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id)
+{
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return Seen::Unknown;
+        struct stat folder {};
+        const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
+        return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
+    }
+    const bool noted = S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                       && (id ? quint64(st.st_dev) == id->device && quint64(st.st_ino) == id->inode
+                              : st.st_size == 0);
+    return noted ? Seen::Noted : Seen::Other;
+}
+
+// Removes a file look() found noted; false when it stays.
+bool removeNoted(const QByteArray &encoded)
+{
+    return ::unlink(encoded.constData()) == 0 || errno == ENOENT;
+}
+
 // What a note of a writer that is gone leads to.
-Outcome settle(const QByteArray &content, QString *removed)
+Outcome settle(const QByteArray &content, QStringList *removed)
 {
     QList<QByteArray> lines = content.split('\n');
     if (lines.size() < 3 || lines.at(0) != kFirstLine)
         return Outcome::Dropped; // cut short before the file was made
-    const QByteArray encoded = QByteArray::fromPercentEncoding(lines.at(1));
-    for (const char c : encoded) {
-        if (uchar(c) < 0x20 || c == 0x7f)
-            return Outcome::Dropped;
-    }
-    const QString path = QFile::decodeName(encoded);
-    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path
-        || !PendingTemporaries::isTemporaryName(QFileInfo(path).fileName()))
+    QByteArray encoded;
+    const QString path = pathOf(lines.at(1), &encoded);
+    if (path.isEmpty() || !PendingTemporaries::isTemporaryName(QFileInfo(path).fileName()))
         return Outcome::Dropped;
     // An id line counts only when whole (a line end after it).
     std::optional<PendingTemporaries::FileId> id;
     if (lines.size() >= 4) {
         const QList<QByteArray> numbers = lines.at(2).split(' ');
-        bool deviceOk = false, inodeOk = false;
-        if (numbers.size() == 2) {
-            const PendingTemporaries::FileId read{numbers.at(0).toULongLong(&deviceOk),
-                                                  numbers.at(1).toULongLong(&inodeOk)};
-            if (deviceOk && inodeOk)
-                id = read;
-        }
+        if (numbers.size() == 2)
+            id = idOf(numbers.at(0), numbers.at(1));
     }
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0) {
-        if (errno != ENOENT)
-            return Outcome::Kept;
-        // Gone from a folder that is there; a folder not there now (a stick
-        // not plugged in) is looked at again at a later start.
-        struct stat folder {};
-        const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
-        return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Outcome::Dropped
-                                                                                   : Outcome::Kept;
+    switch (look(encoded, path, id)) {
+    case Seen::Unknown:
+        return Outcome::Kept;
+    case Seen::Absent:
+    case Seen::Other:
+        return Outcome::Dropped;
+    case Seen::Noted:
+        break;
     }
-    const bool made = S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                      && (id ? quint64(st.st_dev) == id->device && quint64(st.st_ino) == id->inode
-                             : st.st_size == 0);
-    if (!made)
-        return Outcome::Dropped; // another file took the name since
-    if (::unlink(encoded.constData()) != 0)
-        return errno == ENOENT ? Outcome::Dropped : Outcome::Kept;
-    *removed = path;
+    if (!removeNoted(encoded))
+        return Outcome::Kept;
+    removed->append(path);
     return Outcome::Removed;
+}
+
+// What a set's note of a writer that is gone leads to: the set placed
+// whole, or none of it.
+Outcome settleSet(const QByteArray &content, QStringList *removed)
+{
+    struct Noted
+    {
+        QByteArray encoded;
+        QString path;
+        PendingTemporaries::FileId id;
+    };
+    QList<Noted> placed, temporaries, leaving;
+    const QList<QByteArray> lines = content.split('\n');
+    if (lines.isEmpty() || lines.at(0) != kSetFirstLine || !lines.contains(kSetEnd))
+        return Outcome::Dropped; // cut short: nothing was placed yet
+    for (const QByteArray &line : lines) {
+        if (line == kSetEnd)
+            break;
+        const QList<QByteArray> fields = line.split(' ');
+        const bool isPlacing = fields.size() == 5 && fields.at(0) == "place";
+        const bool isLeaving = fields.size() == 4 && fields.at(0) == "leave";
+        if (!isPlacing && !isLeaving)
+            continue;
+        const std::optional<PendingTemporaries::FileId> id = idOf(fields.at(fields.size() - 2), fields.last());
+        Noted first, second;
+        first.path = pathOf(fields.at(1), &first.encoded);
+        if (!id || first.path.isEmpty())
+            return Outcome::Dropped;
+        first.id = *id;
+        if (isLeaving) {
+            leaving.append(first);
+            continue;
+        }
+        second.path = pathOf(fields.at(2), &second.encoded);
+        if (second.path.isEmpty() || !PendingTemporaries::isTemporaryName(QFileInfo(first.path).fileName()))
+            return Outcome::Dropped;
+        second.id = *id;
+        temporaries.append(first);
+        placed.append(second);
+    }
+    for (const Noted &file : std::as_const(placed) + temporaries + leaving) {
+        if (look(file.encoded, file.path, file.id) == Seen::Unknown)
+            return Outcome::Kept;
+    }
+    bool whole = true;
+    for (const Noted &file : std::as_const(placed))
+        whole = whole && look(file.encoded, file.path, file.id) == Seen::Noted;
+    // Whole: what was to go goes; otherwise what was placed goes again.
+    const QList<Noted> going = whole ? leaving : placed + temporaries;
+    bool kept = false;
+    for (const Noted &file : going) {
+        if (look(file.encoded, file.path, file.id) != Seen::Noted)
+            continue;
+        if (removeNoted(file.encoded))
+            removed->append(file.path);
+        else
+            kept = true;
+    }
+    return kept ? Outcome::Kept : Outcome::Removed;
 }
 
 } // namespace
@@ -235,34 +344,83 @@ int PendingTemporaries::createBeside(const QString &target, QString *path)
     return -1;
 }
 
+namespace {
+
+// Writes a new note of this process's, under its mark, through to the disk
+// unless `flush` is false; its path, or empty. Under the mutex.
+QString writeNote(Notes &s, const QString &ending, const QByteArray &content, bool flush)
+{
+    if (!holdMark(s))
+        return {};
+    TemporaryFileSteps &steps = TemporaryFileSteps::current();
+    const QString notePath =
+        s.folder + QLatin1Char('/') + s.token + QLatin1Char('-') + QString::number(++s.count) + ending;
+    const int fd = steps.createNew(notePath);
+    if (fd < 0)
+        return {};
+    const bool written = FileUtilities::writeAll(fd, content).isEmpty() && (!flush || steps.flush(fd));
+    ::close(fd);
+    if (!written) {
+        steps.remove(notePath);
+        return {};
+    }
+    return notePath;
+}
+
+} // namespace
+
 bool PendingTemporaries::note(const QString &path, const std::optional<FileId> &id)
 {
     Notes &s = state();
     const QMutexLocker locker(&s.mutex);
-    if (!holdMark(s))
-        return false;
-    TemporaryFileSteps &steps = TemporaryFileSteps::current();
-    const QString notePath =
-        s.folder + QLatin1Char('/') + s.token + QLatin1Char('-') + QString::number(++s.count) + QStringLiteral(".note");
-    const int fd = steps.createNew(notePath);
-    if (fd < 0)
-        return false;
     // The path as the system names it, byte for byte, in one line.
-    const QByteArray content =
-        kFirstLine + '\n' + QFile::encodeName(path).toPercentEncoding("/") + '\n' + (id ? idLine(*id) : QByteArray());
+    const QByteArray content = kFirstLine + '\n' + field(path) + '\n' + (id ? idLine(*id) : QByteArray());
     // A temporary about to be made is written for as long as its content
     // takes, so its note is on the disk first, for a power cut as for a
     // kill. A file without a name has a name for a moment only, between two
     // steps the disk takes in order; a flush there would double the time of
     // every small save.
-    const bool written = FileUtilities::writeAll(fd, content).isEmpty() && (id || steps.flush(fd));
-    ::close(fd);
-    if (!written) {
-        steps.remove(notePath);
+    const QString notePath = writeNote(s, QStringLiteral(".note"), content, !id);
+    if (notePath.isEmpty())
         return false;
-    }
     s.notes.insert(path, notePath);
+    if (id)
+        s.ids.insert(path, *id);
     return true;
+}
+
+QString PendingTemporaries::noteSet(const QList<Placing> &files, const QStringList &leaving)
+{
+    Notes &s = state();
+    const QMutexLocker locker(&s.mutex);
+    const auto idAt = [](const QString &path, FileId *id) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        *id = {quint64(st.st_dev), quint64(st.st_ino)};
+        return true;
+    };
+    QByteArray content = kSetFirstLine + '\n';
+    for (const Placing &file : files) {
+        FileId id;
+        if (s.ids.contains(file.temporary))
+            id = s.ids.value(file.temporary);
+        else if (!idAt(file.temporary, &id))
+            return {};
+        content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + idLine(id);
+    }
+    for (const QString &path : leaving) {
+        FileId id;
+        if (!idAt(path, &id))
+            return {};
+        content += "leave " + field(path) + ' ' + idLine(id);
+    }
+    // Whole on the disk before the first file is placed.
+    content += kSetEnd + '\n';
+    const QString notePath = writeNote(s, QStringLiteral(".set"), content, true);
+    if (!notePath.isEmpty())
+        s.notes.insert(notePath, notePath);
+    return notePath;
 }
 
 void PendingTemporaries::identify(const QString &path, const FileId &id)
@@ -272,6 +430,7 @@ void PendingTemporaries::identify(const QString &path, const FileId &id)
     const QString notePath = s.notes.value(path);
     if (notePath.isEmpty())
         return;
+    s.ids.insert(path, id);
     const int fd = ::open(QFile::encodeName(notePath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
@@ -286,6 +445,7 @@ void PendingTemporaries::forget(const QString &path)
     const QMutexLocker locker(&s.mutex);
     if (s.owner != ::getpid())
         return;
+    s.ids.remove(path);
     const QString notePath = s.notes.take(path);
     if (!notePath.isEmpty())
         TemporaryFileSteps::current().remove(notePath);
@@ -299,7 +459,7 @@ QStringList PendingTemporaries::sweep()
         return removed;
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    static const QRegularExpression noteName(QStringLiteral("^(.+)-[0-9]+\\.note$"));
+    static const QRegularExpression noteName(QStringLiteral("^(.+)-[0-9]+\\.(note|set)$"));
 
     // Marks nobody holds are held here until their notes are settled; one
     // this process holds already refuses a second lock as another's does.
@@ -342,12 +502,11 @@ QStringList PendingTemporaries::sweep()
             kept.insert(token);
             continue;
         }
-        const QByteArray content = note.read(64 * 1024);
+        // A set's note names a few files, each up to the longest path.
+        const QByteArray content = note.read(1024 * 1024);
         note.close();
-        QString path;
-        const Outcome outcome = settle(content, &path);
-        if (outcome == Outcome::Removed)
-            removed.append(path);
+        const Outcome outcome =
+            match.captured(2) == QLatin1String("set") ? settleSet(content, &removed) : settle(content, &removed);
         if (outcome == Outcome::Kept || !QFile::remove(notePath))
             kept.insert(token);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -62,10 +63,28 @@ public:
     static bool note(const QString &path, const std::optional<FileId> &id = std::nullopt);
     // The temporary noted at `path` was made: it is this file.
     static void identify(const QString &path, const FileId &id);
-    // The temporary noted at `path` has its final name, or is gone.
+    // The temporary noted at `path` has its final name, or is gone; also
+    // a set noted by noteSet(), by its key.
     static void forget(const QString &path);
 
-    // What the writers that are gone left, as said above: the temporaries
+    // A temporary that is to take the name `place`.
+    struct Placing
+    {
+        QString temporary;
+        QString place;
+    };
+    // Notes, before the first of `files` (temporaries made by createBeside())
+    // takes its place, that they count only together, as a record's files
+    // do, and that `leaving` (the sources of a move) go once all are placed.
+    // Until the set is forgotten, the sweep after its writer is gone keeps
+    // the files placed when every one holds its noted file and removes those
+    // of `leaving` still there; otherwise it removes those placed and keeps
+    // `leaving`. Renames alone, as a stick's file system allows. The set's
+    // key for forget(), or empty when it could not be noted (the writer goes
+    // on all the same).
+    static QString noteSet(const QList<Placing> &files, const QStringList &leaving = {});
+
+    // What the writers that are gone left, as said above: the files
     // removed. Notes of this process and of other running ones stay.
     static QStringList sweep();
 };

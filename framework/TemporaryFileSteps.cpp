@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,23 @@ bool TemporaryFileSteps::name(int fd, const QString &path)
 bool TemporaryFileSteps::rename(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool TemporaryFileSteps::place(const QString &from, const QString &to)
+{
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a look first, the most it allows.
+    struct stat status {};
+    if (::lstat(toName.constData(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(fromName.constData(), toName.constData()) == 0;
 }
 
 bool TemporaryFileSteps::remove(const QString &path)

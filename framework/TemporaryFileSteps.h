@@ -6,7 +6,7 @@
 // there (ReplacingFile, FileReplace), and by which the notes of the
 // temporaries still to be removed are kept (PendingTemporaries): a file
 // without a name, a new file, a name given to a file without one, a rename,
-// a removal and a flush to the disk. The program uses this class as it is;
+// a rename that never replaces, a removal and a flush to the disk. The program uses this class as it is;
 // a test installs a subclass that ends the process before a given step, or
 // that is refused files without a name as exFAT and vfat refuse them.
 //
@@ -30,6 +30,10 @@ public:
     // Renames, replacing in one step whatever has the name `to`; false with
     // errno.
     virtual bool rename(const QString &from, const QString &to);
+    // Renames onto a name nothing has, in one step where the file system
+    // can (RENAME_NOREPLACE); false with errno (EEXIST when the name is
+    // taken, by a link too).
+    virtual bool place(const QString &from, const QString &to);
     // Removes the name; false with errno.
     virtual bool remove(const QString &path);
     // Writes what the system holds of the open file through to the disk;

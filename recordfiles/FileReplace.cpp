@@ -25,6 +25,12 @@ namespace {
 // stops soon after it is told to.
 constexpr qint64 kCopyBlock = qint64(1) << 20;
 
+std::function<void(const QString &)> &beforeOpenForTests()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 std::function<int(const QString &, const QString &)> &renameForTests()
 {
     static std::function<int(const QString &, const QString &)> rename;
@@ -38,29 +44,8 @@ int systemRename(const QString &from, const QString &to, bool replaceExisting)
         if (const int refused = renameForTests()(from, to))
             return refused;
     }
-#ifdef Q_OS_UNIX
-    const QByteArray fromName = QFile::encodeName(from);
-    const QByteArray toName = QFile::encodeName(to);
-#ifdef Q_OS_LINUX
-    if (!replaceExisting) {
-        if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
-            return 0;
-        // A file system without the flag is asked below.
-        if (errno != EINVAL && errno != ENOSYS)
-            return errno;
-    }
-#endif
-    if (!replaceExisting && QFileInfo::exists(to))
-        return EEXIST;
-    return ::rename(fromName.constData(), toName.constData()) == 0 ? 0 : errno;
-#else
-    if (!replaceExisting && QFileInfo::exists(to))
-        return EEXIST;
-    std::error_code code;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            code);
-    return code.value();
-#endif
+    TemporaryFileSteps &steps = TemporaryFileSteps::current();
+    return (replaceExisting ? steps.rename(from, to) : steps.place(from, to)) ? 0 : errno;
 }
 
 #ifdef Q_OS_LINUX
@@ -204,6 +189,8 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
     const QString kind = RegularFile::specialKind(source);
     if (!kind.isEmpty())
         return failWith(QStringLiteral("%1, not a regular file").arg(kind));
+    if (beforeOpenForTests())
+        beforeOpenForTests()(source);
     // Opened without waiting and looked at through its handle: a FIFO
     // swapped in after the look above is refused, not waited on.
     const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -273,6 +260,11 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
         return failWith(out.errorString());
     QFile::setPermissions(into, QFile::permissions(source));
     return true;
+}
+
+void setBeforeOpenForTests(std::function<void(const QString &source)> hook)
+{
+    beforeOpenForTests() = std::move(hook);
 }
 
 void setRenameForTests(std::function<int(const QString &from, const QString &to)> rename)

@@ -65,4 +65,8 @@ bool copyContent(const QString &source, const QString &into, bool flush, const P
 // system); null: the system's again. Set while nothing is moved.
 void setRenameForTests(std::function<int(const QString &from, const QString &to)> rename);
 
+// For tests: `hook` runs in copyContent() between the look at the source
+// and its opening; null: nothing. Set while nothing is copied.
+void setBeforeOpenForTests(std::function<void(const QString &source)> hook);
+
 } // namespace FileReplace

@@ -56,8 +56,8 @@ void FileTransferJob::hold(const QStringList &paths, FilesInUse::Use use)
 
 void FileTransferJob::cancel()
 {
+    // The window goes once the work has taken away what it made.
     m_cancel->store(true);
-    hideWindow();
 }
 
 QProgressDialog *FileTransferJob::progressWindow() const

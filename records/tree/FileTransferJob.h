@@ -55,7 +55,8 @@ public:
     template <typename Work, typename Done>
     void start(Work work, Done done);
 
-    // As the progress window's Cancel: the work stops at its next step.
+    // As the progress window's Cancel: the work stops at its next step;
+    // the window stays until it has.
     void cancel();
     bool cancelled() const { return m_cancel->load(); }
     // Null until shown.

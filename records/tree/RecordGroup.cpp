@@ -2,12 +2,14 @@
 
 #include "FileDisposal.h"
 #include "FilesInUse.h"
+#include "PendingTemporaries.h"
 #include "SettingsSaves.h"
 #include "Trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -200,6 +202,15 @@ bool RecordGroup::planCopy(const QString &newBase, RecordGroup::Transfer *transf
 bool RecordGroup::copyFiles(const RecordGroup::Transfer &transfer, const FileReplace::Progress &progress, bool flush,
                             QString *error)
 {
+    QString set;
+    const bool copied = copyAndPlace(transfer, progress, flush, false, &set, error);
+    PendingTemporaries::forget(set);
+    return copied;
+}
+
+bool RecordGroup::copyAndPlace(const RecordGroup::Transfer &transfer, const FileReplace::Progress &progress,
+                               bool flush, bool move, QString *set, QString *error)
+{
     const auto cannotCopy = [&transfer](int i, const QString &why) {
         return tr("Cannot copy \"%1\" to \"%2\": %3")
             .arg(QDir::toNativeSeparators(transfer.sources.at(i)), QDir::toNativeSeparators(transfer.targets.at(i)),
@@ -208,12 +219,22 @@ bool RecordGroup::copyFiles(const RecordGroup::Transfer &transfer, const FileRep
     qint64 total = 0;
     for (const QString &source : transfer.sources)
         total += QFileInfo(source).size();
+    // The size told before the first file is made, which can wait on a
+    // busy disk.
+    if (progress && !progress(0, total)) {
+        error->clear();
+        return false;
+    }
     // The copies under their temporary names, then under their own.
     QStringList made;
     QStringList placed;
     const auto undo = [&made, &placed] {
-        for (const QString &path : std::as_const(placed) + made)
+        for (const QString &path : std::as_const(placed))
             FileDisposal::remove(path);
+        for (const QString &path : std::as_const(made)) {
+            FileDisposal::remove(path);
+            PendingTemporaries::forget(path);
+        }
     };
     qint64 before = 0;
     for (int i = 0; i < transfer.sources.size(); ++i) {
@@ -235,6 +256,13 @@ bool RecordGroup::copyFiles(const RecordGroup::Transfer &transfer, const FileRep
         made.append(copy);
         before += QFileInfo(copy).size();
     }
+    // The files take their names one by one: noted as one set first, so
+    // that the next start, after a kill between two of the renames, takes
+    // away those placed and leaves the record whole or absent.
+    QList<PendingTemporaries::Placing> placings;
+    for (int i = 0; i < made.size(); ++i)
+        placings.append({made.at(i), transfer.targets.at(i)});
+    *set = PendingTemporaries::noteSet(placings, move ? transfer.sources : QStringList());
     while (!made.isEmpty()) {
         const int i = int(placed.size());
         QString why;
@@ -268,7 +296,12 @@ bool RecordGroup::copyFiles(const RecordGroup::Transfer &transfer, const FileRep
 bool RecordGroup::moveFiles(const RecordGroup::Transfer &transfer, const FileReplace::Progress &progress,
                             QString *error)
 {
-    if (!copyFiles(transfer, progress, true, error))
+    // Until the set is forgotten, a kill leaves the record where it was or,
+    // once every copy has its name, where it goes, its sources removed by
+    // the next start.
+    QString set;
+    const auto forgetSet = qScopeGuard([&set] { PendingTemporaries::forget(set); });
+    if (!copyAndPlace(transfer, progress, true, true, &set, error))
         return false;
     QStringList left;
     for (int i = 0; i < transfer.sources.size(); ++i) {

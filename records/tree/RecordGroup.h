@@ -75,13 +75,17 @@ public:
     // meanwhile. progress gets the bytes done of all there are; false from
     // it stops the copy. With `flush` the copies are on the disk before they
     // take their names. False, with *error (empty when stopped), and nothing
-    // of the copy left. Any thread.
+    // of the copy left. A kill at any step leaves, after the next start's
+    // clean-up (PendingTemporaries), the whole copy or none of it. Any
+    // thread.
     static bool copyFiles(const Transfer &transfer, const FileReplace::Progress &progress, bool flush,
                           QString *error);
     // A move to another file system: copyFiles, on the disk, then the
     // sources removed. A source that cannot be removed undoes the copy
     // when it is the first; after that the group is whole at its targets
-    // and *error names what was left behind. Any thread.
+    // and *error names what was left behind. Killed before the copies all
+    // have their names, the record stays whole where it was; after, the
+    // next start removes what is left of the sources. Any thread.
     static bool moveFiles(const Transfer &transfer, const FileReplace::Progress &progress, QString *error);
     // Renames the group within its folder to newBase.
     bool renameTo(const QString &newBase, QString *error) const;
@@ -109,6 +113,11 @@ private:
     // refused.
     bool plan(Kind kind, const QString &targetFolder, const QString &newBase, Transfer *transfer,
               QString *error) const;
+    // copyFiles, with the set of the copies noted (its key in *set, for
+    // the caller to forget once the unit is done); with `move` the sources
+    // are noted as what goes once the copies are placed.
+    static bool copyAndPlace(const Transfer &transfer, const FileReplace::Progress &progress, bool flush, bool move,
+                             QString *set, QString *error);
     // Moves by renames.
     bool renameAll(Kind kind, const QString &targetFolder, const QString &newBase, QString *error,
                   bool *otherFileSystem) const;

@@ -1,9 +1,12 @@
 #include <QtTest>
 
+#include "ChildProcess.h"
 #include "CopyAction.h"
 #include "CreateFolderAction.h"
 #include "CutAction.h"
 #include "Deadline.h"
+#include "EndingFileSteps.h"
+#include "EndingTemporarySteps.h"
 #include "FileItem.h"
 #include "FileReplace.h"
 #include "FileTransferJob.h"
@@ -13,6 +16,7 @@
 #include "FolderItem.h"
 #include "PasteAction.h"
 #include "PendingTemporaries.h"
+#include "RecordGroup.h"
 #include "RecordingDesktopServices.h"
 #include "RecordsFixture.h"
 #include "RecordsMenu.h"
@@ -23,6 +27,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "ScriptedRecordsDialogs.h"
 #include "SparseRecord.h"
+#include "TemporaryFileSteps.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>
@@ -32,12 +37,16 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using recordstest::entries;
 using recordstest::writeRecord;
@@ -92,6 +101,74 @@ QStringList childTexts(QTreeWidgetItem *item)
         texts.append(item->child(i)->text(0));
     return texts;
 }
+
+// The notes of temporaries and of sets of files placed together in the
+// folder of the notes, marks left out.
+QStringList notesIn(const QString &folder)
+{
+    return QDir(folder).entryList({"*.note", "*.set"}, QDir::Files | QDir::Hidden);
+}
+
+// The names of a folder that are temporaries of the program's.
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : entries(folder)) {
+        if (PendingTemporaries::isTemporaryName(name))
+            found.append(name);
+    }
+    return found;
+}
+
+// The folder's files at the moment its window hides.
+class SeenAtHide : public QObject
+{
+public:
+    SeenAtHide(QWidget *window, const QString &folder) : m_folder(folder) { window->installEventFilter(this); }
+    bool hidden = false;
+    QStringList files;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            files = entries(m_folder);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_folder;
+};
+
+// The first new file a worker makes waits until it is let go.
+class HeldCreation : public TemporaryFileSteps
+{
+public:
+    HeldCreation() : m_before(TemporaryFileSteps::install(this)) {}
+    ~HeldCreation() override
+    {
+        m_resume.release();
+        TemporaryFileSteps::install(m_before);
+    }
+    int createNew(const QString &path) override
+    {
+        if (QThread::currentThread() != qApp->thread() && !m_held.exchange(true)) {
+            m_reached.release();
+            m_resume.acquire();
+        }
+        return TemporaryFileSteps::createNew(path);
+    }
+    bool reached() { return QTest::qWaitFor([this] { return m_reached.tryAcquire(); }, 20000); }
+    void resume() { m_resume.release(); }
+
+private:
+    std::atomic<bool> m_held{false};
+    QSemaphore m_reached;
+    QSemaphore m_resume;
+    TemporaryFileSteps *m_before = nullptr;
+};
 
 } // namespace
 
@@ -432,6 +509,245 @@ private slots:
         QCOMPARE(m_boxes->shown().size(), 1);
         QVERIFY2(m_boxes->last().text.contains(root + "/rec.edf") && m_boxes->last().text.contains("a FIFO"),
                  qPrintable(m_boxes->last().text));
+    }
+
+
+    // A copy of a record, and its move to another file system, ended before
+    // each of its file steps (the program killed), as where the file system
+    // makes no links and no files without a name (a FAT or exFAT stick);
+    // then the next start's clean-up: the copy's files all there or none, no
+    // temporary, and the record whole in one place: where it was, or, once
+    // the copy is whole, where it went.
+    void copyOrMoveEndedAtEachStepIsWholeOrAbsent_data()
+    {
+        QTest::addColumn<bool>("moving");
+        QTest::addColumn<bool>("withoutLinks");
+        for (const bool moving : {false, true})
+            for (const bool withoutLinks : {false, true})
+                QTest::addRow("%s%s", moving ? "move" : "copy", withoutLinks ? ", without links" : "")
+                    << moving << withoutLinks;
+    }
+
+    void copyOrMoveEndedAtEachStepIsWholeOrAbsent()
+    {
+        QFETCH(bool, moving);
+        QFETCH(bool, withoutLinks);
+        const QTemporaryDir notes;
+        PendingTemporaries::setFolder(notes.path());
+        const auto noted = qScopeGuard([] { PendingTemporaries::setFolder(QString()); });
+        int killed = 0;
+        for (int step = 1;; ++step) {
+            const QString at = QStringLiteral("ended before step %1").arg(step);
+            const QString folder = root + QStringLiteral("/s%1/f").arg(step);
+            const QString target = moving ? root + QStringLiteral("/s%1/t").arg(step) : folder;
+            QVERIFY(writeRecord(folder, "D", {".log", "-bp.csv"}, "Ann"));
+            QVERIFY(kavtest::writeFileContent(folder + "/D.log", QByteArray(300000, 'l')));
+            QVERIFY(QDir().mkpath(target));
+            const QStringList before = entries(folder);
+            QHash<QString, QByteArray> contents;
+            for (const QString &name : before)
+                contents.insert(name, kavtest::fileContent(folder + "/" + name));
+            RecordGroup::Transfer transfer;
+            QString error;
+            const RecordGroup group(folder + "/D.edf");
+            QVERIFY2(moving ? group.planMove(target, &transfer, &error) : group.planCopy("D (1)", &transfer, &error),
+                     qPrintable(error));
+            QCOMPARE(transfer.targets.size(), 4);
+            const kavtest::ChildEnd end = kavtest::runInChild([&] {
+                if (withoutLinks && !recordstest::forbidLinksAndUnnamedFiles())
+                    ::_exit(3);
+                EndingTemporarySteps steps(step, !withoutLinks);
+                QString why;
+                const bool done = moving ? RecordGroup::moveFiles(transfer, {}, &why)
+                                         : RecordGroup::copyFiles(transfer, {}, false, &why);
+                if (!done)
+                    ::_exit(4);
+            });
+            if (end == kavtest::ChildEnd::Failed && withoutLinks && step == 1)
+                QSKIP("a file system without links cannot be simulated here");
+            QVERIFY2(end != kavtest::ChildEnd::Failed, qPrintable(at));
+            PendingTemporaries::sweep();
+
+            QCOMPARE(temporariesIn(target), QStringList());
+            QCOMPARE(temporariesIn(folder), QStringList());
+            int placed = 0;
+            for (const QString &copy : std::as_const(transfer.targets))
+                placed += QFileInfo::exists(copy) ? 1 : 0;
+            QVERIFY2(placed == 0 || placed == transfer.targets.size(),
+                     qPrintable(at + ": " + entries(target).join(", ")));
+            const bool whole = placed == transfer.targets.size();
+            for (int i = 0; i < transfer.targets.size(); ++i) {
+                if (whole)
+                    QCOMPARE(kavtest::fileContent(transfer.targets.at(i)),
+                             contents.value(QFileInfo(transfer.sources.at(i)).fileName()));
+            }
+            // The sources: whole, but for a move whose copy is whole.
+            QStringList left = before;
+            if (moving && whole)
+                left.clear();
+            if (!moving && whole) {
+                for (const QString &copy : std::as_const(transfer.targets))
+                    left.append(QFileInfo(copy).fileName());
+            }
+            left.sort();
+            QStringList found = entries(folder);
+            found.sort();
+            QVERIFY2(found == left, qPrintable(at + ": " + found.join(", ")));
+            if (!moving || !whole) {
+                for (const QString &name : before)
+                    QCOMPARE(kavtest::fileContent(folder + "/" + name), contents.value(name));
+            }
+            QVERIFY2(notesIn(notes.path()).isEmpty(), qPrintable(at + ": " + notesIn(notes.path()).join(", ")));
+            if (end == kavtest::ChildEnd::Completed) {
+                QVERIFY(whole);
+                break;
+            }
+            ++killed;
+        }
+        QVERIFY2(killed >= 10, qPrintable(QString::number(killed)));
+    }
+
+    // A copy stopped by Cancel, or by the program's end (a signal closes
+    // the window), after its first file is whole: the window goes only once
+    // nothing of the copy is left, and no note of its files stays for the
+    // next start.
+    void copyStoppedAfterItsFirstFileLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("the program ends") << false;
+    }
+
+    void copyStoppedAfterItsFirstFileLeavesNothing()
+    {
+        QFETCH(bool, cancel);
+        const QString folder = root + "/f";
+        QVERIFY(writeRecord(folder, "rec", {".log"}, "Ann"));
+        QVERIFY(recordstest::writeSparseRecord(folder + "/rec.edf", 1000, 2 * 3600, 60));
+        const QStringList before = entries(folder);
+        const QTemporaryDir notes;
+        PendingTemporaries::setFolder(notes.path());
+        const auto noted = qScopeGuard([] { PendingTemporaries::setFolder(QString()); });
+        const qint64 first = QFileInfo(folder + "/rec.edf").size();
+        QSemaphore reached;
+        QSemaphore resume;
+        std::atomic<bool> held{false};
+        // Held in the second file, the first whole beside it.
+        FileTransferJob::setStepHook([&](qint64 done, qint64, const std::function<bool()> &stopped) {
+            if (done <= first || held.exchange(true))
+                return;
+            reached.release();
+            while (!resume.tryAcquire(1, 10) && !stopped()) {
+            }
+        });
+        const auto unhooked = qScopeGuard([] { FileTransferJob::setStepHook(nullptr); });
+
+        auto table = std::make_unique<RecordsTableWidget>();
+        table->setRecordsFolder(root);
+        CopyAction(table->findItemByPath(folder + "/rec.edf"), table.get()).trigger();
+        QVERIFY(QTest::qWaitFor([&reached] { return reached.tryAcquire(); }, 20000));
+        QCOMPARE(temporariesIn(folder).size(), 2);
+        if (cancel) {
+            auto *job = table->findChild<FileTransferJob *>();
+            QVERIFY(job);
+            QVERIFY(QTest::qWaitFor([job] { return job->progressWindow() && job->progressWindow()->isVisible(); },
+                                    20000));
+            SeenAtHide seen(job->progressWindow(), folder);
+            auto *button = job->progressWindow()->findChild<QPushButton *>();
+            QVERIFY(button);
+            button->click();
+            // Up while the copy takes away what it made.
+            QVERIFY(job->progressWindow()->isVisible());
+            QVERIFY(!button->isEnabled());
+            resume.release();
+            QVERIFY(recordstest::waitForTransfers(*table));
+            QVERIFY(seen.hidden);
+            QCOMPARE(seen.files, before);
+        } else {
+            table.reset();
+        }
+        QCOMPARE(entries(folder), before);
+        QCOMPARE(notesIn(notes.path()), QStringList());
+        QCOMPARE(m_boxes->shown().size(), 0);
+    }
+
+    // The copy's progress window tells the size of the whole copy from its
+    // first showing, also while the disk keeps the copy's first file waiting.
+    void copyProgressShowsTheSizeAtOnce()
+    {
+        const QString folder = root + "/f";
+        QVERIFY(writeRecord(folder, "rec", {".log"}, "Ann"));
+        QVERIFY(recordstest::writeSparseRecord(folder + "/rec.edf", 1000, 2 * 3600, 60));
+        qint64 total = 0;
+        for (const QString &name : entries(folder))
+            total += QFileInfo(folder + "/" + name).size();
+        const QString size = QString::number(total / (1024.0 * 1024.0), 'f', 0);
+        QVERIFY(size != "0");
+        HeldCreation creation;
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        CopyAction(table.findItemByPath(folder + "/rec.edf"), &table).trigger();
+        QVERIFY(creation.reached());
+        auto *job = table.findChild<FileTransferJob *>();
+        QVERIFY(job);
+        QVERIFY(QTest::qWaitFor([job] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+        const QString label = job->progressWindow()->labelText();
+        QVERIFY2(label.endsWith("0 of " + size + " MB"), qPrintable(label));
+        creation.resume();
+        QVERIFY(recordstest::waitForTransfers(table));
+        QVERIFY(QFileInfo::exists(folder + "/rec (1).edf"));
+    }
+
+    // A file that takes a name of the copy while it runs is never replaced:
+    // the copy fails, naming it, and leaves nothing of its own.
+    void copyNeverReplacesAFileThatCameMeanwhile()
+    {
+        QVERIFY(writeRecord(root, "rec", {".log"}, "Ann"));
+        const QStringList before = entries(root);
+        RecordGroup::Transfer transfer;
+        QString error;
+        QVERIFY(RecordGroup(root + "/rec.edf").planCopy("rec (1)", &transfer, &error));
+        const QString planted = root + "/rec (1).log";
+        bool once = false;
+        const auto progress = [&](qint64, qint64) {
+            if (!std::exchange(once, true))
+                kavtest::writeFileContent(planted, "came meanwhile");
+            return true;
+        };
+        QVERIFY(!RecordGroup::copyFiles(transfer, progress, false, &error));
+        QVERIFY2(error.contains(planted), qPrintable(error));
+        QCOMPARE(kavtest::fileContent(planted), QByteArray("came meanwhile"));
+        QStringList left = before + QStringList{"rec (1).log"};
+        left.sort();
+        QStringList found = entries(root);
+        found.sort();
+        QCOMPARE(found, left);
+    }
+
+    // A FIFO put in the place of a record's file after the copy looked at
+    // it is refused as it is opened, not waited on for ever, and nothing of
+    // the copy is left.
+    void copyRefusesAFifoSwappedInAfterTheLook()
+    {
+        QVERIFY(writeRecord(root, "rec", {".log"}, "Ann"));
+        const QString swapped = root + "/rec.edf.settings";
+        const QStringList before = entries(root);
+        RecordGroup::Transfer transfer;
+        QString error;
+        QVERIFY(RecordGroup(root + "/rec.edf").planCopy("rec (1)", &transfer, &error));
+        FileReplace::setBeforeOpenForTests([swapped](const QString &source) {
+            if (source == swapped && QFile::remove(swapped))
+                ::mkfifo(QFile::encodeName(swapped).constData(), 0600);
+        });
+        const auto unhooked = qScopeGuard([] { FileReplace::setBeforeOpenForTests(nullptr); });
+        {
+            kavtest::Deadline deadline(20000, "copying a record whose file became a FIFO");
+            QVERIFY(!RecordGroup::copyFiles(transfer, {}, false, &error));
+        }
+        QVERIFY2(error.contains(swapped) && error.contains("not a regular file"), qPrintable(error));
+        // The FIFO among them, which entries() passes over.
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 before);
     }
 
     // Removal asks with the right words and names, then moves every group

@@ -47,6 +47,12 @@ bool EndingTemporarySteps::rename(const QString &from, const QString &to)
     return TemporaryFileSteps::rename(from, to);
 }
 
+bool EndingTemporarySteps::place(const QString &from, const QString &to)
+{
+    step();
+    return TemporaryFileSteps::place(from, to);
+}
+
 bool EndingTemporarySteps::remove(const QString &path)
 {
     step();

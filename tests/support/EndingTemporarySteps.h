@@ -18,6 +18,7 @@ public:
     int createNew(const QString &path) override;
     bool name(int fd, const QString &path) override;
     bool rename(const QString &from, const QString &to) override;
+    bool place(const QString &from, const QString &to) override;
     bool remove(const QString &path) override;
     bool flush(int fd) override;
 

@@ -1,6 +1,8 @@
 #include "LateProgressWindow.h"
 
+#include <QCloseEvent>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,7 +41,17 @@ LateProgressWindow::LateProgressWindow(QObject *owner, QWidget *over, const QStr
     m_window->setMinimumDuration(std::numeric_limits<int>::max());
     m_window->setRange(0, kBarSteps);
     m_window->setCancelButtonText(cancelText);
-    connect(m_window, &QProgressDialog::canceled, this, &LateProgressWindow::canceled);
+    // Cancel, and a close by the window manager, only ask: the window stays
+    // until its owner hides it, once the work has ended and taken away what
+    // it made.
+    // (The dialog's own connection is by name, and goes only by name.)
+    disconnect(m_window, SIGNAL(canceled()), m_window, SLOT(cancel()));
+    connect(m_window, &QProgressDialog::canceled, this, [this] {
+        if (auto *button = m_window->findChild<QPushButton *>())
+            button->setEnabled(false);
+        emit canceled();
+    });
+    m_window->installEventFilter(this);
     m_window->ensurePolished();
 }
 
@@ -58,6 +70,16 @@ void LateProgressWindow::hide()
     m_showTimer->stop();
     if (m_window)
         m_window->hide();
+}
+
+bool LateProgressWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close) {
+        event->ignore();
+        emit m_window->canceled();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LateProgressWindow::show()

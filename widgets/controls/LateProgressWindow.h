@@ -13,7 +13,8 @@ class QWidget;
 // on: not modal, it shows 0.3 s after the user's action, so short work
 // passes without it. It is made, laid out and styled at once, so that all
 // the window's thread has left to do then is to show it. Its Cancel (or its
-// close) comes as canceled(); hide() ends it for good.
+// close) comes as canceled() and leaves it up, the button off; hide() ends
+// it for good.
 //
 // Made by the job that owns it, on the GUI thread.
 class LateProgressWindow : public QObject
@@ -40,6 +41,9 @@ signals:
     // follows.
     void showing();
     void canceled();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void show();
