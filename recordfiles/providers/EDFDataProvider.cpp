@@ -237,6 +237,8 @@ QList<float> EDFDataProvider::getSingleChannelDataSamples(uint channel, uint sta
         end = endSample;
     if (qint64(startSample) >= end)
         return {};
+    if (beforeFileRead)
+        beforeFileRead();
     return from->getChannelDataFloat(channel, startSample, end - qint64(startSample));
 }
 

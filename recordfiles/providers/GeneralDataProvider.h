@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The read side of one stored record as the analyses and record views see it.
 //
 // Positions are sample indexes from 0 at the start of the record; an end is
@@ -42,6 +44,12 @@ public:
     // What the channel's samples are multiplied by to be microvolts: 1 here,
     // where samples are taken to be microvolts already.
     virtual double microvoltFactor(int channel) const;
+
+    // Tests only: called on the reading thread before a provider of a record
+    // file (or a reader of its own, RecordFileSamples) reads from the file,
+    // so that a test can make the reads slow. Set while nothing reads.
+    // Empty in the program.
+    static inline std::function<void()> beforeFileRead;
 
 protected:
     // The sample positions of a range given in seconds.

@@ -49,6 +49,8 @@ bool RecordFileSamples::loadRecords(qint64 first, qint64 count)
     m_firstRecord = -1;
     m_recordCount = 0;
     m_records.resize(bytes);
+    if (beforeFileRead)
+        beforeFileRead();
     if (!m_file->seek(m_layout->header_bytes + first * m_layout->record_bytes)
         || m_file->read(m_records.data(), bytes) != bytes) {
         m_error = m_file->error() != QFileDevice::NoError
