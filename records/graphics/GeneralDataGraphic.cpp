@@ -352,7 +352,7 @@ std::pair<qint64, qint64> GeneralDataGraphic::windowSamples() const
 
 bool GeneralDataGraphic::stretchHolds(qint64 from, qint64 to) const
 {
-    return m_stretchCurrent && m_stretch && m_stretch->first <= from && m_stretch->end() >= to;
+    return m_stretchCurrent && m_stretch && m_stretch->first <= from && m_stretch->reach >= to;
 }
 
 bool GeneralDataGraphic::hasWindowSamples() const
@@ -427,6 +427,7 @@ void GeneralDataGraphic::readWindow()
         [reader = m_reader, wanted = m_wanted, request, first, end](const BackgroundWork::Control &control) {
             auto stretch = std::make_shared<Stretch>();
             stretch->first = first;
+            stretch->reach = end;
             const int channels = reader->getChannelCount();
             stretch->channels.reserve(channels);
             for (int c = 0; c < channels; ++c) {
@@ -440,7 +441,7 @@ void GeneralDataGraphic::readWindow()
             m_reading = false;
             // Of a window the view has left: dropped.
             const auto [from, to] = windowSamples();
-            if (stretch && stretch->first <= from && stretch->end() >= to) {
+            if (stretch && stretch->first <= from && stretch->reach >= to) {
                 ValueDisposal::dispose(std::exchange(m_stretch, std::move(stretch)));
                 m_stretchCurrent = true;
                 update();
@@ -521,16 +522,17 @@ void GeneralDataGraphic::sampleInfoAt(int x, qint64 &sample, double &seconds, QL
     nearMarkers = markersNear(x, tolerancePx);
     if (m_fileProvider) {
         // What was read: the window's thread never waits for the file.
-        // Past the end of the record every channel reads 0.
+        // Past the end of the record, or of its file, every channel reads 0.
         if (!m_stretchCurrent || !m_stretch)
             return;
         const bool past = sample >= m_provider->getDurationSamples();
-        if (!past && (sample < m_stretch->first || sample >= m_stretch->end()))
+        if (!past && (sample < m_stretch->first || sample >= m_stretch->reach))
             return;
+        const bool held = !past && sample < m_stretch->end();
         for (qsizetype c = 0; c < m_stretch->channels.size(); ++c)
-            values.append(past ? 0.0f
-                               : float(m_stretch->channels.at(c).at(sample - m_stretch->first)
-                                       * m_provider->microvoltFactor(int(c))));
+            values.append(held ? float(m_stretch->channels.at(c).at(sample - m_stretch->first)
+                                       * m_provider->microvoltFactor(int(c)))
+                               : 0.0f);
         return;
     }
     const QList<QList<float>> data = m_provider->getDataSeconds(seconds, seconds + 0.1);

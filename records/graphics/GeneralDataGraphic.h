@@ -148,6 +148,9 @@ public:
     struct Stretch
     {
         qint64 first = 0;
+        // The end read up to: a file shorter than its record gives fewer
+        // samples, and holds no more up to here.
+        qint64 reach = 0;
         QList<QList<float>> channels;
         qint64 end() const { return first + (channels.isEmpty() ? 0 : channels.first().size()); }
     };
