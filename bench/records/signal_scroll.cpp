@@ -5,10 +5,15 @@
 // (its thumb). The record is written as an EDF+ file first and read through
 // the record data provider, as the page reads it.
 //
-// Prints the repaint time (wall and thread CPU; median, 95th percentile,
-// maximum) and the peak resident memory of the viewing alone (the peak is
-// reset after the record is written). Run it at two lengths: the peak must
-// not grow with the record, as the graph reads only the window it shows.
+// The graph reads the window of a record file on a worker: a move is
+// followed by the time until the window's samples are in (with the event
+// loop running, as in the program) and a repaint with them. Prints, for
+// both repaints (the one right after the move, drawing what was read so
+// far, and the one with the samples), the wall and thread CPU time (median,
+// 95th percentile, maximum), the time until the samples are in, and the peak
+// resident memory of the viewing alone (the peak is reset after the record
+// is written). Run it at two lengths: the peak must not grow with the
+// record, as the graph reads only around the window it shows.
 //
 //   QT_QPA_PLATFORM=offscreen bench_signal_scroll [hours] [folder]
 //   (default 24 h, a temporary folder; the record is removed afterwards)
@@ -18,6 +23,7 @@
 #include "ProcStatus.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,7 +81,7 @@ void report(const char *what, Figures &f)
     std::sort(f.wall.begin(), f.wall.end());
     std::sort(f.cpu.begin(), f.cpu.end());
     auto at = [](const std::vector<double> &v, double q) { return v.empty() ? 0.0 : v[size_t(q * (v.size() - 1))]; };
-    std::printf("%-22s wall median %6.2f  95th %6.2f  max %6.2f ms | cpu median %6.2f  95th %6.2f  max %6.2f ms\n",
+    std::printf("%-32s wall median %6.2f  95th %6.2f  max %6.2f ms | cpu median %6.2f  95th %6.2f  max %6.2f ms\n",
                 what, at(f.wall, 0.5), at(f.wall, 0.95), at(f.wall, 1.0), at(f.cpu, 0.5), at(f.cpu, 0.95),
                 at(f.cpu, 1.0));
 }
@@ -130,31 +136,54 @@ int main(int argc, char **argv)
                     graph.window() * kRate * kChannels);
 
         const double last = std::floor(provider.getDurationSeconds() - graph.window());
-        auto repaintAt = [&](double second, Figures &f) {
+        struct Move
+        {
+            Figures moved, read;
+            std::vector<double> samplesIn;
+        };
+        auto timedRender = [&](Figures &f) {
             const double cpu = threadCpuMs();
             QElapsedTimer wall;
             wall.start();
-            graph.setPosition(float(second));
             graph.render(&screen);
             f.wall.push_back(wall.nsecsElapsed() / 1e6);
             f.cpu.push_back(threadCpuMs() - cpu);
         };
-        Figures steps, jumps;
+        auto moveTo = [&](double second, Move &m) {
+            graph.setPosition(float(second));
+            timedRender(m.moved);
+            QElapsedTimer wait;
+            wait.start();
+            while (!graph.hasWindowSamples())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            m.samplesIn.push_back(wait.nsecsElapsed() / 1e6);
+            timedRender(m.read);
+        };
+        Move steps, jumps;
         // One second at a time through the middle of the record.
         const double from = std::floor(last / 2);
         for (int k = 0; k < kRepaints; ++k)
-            repaintAt(std::min(last, from + k), steps);
+            moveTo(std::min(last, from + k), steps);
         // Jumps spread over the whole record, in an order that never reads on
         // from where the last one stopped.
         for (int k = 0; k < kRepaints; ++k)
-            repaintAt(std::floor(last * ((k * 7919) % kRepaints) / double(kRepaints - 1)), jumps);
+            moveTo(std::floor(last * ((k * 7919) % kRepaints) / double(kRepaints - 1)), jumps);
 
-        report("step of 1 s", steps);
-        report("jump anywhere", jumps);
-        Figures all{steps.wall, steps.cpu};
-        all.wall.insert(all.wall.end(), jumps.wall.begin(), jumps.wall.end());
-        all.cpu.insert(all.cpu.end(), jumps.cpu.begin(), jumps.cpu.end());
-        report("all repaints", all);
+        const auto waited = [](const char *what, std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            std::printf("%-32s median %6.2f  95th %6.2f  max %6.2f ms\n", what, v[v.size() / 2],
+                        v[size_t(0.95 * (v.size() - 1))], v.back());
+        };
+        report("step of 1 s, at once", steps.moved);
+        waited("step of 1 s, samples in after", steps.samplesIn);
+        report("step of 1 s, with samples", steps.read);
+        report("jump anywhere, at once", jumps.moved);
+        waited("jump anywhere, samples in after", jumps.samplesIn);
+        report("jump anywhere, with samples", jumps.read);
+        Figures all{steps.read.wall, steps.read.cpu};
+        all.wall.insert(all.wall.end(), jumps.read.wall.begin(), jumps.read.wall.end());
+        all.cpu.insert(all.cpu.end(), jumps.read.cpu.begin(), jumps.read.cpu.end());
+        report("all repaints with samples", all);
         const bool met = all.cpu[all.cpu.size() / 2] < 16.0;
         std::printf("target: repaint < 16 ms (median CPU time): %s\n", met ? "met" : "NOT met");
     }

@@ -524,12 +524,10 @@ void Experiment::setPeaks(const QList<double> &times)
     peaks = times;
     notePeaksStored(true);
     m_peaksDetectedHere = false;
-    if (changed && autoSave) {
-        if (peaks.size() >= kManyPeaks)
-            saveInBackground();
-        else
-            save();
-    }
+    // On the settings writer's thread, whatever the number of peaks: the
+    // edit never waits for the disk, nor for the text of the file.
+    if (changed && autoSave)
+        saveInBackground();
     if (awaited)
         markReady();
     m_ready = true;

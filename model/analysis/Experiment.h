@@ -177,8 +177,8 @@ public:
     // Forgets the stored peaks and detects them again.
     void redetectPeaks();
     // Edited peaks (ascending ms): they become the peaks, and RRData with
-    // them, in one write of the settings file (in the background for many
-    // peaks); ready() only when a detection was awaited. An empty list
+    // them, in one write of the settings file on the settings writer's
+    // thread (SettingsSaves); ready() only when a detection was awaited. An empty list
     // leaves RRData empty, so the peaks are detected anew.
     void setPeaks(const QList<double> &times);
     // The time of the peak at index (clamped to the peaks) in seconds; 0

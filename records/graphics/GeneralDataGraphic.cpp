@@ -1,6 +1,9 @@
 #include "GeneralDataGraphic.h"
 
+#include "EDFDataProvider.h"
+#include "EDFReader.h"
 #include "GeneralDataProvider.h"
+#include "RecordFileSamples.h"
 #include "SampleTime.h"
 #include "TextHelper.h"
 #include "ValueDisposal.h"
@@ -41,25 +44,25 @@ int rateOf(const GeneralDataProvider *provider)
 // Joins the samples of one channel. Where several samples share a pixel
 // column only the first, lowest, highest and last of the column are kept, in
 // their order, which draws the same picture as every segment at a fraction of
-// the cost.
+// the cost. The first sample is `offset` samples into the window.
 QPolygonF tracePoints(const QList<float> &samples, double pixelsPerSample, double baseline,
-                      double factor)
+                      double factor, qint64 offset = 0)
 {
     QPolygonF points;
     const qsizetype n = samples.size();
     if (pixelsPerSample >= 0.5) {
         points.reserve(n);
         for (qsizetype j = 0; j < n; ++j)
-            points.append(QPointF(j * pixelsPerSample, baseline - samples.at(j) * factor));
+            points.append(QPointF((j + offset) * pixelsPerSample, baseline - samples.at(j) * factor));
         return points;
     }
     points.reserve(qsizetype(n * pixelsPerSample * 4) + 8);
     qsizetype j = 0;
     while (j < n) {
-        const long column = long(j * pixelsPerSample);
+        const long column = long((j + offset) * pixelsPerSample);
         const qsizetype first = j;
         qsizetype lo = j, hi = j;
-        while (j < n && long(j * pixelsPerSample) == column) {
+        while (j < n && long((j + offset) * pixelsPerSample) == column) {
             if (samples.at(j) < samples.at(lo))
                 lo = j;
             if (samples.at(j) > samples.at(hi))
@@ -72,6 +75,17 @@ QPolygonF tracePoints(const QList<float> &samples, double pixelsPerSample, doubl
             points.append(QPointF(column, baseline - samples.at(k) * factor));
     }
     return points;
+}
+
+// The samples a read of the provider from start to end seconds delivers, first
+// and end: seconds at or before a sample, an end past the record at its end.
+std::pair<qint64, qint64> samplesOf(const GeneralDataProvider &provider, double start, double end)
+{
+    const double rate = provider.getSamplingRate();
+    if (!(start >= 0) || !(end > 0) || !usable(rate))
+        return {0, 0};
+    const qint64 length = provider.getDurationSamples();
+    return {SampleTime::atOrBefore(start, rate), std::min(SampleTime::atOrBefore(end, rate), length)};
 }
 
 } // namespace
@@ -98,6 +112,7 @@ GeneralDataGraphic::GeneralDataGraphic(QWidget *parent)
 
 GeneralDataGraphic::~GeneralDataGraphic()
 {
+    dropReader();
     m_hoverTimer->stop();
     m_hoverTimer->deleteLater();
 }
@@ -105,6 +120,18 @@ GeneralDataGraphic::~GeneralDataGraphic()
 void GeneralDataGraphic::setDataProvider(GeneralDataProvider *provider)
 {
     m_provider = provider;
+    dropReader();
+    QObject::disconnect(m_sourceChanges);
+    m_fileProvider = qobject_cast<EDFDataProvider *>(provider);
+    if (m_fileProvider) {
+        // The filtered copy in place, or gone: the samples come from another
+        // file now, perhaps under the name of the one before.
+        m_sourceChanges = connect(m_fileProvider, &EDFDataProvider::filtersApplied, this, [this] {
+            m_renewReader = true;
+            readWindow();
+            update();
+        });
+    }
     clearMarkers();
     // A marker chosen in the record before is no marker of this one: its
     // index would light up whatever peak of the new record has it.
@@ -312,7 +339,116 @@ void GeneralDataGraphic::computeScale()
         m_scroll->setPageStep(page);
         m_scroll->setMaximum(std::max(0, int(std::max(duration, m_window) * 1000 - page)));
     }
+    readWindow();
     update();
+}
+
+std::pair<qint64, qint64> GeneralDataGraphic::windowSamples() const
+{
+    if (!m_provider || !usable(m_window))
+        return {0, 0};
+    return samplesOf(*m_provider, m_start, m_start + m_window);
+}
+
+bool GeneralDataGraphic::stretchHolds(qint64 from, qint64 to) const
+{
+    return m_stretchCurrent && m_stretch && m_stretch->first <= from && m_stretch->reach >= to;
+}
+
+bool GeneralDataGraphic::hasWindowSamples() const
+{
+    if (!m_fileProvider || !m_reader || !m_reader->isValid())
+        return true;
+    const auto [from, to] = windowSamples();
+    return from >= to || stretchHolds(from, to);
+}
+
+void GeneralDataGraphic::dropReader()
+{
+    // The read goes on with the reader it holds and ends on its own; what
+    // it brings is not wanted any more.
+    if (m_reading)
+        m_read.abandon();
+    m_reading = false;
+    m_reader.reset();
+    m_readerSource = nullptr;
+    m_readerPath.clear();
+    m_renewReader = false;
+    m_stretchCurrent = false;
+    ValueDisposal::dispose(std::exchange(m_stretch, {}));
+}
+
+void GeneralDataGraphic::readWindow()
+{
+    if (!m_fileProvider)
+        return;
+    const EDFReader *source = m_fileProvider->sampleSource();
+    const QString path = source ? source->getPath() : QString();
+    if (m_renewReader || !m_reader || source != m_readerSource || path != m_readerPath) {
+        // What was read stays drawn until the samples of the new file come:
+        // the same stretch of the record, not yet filtered as it is now.
+        if (m_reading)
+            m_read.abandon();
+        m_reading = false;
+        m_renewReader = false;
+        m_readerSource = source;
+        m_readerPath = path;
+        m_reader = source ? std::make_shared<RecordFileSamples>(*m_fileProvider) : nullptr;
+        m_stretchCurrent = false;
+    }
+    if (!m_reader || !m_reader->isValid())
+        return;
+    const auto [from, to] = windowSamples();
+    if (from >= to)
+        return;
+    // Read again once the view comes within half a window of the end of
+    // what was read, so that a scroll by a second finds its samples there.
+    const qint64 n = to - from;
+    const qint64 length = m_reader->getDurationSamples();
+    const qint64 keepFrom = std::max<qint64>(0, from - n / 2);
+    const qint64 keepTo = std::min(length, to + n / 2);
+    if (stretchHolds(keepFrom, keepTo))
+        return;
+    if (m_reading) {
+        // The read on its way ends early; the next starts once it has.
+        if (m_readingFrom > keepFrom || m_readingTo < keepTo)
+            m_wanted->store(++m_requests);
+        return;
+    }
+    const qint64 first = std::max<qint64>(0, from - n);
+    const qint64 end = std::min(length, to + n);
+    const quint64 request = ++m_requests;
+    m_wanted->store(request);
+    m_reading = true;
+    m_readingFrom = first;
+    m_readingTo = end;
+    m_read.start(
+        this, QStringLiteral("Record view"),
+        [reader = m_reader, wanted = m_wanted, request, first, end](const BackgroundWork::Control &control) {
+            auto stretch = std::make_shared<Stretch>();
+            stretch->first = first;
+            stretch->reach = end;
+            const int channels = reader->getChannelCount();
+            stretch->channels.reserve(channels);
+            for (int c = 0; c < channels; ++c) {
+                if (control.stopped() || wanted->load() != request)
+                    return std::shared_ptr<const Stretch>();
+                stretch->channels.append(reader->getSingleChannelDataSamples(uint(c), uint(first), int(end)));
+            }
+            return std::shared_ptr<const Stretch>(std::move(stretch));
+        },
+        [this](std::shared_ptr<const Stretch> stretch) {
+            m_reading = false;
+            // Of a window the view has left: dropped.
+            const auto [from, to] = windowSamples();
+            if (stretch && stretch->first <= from && stretch->reach >= to) {
+                ValueDisposal::dispose(std::exchange(m_stretch, std::move(stretch)));
+                m_stretchCurrent = true;
+                update();
+                emit windowSamplesIn();
+            }
+            readWindow();
+        });
 }
 
 void GeneralDataGraphic::setPosition(double seconds)
@@ -327,6 +463,7 @@ void GeneralDataGraphic::setPosition(double seconds)
         m_scroll->setValue(int(s * 1000));
     }
     m_start = s;
+    readWindow();
     update();
 }
 
@@ -382,12 +519,27 @@ void GeneralDataGraphic::sampleInfoAt(int x, qint64 &sample, double &seconds, QL
         return;
     // The sample the provider's values below begin with.
     sample = SampleTime::atOrBefore(seconds, rate);
+    nearMarkers = markersNear(x, tolerancePx);
+    if (m_fileProvider) {
+        // What was read: the window's thread never waits for the file.
+        // Past the end of the record, or of its file, every channel reads 0.
+        if (!m_stretchCurrent || !m_stretch)
+            return;
+        const bool past = sample >= m_provider->getDurationSamples();
+        if (!past && (sample < m_stretch->first || sample >= m_stretch->reach))
+            return;
+        const bool held = !past && sample < m_stretch->end();
+        for (qsizetype c = 0; c < m_stretch->channels.size(); ++c)
+            values.append(held ? float(m_stretch->channels.at(c).at(sample - m_stretch->first)
+                                       * m_provider->microvoltFactor(int(c)))
+                               : 0.0f);
+        return;
+    }
     const QList<QList<float>> data = m_provider->getDataSeconds(seconds, seconds + 0.1);
     for (qsizetype c = 0; c < data.size(); ++c) {
         const QList<float> &channel = data.at(c);
         values.append(channel.isEmpty() ? 0.0f : float(channel.first() * m_provider->microvoltFactor(int(c))));
     }
-    nearMarkers = markersNear(x, tolerancePx);
 }
 
 int GeneralDataGraphic::sampleToX(qint64 sample) const
@@ -463,14 +615,22 @@ void GeneralDataGraphic::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_colours.background);
-    if (m_provider)
-        scene().drawContent(p, width(), height() - kScrollHeight, m_start, m_window, m_dotsPerMm,
-                            m_pixelsPerSecond);
+    if (!m_provider)
+        return;
+    Scene content = scene();
+    if (m_fileProvider) {
+        readWindow();
+        // Only what was read: the file is never read here.
+        static const auto nothingRead = std::make_shared<const Stretch>();
+        content.m_stretch = m_stretch ? m_stretch : nothingRead;
+    }
+    content.drawContent(p, width(), height() - kScrollHeight, m_start, m_window, m_dotsPerMm, m_pixelsPerSecond);
 }
 
 GeneralDataGraphic::Scene GeneralDataGraphic::scene() const
 {
-    return {m_provider, m_markers, m_colours, m_selectedMarker, m_highlightedChannel, m_verticalScale, m_gridVisible};
+    return {m_provider,           m_markers,       m_colours,     m_selectedMarker,
+            m_highlightedChannel, m_verticalScale, m_gridVisible, {}};
 }
 
 void GeneralDataGraphic::Scene::drawContent(QPainter &p, int width, int height, double start, double window,
@@ -524,13 +684,30 @@ void GeneralDataGraphic::Scene::drawContent(QPainter &p, int width, int height, 
     p.translate(0.5, 0.5);
     const double factor = dotsPerMm * m_verticalScale;
     const bool highlight = m_highlightedChannel >= 0 && m_highlightedChannel < channels;
+    const std::pair<qint64, qint64> windowSamples = samplesOf(*m_provider, start, start + window);
+    const qint64 windowFirst = windowSamples.first;
+    const qint64 windowEnd = windowSamples.second;
     auto drawChannel = [&](int i, const QColor &colour) {
-        const QList<float> samples =
-            m_provider->getSingleChannelDataSeconds(uint(i), start, start + window);
+        QList<float> samples;
+        qint64 offset = 0;
+        if (!m_stretch) {
+            samples = m_provider->getSingleChannelDataSeconds(uint(i), start, start + window);
+        } else if (i < m_stretch->channels.size()) {
+            // The part of the window that was read, at its place in it.
+            const qint64 from = std::max(windowFirst, m_stretch->first);
+            const qint64 to = std::min(windowEnd, m_stretch->end());
+            if (from >= to)
+                return;
+            samples = m_stretch->channels.at(i).mid(from - m_stretch->first, to - from);
+            offset = from - windowFirst;
+        }
+        if (samples.isEmpty())
+            return;
         // Drawn in microvolts, whatever unit the record stores.
         const double scale = factor * m_provider->microvoltFactor(i);
         p.setPen(QPen(colour, lineWidth));
-        p.drawPolyline(tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(scale) ? scale : 0));
+        p.drawPolyline(
+            tracePoints(samples, pixelsPerSample, baseline(i), std::isfinite(scale) ? scale : 0, offset));
     };
     for (int i = 0; i < channels; ++i)
         if (i != m_highlightedChannel)

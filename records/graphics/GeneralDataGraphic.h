@@ -1,13 +1,21 @@
 #pragma once
 
+#include "BackgroundWork.h"
+
 #include <QColor>
 #include <QMap>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 
+class EDFDataProvider;
+class EDFReader;
 class GeneralDataProvider;
+class RecordFileSamples;
 class QLabel;
 class QPainter;
 class QScrollBar;
@@ -19,8 +27,14 @@ class QTimer;
 // sample positions and a hover line. The scroll bar's value is the view's
 // start in milliseconds; the view always starts on a whole second.
 //
-// Only the visible window is read from the provider on each repaint, so the
-// widget's memory does not grow with the record.
+// Only the visible window is read, so the widget's memory does not grow with
+// the record. A record file (EDFDataProvider) is read on a worker, through a
+// reader of the view's own (RecordFileSamples), a window either side of the
+// one shown with it: a disk that is slow or busy writing never holds the
+// window. Until the samples are in the view draws what it has read of the
+// window, each sample at its own place, and the rest as it comes; a scroll
+// past what is being read drops that read. A provider held in memory is read
+// as the view paints.
 class GeneralDataGraphic : public QWidget
 {
     Q_OBJECT
@@ -69,6 +83,9 @@ public:
     // Record time at the left edge, seconds.
     double start() const { return m_start; }
     QScrollBar *scrollBar() const { return m_scroll; }
+    // The samples of the window shown now are in: those of a record file
+    // read, or a provider that is read as the view paints.
+    bool hasWindowSamples() const;
 
     Colours colours() const { return m_colours; }
     void setColours(const Colours &colours);
@@ -126,6 +143,18 @@ public:
     // -1 when it cannot be computed.
     int sampleToX(qint64 sample) const;
 
+    // The samples of every channel from one position on, as a worker read
+    // them: the same number of each.
+    struct Stretch
+    {
+        qint64 first = 0;
+        // The end read up to: a file shorter than its record gives fewer
+        // samples, and holds no more up to here.
+        qint64 reach = 0;
+        QList<QList<float>> channels;
+        qint64 end() const { return first + (channels.isEmpty() ? 0 : channels.first().size()); }
+    };
+
     // What one screen or page of content is drawn from: the view's state as
     // it is now, copied, so that a printout drawn on another thread (with a
     // provider of its own in m_provider) sees no change the window makes
@@ -140,6 +169,9 @@ public:
         int m_highlightedChannel = -1;
         float m_verticalScale = 1;
         bool m_gridVisible = false;
+        // Where the traces come from when set, in place of m_provider's
+        // reads: what is not in it is not drawn.
+        std::shared_ptr<const Stretch> m_stretch;
 
         // One screen or page of content from `start`, `window` seconds wide;
         // traces and markers in lines lineWidth pixels wide. On the thread
@@ -151,6 +183,10 @@ public:
 
 signals:
     void markerSelected(int index);
+    // The samples of the window shown now came in from the worker (after a
+    // new provider, a scroll, a resize, a new filtered copy); the view
+    // repaints with them.
+    void windowSamplesIn();
     void onMousePressEvent(QMouseEvent *event);
     // Receivers draw into the hover picture; connect directly.
     void hoverDraw(QPainter &p, int x, int y);
@@ -174,8 +210,36 @@ private:
     void updateMarkers();
     double screenDotsPerMm() const;
     double secondsAt(int x) const;
+    // The samples the window shown now takes, first and end, as the
+    // provider's reads take seconds.
+    std::pair<qint64, qint64> windowSamples() const;
+    bool stretchHolds(qint64 from, qint64 to) const;
+    // Starts the read of the record file's samples around the window when
+    // what was read does not reach far enough on either side.
+    void readWindow();
+    // Lets go of the reader, and of a read on its way without waiting for it.
+    void dropReader();
 
     GeneralDataProvider *m_provider = nullptr;
+    // The record file m_provider reads, when it reads one.
+    EDFDataProvider *m_fileProvider = nullptr;
+    QMetaObject::Connection m_sourceChanges;
+    std::shared_ptr<RecordFileSamples> m_reader;
+    // The file the reader was made for: the provider's record or its
+    // filtered copy; a reader made again when the provider changes it.
+    const EDFReader *m_readerSource = nullptr;
+    QString m_readerPath;
+    bool m_renewReader = false;
+    // What was read, of the reader's file when current.
+    std::shared_ptr<const Stretch> m_stretch;
+    bool m_stretchCurrent = false;
+    BackgroundWork m_read;
+    bool m_reading = false;
+    qint64 m_readingFrom = 0;
+    qint64 m_readingTo = 0;
+    // The read last asked for; one asked before it ends early.
+    std::shared_ptr<std::atomic<quint64>> m_wanted = std::make_shared<std::atomic<quint64>>(0);
+    quint64 m_requests = 0;
     QScrollBar *m_scroll = nullptr;
     QLabel *m_overlay = nullptr;
     QTimer *m_hoverTimer = nullptr;

@@ -1487,23 +1487,21 @@ void PageKavrolinthViewRecord::saveChanges()
         tellSaveFailed(error);
         return;
     }
-    const QString saved = m_experiment->dataProvider()->path();
-    openFile(saved);
+    openSaved(target);
+}
+
+void PageKavrolinthViewRecord::openSaved(const QString &target)
+{
+    // Its analysis is on its way to the disk beside it.
+    if (!target.isEmpty() && QFileInfo(target) != QFileInfo(m_currentFile))
+        m_saveFailures->noteSavedAs(RecordFileOperations::settingsPathOf(target));
+    openFile(m_experiment->dataProvider()->path());
 }
 
 void PageKavrolinthViewRecord::tellSaveFailed(const QString &error)
 {
-    // The new record was saved without its settings file: this warning
-    // tells that file's failure, the analysis's own notice would tell it
-    // again.
-    const bool recordSaved = m_experiment->getFilepath() != RecordFileOperations::settingsPathOf(m_currentFile);
-    if (recordSaved)
-        m_saveFailures->markTold(m_experiment->getFilepath());
     AppHelper::warningMessage(tr("Ошибка сохранения") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
                               QString(), QMessageBox::Warning);
-    // The analysis let its record go: the new one is shown as saved.
-    if (recordSaved && m_experiment)
-        openFile(m_experiment->dataProvider()->path());
 }
 
 void PageKavrolinthViewRecord::saveAcross(const QString &target, const QElapsedTimer &sinceChosen)
@@ -1560,7 +1558,7 @@ void PageKavrolinthViewRecord::saveAcross(const QString &target, const QElapsedT
                 tellSaveFailed(error);
                 return;
             }
-            openFile(m_experiment->dataProvider()->path());
+            openSaved(target);
         });
 }
 

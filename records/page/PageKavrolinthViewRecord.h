@@ -145,8 +145,10 @@ private:
     // "Save as" to another file system: the filtered copy copied on a
     // worker, then put in place.
     void saveAcross(const QString &target, const QElapsedTimer &sinceChosen);
-    // A save that failed, told; the page shows what was saved, if anything.
+    // A save that failed, told: nothing was saved.
     void tellSaveFailed(const QString &error);
+    // The record saved (under target's name, unless empty) is shown.
+    void openSaved(const QString &target);
     // Tells why the record at path cannot be opened; nothing is open then.
     void refuseOpening(const QString &path, const QString &why);
     void onReleaseFiles(const QStringList &paths);

@@ -137,7 +137,9 @@ bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &t
             *error = provider->errorString();
         return false;
     }
-    return followSaved(experiment, inPlace, target, error);
+    if (error)
+        error->clear();
+    return followSaved(experiment, inPlace, target);
 }
 
 bool RecordFileOperations::saveCopied(Experiment *experiment, const QString &copied, const QString &copiedFrom,
@@ -154,10 +156,18 @@ bool RecordFileOperations::saveCopied(Experiment *experiment, const QString &cop
             *error = provider->errorString();
         return false;
     }
-    return followSaved(experiment, false, target, error);
+    if (error)
+        error->clear();
+    return followSaved(experiment, false, target);
 }
 
-bool RecordFileOperations::followSaved(Experiment *experiment, bool inPlace, const QString &target, QString *error)
+QString RecordFileOperations::analysisNotWrittenText(const QString &settingsPath, const QString &reason)
+{
+    return tr("The analysis could not be written beside the new record") + QStringLiteral(":\n\"")
+           + QDir::toNativeSeparators(settingsPath) + QStringLiteral("\"\n") + tr("Reason: %1").arg(reason);
+}
+
+bool RecordFileOperations::followSaved(Experiment *experiment, bool inPlace, const QString &target)
 {
     if (!inPlace)
         experiment->setFilepath(settingsPathOf(target));
@@ -171,22 +181,11 @@ bool RecordFileOperations::followSaved(Experiment *experiment, bool inPlace, con
         experiment->setBSF(0);
         experiment->setScale(1);
     }
-    if (!inPlace) {
-        // Peaks, segments and patient fields travel with the new record.
-        QString reason;
-        const QMetaObject::Connection heard = QObject::connect(
-            experiment, &VXSettings::saveFailed, [&reason](const QString &, const QString &why) { reason = why; });
-        const bool saved = experiment->save();
-        QObject::disconnect(heard);
-        if (!saved) {
-            if (error)
-                *error = tr("The analysis could not be written beside the new record") + QStringLiteral(":\n\"")
-                         + QDir::toNativeSeparators(experiment->getFilepath()) + QStringLiteral("\"\n")
-                         + tr("Reason: %1").arg(reason.isEmpty() ? experiment->errorString() : reason);
-            return false;
-        }
-    }
-    if (error)
-        error->clear();
+    // Peaks, segments and patient fields travel with the new record. A
+    // day's analysis is megabytes to format and sync, behind the record just
+    // written: the window does not wait for it. Whoever reads the file next
+    // (the record opened again) waits for the write first.
+    if (!inPlace)
+        experiment->saveInBackground();
     return true;
 }

@@ -55,12 +55,13 @@ public:
     // Makes the analysis's filtered signal permanent: in place for an empty
     // target (the record is replaced only once the copy is complete, so a
     // failure leaves it as it was), else as a new record at target whose
-    // settings file goes with it. False when nothing was saved, or when the
-    // new record was saved but its settings file could not be written (the
-    // analysis then names that file); *error says why, naming the file. The
-    // analysis's filters are reset once the record is saved, since the saved
-    // signal holds them. The provider is spent then: reopen the record at its
-    // path.
+    // settings file goes with it, written by the settings writer
+    // (SettingsSaves) while the window goes on: its failure reaches the
+    // analysis's saveFailed, or SettingsSaves::saveFailed once the analysis
+    // is gone. False when nothing was saved; *error says why, naming the
+    // file. The analysis's filters are reset once the record is saved, since
+    // the saved signal holds them. The provider is spent then: reopen the
+    // record at its path.
     // A target on another file system than the filtered copy is not
     // written: false with *otherFileSystem set, and nothing changed, for a
     // caller that copies the filtered copy beside the target on a worker and
@@ -76,9 +77,12 @@ public:
 
     // The settings file that belongs to a record file.
     static QString settingsPathOf(const QString &recordPath);
+    // What tells that the settings file of a record just saved under a new
+    // name could not be written, naming the file and the reason.
+    static QString analysisNotWrittenText(const QString &settingsPath, const QString &reason);
 
 private:
     // The analysis follows its saved record: filters reset, and for a new
     // record its settings file written beside it.
-    static bool followSaved(Experiment *experiment, bool inPlace, const QString &target, QString *error);
+    static bool followSaved(Experiment *experiment, bool inPlace, const QString &target);
 };

@@ -2,8 +2,10 @@
 
 #include "AppHelper.h"
 #include "Experiment.h"
+#include "RecordFileOperations.h"
 #include "SettingsSaves.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -20,7 +22,10 @@ RecordSaveFailures::RecordSaveFailures(QObject *parent) : QObject(parent)
 void RecordSaveFailures::watch(Experiment *analysis)
 {
     connect(analysis, &VXSettings::saveFailed, this, &RecordSaveFailures::tell, Qt::QueuedConnection);
-    connect(analysis, &VXSettings::saved, this, [this, analysis] { m_told.remove(analysis->getFilepath()); });
+    connect(analysis, &VXSettings::saved, this, [this, analysis] {
+        m_told.remove(analysis->getFilepath());
+        m_savedAs.remove(analysis->getFilepath());
+    });
 }
 
 void RecordSaveFailures::leave(const QString &settingsPath)
@@ -33,11 +38,23 @@ void RecordSaveFailures::markTold(const QString &settingsPath)
     m_told.insert(settingsPath);
 }
 
+void RecordSaveFailures::noteSavedAs(const QString &settingsPath)
+{
+    m_savedAs.insert(settingsPath);
+}
+
 void RecordSaveFailures::tell(const QString &path, const QString &reason)
 {
+    const bool savedAs = m_savedAs.remove(path);
     if (m_told.contains(path))
         return;
     m_told.insert(path);
+    if (savedAs) {
+        // The record is saved; the window went on as its analysis was written.
+        warn(QCoreApplication::translate("PageKavrolinthViewRecord", "Ошибка сохранения") + QLatin1Char('\n')
+             + RecordFileOperations::analysisNotWrittenText(path, reason));
+        return;
+    }
     const QString text = tr("The changes to this record are not saved: its analysis file cannot be written")
                          + QStringLiteral(":\n\"") + QDir::toNativeSeparators(path) + QLatin1Char('"')
                          + QLatin1Char('\n') + tr("Reason: %1").arg(reason) + QLatin1Char('\n')

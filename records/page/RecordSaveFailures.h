@@ -25,6 +25,9 @@ public:
     void leave(const QString &settingsPath);
     // A failure of this file was told already, in another message.
     void markTold(const QString &settingsPath);
+    // The settings file of a record just saved under a new name, being
+    // written: a failure of it is told as the save's.
+    void noteSavedAs(const QString &settingsPath);
     // Tells the user that the file at path cannot be written, for reason,
     // unless told since its last successful write.
     void tell(const QString &path, const QString &reason);
@@ -38,5 +41,6 @@ private:
     QSet<QString> m_told;
     // The settings files of the analyses let go, whose writes may still fail.
     QSet<QString> m_left;
+    QSet<QString> m_savedAs;
     bool m_programEnding = false;
 };

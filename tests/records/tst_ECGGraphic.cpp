@@ -27,6 +27,12 @@
 namespace {
 // Edits of the peaks: the sample removed, the one added (-1 for none).
 using PeakEdits = QList<QPair<qint64, qint64>>;
+// The samples of the view's window, read on a worker, are in.
+bool windowRead(ECGGraphic *view)
+{
+    return QTest::qWaitFor([view] { return view->graph()->hasWindowSamples(); }, 20000);
+}
+
 } // namespace
 
 // Peak editing in the ECG view over flat records written for the test. The
@@ -317,6 +323,8 @@ void tst_ECGGraphic::editsOnScreenShowWhatAFreshViewShows()
         fresh.graph()->setSelectedMarker(m_view->graph()->selectedMarker());
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QVERIFY(windowRead(&fresh));
+        QVERIFY(windowRead(m_view.get()));
         QCOMPARE(onScreen(m_view.get()), onScreen(&fresh));
     }
 }
@@ -403,6 +411,10 @@ void tst_ECGGraphic::menuMovesAndRemoves()
                         return inner->trigger();
         }
     };
+    // The values the menu tells are those of the window read.
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(windowRead(m_view.get()));
     chosen = QStringLiteral("Влево на 5 мс");
     emit m_view->graph()->customContextMenuRequested(QPoint(xOf(500) + 3, 50));
     QCOMPARE(peaks(), (QList<double>{1000, 1992, 3000}));
@@ -913,6 +925,11 @@ void tst_ECGGraphic::anyVoltUnitLooksLikeMicrovolts()
         view.setVerticalScale(1.0f / 20); // as the records page sets 20 uV/mm
         view.setExperiment(experiment.get());
         view.updateMarkers();
+        view.show();
+        // The window's samples, read on a worker.
+        if (!QTest::qWaitForWindowExposed(&view)
+            || !QTest::qWaitFor([&view] { return view.graph()->hasWindowSamples(); }, 20000))
+            return shown;
         shown.picture = view.grab().toImage();
         qint64 sample = 0;
         double seconds = 0;

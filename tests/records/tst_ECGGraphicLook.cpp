@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "BackgroundWork.h"
 #include "DravisoneSettings.h"
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
@@ -7,7 +8,9 @@
 #include "GeneralDataProvider.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "LanguageContext.h"
+#include "Latch.h"
 #include "ScriptedRecordsDialogs.h"
+#include "SlowRecordReads.h"
 #include "SyntheticDataProvider.h"
 #include "support/PanelTestSupport.h"
 
@@ -19,6 +22,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWidgetAction>
+
+#include <optional>
 
 // The ECG view showing MIT-BIH record 100 with its detected peaks, its context
 // menus and its scale controls, in English, rendered in the light theme, in
@@ -32,6 +37,8 @@ private slots:
     void initTestCase();
     void view_data() { themes(); }
     void view();
+    void viewWhileReading_data() { themes(); }
+    void viewWhileReading();
     void rows_data() { themes(); }
     void rows();
     void lowRows_data() { themes(); }
@@ -60,7 +67,8 @@ private:
     // The view as the records page shows it (the page's default scales, the
     // ECG channel highlighted), shown in the theme it is built in; null when
     // it does not show.
-    std::unique_ptr<ECGGraphic> shownView(const QString &theme, bool fresh);
+    // Unless told not to, once the samples of its window are in.
+    std::unique_ptr<ECGGraphic> shownView(const QString &theme, bool fresh, bool withSamples = true);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Experiment> m_experiment;
@@ -168,7 +176,7 @@ void tst_ECGGraphicLook::themes()
     QTest::newRow("dark, built fresh") << "dark" << true;
 }
 
-std::unique_ptr<ECGGraphic> tst_ECGGraphicLook::shownView(const QString &theme, bool fresh)
+std::unique_ptr<ECGGraphic> tst_ECGGraphicLook::shownView(const QString &theme, bool fresh, bool withSamples)
 {
     enterTheme(theme, fresh);
     auto view = std::make_unique<ECGGraphic>();
@@ -181,6 +189,9 @@ std::unique_ptr<ECGGraphic> tst_ECGGraphicLook::shownView(const QString &theme, 
     view->setVerticalScale(1.0f / std::max(0.0001f, float(m_settings.getVisualYOfflineScaleuVPerMM())));
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    // The window's samples, read on a worker.
+    if (withSamples && !QTest::qWaitFor([&view] { return view->graph()->hasWindowSamples(); }, 20000))
         return nullptr;
     return view;
 }
@@ -195,6 +206,7 @@ void tst_ECGGraphicLook::view()
     // intervallogram would.
     view->selectPeak(12);
     switchTo(theme);
+    QVERIFY(QTest::qWaitFor([&view] { return view->graph()->hasWindowSamples(); }, 20000));
     const QImage image = kavtest::grabImage(view.get());
     kavtest::saveLook(image, fileName("view", theme, fresh));
 
@@ -258,6 +270,54 @@ void tst_ECGGraphicLook::view()
     QVERIFY(graph->scrollBar()->isVisible());
     QCOMPARE(graph->scrollBar()->geometry().bottom(), graph->height() - 1);
     QVERIFY(graph->scrollBar()->maximum() > 1000 * 1000);
+}
+
+// The view before the samples of its window are in (its reads held): the
+// background, the grid, the seconds, the names and the peaks' markers, and
+// no trace at all, not even of another window; then the trace as it comes.
+void tst_ECGGraphicLook::viewWhileReading()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, fresh);
+    kavtest::Latch disk;
+    std::optional<recordstest::SlowRecordReads> held;
+    held.emplace([&disk] { disk.hold(); });
+    auto unheld = qScopeGuard([&disk, &held] {
+        disk.open();
+        BackgroundWork::settleAbandoned();
+        held.reset();
+    });
+    std::unique_ptr<ECGGraphic> view = shownView(theme, fresh, false);
+    QVERIFY(view);
+    // With the event loop running: a read of a window the view left while
+    // it was laid out makes way for the next.
+    QVERIFY(QTest::qWaitFor([&disk] { return disk.holding(); }, 20000));
+    switchTo(theme);
+    GeneralDataGraphic *graph = view->graph();
+    QVERIFY(!graph->hasWindowSamples());
+    const QImage reading = kavtest::grabImage(view.get());
+    kavtest::saveLook(reading, fileName("view-reading", theme, fresh));
+    const int height = graph->height() - graph->scrollBar()->height();
+    const QRect traces(0, 0, reading.width(), height);
+    const QColor background = kavtest::themeColour("--n-bg");
+    QCOMPARE(kavtest::pixelAt(reading, 3, 3), background);
+    QVERIFY(kavtest::colourBounds(reading, QColor("#CC4444"), 24, traces).isEmpty());
+    QVERIFY(!kavtest::colourBounds(reading, graph->colours().marker, 0, traces).isEmpty());
+    QVERIFY(!kavtest::colourBounds(reading, kavtest::themeColour("--n-grid-line"), 0).isEmpty());
+    const QFontMetrics metrics(graph->font());
+    const QString name = graph->dataProvider()->getChannelNames().at(0);
+    const int rowHeight = height / graph->dataProvider()->getChannelCount();
+    QVERIFY(kavtest::inkCount(reading, QRect(2, rowHeight / 2 - 2 - metrics.ascent(), metrics.horizontalAdvance(name),
+                                             metrics.ascent()),
+                              background, 60)
+            > 10);
+
+    disk.open();
+    QVERIFY(QTest::qWaitFor([graph] { return graph->hasWindowSamples(); }, 20000));
+    const QImage read = kavtest::grabImage(view.get());
+    kavtest::saveLook(read, fileName("view-read", theme, fresh));
+    const QRect ecg = kavtest::colourBounds(read, QColor("#CC4444"), 24, traces);
+    QVERIFY2(ecg.width() > read.width() * 9 / 10, qPrintable(QDebug::toString(ecg)));
 }
 
 // Three rows of one record, the middle one highlighted as the records page

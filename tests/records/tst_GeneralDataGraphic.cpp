@@ -1,12 +1,22 @@
 #include <QtTest>
 
+#include "BackgroundWork.h"
+#include "EDFDataProvider.h"
 #include "GeneralDataGraphic.h"
+#include "RecordFileSamples.h"
+#include "SlowRecordReads.h"
+#include "SparseRecord.h"
 #include "SyntheticDataProvider.h"
 
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
 
 using recordstest::SyntheticDataProvider;
 
@@ -31,6 +41,7 @@ private slots:
     void highlightedChannelDrawnLastOthersDimmed();
     void repaintReadsOnlyTheWindow();
     void hoverLineFollowsTheCursor();
+    void recordFileIsReadOnAWorker();
 };
 
 namespace {
@@ -367,3 +378,116 @@ void tst_GeneralDataGraphic::hoverLineFollowsTheCursor()
 
 QTEST_MAIN(tst_GeneralDataGraphic)
 #include "tst_GeneralDataGraphic.moc"
+
+// A record on a disk that takes 300 ms for every read: the view reads its
+// window on a worker while it scrolls, the event loop never waiting 100 ms
+// for it, draws nothing it has not read (never the samples of another
+// window) and, once the window's samples are in, the same picture as a view
+// whose reads are not slowed. The hover values come from what was read.
+void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("slow.edf");
+    // Eight channels at 1000 Hz, an hour; the first two minutes hold a signal.
+    QVERIFY(recordstest::writeSparseRecord(path, 1000, 3600, 120, 8));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    std::atomic<int> reads{0};
+    std::optional<recordstest::SlowRecordReads> slow;
+    slow.emplace([&reads] {
+        ++reads;
+        QThread::msleep(300);
+    });
+    // After the last read, abandoned ones included.
+    auto unslowed = qScopeGuard([&slow] {
+        BackgroundWork::settleAbandoned();
+        slow.reset();
+    });
+    // Beside both views: neither draws the hover line.
+    const QPoint place(100, 100);
+    QCursor::setPos(place - QPoint(50, 50));
+    QImage slowPicture;
+    QList<float> hovered;
+    {
+        GeneralDataGraphic graph;
+        setUp(graph, &provider, 1000, 25); // 8 s a window
+        graph.move(place);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QCOMPARE(graph.window(), 8.0);
+
+        // The longest the event loop waits while the view scrolls a second
+        // at a time, then jumps ahead, then back.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.elapsed();
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticks.start();
+        last = clock.elapsed();
+        QList<int> positions;
+        for (int s = 1; s <= 20; ++s)
+            positions << s * 1000;
+        positions << 90000 << 30000 << 60000;
+        for (const int position : std::as_const(positions)) {
+            graph.scrollBar()->setValue(position);
+            QTest::qWait(40);
+        }
+        QVERIFY(QTest::qWaitFor([&graph] { return graph.hasWindowSamples(); }, 20000));
+        QTest::qWait(20);
+        ticks.stop();
+        QVERIFY2(longest < 100, qPrintable(QStringLiteral("the event loop waited %1 ms").arg(longest)));
+        // Fewer reads than windows asked for: a read of a window the view
+        // has left is dropped, not waited for.
+        QVERIFY2(reads < positions.size(), qPrintable(QString::number(reads)));
+        QCOMPARE(graph.start(), 60.0);
+        slowPicture = graph.grab().toImage();
+
+        qint64 sample = 0;
+        double seconds = 0;
+        QMap<qint64, QString> near;
+        graph.sampleInfoAt(125, sample, seconds, hovered, near, 0);
+        QCOMPARE(sample, 61000);
+
+        // Another window asked for while its reads are held: what was read
+        // of the one before, where it lies in this one, or nothing; never
+        // the samples of another place.
+        graph.scrollBar()->setValue(100000);
+        QVERIFY(!graph.hasWindowSamples());
+        const QImage reading = graph.grab().toImage();
+        QVERIFY(reading != slowPicture);
+        const QColor trace = graph.colours().signal;
+        int traced = 0;
+        for (int y = 0; y < reading.height() - GeneralDataGraphic::kScrollHeight; ++y)
+            for (int x = 0; x < reading.width(); ++x)
+                traced += reading.pixelColor(x, y) == trace ? 1 : 0;
+        QCOMPARE(traced, 0);
+        QSignalSpy in(&graph, &GeneralDataGraphic::windowSamplesIn);
+        QVERIFY(in.wait(20000));
+        QVERIFY(graph.hasWindowSamples());
+        graph.scrollBar()->setValue(60000);
+    }
+    unslowed.dismiss();
+    BackgroundWork::settleAbandoned();
+    slow.reset();
+
+    // The same window drawn from reads made as the view paints.
+    RecordFileSamples samples(provider);
+    GeneralDataGraphic reference;
+    setUp(reference, &samples, 1000, 25);
+    reference.move(place);
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    reference.scrollBar()->setValue(60000);
+    QVERIFY(reference.hasWindowSamples());
+    QCOMPARE(slowPicture, reference.grab().toImage());
+    QList<float> expected;
+    for (const QList<float> &channel : provider.getDataSamples(61000, 61001))
+        expected << channel.value(0);
+    QCOMPARE(hovered, expected);
+}

@@ -2,9 +2,11 @@
 
 #include "AnalysedRecord.h"
 #include "FilesInUse.h"
+#include "HeldSettingsWrite.h"
 #include "RecordFileOperations.h"
 #include "RecordsFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "SettingsSaves.h"
 #include "TDFConverter.h"
 
 #include <QTemporaryDir>
@@ -69,6 +71,7 @@ private slots:
     void saveWithoutFilteredCopyKeepsTheRecord();
     void saveInPlaceReplacesTheRecordWithItsFilteredCopy();
     void saveAsTakesTheAnalysisAlong();
+    void saveAsDoesNotWaitForTheAnalysisWrite();
 };
 
 void tst_RecordFileOperations::copyTarget_data()
@@ -270,6 +273,8 @@ void tst_RecordFileOperations::saveAsTakesTheAnalysisAlong()
     }
     QCOMPARE(bytesOf(path), original);
     QVERIFY(EDFDataProvider(target).isValid());
+    // Written by the settings writer; a reader waits for it.
+    SettingsSaves::settle(target + ".settings");
     QVERIFY(QFileInfo::exists(target + ".settings"));
     Experiment moved(target, false);
     moved.reload();
@@ -283,6 +288,39 @@ void tst_RecordFileOperations::saveAsTakesTheAnalysisAlong()
     QString error;
     QVERIFY(!RecordFileOperations::saveFiltered(&again, target, &error));
     QVERIFY(EDFDataProvider(target).isValid());
+}
+
+// "Save as" of a filtered record hands the analysis to the settings writer
+// and returns while a write of the new settings file before it is still
+// held: the window waits neither for the disk nor for the formatting of the
+// analysis. Once written the file holds the analysis.
+void tst_RecordFileOperations::saveAsDoesNotWaitForTheAnalysisWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.edf");
+    kavtest::AnalysedRecord record;
+    record.name = "Subject B";
+    record.peaks = kavtest::peaksOf(8, {800});
+    QVERIFY(kavtest::writeAnalysedRecord(path, record));
+    const QString target = dir.filePath("new.edf");
+    const QString settings = target + ".settings";
+    {
+        Experiment experiment(path, false);
+        experiment.reload();
+        experiment.setScale(2.0);
+        kavtest::HeldSettingsWrite disk(settings);
+        QVERIFY(disk.reached());
+        QString error;
+        QVERIFY2(RecordFileOperations::saveFiltered(&experiment, target, &error), qPrintable(error));
+        QVERIFY(disk.holding());
+        QVERIFY(!QFileInfo::exists(settings));
+        QVERIFY(EDFDataProvider(target).isValid());
+    }
+    Experiment moved(target, false);
+    moved.reload();
+    QCOMPARE(moved.getPatientName(), QString("Subject B"));
+    QCOMPARE(moved.peaks.size(), record.peaks.size());
+    QCOMPARE(moved.getScale(), 1.0f);
 }
 
 QTEST_MAIN(tst_RecordFileOperations)

@@ -1141,7 +1141,8 @@ void tst_RecordsPage::handEditsLeaveTheViewsOfAFreshBuild()
         const qint64 remove = removeAt >= 0 ? sample(experiment->peaks.at(std::max(0, removeAt - round))) : -1;
         const qint64 add = addMs >= 0 ? sample(addMs + round * 200) : -1;
         ecg->replacePeak(remove, add);
-        QCOMPARE(saved.count(), round + 1);
+        // Written by the settings writer, once per edit.
+        QTRY_COMPARE(saved.count(), round + 1);
 
         QCOMPARE(ecg->graph()->markers(), ECGGraphic::peakMarkers(experiment->peaks, float(rate)));
         const RhythmogrammLayout::Series shown = intervals->series();
@@ -2578,8 +2579,8 @@ void tst_RecordsPage::saveAsToAnotherFileSystemRunsOnAWorker()
 }
 
 // The new record is written but its settings file cannot be (a folder stands
-// in its place): one warning names that file and the reason, and the page
-// shows the record that was saved.
+// in its place): the page shows the record that was saved at once, and once
+// the settings writer has failed one warning names that file and the reason.
 void tst_RecordsPage::saveAsWhoseAnalysisCannotBeWrittenIsToldOnce()
 {
     PageFixture f;
@@ -2597,7 +2598,7 @@ void tst_RecordsPage::saveAsWhoseAnalysisCannotBeWrittenIsToldOnce()
     QVERIFY(f.settle());
     QTRY_VERIFY(!f.page->isOpening());
     QVERIFY(f.settle());
-    QCOMPARE(f.boxes.shown().size(), 2);
+    QTRY_COMPARE(f.boxes.shown().size(), 2);
     const QString text = f.boxes.last().text;
     QVERIFY2(text.startsWith("Save error"), qPrintable(text));
     QVERIFY2(text.contains("\"" + QDir::toNativeSeparators(target + ".settings") + "\""), qPrintable(text));

@@ -56,6 +56,13 @@ bool untilOpened(const PageKavrolinthViewRecord *page)
     return !page->isOpening();
 }
 
+// The record view's window read on its worker: the pictures show its traces.
+bool windowTraced(QWidget *page)
+{
+    auto *ecg = page->findChild<ECGGraphic *>();
+    return !ecg || QTest::qWaitFor([ecg] { return ecg->graph()->hasWindowSamples(); }, 20000);
+}
+
 } // namespace
 
 // The whole records page with MIT-BIH record 100 open, as the main window
@@ -170,6 +177,7 @@ private slots:
             QVERIFY(progress->text().startsWith(QStringLiteral("R-peak detection: ")));
         }
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QVERIFY(windowTraced(page));
         QTRY_VERIFY(!progress->isVisibleTo(page));
         QVERIFY(page->experiment()->rrValid.size() > 2000);
         QCOMPARE(page->mode(), PageKavrolinthViewRecord::SingleRecord);
@@ -341,6 +349,7 @@ private slots:
         QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QVERIFY(windowTraced(page));
         StyleHelper::Instance()->selectTheme(row.theme);
         QTest::qWait(50);
         const QImage image = kavtest::grabImage(&window);
@@ -455,6 +464,7 @@ private slots:
         emit tree->itemClicked(record->child(0), 0);
         QVERIFY(untilOpened(page));
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment() && page->experiment()->isReady(), 20000);
+        QVERIFY(windowTraced(page));
         // The analysis side settled: its views' layouts no longer share the page out anew.
         QTest::qWait(300);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -537,6 +547,7 @@ private slots:
             QVERIFY(untilOpened(page));
             QVERIFY(page->experiment());
             QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 20000);
+            QVERIFY(windowTraced(page));
         } else {
             QCOMPARE(table->width(), page->width());
         }
@@ -644,6 +655,7 @@ private slots:
         QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 20000);
+        QVERIFY(windowTraced(page));
         auto *notice = page->findChild<QLabel *>(QStringLiteral("analysisNotice"));
         QTRY_VERIFY(notice->isVisibleTo(page));
         QVERIFY(notice->text().contains(QStringLiteral("\u201c") + record + QStringLiteral(".edf\u201d")));
@@ -713,6 +725,7 @@ private slots:
         QVERIFY(untilOpened(page));
         QVERIFY(page->experiment());
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QVERIFY(windowTraced(page));
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("offsetSpinBox"))->isVisibleTo(page));
         StyleHelper::Instance()->selectTheme(row.theme);
         RecordingDesktopServices desktop;
@@ -798,6 +811,7 @@ private slots:
         QVERIFY(kavtest::inkCount(image, bar.adjusted(2, 2, -2, -2), under) > 200);
 
         QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
+        QVERIFY(windowTraced(page));
         QTRY_VERIFY(!progress->isVisibleTo(page));
         QVERIFY(page->experiment()->rrValid.size() > 2000);
         auto *label = page->findChild<QLabel *>(QStringLiteral("recordInfoLabel"));

@@ -6,6 +6,7 @@
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "FileSizeLimit.h"
+#include "HeldSettingsWrite.h"
 #include "LanguageContext.h"
 #include "Experiment.h"
 #include "PeakTimesText.h"
@@ -41,6 +42,7 @@ private slots:
     void channelChangeDetectsOnThatChannel();
     void setPeaksStoresExactTimes();
     void emptyPeakEditDetectsAgain();
+    void peakEditDoesNotWaitForTheDisk();
     void rodentTemplateDetectsWithRodentScale();
     void derivedSeriesAndIndicators();
     void segmentOffset();
@@ -373,6 +375,37 @@ void tst_Experiment::emptyPeakEditDetectsAgain()
     experiment.setPeaks({});
     QVERIFY(sameBits(experiment.peaks, detected));
     QCOMPARE(experiment.getRRData(), PeakTimesText::format(detected));
+}
+
+// A hand edit hands its values to the settings writer and returns, while
+// a write of the file before it is still held: the window never waits for
+// the disk. The file ends with the edit.
+void tst_Experiment::peakEditDoesNotWaitForTheDisk()
+{
+    const QString settings = recordPath() + ".settings";
+    QList<double> edited;
+    {
+        Experiment experiment(recordPath(), true);
+        QVERIFY(experiment.reload());
+        QVERIFY(experiment.peaks.size() > 100);
+        edited = experiment.peaks.mid(1);
+        kavtest::HeldSettingsWrite disk(settings);
+        QVERIFY(disk.reached());
+        // The outcomes of the writes before.
+        SettingsSaves::deliverEnded();
+        QSignalSpy saved(&experiment, &VXSettings::saved);
+        experiment.setPeaks(edited);
+        QVERIFY(disk.holding());
+        QCOMPARE(saved.size(), 0);
+        disk.release();
+        // The write held took the place of one of the analysis's own
+        // waiting behind it, whose outcome it gives too.
+        QTRY_VERIFY(!saved.isEmpty());
+        QVERIFY(experiment.errorString().isEmpty());
+    }
+    Experiment reread(recordPath(), false);
+    QVERIFY(reread.reload());
+    QVERIFY(sameBits(reread.peaks, edited));
 }
 
 void tst_Experiment::rodentTemplateDetectsWithRodentScale()

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace recordstest {
 
 // Makes every read of a record file's bytes, by the file layer or by a
@@ -12,6 +14,9 @@ class SlowRecordReads
 {
 public:
     explicit SlowRecordReads(qint64 bytesPerSecond);
+    // Calls `onRead` after every read instead, on the reading thread: a
+    // test holds reads there, or counts them.
+    explicit SlowRecordReads(std::function<void()> onRead);
     ~SlowRecordReads();
     SlowRecordReads(const SlowRecordReads &) = delete;
     SlowRecordReads &operator=(const SlowRecordReads &) = delete;
