@@ -159,8 +159,10 @@ enum class Seen {
 };
 
 // A file noted without an id (before it was made) counts only while it is
-// still empty.
-Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id)
+// still empty. Only this user's files count, but for the sources a move
+// removes, which it would have removed whoever owns them.
+Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id,
+          bool anyOwner = false)
 {
     struct stat st {};
     if (::lstat(encoded.constData(), &st) != 0) {
@@ -170,7 +172,7 @@ Seen look(const QByteArray &encoded, const QString &path, const std::optional<Pe
         const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
         return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
     }
-    const bool noted = S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+    const bool noted = S_ISREG(st.st_mode) && (anyOwner || st.st_uid == ::geteuid())
                        && (id ? quint64(st.st_dev) == id->device && quint64(st.st_ino) == id->inode
                               : st.st_size == 0);
     return noted ? Seen::Noted : Seen::Other;
@@ -264,7 +266,7 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
     const QList<Noted> going = whole ? leaving : placed + temporaries;
     bool kept = false;
     for (const Noted &file : going) {
-        if (look(file.encoded, file.path, file.id) != Seen::Noted)
+        if (look(file.encoded, file.path, file.id, whole) != Seen::Noted)
             continue;
         if (removeNoted(file.encoded))
             removed->append(file.path);
