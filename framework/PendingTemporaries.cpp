@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -44,8 +45,6 @@ struct Notes
     quint64 count = 0;
     // Temporary (or a set's key) -> its note.
     QHash<QString, QString> notes;
-    // Temporary -> the file it was made as.
-    QHash<QString, PendingTemporaries::FileId> ids;
 
     ~Notes()
     {
@@ -86,7 +85,6 @@ bool holdMark(Notes &s)
             ::close(s.markFd);
         s.markFd = -1;
         s.notes.clear();
-        s.ids.clear();
         s.owner = ::getpid();
     }
     if (s.markFd >= 0)
@@ -141,13 +139,52 @@ QString pathOf(const QByteArray &field, QByteArray *encoded)
     return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path ? path : QString();
 }
 
-std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const QByteArray &inode)
+std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const QByteArray &inode,
+                                               const QByteArray &birth = QByteArray())
 {
     bool deviceOk = false, inodeOk = false;
-    const PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
+    PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
     if (!deviceOk || !inodeOk)
         return std::nullopt;
+    const QList<QByteArray> parts = birth.split('.');
+    if (parts.size() == 2) {
+        bool secondsOk = false, nanosecondsOk = false;
+        id.bornSeconds = parts.at(0).toLongLong(&secondsOk);
+        id.bornNanoseconds = parts.at(1).toUInt(&nanosecondsOk);
+        id.born = secondsOk && nanosecondsOk;
+    }
     return id;
+}
+
+// A file's id, with when it was made where the file system keeps that;
+// false with errno.
+bool idAt(const QByteArray &encoded, PendingTemporaries::FileId *id, bool *regular = nullptr, uid_t *owner = nullptr,
+          qint64 *size = nullptr)
+{
+    struct statx found {};
+    if (::statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &found) != 0)
+        return false;
+    id->device = quint64(makedev(found.stx_dev_major, found.stx_dev_minor));
+    id->inode = found.stx_ino;
+    id->born = (found.stx_mask & STATX_BTIME) != 0;
+    id->bornSeconds = found.stx_btime.tv_sec;
+    id->bornNanoseconds = found.stx_btime.tv_nsec;
+    if (regular)
+        *regular = S_ISREG(found.stx_mode);
+    if (owner)
+        *owner = found.stx_uid;
+    if (size)
+        *size = qint64(found.stx_size);
+    return true;
+}
+
+// A set's id line: device, inode and, where known, when the file was made.
+QByteArray setIdLine(const PendingTemporaries::FileId &id)
+{
+    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '
+           + (id.born ? QByteArray::number(id.bornSeconds) + '.' + QByteArray::number(id.bornNanoseconds)
+                      : QByteArray("-"))
+           + '\n';
 }
 
 // What a look at a noted name finds.
@@ -164,17 +201,23 @@ enum class Seen {
 Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id,
           bool anyOwner = false)
 {
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0) {
+    PendingTemporaries::FileId found;
+    bool regular = false;
+    uid_t owner = 0;
+    qint64 size = 0;
+    if (!idAt(encoded, &found, &regular, &owner, &size)) {
         if (errno != ENOENT)
             return Seen::Unknown;
         struct stat folder {};
         const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
         return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
     }
-    const bool noted = S_ISREG(st.st_mode) && (anyOwner || st.st_uid == ::geteuid())
-                       && (id ? quint64(st.st_dev) == id->device && quint64(st.st_ino) == id->inode
-                              : st.st_size == 0);
+    // An inode number freed by a removal may be given to the next new file,
+    // never with the time of the file it was.
+    const bool same = id && found.device == id->device && found.inode == id->inode
+                      && (!id->born || !found.born
+                          || (found.bornSeconds == id->bornSeconds && found.bornNanoseconds == id->bornNanoseconds));
+    const bool noted = regular && (anyOwner || owner == ::geteuid()) && (id ? same : size == 0);
     return noted ? Seen::Noted : Seen::Other;
 }
 
@@ -234,11 +277,12 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
         if (line == kSetEnd)
             break;
         const QList<QByteArray> fields = line.split(' ');
-        const bool isPlacing = fields.size() == 5 && fields.at(0) == "place";
-        const bool isLeaving = fields.size() == 4 && fields.at(0) == "leave";
+        const bool isPlacing = fields.size() == 6 && fields.at(0) == "place";
+        const bool isLeaving = fields.size() == 5 && fields.at(0) == "leave";
         if (!isPlacing && !isLeaving)
             continue;
-        const std::optional<PendingTemporaries::FileId> id = idOf(fields.at(fields.size() - 2), fields.last());
+        const std::optional<PendingTemporaries::FileId> id =
+            idOf(fields.at(fields.size() - 3), fields.at(fields.size() - 2), fields.last());
         Noted first, second;
         first.path = pathOf(fields.at(1), &first.encoded);
         if (!id || first.path.isEmpty())
@@ -386,8 +430,6 @@ bool PendingTemporaries::note(const QString &path, const std::optional<FileId> &
     if (notePath.isEmpty())
         return false;
     s.notes.insert(path, notePath);
-    if (id)
-        s.ids.insert(path, *id);
     return true;
 }
 
@@ -395,27 +437,18 @@ QString PendingTemporaries::noteSet(const QList<Placing> &files, const QStringLi
 {
     Notes &s = state();
     const QMutexLocker locker(&s.mutex);
-    const auto idAt = [](const QString &path, FileId *id) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return false;
-        *id = {quint64(st.st_dev), quint64(st.st_ino)};
-        return true;
-    };
     QByteArray content = kSetFirstLine + '\n';
     for (const Placing &file : files) {
         FileId id;
-        if (s.ids.contains(file.temporary))
-            id = s.ids.value(file.temporary);
-        else if (!idAt(file.temporary, &id))
+        if (!idAt(QFile::encodeName(file.temporary), &id))
             return {};
-        content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + idLine(id);
+        content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + setIdLine(id);
     }
     for (const QString &path : leaving) {
         FileId id;
-        if (!idAt(path, &id))
+        if (!idAt(QFile::encodeName(path), &id))
             return {};
-        content += "leave " + field(path) + ' ' + idLine(id);
+        content += "leave " + field(path) + ' ' + setIdLine(id);
     }
     // Whole on the disk before the first file is placed.
     content += kSetEnd + '\n';
@@ -432,7 +465,6 @@ void PendingTemporaries::identify(const QString &path, const FileId &id)
     const QString notePath = s.notes.value(path);
     if (notePath.isEmpty())
         return;
-    s.ids.insert(path, id);
     const int fd = ::open(QFile::encodeName(notePath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
@@ -447,7 +479,6 @@ void PendingTemporaries::forget(const QString &path)
     const QMutexLocker locker(&s.mutex);
     if (s.owner != ::getpid())
         return;
-    s.ids.remove(path);
     const QString notePath = s.notes.take(path);
     if (!notePath.isEmpty())
         TemporaryFileSteps::current().remove(notePath);

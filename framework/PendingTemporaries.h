@@ -35,6 +35,11 @@ public:
     {
         quint64 device = 0;
         quint64 inode = 0;
+        // When it was made, where the file system keeps that (a set's
+        // files only).
+        bool born = false;
+        qint64 bornSeconds = 0;
+        quint32 bornNanoseconds = 0;
     };
 
     // Where the notes are kept: a folder of the program's own, made when
