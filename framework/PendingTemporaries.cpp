@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -146,45 +145,17 @@ std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const Q
     PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
     if (!deviceOk || !inodeOk)
         return std::nullopt;
-    const QList<QByteArray> parts = birth.split('.');
-    if (parts.size() == 2) {
-        bool secondsOk = false, nanosecondsOk = false;
-        id.bornSeconds = parts.at(0).toLongLong(&secondsOk);
-        id.bornNanoseconds = parts.at(1).toUInt(&nanosecondsOk);
-        id.born = secondsOk && nanosecondsOk;
-    }
+    id.setBirth(birth);
     return id;
 }
 
-// A file's id, with when it was made where the file system keeps that;
-// false with errno.
-bool idAt(const QByteArray &encoded, PendingTemporaries::FileId *id, bool *regular = nullptr, uid_t *owner = nullptr,
-          qint64 *size = nullptr)
-{
-    struct statx found {};
-    if (::statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &found) != 0)
-        return false;
-    id->device = quint64(makedev(found.stx_dev_major, found.stx_dev_minor));
-    id->inode = found.stx_ino;
-    id->born = (found.stx_mask & STATX_BTIME) != 0;
-    id->bornSeconds = found.stx_btime.tv_sec;
-    id->bornNanoseconds = found.stx_btime.tv_nsec;
-    if (regular)
-        *regular = S_ISREG(found.stx_mode);
-    if (owner)
-        *owner = found.stx_uid;
-    if (size)
-        *size = qint64(found.stx_size);
-    return true;
-}
-
-// A set's id line: device, inode and, where known, when the file was made.
+// A set's id line: device, inode and when the file was made, "-" where not
+// known.
 QByteArray setIdLine(const PendingTemporaries::FileId &id)
 {
+    const QByteArray birth = id.birth();
     return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '
-           + (id.born ? QByteArray::number(id.bornSeconds) + '.' + QByteArray::number(id.bornNanoseconds)
-                      : QByteArray("-"))
-           + '\n';
+           + (birth.isEmpty() ? QByteArray("-") : birth) + '\n';
 }
 
 // What a look at a noted name finds.
@@ -202,21 +173,18 @@ Seen look(const QByteArray &encoded, const QString &path, const std::optional<Pe
           bool anyOwner = false)
 {
     PendingTemporaries::FileId found;
-    bool regular = false;
-    uid_t owner = 0;
+    quint32 mode = 0;
+    quint32 owner = 0;
     qint64 size = 0;
-    if (!idAt(encoded, &found, &regular, &owner, &size)) {
+    if (!FileIdentity::of(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, &found, &mode, &owner, &size)) {
         if (errno != ENOENT)
             return Seen::Unknown;
         struct stat folder {};
         const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
         return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
     }
-    // An inode number freed by a removal may be given to the next new file,
-    // never with the time of the file it was.
-    const bool same = id && found.device == id->device && found.inode == id->inode
-                      && (!id->born || !found.born
-                          || (found.bornSeconds == id->bornSeconds && found.bornNanoseconds == id->bornNanoseconds));
+    const bool regular = S_ISREG(mode);
+    const bool same = id && found.sameFile(*id);
     const bool noted = regular && (anyOwner || owner == ::geteuid()) && (id ? same : size == 0);
     return noted ? Seen::Noted : Seen::Other;
 }
@@ -440,13 +408,13 @@ QString PendingTemporaries::noteSet(const QList<Placing> &files, const QStringLi
     QByteArray content = kSetFirstLine + '\n';
     for (const Placing &file : files) {
         FileId id;
-        if (!idAt(QFile::encodeName(file.temporary), &id))
+        if (!FileIdentity::of(AT_FDCWD, QFile::encodeName(file.temporary).constData(), AT_SYMLINK_NOFOLLOW, &id))
             return {};
         content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + setIdLine(id);
     }
     for (const QString &path : leaving) {
         FileId id;
-        if (!idAt(QFile::encodeName(path), &id))
+        if (!FileIdentity::of(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, &id))
             return {};
         content += "leave " + field(path) + ' ' + setIdLine(id);
     }
