@@ -44,8 +44,6 @@ struct Notes
     quint64 count = 0;
     // Temporary (or a set's key) -> its note.
     QHash<QString, QString> notes;
-    // Temporary -> the file it was made as.
-    QHash<QString, PendingTemporaries::FileId> ids;
 
     ~Notes()
     {
@@ -86,7 +84,6 @@ bool holdMark(Notes &s)
             ::close(s.markFd);
         s.markFd = -1;
         s.notes.clear();
-        s.ids.clear();
         s.owner = ::getpid();
     }
     if (s.markFd >= 0)
@@ -141,13 +138,24 @@ QString pathOf(const QByteArray &field, QByteArray *encoded)
     return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path ? path : QString();
 }
 
-std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const QByteArray &inode)
+std::optional<PendingTemporaries::FileId> idOf(const QByteArray &device, const QByteArray &inode,
+                                               const QByteArray &birth = QByteArray())
 {
     bool deviceOk = false, inodeOk = false;
-    const PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
+    PendingTemporaries::FileId id{device.toULongLong(&deviceOk), inode.toULongLong(&inodeOk)};
     if (!deviceOk || !inodeOk)
         return std::nullopt;
+    id.setBirth(birth);
     return id;
+}
+
+// A set's id line: device, inode and when the file was made, "-" where not
+// known.
+QByteArray setIdLine(const PendingTemporaries::FileId &id)
+{
+    const QByteArray birth = id.birth();
+    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode) + ' '
+           + (birth.isEmpty() ? QByteArray("-") : birth) + '\n';
 }
 
 // What a look at a noted name finds.
@@ -159,20 +167,25 @@ enum class Seen {
 };
 
 // A file noted without an id (before it was made) counts only while it is
-// still empty.
-Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id)
+// still empty. Only this user's files count, but for the sources a move
+// removes, which it would have removed whoever owns them.
+Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id,
+          bool anyOwner = false)
 {
-    struct stat st {};
-    if (::lstat(encoded.constData(), &st) != 0) {
+    PendingTemporaries::FileId found;
+    quint32 mode = 0;
+    quint32 owner = 0;
+    qint64 size = 0;
+    if (!FileIdentity::of(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, &found, &mode, &owner, &size)) {
         if (errno != ENOENT)
             return Seen::Unknown;
         struct stat folder {};
         const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
         return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
     }
-    const bool noted = S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-                       && (id ? quint64(st.st_dev) == id->device && quint64(st.st_ino) == id->inode
-                              : st.st_size == 0);
+    const bool regular = S_ISREG(mode);
+    const bool same = id && found.sameFile(*id);
+    const bool noted = regular && (anyOwner || owner == ::geteuid()) && (id ? same : size == 0);
     return noted ? Seen::Noted : Seen::Other;
 }
 
@@ -232,11 +245,12 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
         if (line == kSetEnd)
             break;
         const QList<QByteArray> fields = line.split(' ');
-        const bool isPlacing = fields.size() == 5 && fields.at(0) == "place";
-        const bool isLeaving = fields.size() == 4 && fields.at(0) == "leave";
+        const bool isPlacing = fields.size() == 6 && fields.at(0) == "place";
+        const bool isLeaving = fields.size() == 5 && fields.at(0) == "leave";
         if (!isPlacing && !isLeaving)
             continue;
-        const std::optional<PendingTemporaries::FileId> id = idOf(fields.at(fields.size() - 2), fields.last());
+        const std::optional<PendingTemporaries::FileId> id =
+            idOf(fields.at(fields.size() - 3), fields.at(fields.size() - 2), fields.last());
         Noted first, second;
         first.path = pathOf(fields.at(1), &first.encoded);
         if (!id || first.path.isEmpty())
@@ -264,7 +278,7 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
     const QList<Noted> going = whole ? leaving : placed + temporaries;
     bool kept = false;
     for (const Noted &file : going) {
-        if (look(file.encoded, file.path, file.id) != Seen::Noted)
+        if (look(file.encoded, file.path, file.id, whole) != Seen::Noted)
             continue;
         if (removeNoted(file.encoded))
             removed->append(file.path);
@@ -384,8 +398,6 @@ bool PendingTemporaries::note(const QString &path, const std::optional<FileId> &
     if (notePath.isEmpty())
         return false;
     s.notes.insert(path, notePath);
-    if (id)
-        s.ids.insert(path, *id);
     return true;
 }
 
@@ -393,27 +405,18 @@ QString PendingTemporaries::noteSet(const QList<Placing> &files, const QStringLi
 {
     Notes &s = state();
     const QMutexLocker locker(&s.mutex);
-    const auto idAt = [](const QString &path, FileId *id) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            return false;
-        *id = {quint64(st.st_dev), quint64(st.st_ino)};
-        return true;
-    };
     QByteArray content = kSetFirstLine + '\n';
     for (const Placing &file : files) {
         FileId id;
-        if (s.ids.contains(file.temporary))
-            id = s.ids.value(file.temporary);
-        else if (!idAt(file.temporary, &id))
+        if (!FileIdentity::of(AT_FDCWD, QFile::encodeName(file.temporary).constData(), AT_SYMLINK_NOFOLLOW, &id))
             return {};
-        content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + idLine(id);
+        content += "place " + field(file.temporary) + ' ' + field(file.place) + ' ' + setIdLine(id);
     }
     for (const QString &path : leaving) {
         FileId id;
-        if (!idAt(path, &id))
+        if (!FileIdentity::of(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, &id))
             return {};
-        content += "leave " + field(path) + ' ' + idLine(id);
+        content += "leave " + field(path) + ' ' + setIdLine(id);
     }
     // Whole on the disk before the first file is placed.
     content += kSetEnd + '\n';
@@ -430,7 +433,6 @@ void PendingTemporaries::identify(const QString &path, const FileId &id)
     const QString notePath = s.notes.value(path);
     if (notePath.isEmpty())
         return;
-    s.ids.insert(path, id);
     const int fd = ::open(QFile::encodeName(notePath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
@@ -445,7 +447,6 @@ void PendingTemporaries::forget(const QString &path)
     const QMutexLocker locker(&s.mutex);
     if (s.owner != ::getpid())
         return;
-    s.ids.remove(path);
     const QString notePath = s.notes.take(path);
     if (!notePath.isEmpty())
         TemporaryFileSteps::current().remove(notePath);

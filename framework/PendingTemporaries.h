@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include "FileIdentity.h"
+
 #include <QList>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,12 +32,8 @@ class PendingTemporaries
 public:
     PendingTemporaries() = delete;
 
-    // Which file a temporary is.
-    struct FileId
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-    };
+    // Which file a temporary is (when it was made: a set's files only).
+    using FileId = FileIdentity;
 
     // Where the notes are kept: a folder of the program's own, made when
     // the first note is written. Before anything is written.

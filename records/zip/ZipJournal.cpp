@@ -1,5 +1,6 @@
 #include "ZipJournal.h"
 
+#include "FileIdentity.h"
 #include "ZipFileSteps.h"
 #include "ZipFolder.h"
 #include "ZipJournalNotices.h"
@@ -22,7 +23,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -56,29 +56,12 @@ struct Status
 {
     quint32 mode = 0;
     quint32 owner = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
-    // When it was made, where the file system keeps that: an inode number
-    // freed by a removal may be given to the next new file, never with the
-    // time of the file it was.
-    bool born = false;
-    qint64 bornSeconds = 0;
-    quint32 bornNanoseconds = 0;
+    FileIdentity file;
 };
 
 bool statusOf(int folder, const char *name, int flags, Status *status)
 {
-    struct statx found{};
-    if (::statx(folder, name, flags, STATX_BASIC_STATS | STATX_BTIME, &found) != 0)
-        return false;
-    status->mode = found.stx_mode;
-    status->owner = found.stx_uid;
-    status->device = quint64(makedev(found.stx_dev_major, found.stx_dev_minor));
-    status->inode = found.stx_ino;
-    status->born = (found.stx_mask & STATX_BTIME) != 0;
-    status->bornSeconds = found.stx_btime.tv_sec;
-    status->bornNanoseconds = found.stx_btime.tv_nsec;
-    return true;
+    return FileIdentity::of(folder, name, flags, &status->file, &status->mode, &status->owner);
 }
 
 // The file `name` of the open folder, not followed where it is a link.
@@ -98,26 +81,14 @@ bool statusOf(int fd, Status *status)
 // it.
 struct Identity
 {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool born = false;
-    qint64 bornSeconds = 0;
-    quint32 bornNanoseconds = 0;
+    FileIdentity file;
     bool known = false;
 
-    static Identity of(const Status &status)
-    {
-        return {status.device, status.inode, status.born, status.bornSeconds, status.bornNanoseconds, true};
-    }
-    bool is(const Status &status) const
-    {
-        return known && status.device == device && status.inode == inode
-               && (!born || !status.born
-                   || (status.bornSeconds == bornSeconds && status.bornNanoseconds == bornNanoseconds));
-    }
+    static Identity of(const Status &status) { return {status.file, true}; }
+    bool is(const Status &status) const { return known && file.sameFile(status.file); }
     bool sameNumbers(const Identity &other) const
     {
-        return known && other.known && device == other.device && inode == other.inode;
+        return known && other.known && file.device == other.file.device && file.inode == other.file.inode;
     }
 };
 
@@ -301,10 +272,10 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 QByteArray identityLine(const QString &path, const Status &status)
 {
-    QByteArray line = "is\t" + encoded(path) + '\t' + QByteArray::number(status.device) + '\t'
-                      + QByteArray::number(status.inode);
-    if (status.born)
-        line += '\t' + QByteArray::number(status.bornSeconds) + '.' + QByteArray::number(status.bornNanoseconds);
+    QByteArray line = "is\t" + encoded(path) + '\t' + QByteArray::number(status.file.device) + '\t'
+                      + QByteArray::number(status.file.inode);
+    if (status.file.born)
+        line += '\t' + status.file.birth();
     return line + '\n';
 }
 
@@ -339,7 +310,7 @@ bool sameFile(State &state, const QString &a, const QString &b)
     Status first;
     Status second;
     return look(state, a, &first) == Seen::Present && look(state, b, &second) == Seen::Present
-           && first.device == second.device && first.inode == second.inode;
+           && first.file.device == second.file.device && first.file.inode == second.file.inode;
 }
 
 void removeName(State &state, const QString &path, QStringList *done)
@@ -537,17 +508,10 @@ bool identityFields(const QByteArray &device, const QByteArray &inode, Identity 
 {
     bool deviceOk = false;
     bool inodeOk = false;
-    identity->device = device.toULongLong(&deviceOk);
-    identity->inode = inode.toULongLong(&inodeOk);
+    identity->file.device = device.toULongLong(&deviceOk);
+    identity->file.inode = inode.toULongLong(&inodeOk);
     identity->known = deviceOk && inodeOk;
-    const QList<QByteArray> time = born.split('.');
-    bool secondsOk = false;
-    bool nanosecondsOk = false;
-    if (time.size() == 2) {
-        identity->bornSeconds = time.at(0).toLongLong(&secondsOk);
-        identity->bornNanoseconds = time.at(1).toUInt(&nanosecondsOk);
-    }
-    identity->born = secondsOk && nanosecondsOk;
+    identity->file.setBirth(born);
     return identity->known;
 }
 
@@ -1001,8 +965,8 @@ bool ZipJournal::plan(QList<File> &files, int *record)
         }
         planned.append(entry);
         lines += "file\t" + QByteArray::number(number) + '\t' + encoded(file.temporary) + '\t' + encoded(file.place)
-                 + '\t' + encoded(file.backup) + '\t' + QByteArray::number(status.device) + '\t'
-                 + QByteArray::number(status.inode) + '\n';
+                 + '\t' + encoded(file.backup) + '\t' + QByteArray::number(status.file.device) + '\t'
+                 + QByteArray::number(status.file.inode) + '\n';
     }
     if (!writeAll(m_fd, lines))
         return false;

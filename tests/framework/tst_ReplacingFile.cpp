@@ -58,6 +58,8 @@ private slots:
     void sweepRemovesOnlyWhatAWriterThatIsGoneMade_data();
     void sweepRemovesOnlyWhatAWriterThatIsGoneMade();
     void noteOfAFolderNotThereStaysForALaterStart();
+    void setEndedHalfPlacedIsWholeOrAbsent_data();
+    void setEndedHalfPlacedIsWholeOrAbsent();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -331,6 +333,65 @@ void tst_ReplacingFile::noteOfAFolderNotThereStaysForALaterStart()
     QVERIFY(QDir().rename(unplugged, stick));
     QCOMPARE(PendingTemporaries::sweep(), QStringList{temporary});
     QVERIFY(!QFileInfo::exists(temporary));
+    QCOMPARE(othersNotes(m_notes), QStringList());
+}
+
+void tst_ReplacingFile::setEndedHalfPlacedIsWholeOrAbsent_data()
+{
+    QTest::addColumn<int>("placed");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("one of two placed") << 1 << "" << QStringList{"source"};
+    QTest::newRow("one of two placed, a file made anew under its name since")
+        << 1 << "made anew" << QStringList{"a", "source"};
+    QTest::newRow("both placed") << 2 << "" << QStringList{"a", "b"};
+    QTest::newRow("both placed, the source made anew since") << 2 << "source anew" << QStringList{"a", "b", "source"};
+}
+
+// A writer that is gone left a set of two files, the move of "source",
+// with `placed` of them at their names: the next start takes back those
+// placed unless both are, and removes the source once both are; only the
+// files the writer noted, never one that took a name since.
+void tst_ReplacingFile::setEndedHalfPlacedIsWholeOrAbsent()
+{
+    QFETCH(int, placed);
+    QFETCH(QString, since);
+    QFETCH(QStringList, left);
+    const QString source = m_files + "/source";
+    QVERIFY(kavtest::writeFileContent(source, "the user's"));
+    QCOMPARE(kavtest::runInChild([&] {
+                 QList<PendingTemporaries::Placing> files;
+                 for (const QString &name : {"a", "b"}) {
+                     QString made;
+                     const int fd = PendingTemporaries::createBeside(m_files + "/" + name, &made);
+                     if (fd < 0)
+                         ::_exit(2);
+                     ::close(fd);
+                     files.append({made, m_files + "/" + name});
+                 }
+                 if (PendingTemporaries::noteSet(files, {source}).isEmpty())
+                     ::_exit(3);
+                 for (int i = 0; i < placed; ++i) {
+                     if (::rename(QFile::encodeName(files.at(i).temporary).constData(),
+                                  QFile::encodeName(files.at(i).place).constData())
+                         != 0)
+                         ::_exit(4);
+                 }
+                 // Ended before the rest, and before the set was forgotten.
+             }),
+             kavtest::ChildEnd::Completed);
+    if (since == "made anew") {
+        QVERIFY(QFile::remove(m_files + "/a"));
+        QVERIFY(kavtest::writeFileContent(m_files + "/a", "the user's"));
+    } else if (since == "source anew") {
+        QVERIFY(kavtest::writeFileContent(m_files + "/another", "the user's"));
+        QVERIFY(::rename(QFile::encodeName(m_files + "/another").constData(), QFile::encodeName(source).constData())
+                == 0);
+    }
+    PendingTemporaries::sweep();
+    QCOMPARE(entries(m_files), left);
+    if (since == "made anew")
+        QCOMPARE(kavtest::fileContent(m_files + "/a"), QByteArray("the user's"));
     QCOMPARE(othersNotes(m_notes), QStringList());
 }
 

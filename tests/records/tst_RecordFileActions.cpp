@@ -683,9 +683,10 @@ private slots:
             total += QFileInfo(folder + "/" + name).size();
         const QString size = QString::number(total / (1024.0 * 1024.0), 'f', 0);
         QVERIFY(size != "0");
-        HeldCreation creation;
         RecordsTableWidget table;
         table.setRecordsFolder(root);
+        // Let go before the table, which waits for the copy as it goes.
+        HeldCreation creation;
         CopyAction(table.findItemByPath(folder + "/rec.edf"), &table).trigger();
         QVERIFY(creation.reached());
         auto *job = table.findChild<FileTransferJob *>();
