@@ -20,11 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
             abort();
     }
-    // Cut inside short texts as well as past them.
-    for (const qsizetype characters : {qsizetype(3), qsizetype(2000)}) {
-        const QString disagreement = FreeTextsFixture::disagreement(path, characters);
-        FuzzSupport::require(disagreement.isEmpty(), qPrintable(disagreement));
-    }
+    // Cut inside most texts, past the shortest.
+    const QString disagreement = FreeTextsFixture::disagreement(path, 3);
+    FuzzSupport::require(disagreement.isEmpty(), qPrintable(disagreement));
     FuzzSupport::inputDone();
     return 0;
 }

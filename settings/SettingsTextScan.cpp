@@ -325,11 +325,19 @@ private:
     bool full() const { return m_limit >= 0 && m_text.size() > m_limit; }
 
     // Line ends, references and the characters XML refuses, as the reader
-    // takes them, over the units of a piece.
+    // takes them, over the units of a piece. A text read whole takes the
+    // runs of units it keeps as they are at once.
     void process(bool section)
     {
         const QChar *data = m_units.constData();
         const qsizetype size = m_units.size();
+        const bool runs = !m_base64 && m_limit < 0;
+        qsizetype run = -1;
+        const auto endRun = [&](qsizetype end) {
+            if (run >= 0)
+                append(data + run, end - run);
+            run = -1;
+        };
         for (qsizetype i = 0; i < size && m_understood && !full(); ++i) {
             const char16_t c = data[i].unicode();
             if (m_inReference) {
@@ -356,6 +364,7 @@ private:
             const bool afterReturn = std::exchange(m_afterReturn, false);
             if (c == '\r') {
                 // "\r\n" and a lone "\r" end a line as "\n" does.
+                endRun(i);
                 m_afterReturn = true;
                 m_brackets = 0;
                 put(u'\n');
@@ -365,6 +374,7 @@ private:
                 continue;
             if (!section) {
                 if (c == '&') {
+                    endRun(i);
                     m_inReference = true;
                     m_reference.clear();
                     m_brackets = 0;
@@ -377,26 +387,31 @@ private:
                 }
                 m_brackets = c == ']' ? m_brackets + 1 : 0;
             }
-            if (QChar::isSurrogate(c)) {
-                // Pairs only: they come from the decoding of UTF-8.
-                put(c);
-                continue;
-            }
-            if (!xmlAllows(c)) {
+            // Surrogates come in pairs only, from the decoding of UTF-8.
+            if (!QChar::isSurrogate(c) && !xmlAllows(c)) {
                 m_understood = false;
                 return;
             }
-            put(c);
+            if (!runs)
+                put(c);
+            else if (run < 0)
+                run = i;
         }
+        endRun(size);
     }
 
     void put(char16_t c)
     {
         if (!m_base64) {
-            append(QChar(c));
+            const QChar unit(c);
+            append(&unit, 1);
             return;
         }
         m_alphabet.add(c, m_decoded);
+        // A bounded text is full at the same character however its pieces
+        // fall: what comes after it is never looked at.
+        if (m_limit >= 0)
+            takeDecoded();
     }
 
     // The bytes the base64 of a piece gave, into the text.
@@ -408,14 +423,15 @@ private:
         m_decoded.clear();
     }
 
-    void append(QChar c)
+    void append(const QChar *units, qsizetype size)
     {
         // A text of megabytes gets the document's size at once: the memory
         // it does not fill is never used, and it is never copied as it grows.
         constexpr qsizetype kLongText = 1024 * 1024;
-        if (m_text.size() == m_text.capacity() && m_text.size() >= kLongText && m_documentSize > m_text.capacity())
+        if (m_text.size() + size > m_text.capacity() && m_text.size() >= kLongText
+            && m_documentSize > m_text.capacity())
             m_text.reserve(m_documentSize);
-        m_text.append(c);
+        m_text.append(units, size);
     }
 
     const bool m_base64;

@@ -235,6 +235,22 @@ private slots:
         QVERIFY(!table->item(0, 0)->text().isEmpty());
     }
 
+    // A comment holding a form feed, which the program stores in its base64
+    // form, reaches the cell (and the RR export) as it was written, a long
+    // one cut as far as a cell holds it.
+    void aCommentWithAControlCharacterIsReadAsWritten()
+    {
+        const QString page = QStringLiteral("page one\fpage two\n");
+        for (const QString &comment : {page, page.repeated(RecordAnalysisOpening::kFreeTextCharacters / page.size() + 2)}) {
+            const std::unique_ptr<OverallTable> table = filledBesideX("Paged", comment);
+            QVERIFY(table);
+            const QString expected = comment.size() > RecordAnalysisOpening::kFreeTextCharacters
+                ? comment.left(RecordAnalysisOpening::kFreeTextCharacters) + QChar(0x2026)
+                : comment;
+            QCOMPARE(cell(*table, 0, table->columnCount() - 1), expected);
+        }
+    }
+
     // A day's RR series is made on a worker: every segment's row holds what
     // the analysis itself gives, and a refill at any moment of the making
     // leaves nothing of the record before.

@@ -316,6 +316,7 @@ private slots:
     void segmentEditsOfTheOverallViewAreWrittenOrTold_data();
     void quickTypingOfTheSubjectKeepsEveryKey_data();
     void quickTypingOfTheSubjectKeepsEveryKey();
+    void aCommentWithControlCharactersOpensAsWritten();
     void segmentEditsOfTheOverallViewAreWrittenOrTold();
     void segmentEditsOfARecordInTransferAreRefused_data();
     void segmentEditsOfARecordInTransferAreRefused();
@@ -2118,6 +2119,39 @@ void tst_RecordsPage::quickTypingOfTheSubjectKeepsEveryKey()
     QCOMPARE(field->text(), text);
     const RecordSummary stored(a);
     QCOMPARE(property == "PatientName" ? stored.getPatientName() : stored.getPatientComment(), text);
+}
+
+// A comment holding characters XML cannot hold (a form feed between pages,
+// a bell) is stored in its base64 form: one click opens the record with the
+// comment as it was written, and the analysis save after the opening keeps
+// it so.
+void tst_RecordsPage::aCommentWithControlCharactersOpensAsWritten()
+{
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString comment = QStringLiteral("page one\fpage two, bell\a and line\r\n");
+    QVERIFY(writeRecord(a, 400, numbered(1), "Ann", comment));
+    const QString settings = a + ".settings";
+    QVERIFY(kavtest::fileContent(settings).contains("<PatientComment encoding=\"base64\">"));
+    QVERIFY(f.show());
+    f.select({f.segmentRow(a, 0)});
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY_WITH_TIMEOUT(experiment->isReady(), 20000);
+    QCOMPARE(experiment->getPatientComment(), comment);
+    QCOMPARE(experiment->getPatientName(), QStringLiteral("Ann"));
+    const QStringList lines = f.child<QLabel>("patientLabel")->text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), QStringLiteral("Comment: page one\fpage two, bell\a and line"));
+
+    QVERIFY(experiment->save());
+    SettingsSaves::settle(settings);
+    kavtest::settle();
+    QVERIFY(kavtest::fileContent(settings).contains("<PatientComment encoding=\"base64\">"));
+    Experiment stored(a, false, Experiment::SettingsOnly);
+    QVERIFY(stored.reload());
+    QCOMPARE(stored.getPatientComment(), comment);
+    QCOMPARE(f.page->recordsTable()->findItemByPath(a)->text(2), comment);
 }
 
 // The automatic scale of the Poincare plot sets its range while the plot
