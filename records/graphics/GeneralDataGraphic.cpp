@@ -417,6 +417,10 @@ void GeneralDataGraphic::readWindow()
     }
     const qint64 first = std::max<qint64>(0, from - n);
     const qint64 end = std::min(length, to + n);
+    // The read before has handed its samples over, but its thread may still
+    // be on its way out: a start would wait for it, on a busy machine for a
+    // while. Let go of, it ends on its own.
+    m_read.abandon();
     const quint64 request = ++m_requests;
     m_wanted->store(request);
     m_reading = true;
