@@ -366,9 +366,9 @@ bool GeneralDataGraphic::hasWindowSamples() const
 void GeneralDataGraphic::dropReader()
 {
     // The read goes on with the reader it holds and ends on its own; what
-    // it brings is not wanted any more.
-    if (m_reading)
-        m_read.abandon();
+    // it brings is not wanted any more. A thread of a read handed over is
+    // not waited for on its way out either.
+    m_read.abandon();
     m_reading = false;
     m_reader.reset();
     m_readerSource = nullptr;
@@ -387,8 +387,7 @@ void GeneralDataGraphic::readWindow()
     if (m_renewReader || !m_reader || source != m_readerSource || path != m_readerPath) {
         // What was read stays drawn until the samples of the new file come:
         // the same stretch of the record, not yet filtered as it is now.
-        if (m_reading)
-            m_read.abandon();
+        m_read.abandon();
         m_reading = false;
         m_renewReader = false;
         m_readerSource = source;
@@ -417,6 +416,10 @@ void GeneralDataGraphic::readWindow()
     }
     const qint64 first = std::max<qint64>(0, from - n);
     const qint64 end = std::min(length, to + n);
+    // The read before has handed its samples over, but its thread may still
+    // be on its way out: a start would wait for it, on a busy machine for a
+    // while. Let go of, it ends on its own.
+    m_read.abandon();
     const quint64 request = ++m_requests;
     m_wanted->store(request);
     m_reading = true;

@@ -14,6 +14,7 @@
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "ECGGraphic.h"
 #include "EEGRecordingWidget.h"
 #include "ExportToZipAction.h"
 #include "Experiment.h"
@@ -210,6 +211,10 @@ void tst_WholePath::recordAnalyseExportAndCarry()
     const CalcResult heartRate = analysis->calcResults.first();
     QVERIFY2(heartRate.value >= 57 && heartRate.value <= 67,
              qPrintable(heartRate.name + QLatin1Char(' ') + QString::number(heartRate.value)));
+    // The ECG of its window, read on the view's worker.
+    auto *ecg = records->findChild<ECGGraphic *>();
+    QVERIFY(ecg);
+    QTRY_VERIFY(ecg->graph()->hasWindowSamples());
     QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/whole-path-records.png")));
 
     // RR intervals to a workbook, through the page's save dialog.

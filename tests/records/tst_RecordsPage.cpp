@@ -24,6 +24,7 @@
 #include "GraphicScaleSettingsWidget.h"
 #include "ImportFromZipAction.h"
 #include "LanguageContext.h"
+#include "HeldSettingsWrite.h"
 #include "Latch.h"
 #include "OverallTable.h"
 #include "PageKavrolinthViewRecord.h"
@@ -237,6 +238,22 @@ struct PageFixture
         return QTest::qWaitFor([this] { return page->experiment() && page->experiment()->isReady(); }, 20000);
     }
 
+    // Ann's record a.edf of 400 beats in two segments, shown on the page
+    // with a high-pass filter, its filtered copy in place; its path.
+    QString showFilteredRecord()
+    {
+        const QString a = records + "a.edf";
+        if (!writeRecord(a, 400, numbered(2), "Ann") || !show())
+            return QString();
+        open(a);
+        if (!page->experiment())
+            return QString();
+        page->experiment()->setHPF(1.0f);
+        if (!QTest::qWaitFor([this] { return !page->experiment()->isFiltering(); }, 10000))
+            return QString();
+        return a;
+    }
+
     // Opens the record as the page does, and waits until it is open or refused.
     void open(const QString &path)
     {
@@ -334,6 +351,7 @@ private slots:
     void openDialogTellsACutShortFile();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
+    void saveAsDoesNotWaitForTheAnalysisWrite();
     void saveAsToAnotherFileSystemRunsOnAWorker_data();
     void saveAsToAnotherFileSystemRunsOnAWorker();
     void saveAsWhoseAnalysisCannotBeWrittenIsToldOnce();
@@ -2498,12 +2516,8 @@ void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()
 void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
 {
     PageFixture f;
-    const QString a = f.records + "a.edf";
-    QVERIFY(writeRecord(a, 400, numbered(2), "Ann"));
-    QVERIFY(f.show());
-    f.open(a);
-    f.page->experiment()->setHPF(1.0f);
-    QTRY_VERIFY(!f.page->experiment()->isFiltering());
+    const QString a = f.showFilteredRecord();
+    QVERIFY(!a.isEmpty());
     const QByteArray before = bytesOf(a);
     const QString target = f.records + "new.edf";
     f.dialogs.fileAnswer = target;
@@ -2524,6 +2538,33 @@ void tst_RecordsPage::saveAsMovesTheAnalysisWithTheRecord()
     f.page->saveChanges();
     QVERIFY(f.settle());
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
+}
+
+// "Save as" while the new record's settings file cannot be written yet (its
+// writer held, as by a disk busy writing): the window goes on at once, and
+// the new record opens with its analysis once the file is written.
+void tst_RecordsPage::saveAsDoesNotWaitForTheAnalysisWrite()
+{
+    PageFixture f;
+    const QString a = f.showFilteredRecord();
+    QVERIFY(!a.isEmpty());
+    const QString target = f.records + "new.edf";
+    kavtest::HeldSettingsWrite disk(target + ".settings");
+    QVERIFY(disk.reached());
+    f.dialogs.fileAnswer = target;
+    f.boxes.pressButton(1); // Save as
+    f.page->saveChanges();
+    QVERIFY(disk.holding());
+    QCOMPARE(f.page->currentFile(), target);
+    QVERIFY(!QFile::exists(target + ".settings"));
+    disk.release();
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->experiment()->getPatientName(), QString("Ann"));
+    QCOMPARE(f.page->experiment()->segments.size(), 2);
+    QCOMPARE(f.page->experiment()->rrValid.size(), 400);
+    QCOMPARE(f.page->experiment()->getHPF(), 0.0f);
 }
 
 // "Save as" to another file system copies the filtered signal beside the
@@ -2618,12 +2659,8 @@ void tst_RecordsPage::saveAsToAnotherFileSystemRunsOnAWorker()
 void tst_RecordsPage::saveAsWhoseAnalysisCannotBeWrittenIsToldOnce()
 {
     PageFixture f;
-    const QString a = f.records + "a.edf";
-    QVERIFY(writeRecord(a, 400, numbered(2), "Ann"));
-    QVERIFY(f.show());
-    f.open(a);
-    f.page->experiment()->setHPF(1.0f);
-    QTRY_VERIFY(!f.page->experiment()->isFiltering());
+    const QString a = f.showFilteredRecord();
+    QVERIFY(!a.isEmpty());
     const QString target = f.records + "new.edf";
     QVERIFY(QDir().mkpath(target + ".settings/in-the-way"));
     f.dialogs.fileAnswer = target;
