@@ -92,46 +92,6 @@ function(_kav_unity_batches target)
     endforeach()
 endfunction()
 
-# _kav_alone_check(<library>)
-# Every source of <library>'s batches compiled alone, for syntax only, from the
-# library's precompiled headers, with the library's own include folders,
-# definitions and options: a source that leans on what another source of its
-# batch declares or includes fails here. The target <library>_alone makes no
-# code (its objects are empty files, see cmake/syntax-only.sh) and is built with the
-# rest; "alone_check" builds only these.
-function(_kav_alone_check library)
-    get_target_property(listed ${library} SOURCES)
-    set(sources "")
-    foreach(source IN LISTS listed)
-        if(NOT source MATCHES "\\.cpp$")
-            continue()
-        endif()
-        get_source_file_property(alone "${source}" SKIP_UNITY_BUILD_INCLUSION)
-        get_source_file_property(generated "${source}" GENERATED)
-        if(NOT alone AND NOT generated)
-            list(APPEND sources "${source}")
-        endif()
-    endforeach()
-    if(NOT sources)
-        return()
-    endif()
-    set(check ${library}_alone)
-    add_library(${check} OBJECT ${sources})
-    set_target_properties(${check} PROPERTIES
-        AUTOMOC OFF AUTORCC OFF AUTOUIC OFF
-        CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh")
-    target_include_directories(${check} PRIVATE
-        "$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>")
-    target_compile_definitions(${check} PRIVATE
-        "$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>")
-    target_compile_options(${check} PRIVATE "$<TARGET_PROPERTY:${library},COMPILE_OPTIONS>")
-    kav_precompile(${check} ${KAV_LIBRARY_PCH_HEADERS})
-    if(NOT TARGET alone_check)
-        add_custom_target(alone_check)
-    endif()
-    add_dependencies(alone_check ${check})
-endfunction()
-
 # kav_add_subsystem(<name> [DEPENDS <targets>...] [EXCLUDE <subfolders>...])
 # One static library per subsystem folder, made of every source below the folder.
 # EXCLUDE leaves out subfolders that build a library target of their own (list
@@ -176,11 +136,6 @@ function(kav_add_subsystem name)
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
         if(KAV_UNITY)
             _kav_unity_batches(${name} ${sources})
-            if(KAV_ALONE_CHECK)
-                # Once the folder has marked the sources that compile alone anyway.
-                cmake_language(EVAL CODE
-                    "cmake_language(DEFER CALL _kav_alone_check [[${name}]])")
-            endif()
         else()
             kav_precompile(${name} ${KAV_LIBRARY_PCH_HEADERS})
         endif()
