@@ -1394,6 +1394,10 @@ void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, cons
     QElapsedTimer sinceChosen;
     sinceChosen.start();
 
+    // A text copy the recording still writes is refused before it is
+    // converted, as the record itself is.
+    if (refusedWhileRecorded(file))
+        return;
     if (file.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive)) {
         MessageBoxRequest ask;
         ask.icon = QMessageBox::Warning;

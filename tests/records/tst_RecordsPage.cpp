@@ -348,6 +348,7 @@ private slots:
     void openDialogStopsWhenConversionIsDeclined_data();
     void openDialogStopsWhenConversionIsDeclined();
     void openDialogConversionKeepsTheRecordBeside();
+    void openDialogRefusesATextCopyBeingRecorded();
     void openDialogTellsACutShortFile();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
@@ -2446,6 +2447,29 @@ void tst_RecordsPage::openDialogConversionKeepsTheRecordBeside()
     QCOMPARE(bytesOf(record + ".settings"), analysis);
     QCOMPARE(f.page->currentFile(), f.records + "R (1).edf");
     QVERIFY(f.page->experiment());
+}
+
+// The text copy a recording still writes is refused as the record is,
+// before any conversion asks or writes anything.
+void tst_RecordsPage::openDialogRefusesATextCopyBeingRecorded()
+{
+    PageFixture f;
+    const QString record = f.records + "R.edf";
+    QVERIFY(writeRecord(record, 320));
+    const QString text = f.records + "R.tdf";
+    QVERIFY(TDFConverter::EDFtoTDF(record, text, true));
+    FilesInUse::hold({record, text}, FilesInUse::Use::Recording, this);
+    auto release = qScopeGuard([&] { FilesInUse::release({record, text}, FilesInUse::Use::Recording, this); });
+    QVERIFY(f.show());
+    const QStringList before = QDir(f.records).entryList(QDir::Files);
+    f.dialogs.fileAnswer = text;
+    f.boxes.pressButton(0); // would convert
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QVERIFY2(f.boxes.shown().at(0).text.contains("it is being recorded"), qPrintable(f.boxes.shown().at(0).text));
+    QCOMPARE(QDir(f.records).entryList(QDir::Files), before);
+    QVERIFY(!f.page->experiment());
 }
 
 // A file whose header counts more data records than it holds (cut short
