@@ -84,7 +84,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, cut);
-        const QSize room(1280, 720);
+        // A small screen for the font: twelve of its lines high.
+        const QSize room(1280, QFontMetrics(QToolTip::font()).lineSpacing() * 12);
         const QString tip = ShownText::tooltipText(text, QToolTip::font(), room);
         // Laid out as a tooltip lays out its text.
         QLabel label;
