@@ -29,9 +29,10 @@
 // document type, which may declare entities and attributes; a reference
 // the reader would refuse or a character XML does not allow, inside a free
 // text; markup inside a text read apart; a name with a prefix; an attribute
-// of a free text other than its encoding; a tag longer than any the
-// program writes), understood() turns false and only the XML reader,
-// reading the whole document, gives its values.
+// of a free text with a reference or a line end in its value, which the
+// reader replaces; a tag longer than any the program writes), understood()
+// turns false and only the XML reader, reading the whole document, gives
+// its values.
 //
 // The values the kept document gives (AbstractMetaDescriptor::readXmlValues)
 // are those of the whole one, but for a fault in what is left out (text
