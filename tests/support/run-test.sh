@@ -13,6 +13,10 @@ export XDG_RUNTIME_DIR="$tmp/runtime"
 export XDG_DOCUMENTS_DIR="$tmp/home/Documents"
 export TMPDIR="$tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# CTest's time limit of each test is the one that counts: Qt Test's own limit
+# of five minutes a function would abort a test function over day-long
+# records under the sanitizers on a busy machine while its test is in time.
+export QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-3600000}"
 "$@"
 rc=$?
 rm -rf "$tmp"
