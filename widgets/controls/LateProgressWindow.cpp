@@ -51,12 +51,17 @@ LateProgressWindow::LateProgressWindow(QObject *owner, QWidget *over, const QStr
             button->setEnabled(false);
         emit canceled();
     });
+    m_watched = m_window;
     m_window->installEventFilter(this);
     m_window->ensurePolished();
 }
 
 LateProgressWindow::~LateProgressWindow()
 {
+    // Its destruction sends events through the filter while it is no longer
+    // a QProgressDialog.
+    if (m_window)
+        m_window->removeEventFilter(this);
     delete m_window;
 }
 
@@ -74,7 +79,9 @@ void LateProgressWindow::hide()
 
 bool LateProgressWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Close) {
+    // The window's own type is looked at only for a close: while it is
+    // destroyed, as its owner's child too, it is a QProgressDialog no more.
+    if (event->type() == QEvent::Close && watched == m_watched && m_window) {
         event->ignore();
         emit m_window->canceled();
         return true;

@@ -49,6 +49,8 @@ private:
     void show();
 
     QPointer<QProgressDialog> m_window;
+    // The same window, for telling its events apart without a cast.
+    const QObject *m_watched = nullptr;
     bool m_shown = false;
     QTimer *m_showTimer = nullptr;
 };
