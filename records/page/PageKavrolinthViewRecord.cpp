@@ -16,6 +16,7 @@
 #include "FileReplace.h"
 #include "FileTransferJob.h"
 #include "FilesInUse.h"
+#include "RecordExportNames.h"
 #include "FilterDesign.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "MenuButton.h"
@@ -1475,6 +1476,11 @@ void PageKavrolinthViewRecord::saveChanges()
         target = RecordsDialogs::current().saveFileName(tr("Save as"), m_currentFile,
                                                         QStringLiteral("EDF Files (*.edf *.bdf)"));
         if (target.isEmpty())
+            return;
+        // The record's own name is a save in place; any other file of a
+        // record (another's settings or log under an EDF name) is refused
+        // with the reason, as every file the user picks to write is.
+        if (QFileInfo(target) != QFileInfo(m_currentFile) && RecordExportNames::refuseRecordFile({}, target))
             return;
     } else if (answer != 0) {
         return;

@@ -353,6 +353,7 @@ private slots:
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
     void saveAsDoesNotWaitForTheAnalysisWrite();
+    void saveAsRefusesAnotherRecordsFile();
     void saveAsToAnotherFileSystemRunsOnAWorker_data();
     void saveAsToAnotherFileSystemRunsOnAWorker();
     void saveAsWhoseAnalysisCannotBeWrittenIsToldOnce();
@@ -2589,6 +2590,29 @@ void tst_RecordsPage::saveAsDoesNotWaitForTheAnalysisWrite()
     QCOMPARE(f.page->experiment()->segments.size(), 2);
     QCOMPARE(f.page->experiment()->rrValid.size(), 400);
     QCOMPARE(f.page->experiment()->getHPF(), 0.0f);
+}
+
+// "Save as" passes the rule every file the user picks to write passes: a
+// name that is another record's settings file is refused with the reason,
+// and nothing is written there.
+void tst_RecordsPage::saveAsRefusesAnotherRecordsFile()
+{
+    PageFixture f;
+    const QString b = f.records + "b.edf";
+    QVERIFY(writeRecord(b, 320));
+    QFile::remove(b + ".settings");
+    const QString a = f.showFilteredRecord();
+    QVERIFY(!a.isEmpty());
+    const QString target = b + ".settings";
+    f.dialogs.fileAnswer = target;
+    f.boxes.pressButton(1); // Save as
+    const int boxes = f.boxes.shown().size();
+    f.page->saveChanges();
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), boxes + 2);
+    QVERIFY2(f.boxes.last().text.contains(QDir::toNativeSeparators(target)), qPrintable(f.boxes.last().text));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(f.page->currentFile(), a);
 }
 
 // "Save as" to another file system copies the filtered signal beside the
