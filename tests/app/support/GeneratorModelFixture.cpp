@@ -68,6 +68,11 @@ void GeneratorModelFixture::seedSettings(const std::function<void(DravisoneSetti
     v->setGeneratorChannelNames(QStringLiteral("ECG"));
     if (edit)
         edit(settings);
+    // Each setter saves on the settings writer: without waiting for it, a
+    // program started next (or a model made at once) could read the files
+    // before they are written, and find no generator.
+    settings.save();
+    v->save();
 }
 
 QString GeneratorModelFixture::seedProgramHome(const QTemporaryDir &home, QProcessEnvironment *environment)
