@@ -813,6 +813,10 @@ Click 'Save As' to select a new file name</translation>
         <source>could not write all %1 bytes</source>
         <translation>could not write all %1 bytes</translation>
     </message>
+    <message>
+        <source>the part written stays at the file&apos;s end: %1</source>
+        <translation>the part written stays at the file&apos;s end: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReplacingFile</name>

@@ -814,6 +814,10 @@ Restart now?</source>
         <source>could not write all %1 bytes</source>
         <translation>не удалось записать все байты (%1)</translation>
     </message>
+    <message>
+        <source>the part written stays at the file&apos;s end: %1</source>
+        <translation>записанная часть осталась в конце файла: %1</translation>
+    </message>
 </context>
 <context>
     <name>ReplacingFile</name>
