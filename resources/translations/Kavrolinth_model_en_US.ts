@@ -344,6 +344,10 @@
         <translation>The R peaks of %1 could not be found: the record could not be read: %2</translation>
     </message>
     <message>
+        <source>the record &quot;%1&quot; no longer exists</source>
+        <translation>the record &quot;%1&quot; no longer exists</translation>
+    </message>
+    <message>
         <source>The record could not be filtered and is shown unfiltered:</source>
         <translation>The record could not be filtered and is shown unfiltered:</translation>
     </message>
