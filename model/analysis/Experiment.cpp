@@ -755,6 +755,8 @@ QString Experiment::pulseRangeFilePath() const
 QList<PulseRangeSample> Experiment::pulseRanges()
 {
     const QString path = pulseRangeFilePath();
+    if (!m_detectionFailure.isEmpty() && !QFileInfo::exists(path))
+        return {};
     if (!QFileInfo::exists(path) && !m_pulseRangeWriteFailed)
         calculatePulseRanges();
     if (m_pulseRangeWriteFailed && !QFileInfo::exists(path))
@@ -770,7 +772,7 @@ void Experiment::calculatePulseRanges()
     for (const PulseRangeLine &line : lines)
         m_calculatedPulseRanges.append(line.sample);
     // Not beside a record that is gone: shown, but not written.
-    m_pulseRangeWriteFailed = m_recordLeft || isRecordGone() || !PulseRangeFile::writeFile(path, lines);
+    m_pulseRangeWriteFailed = isRecordGone() || !PulseRangeFile::writeFile(path, lines);
     if (m_pulseRangeWriteFailed)
         qDebug() << "Pulse ranges not written:" << path;
     emit pulseRangeCalculated();

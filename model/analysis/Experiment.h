@@ -252,10 +252,16 @@ public:
     // calculatePulseRanges, or by the next object opened on the record), so
     // a reader reacting to pulseRangeCalculated does not start the
     // calculation over and over; the ranges computed then are given instead.
+    // Nothing is made while the last detection could not read the record:
+    // an empty file would stand for the peaks found once it can.
     QList<PulseRangeSample> pulseRanges();
     // Rewrites the file from the accepted intervals, one line per 60 s, and
-    // emits pulseRangeCalculated (also when nothing could be written).
+    // emits pulseRangeCalculated (also when nothing could be written). Not
+    // beside a record that is gone.
     void calculatePulseRanges();
+    // The last calculation's file could not be written (its ranges are
+    // given from memory).
+    bool pulseRangeWriteFailed() const { return m_pulseRangeWriteFailed; }
 
     // --- Export -------------------------------------------------------------------
     // The current segment as a CSV block: the title line (record base name

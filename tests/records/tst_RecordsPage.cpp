@@ -619,8 +619,8 @@ void tst_RecordsPage::noticeWhenAChannelGivesHardlyAnyPeaks()
 // The record cut short under the detection as it reads the channel (as a
 // stick pulled or a failing disk leave it): one box names the file and the
 // reason, and nothing else is said of the detection, neither that no peaks
-// were found nor what to try; nothing of it is stored, so the record stays
-// open to look at and its next opening detects again.
+// were found nor what to try; nothing of it is stored beside the record, so
+// the record stays open to look at and its next opening detects again.
 void tst_RecordsPage::aDetectionThatCannotReadTheRecordIsToldOnce()
 {
     PageFixture f;
@@ -658,8 +658,10 @@ void tst_RecordsPage::aDetectionThatCannotReadTheRecordIsToldOnce()
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
     QVERIFY(experiment->peaks.isEmpty());
     QVERIFY(!experiment->getPeaksAsDetected());
+    // Neither the analysis nor pulse ranges made of no peaks: an empty file
+    // would stand for the peaks found once the record reads again.
     SettingsSaves::settleAll();
-    QVERIFY(!QFileInfo::exists(path + ".settings"));
+    QCOMPARE(recordstest::entries(f.records), QStringList{"cut.edf"});
 }
 
 void tst_RecordsPage::aRecordGoneDuringItsDetectionIsLeft_data()
