@@ -115,15 +115,17 @@ bool Experiment::isRecordGone() const
 void Experiment::adoptRecordFile()
 {
     m_recordWatched = true;
-    m_recordIdentified = FileIdentity::of(AT_FDCWD, QFile::encodeName(m_recordPath).constData(), 0, &m_recordIdentity);
+    m_recordIdentified =
+        FileIdentity::of(AT_FDCWD, QFile::encodeName(m_recordPath).constData(), 0, &m_recordIdentity);
     // Checked on the writer's thread at the moment of writing: a write
     // asked before the record went, and waiting behind others, would put
     // the analysis beside nothing, or beside another record, and leave it
     // there.
+    const QString gone = tr("the record \"%1\" no longer exists").arg(QDir::toNativeSeparators(m_recordPath));
     writeGuard = [record = m_recordPath, settings = getFilepath(), identity = m_recordIdentity,
-                  known = m_recordIdentified,
-                  gone = tr("the record \"%1\" no longer exists").arg(QDir::toNativeSeparators(m_recordPath))](
-                     const QString &path) { return path == settings && goneFrom(record, identity, known) ? gone : QString(); };
+                  known = m_recordIdentified, gone](const QString &path) {
+        return path == settings && goneFrom(record, identity, known) ? gone : QString();
+    };
 }
 
 bool Experiment::leaveIfRecordGone()

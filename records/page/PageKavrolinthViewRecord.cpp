@@ -925,8 +925,9 @@ void PageKavrolinthViewRecord::leaveGoneRecord()
     showNoRecord();
     m_recordsTable->forgetMissingRecord(record);
     const QString shown = QDir::toNativeSeparators(record);
-    AppHelper::warningAside(QFileInfo::exists(record) ? tr("The record \"%1\" was replaced by another file.").arg(shown)
-                                                      : tr("The record \"%1\" no longer exists.").arg(shown));
+    AppHelper::warningAside(QFileInfo::exists(record)
+                                ? tr("The record \"%1\" was replaced by another file.").arg(shown)
+                                : tr("The record \"%1\" no longer exists.").arg(shown));
 }
 
 void PageKavrolinthViewRecord::onAnalysisLoaded(Experiment *experiment)

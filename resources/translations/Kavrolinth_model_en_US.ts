@@ -418,5 +418,9 @@
         <source>the file cannot be read</source>
         <translation>the file cannot be read</translation>
     </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>the file no longer exists</translation>
+    </message>
 </context>
 </TS>

@@ -418,5 +418,9 @@
         <source>the file cannot be read</source>
         <translation>файл не читается</translation>
     </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>файла больше не существует</translation>
+    </message>
 </context>
 </TS>

@@ -293,6 +293,43 @@ struct PageFixture
     std::unique_ptr<PageKavrolinthViewRecord> page;
 };
 
+// The R-peak detection's reads of a record, while it lives (the reads of
+// other threads pass): each one runs `onRead`, or, without it, holds the
+// worker after its read until open(). Its end lets every worker go, the
+// page's first, before reads are left alone again.
+class DetectionReads
+{
+public:
+    explicit DetectionReads(PageFixture &fixture, std::function<void()> onRead = {}) : m_fixture(fixture)
+    {
+        m_reads.emplace([this, onRead = std::move(onRead)] {
+            if (!onDetectionThread())
+                return;
+            if (onRead)
+                onRead();
+            else
+                m_latch.hold();
+        });
+    }
+    ~DetectionReads()
+    {
+        m_latch.open();
+        m_fixture.page.reset();
+        BackgroundWork::settleAbandoned();
+        m_reads.reset();
+    }
+    DetectionReads(const DetectionReads &) = delete;
+    DetectionReads &operator=(const DetectionReads &) = delete;
+
+    bool holding() const { return m_latch.holding(); }
+    void open() { m_latch.open(); }
+
+private:
+    PageFixture &m_fixture;
+    kavtest::Latch m_latch;
+    std::optional<recordstest::SlowRecordReads> m_reads;
+};
+
 } // namespace
 
 class tst_RecordsPage : public QObject
@@ -320,6 +357,7 @@ private slots:
     void aStoredDayReopensAsTheWindowsThreadWouldMakeIt();
     void quickChoicesEndOnTheLastRecord_data();
     void quickChoicesEndOnTheLastRecord();
+    void theOverallTableNamesARecordItCannotOpen_data();
     void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
     void aStoredAnalysisArrivesAfterTheRecordOpens();
@@ -630,15 +668,9 @@ void tst_RecordsPage::aDetectionThatCannotReadTheRecordIsToldOnce()
     QVERIFY(writeEcgRecord(path, 1800));
     const qint64 whole = QFileInfo(path).size();
     std::atomic<bool> cut{false};
-    std::optional<recordstest::SlowRecordReads> reads;
-    reads.emplace([&] {
-        if (onDetectionThread() && !cut.exchange(true))
+    const DetectionReads reads(f, [&] {
+        if (!cut.exchange(true))
             QFile(path).resize(whole / 4);
-    });
-    auto readsEnd = qScopeGuard([&] {
-        f.page.reset();
-        BackgroundWork::settleAbandoned();
-        reads.reset();
     });
     QVERIFY(f.show());
     f.open(path);
@@ -694,25 +726,14 @@ void tst_RecordsPage::aRecordGoneDuringItsDetectionIsLeft()
     const QString other = f.dir.filePath("other.edf");
     QVERIFY(writeEcgRecord(other, 30));
     const QByteArray otherBytes = bytesOf(other);
-    kavtest::Latch disk;
-    std::optional<recordstest::SlowRecordReads> reads;
-    reads.emplace([&disk] {
-        if (onDetectionThread())
-            disk.hold();
-    });
-    auto readsEnd = qScopeGuard([&] {
-        disk.open();
-        f.page.reset();
-        BackgroundWork::settleAbandoned();
-        reads.reset();
-    });
+    DetectionReads detection(f);
     QVERIFY(f.show());
     QVERIFY(f.page->recordsTable()->rowOf(path));
     f.open(path);
     Experiment *experiment = f.page->experiment();
     QVERIFY(experiment);
     // Its worker starts from the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(disk.holding(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(detection.holding(), 20000);
     QVERIFY(experiment->isDetecting());
 
     QVERIFY(QFile::remove(path));
@@ -722,7 +743,7 @@ void tst_RecordsPage::aRecordGoneDuringItsDetectionIsLeft()
         experiment->setPatientName(QStringLiteral("Ann"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment(), 20000);
     }
-    disk.open();
+    detection.open();
     QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment(), 20000);
     kavtest::deliverQueued(10);
 
@@ -1182,30 +1203,51 @@ void tst_RecordsPage::quickChoicesEndOnTheLastRecord()
     QVERIFY(left.contains("long.edf.settings") && left.contains("b.edf.settings"));
 }
 
+void tst_RecordsPage::theOverallTableNamesARecordItCannotOpen_data()
+{
+    QTest::addColumn<bool>("goneWhileDetected");
+    QTest::addColumn<QString>("reason"); // empty: any the file layer gives
+    QTest::newRow("not a record") << false << QString();
+    QTest::newRow("gone while its peaks are found") << true << "the file no longer exists";
+}
+
 // Ticked segments of a record that cannot be opened leave its row empty in
-// the overall table, and a warning names the file and the reason.
+// the overall table, and a warning names the file and the reason; so do
+// those of a record whose file goes while the table finds its peaks.
 void tst_RecordsPage::theOverallTableNamesARecordItCannotOpen()
 {
+    QFETCH(bool, goneWhileDetected);
+    QFETCH(QString, reason);
     PageFixture f;
     const QString a = f.records + "a.edf";
     const QString broken = f.records + "broken.edf";
     QVERIFY(writeRecord(a, 400));
-    QVERIFY(writeRecord(broken, 400));
-    {
+    if (goneWhileDetected) {
+        QVERIFY(writeEcgRecord(broken, 60));
+    } else {
+        QVERIFY(writeRecord(broken, 400));
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("not a record at all") > 0);
     }
+    DetectionReads detection(f);
     QVERIFY(f.show());
     f.select({f.segmentRow(a, 0), f.segmentRow(broken, 0)});
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::MultipleRecords);
-    QTRY_COMPARE(f.boxes.shown().size(), 1);
+    if (goneWhileDetected) {
+        QTRY_VERIFY_WITH_TIMEOUT(detection.holding(), 20000);
+        QVERIFY(QFile::remove(broken));
+        detection.open();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.boxes.shown().size(), 1, 20000);
     const QString text = f.boxes.last().text;
     QVERIFY2(text.startsWith("File could not be open:\n\"" + broken + "\"\nReason: "), qPrintable(text));
     QVERIFY(text.size() > text.indexOf("Reason: ") + 10);
+    if (!reason.isEmpty())
+        QVERIFY2(text.endsWith(reason), qPrintable(text));
     QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
     auto *table = f.child<OverallTable>("overallTable");
-    QVERIFY(!table->isFilling());
+    QTRY_VERIFY(!table->isFilling());
     QCOMPARE(table->rowCount(), 2 + 4);
     QVERIFY(!table->item(0, 0)->text().isEmpty());
     QVERIFY(table->item(1, 0)->text().isEmpty());
