@@ -303,6 +303,47 @@ QString FileUtilities::writeAll(int fd, const QByteArray &bytes)
     return QCoreApplication::translate("FileUtilities", "could not write all %1 bytes").arg(bytes.size());
 }
 
+QString FileUtilities::appendWhole(const QString &path, const QByteArray &bytes)
+{
+    const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0)
+        return systemReason();
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        const QString why = systemReason();
+        ::close(fd);
+        return why;
+    }
+    QString why = writeAll(fd, bytes);
+    // A file system that takes the bytes first and finds no room for them
+    // later says so here.
+    if (why.isEmpty() && ::fsync(fd) != 0)
+        why = systemReason();
+    if (!why.isEmpty()) {
+        // Taking back what was written needs no room, unlike a copy of the
+        // file written whole beside it would, which a full disk refuses.
+        if (made) {
+            struct stat there {};
+            if (::stat(name.constData(), &there) == 0 && there.st_dev == before.st_dev
+                && there.st_ino == before.st_ino)
+                ::unlink(name.constData());
+        } else if (S_ISREG(before.st_mode) && ::ftruncate(fd, before.st_size) != 0) {
+            why += QStringLiteral("; ")
+                   + QCoreApplication::translate("FileUtilities", "the part written stays at the file's end: %1")
+                         .arg(systemReason());
+        }
+    }
+    ::close(fd);
+    return why;
+}
+
 QString FileUtilities::setAsideDamaged(const QString &path, QString *error)
 {
     QString copy = path + QStringLiteral(".damaged");

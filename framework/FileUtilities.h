@@ -67,6 +67,12 @@ public:
     // device", "File too large"), which QFile loses where a write stops part
     // way ("Unknown error").
     static QString writeAll(int fd, const QByteArray &bytes);
+    // Adds the bytes to the end of the file (made when missing), all of them
+    // or none: a write that stops part way (a full disk, the file-size limit)
+    // is cut back to the file's size before it, and a file made for it is
+    // removed, so no torn line stays. The bytes are on the disk before it
+    // returns. Empty, or why not in the system's words.
+    static QString appendWhole(const QString &path, const QByteArray &bytes);
     // The bytes of a regular file; nothing when the path does not exist, is
     // not a regular file or cannot be read.
     static std::optional<QByteArray> readRegularFile(const QString &path);

@@ -104,6 +104,15 @@ void RecordCompletion::analyse()
     // Stored peaks make it ready at once: the finish waits for the next
     // turn of the event loop all the same.
     connect(m_experiment, &Experiment::ready, this, &RecordCompletion::finishWhenReady, Qt::QueuedConnection);
+    // Moved or deleted while its peaks were found: nothing is stored in the
+    // old place, and no ready() follows.
+    connect(
+        m_experiment, &Experiment::recordGone, this,
+        [this] {
+            if (!std::exchange(m_done, true))
+                finish();
+        },
+        Qt::QueuedConnection);
     // The template and the subject were stored by start(); what the file
     // holds now is newer (the records page may have changed them).
     m_experiment->reloadInBackground();

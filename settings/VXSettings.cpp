@@ -300,7 +300,11 @@ VXSettings::FileWriter VXSettings::writerFor(const QString &path)
         return {};
     if (path == filePath && !setAsideDamagedFile())
         return {};
-    const auto write = [path](const QByteArray &bytes) {
+    const auto write = [path, guard = writeGuard](const QByteArray &bytes) {
+        if (guard) {
+            if (QString refused = guard(path); !refused.isEmpty())
+                return refused;
+        }
         QString why;
         if (FileUtilities::replaceFile(path, bytes, &why))
             return QString();

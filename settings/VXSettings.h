@@ -206,6 +206,12 @@ protected:
     void readTextsApart(const QStringList &names);
     VXSettingsFormat format = XML;
     QString filePath;
+    // Asked on the writer's thread just before each write, with the path
+    // written: a text stops the write, which then fails with it as the
+    // reason. Copied into each write as it is asked, so it holds copies of
+    // what it needs, never this object.
+    using WriteGuard = std::function<QString(const QString &path)>;
+    WriteGuard writeGuard;
     AbstractMetaDescriptor *descriptor = nullptr;
 
 private:

@@ -13,16 +13,31 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
 
 namespace {
 
 // The wavelet annotator sees a rodent's ECG slowed down by this factor, so
 // that its rhythm looks human.
 constexpr float kRodentTimeScale = 4.0f;
+
+// Nothing at the path, or another file than `opened` (when it is known).
+// A path that cannot be looked at for want of rights or memory is not taken
+// for gone: the record may well be there.
+bool goneFrom(const QString &path, const FileIdentity &opened, bool known)
+{
+    FileIdentity now;
+    if (!FileIdentity::of(AT_FDCWD, QFile::encodeName(path).constData(), 0, &now))
+        return errno != EACCES && errno != ENOMEM;
+    return known && !now.sameFile(opened);
+}
 
 } // namespace
 
@@ -47,6 +62,11 @@ Experiment::Experiment(const QString &edfPath, bool autoSave, RecordAccess acces
     m_dataProvider = new EDFDataProvider(edfPath, this);
     if (!m_dataProvider->isValid())
         return; // the provider has said why
+    adoptRecordFile();
+    // A write refused for a record that is gone is how a removal is found
+    // while no detection runs. Connected before any owner hears of the
+    // failure, so the owner hears first that the record is gone.
+    m_connections << connect(this, &VXSettings::saveFailed, this, [this] { leaveIfRecordGone(); });
     if (m_dataProvider->getChannelCount() < 1)
         return; // the owner says so, naming the file (hasSignal)
     m_hasChannels = true;
@@ -85,6 +105,45 @@ Experiment::~Experiment()
 bool Experiment::hasChannels() const
 {
     return m_hasChannels && m_dataProvider;
+}
+
+bool Experiment::isRecordGone() const
+{
+    return m_recordWatched && goneFrom(m_recordPath, m_recordIdentity, m_recordIdentified);
+}
+
+void Experiment::adoptRecordFile()
+{
+    m_recordWatched = true;
+    m_recordIdentified =
+        FileIdentity::of(AT_FDCWD, QFile::encodeName(m_recordPath).constData(), 0, &m_recordIdentity);
+    // Checked on the writer's thread at the moment of writing: a write
+    // asked before the record went, and waiting behind others, would put
+    // the analysis beside nothing, or beside another record, and leave it
+    // there.
+    const QString gone = tr("the record \"%1\" no longer exists").arg(QDir::toNativeSeparators(m_recordPath));
+    writeGuard = [record = m_recordPath, settings = getFilepath(), identity = m_recordIdentity,
+                  known = m_recordIdentified, gone](const QString &path) {
+        return path == settings && goneFrom(record, identity, known) ? gone : QString();
+    };
+}
+
+bool Experiment::leaveIfRecordGone()
+{
+    if (m_recordLeft)
+        return true;
+    if (!isRecordGone())
+        return false;
+    m_recordLeft = true;
+    dropDetection();
+    stopDetection();
+    m_detectAfterFiltering = false;
+    m_ready = false;
+    // Neither the edits nor the analysis find a place to go.
+    autoSave = false;
+    m_analysisRead = false;
+    emit recordGone();
+    return true;
 }
 
 // --- Settings file ------------------------------------------------------------
@@ -342,7 +401,10 @@ void Experiment::saveAnalysisData()
 
 void Experiment::detectPeaks()
 {
+    if (m_recordLeft)
+        return;
     stopDetection();
+    m_detectionFailure.clear();
     peaks.clear();
     m_peaksDetectedHere = false;
     m_ready = false;
@@ -425,9 +487,19 @@ void Experiment::onDetectionFinished(const QList<double> &times, const QString &
 {
     if (!m_detection || sender() != m_detection)
         return;
+    // Peaks of a file that is no longer the record belong to nothing, and a
+    // read that failed as it went says no more than that it went.
+    if (leaveIfRecordGone())
+        return;
     if (const QString why = m_detection->errorString(); !why.isEmpty()) {
-        emit detectionFailed(tr("The R peaks of %1 could not be found: the record could not be read: %2")
-                                 .arg(QDir::toNativeSeparators(recordPath()), why));
+        // Not a detection that found nothing: nothing of it is stored, and
+        // the next opening detects again.
+        dropDetection();
+        m_detectionFailure = tr("The R peaks of %1 could not be found: the record could not be read: %2")
+                                 .arg(QDir::toNativeSeparators(recordPath()), why);
+        emit detectionFailed(m_detectionFailure);
+        markReady();
+        return;
     }
     if (isFiltering()) {
         m_detectionHeld = true;
@@ -438,10 +510,18 @@ void Experiment::onDetectionFinished(const QList<double> &times, const QString &
     acceptDetection(times, text);
 }
 
+void Experiment::dropDetection()
+{
+    if (!m_detection)
+        return;
+    PeakDetectionTask *task = std::exchange(m_detection, nullptr);
+    task->stop();
+    task->deleteLater();
+}
+
 void Experiment::acceptDetection(const QList<double> &times, const QString &text)
 {
-    m_detection->deleteLater();
-    m_detection = nullptr;
+    dropDetection();
     peaks = times;
     m_peaksDetectedHere = true;
     const bool many = peaks.size() >= kManyPeaks;
@@ -492,6 +572,7 @@ void Experiment::setPeaks(const QList<double> &times)
     // views of the edit are its editor's to refresh.
     const bool awaited = isDetecting() || !m_ready;
     stopDetection();
+    m_detectionFailure.clear();
     // One write with both; what is written is what the peaks are, so
     // nothing is read back from it.
     const bool saving = std::exchange(autoSave, false);
@@ -676,6 +757,8 @@ QString Experiment::pulseRangeFilePath() const
 QList<PulseRangeSample> Experiment::pulseRanges()
 {
     const QString path = pulseRangeFilePath();
+    if (!m_detectionFailure.isEmpty() && !QFileInfo::exists(path))
+        return {};
     if (!QFileInfo::exists(path) && !m_pulseRangeWriteFailed)
         calculatePulseRanges();
     if (m_pulseRangeWriteFailed && !QFileInfo::exists(path))
@@ -690,7 +773,8 @@ void Experiment::calculatePulseRanges()
     m_calculatedPulseRanges.clear();
     for (const PulseRangeLine &line : lines)
         m_calculatedPulseRanges.append(line.sample);
-    m_pulseRangeWriteFailed = !PulseRangeFile::writeFile(path, lines);
+    // Not beside a record that is gone: shown, but not written.
+    m_pulseRangeWriteFailed = isRecordGone() || !PulseRangeFile::writeFile(path, lines);
     if (m_pulseRangeWriteFailed)
         qDebug() << "Pulse ranges not written:" << path;
     emit pulseRangeCalculated();

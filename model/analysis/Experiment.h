@@ -4,6 +4,7 @@
 #include "CalcResult.h"
 #include "ConnectionHelper.h"
 #include "ExperimentBase.h"
+#include "FileIdentity.h"
 #include "HrvIndicators.h"
 #include "KavrolinthCommon.h"
 #include "PulseRangeSample.h"
@@ -142,6 +143,10 @@ public:
     bool isReady() const { return m_ready; }
     // A background detection is running.
     bool isDetecting() const { return m_detection != nullptr; }
+    // Why the last detection has no peaks: the record could not be read, as
+    // detectionFailed() told. Empty after a detection that ran through, and
+    // once peaks are detected again or set.
+    QString detectionFailure() const { return m_detectionFailure; }
     // The record opened and holds at least one signal channel. Without one
     // (an annotation-only file, or one that cannot be read) the analysis
     // stays empty: reloading takes the settings file's properties but no
@@ -165,6 +170,14 @@ public:
     EDFDataProvider *dataProvider() const { return m_dataProvider; }
     // The record file this analysis belongs to.
     QString recordPath() const { return m_recordPath; }
+    // The record file is no longer the one this analysis opened: nothing is
+    // at its path (removed, moved away, its stick pulled) or another file is
+    // (one put in its place). False for an analysis that opened no record.
+    bool isRecordGone() const;
+    // The file now at the record's path is this analysis's record, put there
+    // by the program (a save in place): from now on isRecordGone() looks
+    // for it, and the settings file is written beside it.
+    void adoptRecordFile();
 
     // --- Peaks ----------------------------------------------------------------
     // Peaks from RRData, or, when it is empty, detected on the record's
@@ -239,10 +252,16 @@ public:
     // calculatePulseRanges, or by the next object opened on the record), so
     // a reader reacting to pulseRangeCalculated does not start the
     // calculation over and over; the ranges computed then are given instead.
+    // Nothing is made while the last detection could not read the record:
+    // an empty file would stand for the peaks found once it can.
     QList<PulseRangeSample> pulseRanges();
     // Rewrites the file from the accepted intervals, one line per 60 s, and
-    // emits pulseRangeCalculated (also when nothing could be written).
+    // emits pulseRangeCalculated (also when nothing could be written). Not
+    // beside a record that is gone.
     void calculatePulseRanges();
+    // The last calculation's file could not be written (its ranges are
+    // given from memory).
+    bool pulseRangeWriteFailed() const { return m_pulseRangeWriteFailed; }
 
     // --- Export -------------------------------------------------------------------
     // The current segment as a CSV block: the title line (record base name
@@ -316,8 +335,16 @@ signals:
     // A new filterProblem(), not empty.
     void filterProblemFound(const QString &text);
     // A background detection could not read the record (text names it and
-    // why); ready() follows without peaks.
+    // why); ready() follows without peaks, and nothing of the detection is
+    // stored: it is not a detection that found none.
     void detectionFailed(const QString &text);
+    // The record's file was found gone (isRecordGone()), as a detection
+    // ended or as a write of the settings file was refused for it. From then
+    // on nothing is written beside it (neither the settings nor the pulse
+    // ranges), no peaks are taken or detected, and ready() does not follow:
+    // the owner lets the analysis go, from the event loop, since this may
+    // come from within one of its calls.
+    void recordGone();
     void changedSpectrumOffset(int offset);
     // ChannelIndex changed; index counted from 0.
     void channelChanged(int index);
@@ -335,6 +362,12 @@ private:
     bool hasChannels() const;
     void stopDetection();
     void onDetectionFinished(const QList<double> &times, const QString &text);
+    // The detection goes, also from within its own signal: stopped now,
+    // deleted from the event loop.
+    void dropDetection();
+    // When the record is gone: writes nothing more, takes or finds no peaks,
+    // and says recordGone() once. True when it is gone.
+    bool leaveIfRecordGone();
     void acceptDetection(const QList<double> &times, const QString &text);
     void onFiltersApplied(bool ok);
     void onChannelFiltered();
@@ -352,6 +385,13 @@ private:
 
     QString m_recordPath;
     EDFDataProvider *m_dataProvider = nullptr;
+    // The record file the data provider opened, once it did; unknown when
+    // it was gone before it could be looked at.
+    bool m_recordWatched = false;
+    bool m_recordIdentified = false;
+    FileIdentity m_recordIdentity;
+    bool m_recordLeft = false;
+    QString m_detectionFailure;
     // loadInBackground's reading, and the peaks it parsed from the RRData
     // text it read, taken by the detectPeaks that finds that text.
     BackgroundWork m_fileReading;

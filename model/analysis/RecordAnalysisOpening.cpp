@@ -83,6 +83,16 @@ void RecordAnalysisOpening::makeAnalysis()
     }
     connect(analysis, &Experiment::detectionProgress, this, &RecordAnalysisOpening::detectionProgress);
     connect(analysis, &Experiment::ready, this, &RecordAnalysisOpening::finish, Qt::QueuedConnection);
+    // Its file went while its peaks were found: no ready() follows.
+    connect(
+        analysis, &Experiment::recordGone, this,
+        [this] {
+            if (m_finished)
+                return;
+            m_errorText = tr("the file no longer exists");
+            finish();
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordAnalysisOpening::finish()

@@ -58,6 +58,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -912,6 +913,23 @@ void PageKavrolinthViewRecord::onOpeningFailed(const QString &path, const QStrin
     refuseOpening(path, why);
 }
 
+void PageKavrolinthViewRecord::leaveGoneRecord()
+{
+    const QString record = m_experiment->recordPath();
+    // Its writes still on their way are refused for the same reason: this
+    // is all that is told of them.
+    m_saveFailures->markTold(m_experiment->getFilepath());
+    m_recordInfoLabel->setFacts(QString(), QString());
+    m_recordInfoLabel->setToolTip(QString());
+    m_recordsTable->clearChecks();
+    showNoRecord();
+    m_recordsTable->forgetMissingRecord(record);
+    const QString shown = QDir::toNativeSeparators(record);
+    AppHelper::warningAside(QFileInfo::exists(record)
+                                ? tr("The record \"%1\" was replaced by another file.").arg(shown)
+                                : tr("The record \"%1\" no longer exists.").arg(shown));
+}
+
 void PageKavrolinthViewRecord::onAnalysisLoaded(Experiment *experiment)
 {
     m_experiment = experiment;
@@ -947,6 +965,15 @@ void PageKavrolinthViewRecord::onAnalysisLoaded(Experiment *experiment)
                                        &PageKavrolinthViewRecord::showFilterProblem);
     m_experimentConnections << connect(experiment, &Experiment::filtersApplied, this,
                                        &PageKavrolinthViewRecord::onFiltersApplied);
+    // Queued: it comes from within the analysis's own calls, and leaving
+    // deletes it.
+    m_experimentConnections << connect(
+        experiment, &Experiment::recordGone, this,
+        [this, gone = QPointer<Experiment>(experiment)] {
+            if (gone && gone == m_experiment)
+                leaveGoneRecord();
+        },
+        Qt::QueuedConnection);
 
     m_ecgView->setChannel(experiment->getChannelIndex() - 1);
     showAnalysisSettings();
@@ -1295,7 +1322,8 @@ void PageKavrolinthViewRecord::updateRecordInfo()
 
 QString PageKavrolinthViewRecord::analysisNoticeText() const
 {
-    if (!m_experiment || m_completing || m_experiment->isDetecting() || !m_experiment->isReady())
+    if (!m_experiment || m_completing || m_experiment->isDetecting() || !m_experiment->isReady()
+        || !m_experiment->detectionFailure().isEmpty())
         return QString();
     const EDFDataProvider *provider = m_experiment->dataProvider();
     const QString file = QStringLiteral("“") + QFileInfo(m_currentFile).fileName() + QStringLiteral("”");

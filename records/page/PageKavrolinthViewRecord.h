@@ -170,6 +170,9 @@ private:
     void showFilterProblem(const QString &text);
     // The record could not be opened: nothing is open.
     void onOpeningFailed(const QString &path, const QString &why);
+    // The open record's file is gone: told once, and the page leaves it
+    // as it leaves a record removed in the tree.
+    void leaveGoneRecord();
     // The opened record's settings file is read: the analysis takes its place.
     void onAnalysisLoaded(Experiment *experiment);
     // The part of opening that needs the peaks.
@@ -192,7 +195,8 @@ private:
     void updatePatientInfo();
     // The notice above the views: a record with no signal to analyse, or a
     // channel with no or hardly any R peaks, and what to try; hidden
-    // otherwise and while the peaks are being found.
+    // otherwise, while the peaks are being found, and after a detection
+    // that could not read the record (told in a box already).
     void updateAnalysisNotice();
     QString analysisNoticeText() const;
     void applyScaleRule();

@@ -171,6 +171,8 @@ bool RecordFileOperations::followSaved(Experiment *experiment, bool inPlace, con
 {
     if (!inPlace)
         experiment->setFilepath(settingsPathOf(target));
+    else
+        experiment->adoptRecordFile(); // the saved file took the record's place
     // The filters are in the saved signal now: kept in the analysis they
     // would be applied a second time when the record is opened again. The
     // spent provider must not hear of it, hence no change signals.

@@ -81,7 +81,7 @@ void PulseRangeStatsViewer::onExperimentChanged()
         setSamples(m_experiment->pulseRanges());
         m_readFile = fileState();
     }
-    if (!QFileInfo::exists(m_experiment->pulseRangeFilePath()))
+    if (m_experiment->pulseRangeWriteFailed() && !QFileInfo::exists(m_experiment->pulseRangeFilePath()))
         m_failure = tr("Cannot write %1").arg(QFileInfo(m_experiment->pulseRangeFilePath()).fileName());
     if (read || m_failure != failure)
         updateToolTip();
@@ -100,7 +100,9 @@ void PulseRangeStatsViewer::reloadFromFile()
     if (!m_experiment)
         return;
     const QString path = m_experiment->pulseRangeFilePath();
-    m_failure = QFileInfo::exists(path) ? QString() : tr("Cannot write %1").arg(QFileInfo(path).fileName());
+    m_failure = QFileInfo::exists(path) || !m_experiment->pulseRangeWriteFailed()
+                    ? QString()
+                    : tr("Cannot write %1").arg(QFileInfo(path).fileName());
     setSamples(PulseRangeFile::readFile(path));
     m_readFile = fileState();
     updateToolTip();

@@ -1320,6 +1320,20 @@ void RecordsTableWidget::removeSelected(QList<QTreeWidgetItem *> items)
     reportFailures(errors);
 }
 
+void RecordsTableWidget::forgetMissingRecord(const QString &path)
+{
+    auto *record = dynamic_cast<FileItem *>(rowOf(path));
+    if (!record || QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return;
+    for (QSet<BaseItem *> *checked : checkedSets) {
+        checked->remove(record);
+        for (int i = 0; i < record->childCount(); ++i)
+            checked->remove(dynamic_cast<BaseItem *>(record->child(i)));
+    }
+    delete record;
+    fitColumns();
+}
+
 void RecordsTableWidget::reportFailures(const QStringList &errors)
 {
     if (!errors.isEmpty())

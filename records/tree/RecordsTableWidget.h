@@ -173,6 +173,10 @@ public:
     // Asks, then moves the records and folders of the rows to the system
     // trash; removes the rows of what went and reports what did not.
     void removeSelected(QList<QTreeWidgetItem *> items);
+    // The row of the record at path goes when no file is there any more
+    // (its analysis found it gone), as the row of a record removed here
+    // does. Nothing while a file is there, or when no row shows it.
+    void forgetMissingRecord(const QString &path);
     // Shows the failures of one action in a single warning; nothing for none.
     static void reportFailures(const QStringList &errors);
 

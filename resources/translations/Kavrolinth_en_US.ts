@@ -609,6 +609,14 @@ Click 'Save As' to select a new file name</translation>
         <translation>No R peaks were found in channel %1 of %2.</translation>
     </message>
     <message>
+        <source>The record &quot;%1&quot; no longer exists.</source>
+        <translation>The record &quot;%1&quot; no longer exists.</translation>
+    </message>
+    <message>
+        <source>The record &quot;%1&quot; was replaced by another file.</source>
+        <translation>The record &quot;%1&quot; was replaced by another file.</translation>
+    </message>
+    <message>
         <source>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</source>
         <translation>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</translation>
     </message>
@@ -812,6 +820,10 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>could not write all %1 bytes</source>
         <translation>could not write all %1 bytes</translation>
+    </message>
+    <message>
+        <source>the part written stays at the file&apos;s end: %1</source>
+        <translation>the part written stays at the file&apos;s end: %1</translation>
     </message>
 </context>
 <context>

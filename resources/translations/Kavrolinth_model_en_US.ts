@@ -344,6 +344,10 @@
         <translation>The R peaks of %1 could not be found: the record could not be read: %2</translation>
     </message>
     <message>
+        <source>the record &quot;%1&quot; no longer exists</source>
+        <translation>the record &quot;%1&quot; no longer exists</translation>
+    </message>
+    <message>
         <source>The record could not be filtered and is shown unfiltered:</source>
         <translation>The record could not be filtered and is shown unfiltered:</translation>
     </message>
@@ -413,6 +417,10 @@
     <message>
         <source>the file cannot be read</source>
         <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>the file no longer exists</translation>
     </message>
 </context>
 </TS>

@@ -344,6 +344,10 @@
         <translation>R-пики записи %1 не найдены: запись не удалось прочитать: %2</translation>
     </message>
     <message>
+        <source>the record &quot;%1&quot; no longer exists</source>
+        <translation>записи «%1» больше не существует</translation>
+    </message>
+    <message>
         <source>The record could not be filtered and is shown unfiltered:</source>
         <translation>Запись не удалось отфильтровать, она показана без фильтров:</translation>
     </message>
@@ -413,6 +417,10 @@
     <message>
         <source>the file cannot be read</source>
         <translation>файл не читается</translation>
+    </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>файла больше не существует</translation>
     </message>
 </context>
 </TS>

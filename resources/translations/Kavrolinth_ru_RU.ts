@@ -610,6 +610,14 @@ Restart now?</source>
         <translation>В канале %1 файла %2 не найдено ни одного R-пика.</translation>
     </message>
     <message>
+        <source>The record &quot;%1&quot; no longer exists.</source>
+        <translation>Записи «%1» больше не существует.</translation>
+    </message>
+    <message>
+        <source>The record &quot;%1&quot; was replaced by another file.</source>
+        <translation>Запись «%1» заменена другим файлом.</translation>
+    </message>
+    <message>
         <source>Only %1 R peaks were found in channel %2 of %3 in %4 s, fewer than one in ten seconds.</source>
         <translation>В канале %2 файла %3 найдено R-пиков: %1 за %4 с, меньше одного за десять секунд.</translation>
     </message>
@@ -813,6 +821,10 @@ Restart now?</source>
     <message>
         <source>could not write all %1 bytes</source>
         <translation>не удалось записать все байты (%1)</translation>
+    </message>
+    <message>
+        <source>the part written stays at the file&apos;s end: %1</source>
+        <translation>записанная часть осталась в конце файла: %1</translation>
     </message>
 </context>
 <context>

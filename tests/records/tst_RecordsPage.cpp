@@ -46,6 +46,7 @@
 #include "ScriptedRecordsDialogs.h"
 #include "SegmentItem.h"
 #include "SettingsSaves.h"
+#include "SlowRecordReads.h"
 #include "SparseRecord.h"
 #include "StringPropertyView.h"
 #include "TDFConverter.h"
@@ -120,6 +121,23 @@ bool writeThreeHourEcg(const QString &path)
         all.append(samples);
     EDFWriter writer(path, {QStringLiteral("ECG")}, 360, {}, {5000.0});
     return writer.isFileOpen() && writer.writeData(QList<QList<float>>{all}) && writer.close();
+}
+
+// `seconds` of the shared reference ECG in one channel at 360 Hz, without
+// an analysis beside it.
+bool writeEcgRecord(const QString &path, int seconds)
+{
+    const QList<float> ecg = kavtest::referenceEcg().mid(0, seconds * 360);
+    EDFWriter writer(path, {QStringLiteral("ECG")}, 360, {}, {5000.0});
+    return ecg.size() == seconds * 360 && writer.isFileOpen() && writer.writeData(QList<QList<float>>{ecg})
+           && writer.close();
+}
+
+// Whether this is the R-peak detection's worker, which reads the record's
+// channel through a handle of its own.
+bool onDetectionThread()
+{
+    return QThread::currentThread()->objectName() == QLatin1String("R-peak detection");
 }
 
 QList<Segment> numbered(int count, int start = 0)
@@ -275,6 +293,43 @@ struct PageFixture
     std::unique_ptr<PageKavrolinthViewRecord> page;
 };
 
+// The R-peak detection's reads of a record, while it lives (the reads of
+// other threads pass): each one runs `onRead`, or, without it, holds the
+// worker after its read until open(). Its end lets every worker go, the
+// page's first, before reads are left alone again.
+class DetectionReads
+{
+public:
+    explicit DetectionReads(PageFixture &fixture, std::function<void()> onRead = {}) : m_fixture(fixture)
+    {
+        m_reads.emplace([this, onRead = std::move(onRead)] {
+            if (!onDetectionThread())
+                return;
+            if (onRead)
+                onRead();
+            else
+                m_latch.hold();
+        });
+    }
+    ~DetectionReads()
+    {
+        m_latch.open();
+        m_fixture.page.reset();
+        BackgroundWork::settleAbandoned();
+        m_reads.reset();
+    }
+    DetectionReads(const DetectionReads &) = delete;
+    DetectionReads &operator=(const DetectionReads &) = delete;
+
+    bool holding() const { return m_latch.holding(); }
+    void open() { m_latch.open(); }
+
+private:
+    PageFixture &m_fixture;
+    kavtest::Latch m_latch;
+    std::optional<recordstest::SlowRecordReads> m_reads;
+};
+
 } // namespace
 
 class tst_RecordsPage : public QObject
@@ -290,6 +345,9 @@ private slots:
     void peaksNotStoredAreFoundInTheBackground();
     void recordWithoutSignalOpensWithANotice();
     void noticeWhenAChannelGivesHardlyAnyPeaks();
+    void aDetectionThatCannotReadTheRecordIsToldOnce();
+    void aRecordGoneDuringItsDetectionIsLeft_data();
+    void aRecordGoneDuringItsDetectionIsLeft();
     void openFileWarnings_data();
     void openFileWarnings();
     void openFileWarningInRussian_data();
@@ -299,6 +357,7 @@ private slots:
     void aStoredDayReopensAsTheWindowsThreadWouldMakeIt();
     void quickChoicesEndOnTheLastRecord_data();
     void quickChoicesEndOnTheLastRecord();
+    void theOverallTableNamesARecordItCannotOpen_data();
     void theOverallTableNamesARecordItCannotOpen();
     void aSegmentChosenWhileItsRecordOpensIsShown();
     void aStoredAnalysisArrivesAfterTheRecordOpens();
@@ -593,6 +652,119 @@ void tst_RecordsPage::noticeWhenAChannelGivesHardlyAnyPeaks()
     QTRY_VERIFY(!f.shown("analysisNotice"));
     QVERIFY(experiment->peaks.size() > 60);
     QVERIFY(f.boxes.shown().isEmpty());
+}
+
+// The record cut short under the detection as it reads the channel (as a
+// stick pulled or a failing disk leave it): one box names the file and the
+// reason, and nothing else is said of the detection, neither that no peaks
+// were found nor what to try; nothing of it is stored beside the record, so
+// the record stays open to look at and its next opening detects again.
+void tst_RecordsPage::aDetectionThatCannotReadTheRecordIsToldOnce()
+{
+    PageFixture f;
+    const QString path = f.records + "cut.edf";
+    // Half an hour: the detection reads it in a few pieces, and the first
+    // one read leaves more to come.
+    QVERIFY(writeEcgRecord(path, 1800));
+    const qint64 whole = QFileInfo(path).size();
+    std::atomic<bool> cut{false};
+    const DetectionReads reads(f, [&] {
+        if (!cut.exchange(true))
+            QFile(path).resize(whole / 4);
+    });
+    QVERIFY(f.show());
+    f.open(path);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->isAnalysisShown(), 20000);
+    QVERIFY(cut);
+    kavtest::deliverQueued(10);
+
+    QCOMPARE(f.boxes.shown().size(), 1);
+    const QString told = f.boxes.last().text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path)) && told.contains("could not be found")
+                 && told.contains("the file ends before its last data record"),
+             qPrintable(told));
+    QVERIFY2(!f.shown("analysisNotice"), qPrintable(f.child<QLabel>("analysisNotice")->text()));
+    QCOMPARE(f.page->experiment(), experiment);
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::SingleRecord);
+    QVERIFY(experiment->peaks.isEmpty());
+    QVERIFY(!experiment->getPeaksAsDetected());
+    // Neither the analysis nor pulse ranges made of no peaks: an empty file
+    // would stand for the peaks found once the record reads again.
+    SettingsSaves::settleAll();
+    QCOMPARE(recordstest::entries(f.records), QStringList{"cut.edf"});
+}
+
+void tst_RecordsPage::aRecordGoneDuringItsDetectionIsLeft_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("left"); // the records folder at the end
+    QTest::newRow("removed") << "removed"
+                             << "no longer exists" << QStringList();
+    QTest::newRow("another file put in its place") << "replaced"
+                                                   << "was replaced by another file" << QStringList{"irr.edf"};
+    QTest::newRow("removed, then its subject typed") << "edited"
+                                                     << "no longer exists" << QStringList();
+}
+
+// The record's file goes while its peaks are being found (its channel read,
+// the detection held there): the page says so once, naming the file, and
+// leaves it as it leaves a record removed in the tree. Nothing is written
+// beside where it was, neither the peaks found in the file let go nor a
+// subject typed meanwhile, nor the pulse ranges its views would have made;
+// the folder holds no more once every write and worker has ended.
+void tst_RecordsPage::aRecordGoneDuringItsDetectionIsLeft()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, told);
+    QFETCH(QStringList, left);
+    PageFixture f;
+    const QString path = f.records + "irr.edf";
+    QVERIFY(writeEcgRecord(path, 60));
+    const QString other = f.dir.filePath("other.edf");
+    QVERIFY(writeEcgRecord(other, 30));
+    const QByteArray otherBytes = bytesOf(other);
+    DetectionReads detection(f);
+    QVERIFY(f.show());
+    QVERIFY(f.page->recordsTable()->rowOf(path));
+    f.open(path);
+    Experiment *experiment = f.page->experiment();
+    QVERIFY(experiment);
+    // Its worker starts from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(detection.holding(), 20000);
+    QVERIFY(experiment->isDetecting());
+
+    QVERIFY(QFile::remove(path));
+    if (how == "replaced")
+        QVERIFY(QFile::rename(other, path));
+    if (how == "edited") {
+        experiment->setPatientName(QStringLiteral("Ann"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment(), 20000);
+    }
+    detection.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->experiment(), 20000);
+    kavtest::deliverQueued(10);
+
+    QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::NoSelection);
+    QVERIFY(!f.shown("recordInfoLabel"));
+    QCOMPARE(f.boxes.shown().size(), 1);
+    QVERIFY2(f.boxes.last().text.contains(QDir::toNativeSeparators(path)) && f.boxes.last().text.contains(told),
+             qPrintable(f.boxes.last().text));
+    // A row stays only for the file that is there.
+    QCOMPARE(f.page->recordsTable()->rowOf(path) != nullptr, !left.isEmpty());
+
+    // Everything still on its way ends, and the page with it, as at the
+    // program's end.
+    SettingsSaves::settleAll();
+    f.page.reset();
+    BackgroundWork::settleAbandoned();
+    SettingsSaves::settleAll();
+    QCOMPARE(recordstest::entries(f.records), left);
+    if (how == "replaced")
+        QCOMPARE(bytesOf(path), otherBytes);
+    QCOMPARE(f.boxes.shown().size(), 1);
 }
 
 void tst_RecordsPage::openFileWarnings_data()
@@ -1031,30 +1203,51 @@ void tst_RecordsPage::quickChoicesEndOnTheLastRecord()
     QVERIFY(left.contains("long.edf.settings") && left.contains("b.edf.settings"));
 }
 
+void tst_RecordsPage::theOverallTableNamesARecordItCannotOpen_data()
+{
+    QTest::addColumn<bool>("goneWhileDetected");
+    QTest::addColumn<QString>("reason"); // empty: any the file layer gives
+    QTest::newRow("not a record") << false << QString();
+    QTest::newRow("gone while its peaks are found") << true << "the file no longer exists";
+}
+
 // Ticked segments of a record that cannot be opened leave its row empty in
-// the overall table, and a warning names the file and the reason.
+// the overall table, and a warning names the file and the reason; so do
+// those of a record whose file goes while the table finds its peaks.
 void tst_RecordsPage::theOverallTableNamesARecordItCannotOpen()
 {
+    QFETCH(bool, goneWhileDetected);
+    QFETCH(QString, reason);
     PageFixture f;
     const QString a = f.records + "a.edf";
     const QString broken = f.records + "broken.edf";
     QVERIFY(writeRecord(a, 400));
-    QVERIFY(writeRecord(broken, 400));
-    {
+    if (goneWhileDetected) {
+        QVERIFY(writeEcgRecord(broken, 60));
+    } else {
+        QVERIFY(writeRecord(broken, 400));
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("not a record at all") > 0);
     }
+    DetectionReads detection(f);
     QVERIFY(f.show());
     f.select({f.segmentRow(a, 0), f.segmentRow(broken, 0)});
     QCOMPARE(f.page->mode(), PageKavrolinthViewRecord::MultipleRecords);
-    QTRY_COMPARE(f.boxes.shown().size(), 1);
+    if (goneWhileDetected) {
+        QTRY_VERIFY_WITH_TIMEOUT(detection.holding(), 20000);
+        QVERIFY(QFile::remove(broken));
+        detection.open();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.boxes.shown().size(), 1, 20000);
     const QString text = f.boxes.last().text;
     QVERIFY2(text.startsWith("File could not be open:\n\"" + broken + "\"\nReason: "), qPrintable(text));
     QVERIFY(text.size() > text.indexOf("Reason: ") + 10);
+    if (!reason.isEmpty())
+        QVERIFY2(text.endsWith(reason), qPrintable(text));
     QCOMPARE(f.boxes.last().icon, QMessageBox::Warning);
     auto *table = f.child<OverallTable>("overallTable");
-    QVERIFY(!table->isFilling());
+    QTRY_VERIFY(!table->isFilling());
     QCOMPARE(table->rowCount(), 2 + 4);
     QVERIFY(!table->item(0, 0)->text().isEmpty());
     QVERIFY(table->item(1, 0)->text().isEmpty());

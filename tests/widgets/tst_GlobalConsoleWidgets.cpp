@@ -4,6 +4,7 @@
 #include "GlobalConsoleStatusWidget.h"
 #include "GlobalConsoleTotalWidget.h"
 #include "GlobalConsoleWidget.h"
+#include "FileSizeLimit.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <QClipboard>
@@ -13,6 +14,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -70,6 +74,8 @@ private slots:
     void clearEmptiesTheConsoleToo();
     void quickSaveWritesIntoDocuments();
     void savingAppendsAndReportsFailure();
+    void aSaveThatStopsPartWayLeavesTheFileAsItWas_data();
+    void aSaveThatStopsPartWayLeavesTheFileAsItWas();
     void savingAsksBeforeAddingToAFile();
     void savingRefusesRecordFilesAndSpecialFiles_data();
     void savingRefusesRecordFilesAndSpecialFiles();
@@ -250,6 +256,48 @@ void tst_GlobalConsoleWidgets::savingAppendsAndReportsFailure()
     settle();
     QVERIFY(GlobalConsole::currentText().contains(QStringLiteral("Cannot save to: ") + bad));
     QVERIFY(viewLines(view).first().endsWith(QStringLiteral("Cannot save to: ") + bad));
+}
+
+void tst_GlobalConsoleWidgets::aSaveThatStopsPartWayLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::newRow("added to a file") << QByteArray("09:00:00.000 earlier\r\n");
+    QTest::newRow("a new file") << QByteArray();
+}
+
+// The file-size limit reached a few bytes into the text, as a full disk
+// stops a write: the box names the file and the system's reason, and the
+// file is as it was, without the torn start of a line at its end; a file
+// made for the save does not stay.
+void tst_GlobalConsoleWidgets::aSaveThatStopsPartWayLeavesTheFileAsItWas()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    if (!before.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    GlobalConsole::writeItem(QStringLiteral("connected"), QStringLiteral("BLE_DEVICE"), kNoon);
+    GlobalConsole::writeItem(QStringLiteral("recording started"), QStringLiteral("ZV"), kNoon);
+    ConsoleView view;
+    ScriptedMessageBoxes boxes;
+    bool saved = true;
+    {
+        const kavtest::FileSizeLimit limit(rlim_t(before.size() + 6));
+        if (!limit.active())
+            QSKIP("the file-size limit cannot be set here");
+        saved = view.saveToFile(path);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(boxes.shown().size(), 1);
+    const QString told = boxes.last().text;
+    QVERIFY2(told.contains(path) && told.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(told));
+    if (before.isEmpty())
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(kavFile(path), before);
 }
 
 // The save dialog asks no "replace?" of its own, since nothing is replaced:

@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -216,18 +215,17 @@ bool GlobalConsoleWidget::saveToFile(QString path)
 
 bool GlobalConsoleWidget::appendTo(const QString &path)
 {
-    QFile file(path);
-    const QByteArray text = plainText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.close();
+    // All of the text or none of it: a save that fails part way leaves no
+    // torn line in the user's file, and says why in the system's words
+    // (QFile gives "Unknown error" for a write that stops part way).
+    const QString why = FileUtilities::appendWhole(path, plainText().toUtf8());
+    if (!why.isEmpty()) {
         GlobalConsole::writeItem(gen("Cannot save to") + QStringLiteral(": ") + path, QString(),
                                  QDateTime::currentDateTime());
         AppHelper::warningMessage(gen("Cannot save to") + QStringLiteral(": \"") + QDir::toNativeSeparators(path)
                                   + QStringLiteral("\"\n") + why);
         return false;
     }
-    file.close();
     return true;
 }
 

@@ -68,7 +68,8 @@ protected:
 private:
     void showContextMenu(const QPoint &position);
     void flushPending();
-    // Adds the text to the end of the file; a failure is told in a box.
+    // Adds the text to the end of the file, all of it or none; a failure is
+    // told in a box with the system's reason.
     bool appendTo(const QString &path);
     void trimView();
     void take(const QString &line);

@@ -223,7 +223,7 @@ void tst_ExperimentBackground::destroyedWhileDetecting()
 
 // The record cut short after it was opened (a stick pulled, a share gone):
 // the detection finds no peaks in zeros read in place of the samples, but
-// says the record could not be read, naming it.
+// says the record could not be read, naming it, and stores nothing.
 void tst_ExperimentBackground::recordThatCannotBeReadIsTold()
 {
     Experiment experiment(recordPath(), false);
@@ -238,6 +238,9 @@ void tst_ExperimentBackground::recordThatCannotBeReadIsTold()
     const QString text = failed.at(0).at(0).toString();
     QVERIFY2(text.contains(QDir::toNativeSeparators(recordPath())), qPrintable(text));
     QVERIFY(experiment.peaks.isEmpty());
+    // Not taken for a detection that found none.
+    QCOMPARE(experiment.detectionFailure(), text);
+    QVERIFY(!experiment.getPeaksAsDetected());
 }
 
 // A new channel chosen while the first is still analysed: the old result
