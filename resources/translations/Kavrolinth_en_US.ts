@@ -648,6 +648,14 @@ Click 'Save As' to select a new file name</translation>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
+    <message>
+        <source>Conversion to EDF</source>
+        <translation>Conversion to EDF</translation>
+    </message>
+    <message>
+        <source>Converting &quot;%1&quot;</source>
+        <translation>Converting &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>

@@ -649,6 +649,14 @@ Restart now?</source>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>Не удалось скопировать «%1» в «%2»: %3</translation>
     </message>
+    <message>
+        <source>Conversion to EDF</source>
+        <translation>Преобразование в EDF</translation>
+    </message>
+    <message>
+        <source>Converting &quot;%1&quot;</source>
+        <translation>Преобразование «%1»</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>
