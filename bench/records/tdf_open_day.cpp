@@ -2,7 +2,7 @@
 // dialog as the user opens it: the conversion question and the copy question
 // answered "Yes", the text converted to an EDF record in the records folder,
 // the record opened. Reported: the time from the file chosen to the record
-// converted and to the record open on the page, the longest wait of the
+// open on the page, the longest wait of the
 // window's event loop meanwhile (a turn every millisecond it is free for
 // one) with how it was spent, and the peak of the process's resident memory.
 // The text is one written beforehand, for example a day of one channel at
@@ -13,7 +13,8 @@
 //
 // load=N keeps N threads of this benchmark busy meanwhile, for the figures
 // of a loaded machine. The record is converted into a temporary data folder,
-// removed at the end.
+// removed at the end (a build that converts beside the text first leaves
+// that conversion there).
 #include "BusyThreads.h"
 #include "DravisoneModel.h"
 #include "PageKavrolinthViewRecord.h"
@@ -114,7 +115,6 @@ int main(int argc, char **argv)
     while (settle.elapsed() < (busyCount > 0 ? 5500 : 500))
         application.processEvents(QEventLoop::AllEvents, 50);
 
-    const QString converted = model.recordsFolder() + QFileInfo(tdf).completeBaseName() + QStringLiteral(".edf");
     dialogs.fileAnswer = tdf;
     boxes.pressButton(0); // convert
     boxes.pressButton(0); // into the records folder
@@ -123,14 +123,11 @@ int main(int argc, char **argv)
     QEventLoop loop;
     QElapsedTimer clock;
     LongestWait longest;
-    qint64 convertedAt = -1;
     qint64 openAt = -1;
     QTimer turns;
     turns.setInterval(1);
     QObject::connect(&turns, &QTimer::timeout, [&] {
         longest.turn();
-        if (convertedAt < 0 && QFileInfo::exists(converted))
-            convertedAt = clock.elapsed();
         if (!page.isOpening()) {
             openAt = clock.elapsed();
             loop.quit();
@@ -146,14 +143,12 @@ int main(int argc, char **argv)
     });
     loop.exec();
     turns.stop();
-    if (convertedAt < 0 && QFileInfo::exists(converted))
-        convertedAt = openAt;
     const long peak = procStatusKiB("VmHWM");
 
-    const bool opened = page.experiment() && page.currentFile() == converted;
+    const bool opened = page.experiment() != nullptr;
     std::printf("%s, %.1f MB, busy threads: %d, load %.2f\n", qPrintable(QFileInfo(tdf).fileName()),
                 QFileInfo(tdf).size() / 1e6, busyCount, procLoadAverage());
-    std::printf("  converted after %.2f s, open after %.2f s%s\n", convertedAt / 1e3, openAt / 1e3,
+    std::printf("  %s open after %.2f s%s\n", qPrintable(QFileInfo(page.currentFile()).fileName()), openAt / 1e3,
                 opened ? "" : " (not opened)");
     std::printf("  longest wait of the window: %lld ms, ending at %.2f s (own work %.0f ms, without a core %.0f ms)\n",
                 static_cast<long long>(longest.ms), longest.at, longest.spent.onCore / 1e6,

@@ -2652,6 +2652,8 @@ void tst_RecordsPage::openDialogConvertsADayOnAWorker()
     f.boxes.pressButton(0); // convert
     f.boxes.pressButton(0); // into the records folder
     f.page->openRecordDialog(QString(), QString());
+    // Nothing was written while the window waited for the dialog.
+    QCOMPARE(writes.onTheWindowThread.load(), 0);
     QCOMPARE(f.boxes.shown().size(), 2);
     QVERIFY(QTest::qWaitFor([&] { return reached.load(); }, 20000));
     QPointer<FileTransferJob> job = f.page->findChild<FileTransferJob *>();
