@@ -105,8 +105,10 @@ bool RecordFileOperations::liesIn(const QString &path, const QString &folder)
         const QString canonical = info.canonicalFilePath();
         return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
     };
-    const QString within = place(folder);
-    return !within.isEmpty() && place(path).startsWith(within + (within.endsWith('/') ? QString() : QStringLiteral("/")));
+    QString within = place(folder);
+    if (!within.endsWith('/'))
+        within += '/';
+    return place(path).startsWith(within);
 }
 
 void RecordFileOperations::removeViewedOnce(const QString &recordPath)
