@@ -7,6 +7,7 @@
 #include "GeneralDataProvider.h"
 #include "ReplacingFile.h"
 #include "TextDataFile.h"
+#include "TextDataReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,15 +47,15 @@ bool refuse(const char *conversion, const QString &source, const QString &why)
     return false;
 }
 
-// Moves the complete output onto the target, or removes it.
-bool finish(bool written, const QString &output, const QString &target, bool overwrite,
-            const char *conversion, const QString &source)
+// False, with the reason, when a file is at target that is not to be
+// replaced; else true, the reason emptied.
+bool mayWrite(const QString &target, bool overwrite, QString *why)
 {
-    QString why = QStringLiteral("cannot write \"%1\"").arg(output);
-    if (written && FileReplace::moveOnto(output, target, overwrite, &why))
+    why->clear();
+    if (overwrite || !QFileInfo::exists(target))
         return true;
-    FileReplace::removeSibling(output);
-    return refuse(conversion, source, why);
+    *why = TDFConverter::tr("\"%1\" already exists").arg(target);
+    return false;
 }
 
 // The samples a text data file is written from: channel-wise reads of
@@ -157,11 +158,8 @@ bool TDFConverter::writeTDF(GeneralDataProvider &samples, const QString &tdfPath
 {
     QString reason;
     QString &told = why ? *why : reason;
-    told.clear();
-    if (!overwrite && QFileInfo::exists(tdfPath)) {
-        told = tr("\"%1\" already exists").arg(tdfPath);
+    if (!mayWrite(tdfPath, overwrite, &told))
         return false;
-    }
     if (!samples.isValid() || samples.getChannelCount() <= 0) {
         told = tr("not a record with signals");
         return false;
@@ -186,34 +184,88 @@ bool TDFConverter::TDFtoEDF(const QString &tdfPath, const QString &edfPath, doub
     if (!QFileInfo(tdfPath).isFile())
         return false;
     const QString target = targetPath(tdfPath, edfPath, QStringLiteral(".tdf"), QStringLiteral(".edf"));
-    if (!overwrite && QFileInfo::exists(target))
-        return refuse(conversion, tdfPath, QStringLiteral("\"%1\" already exists").arg(target));
+    QString why;
+    if (writeEDF(tdfPath, target, scale, overwrite, {}, &why))
+        return true;
+    return refuse(conversion, tdfPath, why);
+}
 
-    TextDataFile tdf(tdfPath);
-    if (!tdf.openForRead())
-        return refuse(conversion, tdfPath, QStringLiteral("not a text data file"));
-    const double frequency = tdf.frequency();
-    const qint64 rows = tdf.sampleCount();
-    if (!(frequency >= 1) || frequency > double(rows))
-        return refuse(conversion, tdfPath, QStringLiteral("less than one second of samples"));
+bool TDFConverter::writeEDF(const QString &tdfPath, const QString &edfPath, double scale, bool overwrite,
+                            const Progress &progress, QString *why)
+{
+    QString reason;
+    QString &told = why ? *why : reason;
+    if (!mayWrite(edfPath, overwrite, &told))
+        return false;
+    TextDataReader text(tdfPath);
+    if (!text.open()) {
+        told = text.errorString();
+        return false;
+    }
+    const double frequency = text.frequency();
+    const qint64 announced = text.announcedRows();
+    const QString tooShort = tr("less than one second of samples");
+    if (!(frequency >= 1) || (announced > 0 && frequency > double(announced))) {
+        told = tooShort;
+        return false;
+    }
+    const QList<QString> channels = text.channels();
+    if (channels.size() > EDF_MAX_SIGNALS || frequency * double(channels.size()) > double(kMaxSamplesPerRecord)) {
+        told = tr("too many samples per second for a record");
+        return false;
+    }
     const int rate = int(frequency);
-    const QList<QString> channels = tdf.channels();
-    if (channels.size() > EDF_MAX_SIGNALS || qint64(rate) * channels.size() > kMaxSamplesPerRecord)
-        return refuse(conversion, tdfPath, QStringLiteral("too many samples per second for a record"));
 
-    const QString output = FileReplace::createSibling(target);
-    if (output.isEmpty())
-        return refuse(conversion, tdfPath, QStringLiteral("cannot write beside \"%1\"").arg(target));
+    const QString output = FileReplace::createSibling(edfPath);
+    if (output.isEmpty()) {
+        told = tr("cannot write beside \"%1\"").arg(edfPath);
+        return false;
+    }
     bool written = false;
+    bool stopped = false;
+    qint64 converted = 0;
     {
         EDFWriter writer(output, channels, rate, {}, {});
         written = writer.isFileOpen();
-        const qint64 end = rows / rate * rate;
-        for (qint64 position = 0; written && position < end; position += rate) {
-            const QList<QList<float>> block = tdf.readChannelWise(int(position), int(position + rate), scale);
-            written = block.first().size() == rate && writer.writeData(block);
+        QList<QList<float>> block;
+        // A header that announces its rows ends the record there, one that
+        // does not (or announces more than there are) at the file's last
+        // whole second.
+        while (written && (announced == 0 || converted + rate <= announced)) {
+            if (progress && !progress(text.position(), text.size())) {
+                stopped = true;
+                break;
+            }
+            const qint64 rows = text.readRows(rate, scale, &block);
+            if (rows < 0) {
+                told = text.errorString();
+                written = false;
+            }
+            if (rows < rate)
+                break;
+            written = writer.writeData(block);
+            converted += rate;
         }
+        if (written && !stopped && converted == 0) {
+            told = tooShort;
+            written = false;
+        }
+        const QString failure = writer.writeErrorText();
         written = writer.close(true) && written;
+        if (!written && told.isEmpty() && !stopped)
+            told = tr("cannot write \"%1\"").arg(edfPath)
+                   + (failure.isEmpty() ? QString() : QStringLiteral(": ") + failure);
     }
-    return finish(written, output, target, overwrite, conversion, tdfPath);
+    // The last word, before the record takes its place.
+    if (written && !stopped && progress && !progress(text.size(), text.size()))
+        stopped = true;
+    if (stopped) {
+        told.clear();
+        FileReplace::removeSibling(output);
+        return false;
+    }
+    if (written && FileReplace::moveOnto(output, edfPath, overwrite, &told))
+        return true;
+    FileReplace::removeSibling(output);
+    return false;
 }

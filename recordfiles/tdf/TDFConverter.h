@@ -43,4 +43,13 @@ public:
     // is not set, or the record cannot be written.
     static bool TDFtoEDF(const QString &tdfPath, const QString &edfPath, double scale,
                          bool overwrite = false);
+    // The record of the text data file at tdfPath written at edfPath, as
+    // TDFtoEDF writes it, on the calling thread, reading the text a second
+    // of rows at a time: a day-long file takes a few blocks of memory.
+    // progress is told the bytes of the text read and all of them before
+    // each second, and once more before the record takes its place; false
+    // to stop. False, with the reason in why (empty when progress stopped
+    // it), when it was not written; nothing of it is left then.
+    static bool writeEDF(const QString &tdfPath, const QString &edfPath, double scale, bool overwrite,
+                         const Progress &progress, QString *why = nullptr);
 };

@@ -4,6 +4,7 @@
 #include "TextHelper.h"
 
 #include <QDebug>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,50 @@ constexpr int kMaxPrecision = 10;
 QString countText(int count)
 {
     return QString::number(count).rightJustified(kCountDigits, QLatin1Char('0'));
+}
+
+// Up to this many digits a decimal is an integer below 2^53 over a power of
+// ten, both exact as doubles: their quotient, rounded once, is the double
+// nearest the text, as the toolkit's reading gives it.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A value of the shape the writers make ("-12.50"), read without the
+// toolkit's general reading, which takes most of a day's conversion; false
+// for any other shape, left to that reading.
+bool readPlainDecimal(QStringView text, double *value)
+{
+    const qsizetype size = text.size();
+    const bool negative = size > 0 && text[0] == u'-';
+    qsizetype i = negative ? 1 : 0;
+    quint64 digits = 0;
+    // How many digits the last run held.
+    const auto digitRun = [&] {
+        const qsizetype from = i;
+        for (; i < size && i - from <= kExactDigits && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            digits = digits * 10 + (text[i].unicode() - u'0');
+        return int(i - from);
+    };
+    const int whole = digitRun();
+    int decimals = 0;
+    if (i < size && text[i] == u'.') {
+        ++i;
+        decimals = digitRun();
+        if (decimals == 0)
+            return false;
+    }
+    if (whole == 0 || i != size || whole + decimals > kExactDigits)
+        return false;
+    const double magnitude = double(digits) / kPowersOfTen[decimals];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+double readNumber(QStringView text)
+{
+    double value = 0;
+    return readPlainDecimal(text, &value) ? value : text.toDouble();
 }
 
 } // namespace
@@ -200,16 +245,7 @@ bool TextDataFile::openForRead()
 
     double frequency = 0;
     int count = 0;
-    const QList<QString> header = parts.at(0).split(kSeparator, Qt::KeepEmptyParts);
-    for (qsizetype i = 0; i + 1 < header.size(); ++i) {
-        if (header.at(i) == kFrequencyKey) {
-            frequency = std::trunc(header.at(i + 1).toDouble());
-            ++i;
-        } else if (header.at(i) == kSamplesKey) {
-            count = header.at(i + 1).toInt();
-            ++i;
-        }
-    }
+    readHeader(parts.at(0), &frequency, &count);
     if (frequency == 0 || !std::isfinite(frequency))
         return false;
 
@@ -225,7 +261,7 @@ bool TextDataFile::openForRead()
     if (count <= 0)
         return false;
 
-    const QList<QString> names = TextHelper::splitAndTrim(parts.at(1), kSeparator);
+    const QList<QString> names = readChannelNames(parts.at(1));
     if (names.isEmpty())
         return false;
 
@@ -245,13 +281,49 @@ QList<QList<float>> TextDataFile::readChannelWise(int first, int last, double sc
         return result;
     for (QList<float> &channel : result)
         channel.reserve(end - begin);
+    QVarLengthArray<float, 64> row(result.size());
     for (qsizetype i = begin; i < end; ++i) {
-        const QList<QString> values = TextHelper::splitAndTrim(m_lines.at(i), kSeparator);
-        // 0 - x rather than -x: a stored 0 reads back as 0, not as -0.
+        readRow(m_lines.at(i), result.size(), scale, row.data());
         for (qsizetype j = 0; j < result.size(); ++j)
-            result[j].append(j < values.size() ? float(0.0 - values.at(j).toDouble() * scale) : 0.0f);
+            result[j].append(row[j]);
     }
     return result;
+}
+
+void TextDataFile::readHeader(const QString &line, double *frequency, int *count)
+{
+    *frequency = 0;
+    *count = 0;
+    const QList<QString> header = line.split(kSeparator, Qt::KeepEmptyParts);
+    for (qsizetype i = 0; i + 1 < header.size(); ++i) {
+        if (header.at(i) == kFrequencyKey) {
+            *frequency = std::trunc(header.at(i + 1).toDouble());
+            ++i;
+        } else if (header.at(i) == kSamplesKey) {
+            *count = header.at(i + 1).toInt();
+            ++i;
+        }
+    }
+}
+
+QList<QString> TextDataFile::readChannelNames(const QString &line)
+{
+    return TextHelper::splitAndTrim(line, kSeparator);
+}
+
+void TextDataFile::readRow(QStringView row, qsizetype channels, double scale, float *out)
+{
+    qsizetype channel = 0;
+    for (const QStringView field : row.tokenize(kSeparator.front())) {
+        if (channel == channels)
+            break;
+        const QStringView value = field.trimmed();
+        if (value.isEmpty())
+            continue;
+        // 0 - x rather than -x: a stored 0 reads back as 0, not as -0.
+        out[channel++] = float(0.0 - readNumber(value) * scale);
+    }
+    std::fill(out + channel, out + channels, 0.0f);
 }
 
 QList<float> TextDataFile::readChannel(int channel, int first, int last) const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <functional>
@@ -23,7 +24,9 @@
 //
 // Writing: openForWrite, writeMultiSamples/writeSamples, close.
 // Reading: openForRead (loads every row into memory and closes the file), then
-// readChannelWise/readChannel. One user at a time.
+// readChannelWise/readChannel; TextDataReader reads a file a piece at a time
+// with the same line rules (readHeader, readChannelNames, readRow). One user
+// at a time.
 class TextDataFile
 {
 public:
@@ -84,6 +87,16 @@ public:
     // Rows written (writing) or rows of the file (reading).
     int sampleCount() const { return m_sampleCount; }
     QString path() const { return m_path; }
+
+    // The frequency (Hz, truncated to a whole number) and the row count
+    // that a header line announces; 0 for what it does not give.
+    static void readHeader(const QString &line, double *frequency, int *count);
+    // The channel names of the second line, trimmed, empty ones dropped.
+    static QList<QString> readChannelNames(const QString &line);
+    // One row's values for `channels` channels into out: the row's non-empty
+    // fields in order, negated back and multiplied by scale, 0 for a channel
+    // the row has no value for.
+    static void readRow(QStringView row, qsizetype channels, double scale, float *out);
 
 protected:
     // Writes the line and "\r\n" as UTF-8; false when no file is open or the

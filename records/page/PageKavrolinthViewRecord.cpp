@@ -110,6 +110,7 @@ PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidge
     : Page(model, parent),
       m_opening(new RecordOpening(this)),
       m_intake(new RecordIntake(this)),
+      m_conversion(new RecordConversion(this)),
       m_viewsPreparation(this,
                          [this](AnalysisViewsPreparation::Views views) { showPreparedViews(std::move(views)); })
 {
@@ -124,18 +125,28 @@ PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidge
                                             m_saveFailures, this);
     connect(m_intake, &RecordIntake::refused, this, &PageKavrolinthViewRecord::onOpeningFailed);
     connect(m_intake, &RecordIntake::copied, this, &PageKavrolinthViewRecord::showCopiedRecord);
-    connect(m_intake, &RecordIntake::chosen, this, [this](const QString &path) {
-        m_recordsTable->checkPath(path, true);
-        openFile(path);
-    });
-    connect(m_intake, &RecordIntake::nothingChosen, this, [this] {
-        m_detectionProgress->setRange(0, 100);
-        m_detectionProgress->hide();
-        m_recordInfoLabel->clear();
-        m_recordInfoLabel->setToolTip(QString());
-        m_recordsTable->clearChecks();
-        showNoRecord();
-    });
+    connect(m_intake, &RecordIntake::chosen, this, &PageKavrolinthViewRecord::openChosen);
+    connect(m_intake, &RecordIntake::nothingChosen, this, &PageKavrolinthViewRecord::showNothingChosen);
+    connect(m_conversion, &RecordConversion::copied, this, &PageKavrolinthViewRecord::showCopiedRecord);
+    connect(m_conversion, &RecordConversion::viewedOnce, this, [this](const QString &path) { m_viewedOnce = path; });
+    connect(m_conversion, &RecordConversion::chosen, this, &PageKavrolinthViewRecord::openChosen);
+    connect(m_conversion, &RecordConversion::nothingChosen, this, &PageKavrolinthViewRecord::showNothingChosen);
+}
+
+void PageKavrolinthViewRecord::openChosen(const QString &path)
+{
+    m_recordsTable->checkPath(path, true);
+    openFile(path);
+}
+
+void PageKavrolinthViewRecord::showNothingChosen()
+{
+    m_detectionProgress->setRange(0, 100);
+    m_detectionProgress->hide();
+    m_recordInfoLabel->clear();
+    m_recordInfoLabel->setToolTip(QString());
+    m_recordsTable->clearChecks();
+    showNoRecord();
 }
 
 PageKavrolinthViewRecord::~PageKavrolinthViewRecord()
@@ -151,6 +162,7 @@ void PageKavrolinthViewRecord::finishSaves()
     if (m_saveFailures)
         m_saveFailures->setProgramEnding();
     releaseExperiment();
+    leaveViewedOnce();
     // The analyses left are written in the background; what fails is told
     // while the page is still there to tell it.
     SettingsSaves::settleAll();
@@ -681,11 +693,13 @@ void PageKavrolinthViewRecord::onFilesSelected(const QList<BaseItem *> &segments
     m_selectedItems = segments;
     if (segments.isEmpty()) {
         releaseExperiment();
+        leaveViewedOnce();
         setControlsMode(NoSelection);
         return;
     }
     if (segments.size() > 1) {
         releaseExperiment();
+        leaveViewedOnce();
         setControlsMode(MultipleRecords);
         QList<OverallStatistics::Segment> described;
         for (BaseItem *item : segments) {
@@ -730,6 +744,7 @@ void PageKavrolinthViewRecord::onTableCleared()
 void PageKavrolinthViewRecord::showNoRecord()
 {
     releaseExperiment();
+    leaveViewedOnce();
     m_currentFile.clear();
     // The rows may be gone (a refresh rebuilds them all).
     m_selectedItems.clear();
@@ -855,6 +870,7 @@ void PageKavrolinthViewRecord::openFile(QString fileName)
     if (refusedWhileRecorded(fileName))
         return;
     releaseExperiment();
+    leaveViewedOnce(fileName);
 
     m_opening->start(fileName);
     showOpening(fileName);
@@ -898,6 +914,7 @@ void PageKavrolinthViewRecord::abandonOpening()
         return;
     m_opening->abandon();
     m_intake->abandon();
+    m_conversion->abandon();
     if (m_detectionProgress) {
         m_detectionProgress->hide();
         m_detectionProgress->setRange(0, 100);
@@ -1427,6 +1444,11 @@ void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, cons
     // converted, as the record itself is.
     if (refusedWhileRecorded(file))
         return;
+    QString target = targetFolder;
+    if (target.isEmpty() || !QFileInfo(target).isDir())
+        target = model->recordsFolder();
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
     if (file.endsWith(QLatin1String(".tdf"), Qt::CaseInsensitive)) {
         MessageBoxRequest ask;
         ask.icon = QMessageBox::Warning;
@@ -1434,28 +1456,53 @@ void PageKavrolinthViewRecord::openRecordDialog(const QString &startFolder, cons
         ask.text = tr("Этот файл будет сконвертирован в EDF.") + QStringLiteral("\r\n") + tr("Продолжить?");
         ask.buttons = {{QCoreApplication::translate("Generic", "Yes"), QMessageBox::YesRole},
                        {QCoreApplication::translate("Generic", "No"), QMessageBox::NoRole}};
-        if (MessageBoxes::current().exec(ask) != 0)
-            return;
-        QString edf;
-        if (RecordFileOperations::convertTdf(file, &edf, this) != RecordFileOperations::Outcome::Done)
-            return;
-        file = edf;
+        if (MessageBoxes::current().exec(ask) == 0)
+            convertTextData(file, target, sinceChosen);
+        return;
     }
 
-    QString target = targetFolder;
-    if (target.isEmpty() || !QFileInfo(target).isDir())
-        target = model->recordsFolder();
-    if (!target.endsWith(QLatin1Char('/')))
-        target += QLatin1Char('/');
     m_releasedRecord.clear();
-    if (refusedWhileRecorded(file))
-        return;
     // The file is opened first, where it lies: only one that opens is
     // offered for a copy, and the page says it is opening meanwhile.
     releaseExperiment();
+    leaveViewedOnce(file);
     m_currentFile = file;
-    m_intake->start(file, target, sinceChosen);
+    m_intake->start(file, target, !RecordFileOperations::liesIn(file, model->recordsFolder()), sinceChosen);
     showOpening(file);
+}
+
+void PageKavrolinthViewRecord::convertTextData(const QString &tdf, const QString &targetFolder,
+                                               const QElapsedTimer &sinceChosen)
+{
+    // One that lies in the records folder makes its record there, beside
+    // it; one from elsewhere is made in the records folder, or beside it to
+    // be viewed just this time, as the user says.
+    QString edf;
+    bool viewedOnce = false;
+    if (RecordFileOperations::liesIn(tdf, model->recordsFolder())) {
+        edf = RecordFileOperations::conversionTarget(tdf);
+    } else if (AppHelper::confirmDialog(QString(), RecordFileOperations::copyQuestion(), QMessageBox::Information)) {
+        edf = RecordFileOperations::copyTarget(targetFolder,
+                                               QFileInfo(RecordFileOperations::edfPathFor(tdf)).fileName());
+    } else {
+        edf = RecordFileOperations::conversionTarget(tdf);
+        viewedOnce = true;
+    }
+    if (RecordExportNames::refuseRecordFile({}, edf))
+        return;
+    m_releasedRecord.clear();
+    releaseExperiment();
+    leaveViewedOnce(edf);
+    m_currentFile = edf;
+    m_conversion->start(tdf, edf, viewedOnce, sinceChosen);
+    showOpening(edf);
+}
+
+void PageKavrolinthViewRecord::leaveViewedOnce(const QString &next)
+{
+    if (m_viewedOnce.isEmpty() || next == m_viewedOnce)
+        return;
+    RecordFileOperations::removeViewedOnce(std::exchange(m_viewedOnce, QString()));
 }
 
 void PageKavrolinthViewRecord::showCopiedRecord(const QString &copy)

@@ -3,6 +3,7 @@
 #include "AnalysisViewsPreparation.h"
 #include "ConnectionHelper.h"
 #include "Page.h"
+#include "RecordConversion.h"
 #include "RecordIntake.h"
 #include "RecordOpening.h"
 #include "Segment.h"
@@ -83,9 +84,9 @@ public:
     Experiment *experiment() const { return m_experiment; }
     // The record file of currentFile() is being opened, or its stored
     // analysis read, or, chosen in the open dialog, checked or copied into
-    // the records folder first: no analysis is open yet, and the page says
-    // so.
-    bool isOpening() const { return m_opening->isOpening() || m_intake->isBusy(); }
+    // the records folder first, or converted from a text data file: no
+    // analysis is open yet, and the page says so.
+    bool isOpening() const { return m_opening->isOpening() || m_intake->isBusy() || m_conversion->isBusy(); }
     // The open analysis's peaks are in place and shown in every view (the
     // markers and the intervallogram of a long record are made on a worker
     // after the peaks come in).
@@ -93,11 +94,14 @@ public:
     QString currentFile() const { return m_currentFile; }
     RecordsTableWidget *recordsTable() const { return m_recordsTable; }
 
-    // The open dialog: a record file or a text data file (converted to EDF
-    // beside it), opened on a worker and, once it opens, offered for a copy
-    // into targetFolder (the records folder when empty), made on a worker,
-    // and opened on the page. startFolder is where the dialog starts unless
-    // a record is open.
+    // The open dialog: a record file, opened on a worker and, once it
+    // opens, offered for a copy into targetFolder (the records folder when
+    // empty), made on a worker, and opened on the page; or a text data file,
+    // converted to EDF on a worker: in the records folder beside it, else
+    // into targetFolder when the user wants it copied there, else beside it
+    // to be viewed just this time (removed as the page leaves it). A file in
+    // the records folder is never offered for a copy. startFolder is where
+    // the dialog starts unless a record is open.
     void openRecordDialog(const QString &startFolder, const QString &targetFolder);
     // The open record as a text data file under a name the user picks.
     void exportToTdf();
@@ -138,6 +142,15 @@ private:
     void showNoRecord();
     // The page says the file is being opened.
     void showOpening(const QString &fileName);
+    // The file chosen in the open dialog, made or copied, is opened.
+    void openChosen(const QString &path);
+    // Nothing chosen in the open dialog is to be opened after all.
+    void showNothingChosen();
+    // The text data file chosen in the open dialog: the copy question where
+    // it is not in the records folder, then its conversion on a worker.
+    void convertTextData(const QString &tdf, const QString &targetFolder, const QElapsedTimer &sinceChosen);
+    // A record viewed once goes unless it is `next`, the record shown now.
+    void leaveViewedOnce(const QString &next = QString());
     // A record being recorded is not opened: told, and true.
     bool refusedWhileRecorded(const QString &fileName);
     // The row of a copy the open dialog made in the records folder.
@@ -226,6 +239,11 @@ private:
     RecordOpening *m_opening = nullptr;
     // The file chosen in the open dialog until it is opened.
     RecordIntake *m_intake = nullptr;
+    // The text data file chosen in the open dialog until it is converted.
+    RecordConversion *m_conversion = nullptr;
+    // A conversion the user chose to view just this time, while the page
+    // shows it; removed as the page leaves it.
+    QString m_viewedOnce;
     // Opening waits for the background detection of the peaks.
     bool m_completing = false;
     // The views' share of a long analysis being made on a worker.

@@ -3,11 +3,10 @@
 #include "CopyAction.h"
 #include "EDFDataProvider.h"
 #include "Experiment.h"
+#include "FileDisposal.h"
 #include "FilesInUse.h"
-#include "RecordExportNames.h"
-#include "MessageBoxes.h"
+#include "PulseRangeFile.h"
 #include "SettingsSaves.h"
-#include "TDFConverter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,6 +54,12 @@ QString RecordFileOperations::copyTarget(const QString &folder, const QString &f
     return dir + CopyAction::freeCopyName(base, suffix.mid(1), QDir(dir)) + suffix;
 }
 
+QString RecordFileOperations::copyQuestion()
+{
+    return tr("Copy this file to the records directory?") + QStringLiteral("\r\n")
+           + tr("Otherwise it will be viewed just this time");
+}
+
 bool RecordFileOperations::planCopy(const QString &source, const QString &target, RecordGroup::Transfer *transfer,
                                     QString *error)
 {
@@ -93,24 +98,32 @@ QString RecordFileOperations::conversionTarget(const QString &tdfPath)
     return copyTarget(info.absolutePath(), info.fileName());
 }
 
-RecordFileOperations::Outcome RecordFileOperations::convertTdf(const QString &tdfPath, QString *edfPath,
-                                                               QWidget *parent)
+bool RecordFileOperations::liesIn(const QString &path, const QString &folder)
 {
-    const QString edf = conversionTarget(tdfPath);
-    if (edfPath)
-        *edfPath = edf;
-    if (RecordExportNames::refuseRecordFile({}, edf))
-        return Outcome::Declined;
-    if (!TDFConverter::TDFtoEDF(tdfPath, edf, 1.0, false)) {
-        MessageBoxRequest warn;
-        warn.icon = QMessageBox::Warning;
-        warn.title = tr("Error");
-        warn.text = tr("Conversion error for file:") + QStringLiteral("\r\n") + tdfPath;
-        warn.parent = parent;
-        MessageBoxes::current().exec(warn);
-        return Outcome::Failed;
-    }
-    return Outcome::Done;
+    const auto place = [](const QString &name) {
+        const QFileInfo info(name);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    QString within = place(folder);
+    if (!within.endsWith('/'))
+        within += '/';
+    return place(path).startsWith(within);
+}
+
+void RecordFileOperations::removeViewedOnce(const QString &recordPath)
+{
+    FileDisposal::remove(recordPath);
+    // Written by the analysis on this thread, as its panel asked for it.
+    QFile::remove(PulseRangeFile::analysisFilePath(recordPath));
+    const QString settings = settingsPathOf(recordPath);
+    SettingsSaves::write(
+        settings, nullptr,
+        [settings] {
+            QFile::remove(settings);
+            return QString();
+        },
+        {});
 }
 
 bool RecordFileOperations::saveFiltered(Experiment *experiment, const QString &target, QString *error,

@@ -19,14 +19,16 @@ class RecordFileOperations
     Q_DECLARE_TR_FUNCTIONS(PageKavrolinthViewRecord)
 
 public:
-    enum class Outcome { Done, Declined, Failed };
-
     // Where a copy of fileName goes in folder: its own name while that is
     // free, else the name the tree's copy would take ("rec.edf" ->
     // "rec (1).edf", "rec (2).edf", ...). A name whose settings file is left
     // there without its record, or that a copy under way is making, is not
     // free. folder may lack its trailing slash.
     static QString copyTarget(const QString &folder, const QString &fileName);
+
+    // Whether a file chosen in the open dialog is to be copied into the
+    // records folder, and what happens otherwise.
+    static QString copyQuestion();
 
     // What a copy of the record file takes: the record and, when it has one,
     // its settings file (the record path + ".settings", written first as
@@ -41,16 +43,19 @@ public:
     // ("ECG.TDF" -> "ECG.edf"; a folder named "x.tdf" stays as it is).
     static QString edfPathFor(const QString &tdfPath);
 
-    // Where the conversion of a text data file goes: edfPathFor() while that
-    // name is free, else a free name beside it as copyTarget() gives, so a
-    // record's own file ("R.edf" beside its text data export "R.tdf") is
-    // never replaced.
+    // Where the conversion of a text data file goes beside it:
+    // edfPathFor() while that name is free, else a free name beside it as
+    // copyTarget() gives, so a record's own file ("R.edf" beside its text
+    // data export "R.tdf") is never replaced.
     static QString conversionTarget(const QString &tdfPath);
-    // Converts the text data file to EDF beside it, at conversionTarget()
-    // (never over an existing file, and through the rule every file the
-    // user picks to write goes through). Failed has been reported to the
-    // user. *edfPath gets the EDF path.
-    static Outcome convertTdf(const QString &tdfPath, QString *edfPath, QWidget *parent = nullptr);
+    // Whether the file at path lies in folder or in a folder below it
+    // (through links too).
+    static bool liesIn(const QString &path, const QString &folder);
+    // A record made to be viewed once goes, with what the page wrote
+    // beside it: the record (its data let go off this thread) and its
+    // pulse ranges at once, its settings file after the writes asked of it
+    // before, so none of them puts it back.
+    static void removeViewedOnce(const QString &recordPath);
 
     // Makes the analysis's filtered signal permanent: in place for an empty
     // target (the record is replaced only once the copy is complete, so a

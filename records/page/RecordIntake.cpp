@@ -23,11 +23,12 @@ RecordIntake::~RecordIntake()
     abandon();
 }
 
-void RecordIntake::start(const QString &file, const QString &folder, const QElapsedTimer &sinceAction)
+void RecordIntake::start(const QString &file, const QString &folder, bool offerCopy, const QElapsedTimer &sinceAction)
 {
     abandon();
     m_path = file;
     m_folder = folder;
+    m_offerCopy = offerCopy;
     m_sinceAction = sinceAction;
     const quint64 generation = ++m_generation;
     const auto checked = [this, generation] { onChecked(generation); };
@@ -48,7 +49,7 @@ void RecordIntake::start(const QString &file, const QString &folder, const QElap
     // Another's opening may be given up before it is done: asked again then.
     connect(m_check, &QObject::destroyed, this, [this, generation, file] {
         if (generation == m_generation)
-            start(file, m_folder, m_sinceAction);
+            start(file, m_folder, m_offerCopy, m_sinceAction);
     }, Qt::QueuedConnection);
 }
 
@@ -91,12 +92,9 @@ void RecordIntake::onChecked(quint64 generation)
         shortfall = QStringLiteral("\"") + QFileInfo(file).fileName() + QStringLiteral("\": ") + shortfall
                     + QStringLiteral(".\r\n\r\n");
     const QPointer<RecordIntake> self(this);
-    const bool wanted = AppHelper::confirmDialog(QString(),
-                                                 shortfall
-                                                     + RecordFileOperations::tr("Copy this file to the records directory?")
-                                                     + QStringLiteral("\r\n")
-                                                     + RecordFileOperations::tr("Otherwise it will be viewed just this time"),
-                                                 QMessageBox::Information);
+    const bool wanted = m_offerCopy
+                        && AppHelper::confirmDialog(QString(), shortfall + RecordFileOperations::copyQuestion(),
+                                                    QMessageBox::Information);
     // The page may have moved on, or gone, while the question was open.
     if (!self || generation != m_generation)
         return;

@@ -27,9 +27,10 @@ public:
     ~RecordIntake() override;
 
     // Takes the file in, offering a copy into `folder` (with a trailing
-    // "/"). `sinceAction` runs from the user's choice of the file. Gives up
-    // a file taken in before.
-    void start(const QString &file, const QString &folder, const QElapsedTimer &sinceAction);
+    // "/") when offerCopy is set (not for a file in the records folder
+    // already). `sinceAction` runs from the user's choice of the file.
+    // Gives up a file taken in before.
+    void start(const QString &file, const QString &folder, bool offerCopy, const QElapsedTimer &sinceAction);
     // The page moved on: nothing more is asked or opened. A copy under way
     // goes on (its row still comes with copied()), as the user asked for it.
     void abandon();
@@ -58,6 +59,7 @@ private:
     QWidget *m_page = nullptr;
     QString m_path;
     QString m_folder;
+    bool m_offerCopy = true;
     QElapsedTimer m_sinceAction;
     // The opening that checks the file: its own, or another's it waits for.
     QPointer<EDFReaderOpening> m_check;

@@ -656,6 +656,14 @@ Click 'Save As' to select a new file name</translation>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
+    <message>
+        <source>Conversion to EDF</source>
+        <translation>Conversion to EDF</translation>
+    </message>
+    <message>
+        <source>Converting &quot;%1&quot;</source>
+        <translation>Converting &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>
@@ -1238,6 +1246,45 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>sampling rate below 1 Hz</source>
         <translation>sampling rate below 1 Hz</translation>
+    </message>
+    <message>
+        <source>less than one second of samples</source>
+        <translation>less than one second of samples</translation>
+    </message>
+    <message>
+        <source>too many samples per second for a record</source>
+        <translation>too many samples per second for a record</translation>
+    </message>
+    <message>
+        <source>cannot write beside &quot;%1&quot;</source>
+        <translation>cannot write beside &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>TextDataReader</name>
+    <message>
+        <source>cannot read &quot;%1&quot;: %2</source>
+        <translation>cannot read &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>it has no header and channel lines</source>
+        <translation>it has no header and channel lines</translation>
+    </message>
+    <message>
+        <source>its header gives no sampling frequency</source>
+        <translation>its header gives no sampling frequency</translation>
+    </message>
+    <message>
+        <source>its header gives a negative number of rows</source>
+        <translation>its header gives a negative number of rows</translation>
+    </message>
+    <message>
+        <source>it names no channels</source>
+        <translation>it names no channels</translation>
+    </message>
+    <message>
+        <source>a line is longer than %1 MB</source>
+        <translation>a line is longer than %1 MB</translation>
     </message>
 </context>
 </TS>

@@ -657,6 +657,14 @@ Restart now?</source>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>Не удалось скопировать «%1» в «%2»: %3</translation>
     </message>
+    <message>
+        <source>Conversion to EDF</source>
+        <translation>Преобразование в EDF</translation>
+    </message>
+    <message>
+        <source>Converting &quot;%1&quot;</source>
+        <translation>Преобразование «%1»</translation>
+    </message>
 </context>
 <context>
     <name>RecordOpening</name>
@@ -1239,6 +1247,45 @@ Restart now?</source>
     <message>
         <source>sampling rate below 1 Hz</source>
         <translation>частота дискретизации ниже 1 Гц</translation>
+    </message>
+    <message>
+        <source>less than one second of samples</source>
+        <translation>отсчётов меньше чем на одну секунду</translation>
+    </message>
+    <message>
+        <source>too many samples per second for a record</source>
+        <translation>слишком много отсчётов в секунду для записи</translation>
+    </message>
+    <message>
+        <source>cannot write beside &quot;%1&quot;</source>
+        <translation>не удаётся записать рядом с «%1»</translation>
+    </message>
+</context>
+<context>
+    <name>TextDataReader</name>
+    <message>
+        <source>cannot read &quot;%1&quot;: %2</source>
+        <translation>не удаётся прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>it has no header and channel lines</source>
+        <translation>в нём нет строки заголовка и строки каналов</translation>
+    </message>
+    <message>
+        <source>its header gives no sampling frequency</source>
+        <translation>в его заголовке не указана частота дискретизации</translation>
+    </message>
+    <message>
+        <source>its header gives a negative number of rows</source>
+        <translation>в его заголовке указано отрицательное число строк</translation>
+    </message>
+    <message>
+        <source>it names no channels</source>
+        <translation>в нём не назван ни один канал</translation>
+    </message>
+    <message>
+        <source>a line is longer than %1 MB</source>
+        <translation>строка длиннее %1 МБ</translation>
     </message>
 </context>
 </TS>

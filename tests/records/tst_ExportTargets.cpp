@@ -13,6 +13,7 @@
 #include "LanguageContext.h"
 #include "PendingTemporaries.h"
 #include "RRExport.h"
+#include "RecordConversion.h"
 #include "RecordFileOperations.h"
 #include "RecordReportPdf.h"
 #include "RecordTdfExport.h"
@@ -269,10 +270,13 @@ void tst_ExportTargets::conversionOfTheRecordsTextDataKeepsTheRecord()
     const QByteArray signal = kavtest::fileContent(record);
     const QByteArray analysis = kavtest::fileContent(record + ".settings");
 
-    QString edf;
-    QCOMPARE(RecordFileOperations::convertTdf(m_out + "/R.tdf", &edf, m_page.get()),
-             RecordFileOperations::Outcome::Done);
+    const QString edf = RecordFileOperations::conversionTarget(m_out + "/R.tdf");
     QCOMPARE(edf, m_out + "/R (1).edf");
+    RecordConversion conversion(m_page.get());
+    QSignalSpy chosen(&conversion, &RecordConversion::chosen);
+    conversion.start(m_out + "/R.tdf", edf, false, QElapsedTimer());
+    QVERIFY(chosen.wait(60000));
+    QCOMPARE(chosen.at(0).at(0).toString(), edf);
     QVERIFY(m_boxes->shown().isEmpty());
     QCOMPARE(kavtest::fileContent(record), signal);
     QCOMPARE(kavtest::fileContent(record + ".settings"), analysis);

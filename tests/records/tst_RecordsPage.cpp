@@ -15,6 +15,7 @@
 #include "EDFReaderDepo.h"
 #include "EDFReaderOpening.h"
 #include "EDFWriter.h"
+#include "EdfFileLayer.h"
 #include "ExportJob.h"
 #include "FakeDiscoveryAgent.h"
 #include "FileSizeLimit.h"
@@ -69,6 +70,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -165,6 +167,51 @@ bool writeDayRecord(const QString &path)
     SettingsSaves::settle(path + ".settings");
     return true;
 }
+
+// A day of text as the program's text export writes it: one channel at
+// `rate` Hz, its sample count announced.
+bool writeDayOfText(const QString &path, int rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 rows = qint64(rate) * 24 * 3600;
+    QByteArray text = "Frequency;" + QByteArray::number(rate) + ".00;Samples;"
+                      + QByteArray::number(rows).rightJustified(8, '0') + "\r\nECG\r\n";
+    for (qint64 r = 0; r < rows; ++r) {
+        text += QByteArray::number(std::sin(double(r) * 0.3) * 500.0, 'f', 2) + "\r\n";
+        if (text.size() > (1 << 20)) {
+            if (file.write(text) != text.size())
+                return false;
+            text.clear();
+        }
+    }
+    return file.write(text) == text.size();
+}
+
+// The data records the file layer writes, and those of them written on the
+// window's thread, while one lives.
+struct RecordWrites
+{
+    RecordWrites()
+    {
+        windowThread = QThread::currentThread();
+        all = 0;
+        onTheWindowThread = 0;
+        edf_set_record_written_hook([](long long) {
+            ++all;
+            if (QThread::currentThread() == windowThread)
+                ++onTheWindowThread;
+        });
+    }
+    ~RecordWrites() { edf_set_record_written_hook(nullptr); }
+    RecordWrites(const RecordWrites &) = delete;
+    RecordWrites &operator=(const RecordWrites &) = delete;
+
+    static inline QThread *windowThread = nullptr;
+    static inline std::atomic<int> all{0};
+    static inline std::atomic<int> onTheWindowThread{0};
+};
 
 // The application model over a temporary data folder, the records page on
 // it, and the page's questions and file dialogs answered by the test.
@@ -409,6 +456,13 @@ private slots:
     void openDialogConversionKeepsTheRecordBeside();
     void openDialogRefusesATextCopyBeingRecorded();
     void openDialogTellsACutShortFile();
+    void openDialogNeverOffersACopyInsideTheRecords_data();
+    void openDialogNeverOffersACopyInsideTheRecords();
+    void openDialogConvertsADayOnAWorker_data();
+    void openDialogConvertsADayOnAWorker();
+    void aConversionViewedOnceLeavesNothing_data();
+    void aConversionViewedOnceLeavesNothing();
+    void aFailedConversionSaysWhy();
     void saveWithAFailingRenameKeepsTheRecord();
     void saveAsMovesTheAnalysisWithTheRecord();
     void saveAsDoesNotWaitForTheAnalysisWrite();
@@ -2449,8 +2503,8 @@ void tst_RecordsPage::openDialogConvertsAndCopies()
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(QDir(f.dialogs.fileRequests.at(0).start), QDir(f.records));
     QVERIFY(f.dialogs.fileRequests.at(0).filter.contains("(*.edf *.bdf);;"));
-    QVERIFY(QFile::exists(outside.filePath("ECG.edf")));
-    QVERIFY(QFile::exists(outside.filePath("ECG.TDF")));
+    // Converted into the records folder alone: nothing beside the text.
+    QCOMPARE(recordstest::entries(outside.path()), QStringList({"ECG.TDF", "source.edf", "source.edf.settings"}));
     const QString copy = f.records + "ECG (2).edf";
     QVERIFY(QFile::exists(copy));
     QCOMPARE(f.page->currentFile(), copy);
@@ -2617,9 +2671,9 @@ void tst_RecordsPage::openDialogStopsWhenConversionIsDeclined()
 }
 
 // "R.tdf" is the name the record's own text data export proposes beside
-// it: opened, it is converted under a free name and viewed from there;
-// "R.edf" with its analysis stays as it was, and no question offers to
-// replace it.
+// it: opened, it is converted under a free name beside it, in the records
+// folder, where no copy is offered; "R.edf" with its analysis stays as it
+// was, and no question offers to replace it.
 void tst_RecordsPage::openDialogConversionKeepsTheRecordBeside()
 {
     PageFixture f;
@@ -2632,11 +2686,9 @@ void tst_RecordsPage::openDialogConversionKeepsTheRecordBeside()
     QVERIFY(f.show());
     f.dialogs.fileAnswer = f.records + "R.tdf";
     f.boxes.pressButton(0); // convert
-    f.boxes.pressButton(1); // view it just this time
     f.page->openRecordDialog(QString(), QString());
     QVERIFY(f.settle());
-    QCOMPARE(f.boxes.shown().size(), 2);
-    QVERIFY2(!f.boxes.shown().at(1).text.contains("replaced"), qPrintable(f.boxes.shown().at(1).text));
+    QCOMPARE(f.boxes.shown().size(), 1);
     QCOMPARE(bytesOf(record), signal);
     QCOMPARE(bytesOf(record + ".settings"), analysis);
     QCOMPARE(f.page->currentFile(), f.records + "R (1).edf");
@@ -2702,6 +2754,215 @@ void tst_RecordsPage::openDialogTellsACutShortFile()
     QVERIFY(notice);
     QTRY_VERIFY2(notice->text().contains(told), qPrintable(notice->text()));
     QTRY_VERIFY(notice->isVisible());
+}
+
+// A file already in the records folder, a record or a text data file
+// converted beside it, is opened from there: no question offers a copy
+// into the folder it lies in, and the folder gets no second copy.
+void tst_RecordsPage::openDialogNeverOffersACopyInsideTheRecords_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("text data") << "rec.tdf" << "rec (1).edf";
+    QTest::newRow("text data in a folder of the records") << "sub/rec.tdf" << "sub/rec (1).edf";
+    QTest::newRow("record") << "rec.edf" << "rec.edf";
+}
+
+void tst_RecordsPage::openDialogNeverOffersACopyInsideTheRecords()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, opened);
+    PageFixture f;
+    const QString folder = f.records + QFileInfo(chosen).path() + '/';
+    QVERIFY(QDir().mkpath(folder));
+    const QString record = folder + "rec.edf";
+    QVERIFY(writeRecord(record, 320));
+    QVERIFY(TDFConverter::EDFtoTDF(record, folder + "rec.tdf", true));
+    QVERIFY(f.show());
+    const QStringList records = QDir(folder).entryList({"*.edf"}, QDir::Files | QDir::Hidden);
+
+    f.dialogs.fileAnswer = f.records + chosen;
+    const bool converted = chosen.endsWith(".tdf");
+    if (converted)
+        f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(0); // a copy, were it offered
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), converted ? 1 : 0);
+    QCOMPARE(f.page->currentFile(), f.records + opened);
+    QVERIFY(f.page->experiment());
+    const QStringList made = converted ? QStringList{QFileInfo(opened).fileName(), "rec.edf"} : records;
+    QCOMPARE(QDir(folder).entryList({"*.edf"}, QDir::Files | QDir::Hidden), made);
+    RecordsTableWidget *table = f.page->recordsTable();
+    QCOMPARE(RecordsTableWidget::itemPath(table->findItemByPath(f.records + opened)), f.records + opened);
+    QVERIFY(RecordsTableWidget::isBoxChecked(table->findItemByPath(f.records + opened)));
+}
+
+void tst_RecordsPage::openDialogConvertsADayOnAWorker_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("converted") << "converted";
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("page closed") << "page closed";
+}
+
+// A day of text is converted on a worker, read a piece at a time, while the
+// page says it opens the record and a progress window names the file and
+// tells how much of it is read; nothing of the text or the record is read
+// or written on the window's thread. The record made is the one the
+// converter writes, in the records folder, opened there; Cancel or the
+// page's end leaves no file of it.
+void tst_RecordsPage::openDialogConvertsADayOnAWorker()
+{
+    QFETCH(QString, end);
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString tdf = outside.filePath("day.tdf");
+    QVERIFY(writeDayOfText(tdf, 10));
+    QVERIFY(f.show());
+    RecordWrites writes;
+
+    // Held at its first step until let go or told to stop.
+    std::atomic<bool> reached{false};
+    std::atomic<bool> letGo{false};
+    std::atomic<int> steps{0};
+    std::atomic<int> stepsOnTheWindowThread{0};
+    const auto unhook = qScopeGuard([&] {
+        letGo = true;
+        f.page.reset();
+        FileTransferJob::setStepHook(nullptr);
+    });
+    FileTransferJob::setStepHook([&](qint64, qint64, const std::function<bool()> &stopped) {
+        ++steps;
+        if (QThread::currentThread() == qApp->thread())
+            ++stepsOnTheWindowThread;
+        reached = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!letGo && !stopped() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    f.dialogs.fileAnswer = tdf;
+    f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(0); // into the records folder
+    f.page->openRecordDialog(QString(), QString());
+    // Nothing was written while the window waited for the dialog.
+    QCOMPARE(writes.onTheWindowThread.load(), 0);
+    QCOMPARE(f.boxes.shown().size(), 2);
+    QVERIFY(QTest::qWaitFor([&] { return reached.load(); }, 20000));
+    QPointer<FileTransferJob> job = f.page->findChild<FileTransferJob *>();
+    QVERIFY(job);
+    QVERIFY(QTest::qWaitFor([&] { return job->progressWindow() && job->progressWindow()->isVisible(); }, 20000));
+    const QString label = job->progressWindow()->labelText();
+    QVERIFY2(label.contains("day.tdf") && label.contains(" MB"), qPrintable(label));
+    QVERIFY(f.page->isOpening());
+    QCOMPARE(f.page->currentFile(), f.records + "day.edf");
+
+    if (end == "Cancel") {
+        auto *cancel = job->progressWindow()->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(QTest::qWaitFor([&] { return !job && !f.page->isOpening(); }, 20000));
+        QVERIFY(!f.page->experiment());
+        QVERIFY(f.page->currentFile().isEmpty());
+    } else if (end == "page closed") {
+        f.page.reset();
+        QVERIFY(!job);
+    }
+    if (end != "converted") {
+        QCOMPARE(recordstest::entries(f.records), QStringList());
+        QCOMPARE(recordstest::entries(outside.path()), QStringList{"day.tdf"});
+        QCOMPARE(f.boxes.shown().size(), 2);
+        QCOMPARE(stepsOnTheWindowThread.load(), 0);
+        return;
+    }
+    letGo = true;
+    QVERIFY(QTest::qWaitFor([&] { return !f.page->isOpening(); }, 120000));
+    QVERIFY(f.page->experiment());
+    QCOMPARE(f.page->currentFile(), f.records + "day.edf");
+    QCOMPARE(f.boxes.shown().size(), 2);
+    // A step a second of the day, and the last word.
+    QCOMPARE(steps.load(), 24 * 3600 + 1);
+    QCOMPARE(stepsOnTheWindowThread.load(), 0);
+    QCOMPARE(writes.all.load(), 24 * 3600);
+    QCOMPARE(writes.onTheWindowThread.load(), 0);
+    QVERIFY(TDFConverter::TDFtoEDF(tdf, outside.filePath("reference.edf"), 1.0));
+    QCOMPARE(kavtest::withoutStartTime(bytesOf(f.records + "day.edf")),
+             kavtest::withoutStartTime(bytesOf(outside.filePath("reference.edf"))));
+}
+
+void tst_RecordsPage::aConversionViewedOnceLeavesNothing_data()
+{
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("another record opened") << "another record opened";
+    QTest::newRow("no record chosen") << "no record chosen";
+    QTest::newRow("page closed") << "page closed";
+}
+
+// A text data file from elsewhere that the user wants to view just this
+// time is converted beside it and viewed from there, the records folder
+// untouched; once the page leaves it, nothing of it is left: neither the
+// record nor the analysis written beside it.
+void tst_RecordsPage::aConversionViewedOnceLeavesNothing()
+{
+    QFETCH(QString, leaving);
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString source = outside.filePath("source.edf");
+    QVERIFY(writeRecord(source, 320));
+    QVERIFY(TDFConverter::EDFtoTDF(source, outside.filePath("ECG.tdf"), true));
+    const QString other = f.records + "other.edf";
+    QVERIFY(writeRecord(other, 320));
+    QVERIFY(f.show());
+    const QStringList records = recordstest::entries(f.records);
+    const QStringList beside = recordstest::entries(outside.path());
+
+    f.dialogs.fileAnswer = outside.filePath("ECG.tdf");
+    f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(1); // view it just this time
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 2);
+    QCOMPARE(f.boxes.last().text,
+             "Copy this file to the records directory?\r\nOtherwise it will be viewed just this time");
+    const QString viewed = outside.filePath("ECG.edf");
+    QCOMPARE(f.page->currentFile(), viewed);
+    QVERIFY(f.page->experiment());
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+    QCOMPARE(recordstest::entries(f.records), records);
+
+    if (leaving == "another record opened")
+        f.open(other);
+    else if (leaving == "no record chosen")
+        f.select({});
+    else
+        f.page.reset();
+    SettingsSaves::settleAll();
+    QCOMPARE(recordstest::entries(outside.path()), beside);
+    QVERIFY(!f.page || !f.page->experiment() || f.page->currentFile() == other);
+}
+
+// A text data file that does not convert is told with the file and why,
+// and nothing of it is left.
+void tst_RecordsPage::aFailedConversionSaysWhy()
+{
+    PageFixture f;
+    QTemporaryDir outside;
+    const QString tdf = outside.filePath("bad.tdf");
+    QVERIFY(kavtest::writeFileContent(tdf, "Frequency;0.00;Samples;00000001\r\nECG\r\n1.00\r\n"));
+    QVERIFY(f.show());
+    f.dialogs.fileAnswer = tdf;
+    f.boxes.pressButton(0); // convert
+    f.boxes.pressButton(0); // into the records folder
+    f.page->openRecordDialog(QString(), QString());
+    QVERIFY(f.settle());
+    QCOMPARE(f.boxes.shown().size(), 3);
+    QCOMPARE(f.boxes.last().title, QString("Error"));
+    QCOMPARE(f.boxes.last().text,
+             "Conversion error for file:\r\n" + tdf + "\nReason: its header gives no sampling frequency");
+    QVERIFY(!f.page->experiment());
+    QVERIFY(!f.page->isOpening());
+    QCOMPARE(recordstest::entries(f.records), QStringList());
+    QCOMPARE(recordstest::entries(outside.path()), QStringList{"bad.tdf"});
 }
 
 void tst_RecordsPage::saveWithAFailingRenameKeepsTheRecord()

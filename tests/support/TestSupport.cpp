@@ -39,6 +39,19 @@ bool writeFileContent(const QString &path, const QByteArray &content)
         && file.write(content) == content.size() && file.flush();
 }
 
+QByteArray withoutStartTime(QByteArray record)
+{
+    // "Startdate dd-MMM-yyyy" opens the recording field at byte 88; the
+    // start date and time follow it at 168, eight bytes each.
+    constexpr qsizetype kRecordingDate = 88 + 10;
+    constexpr qsizetype kStartDateAndTime = 168;
+    if (record.size() >= kStartDateAndTime + 16) {
+        record.replace(kRecordingDate, 11, QByteArray(11, '*'));
+        record.replace(kStartDateAndTime, 16, QByteArray(16, '*'));
+    }
+    return record;
+}
+
 int fileMode(const QString &path)
 {
     struct stat st {};

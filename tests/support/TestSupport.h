@@ -24,6 +24,11 @@ QByteArray fileContent(const QString &path);
 // Replaces the file's content; false when it cannot be written.
 bool writeFileContent(const QString &path, const QByteArray &content);
 
+// The bytes of an EDF+ or BDF+ file with its start date and time blanked,
+// in the recording field and in the header's own fields: two writes of the
+// same record at different moments compare equal.
+QByteArray withoutStartTime(QByteArray record);
+
 // The permission bits of the file (a link followed); -1 when it cannot be
 // looked at.
 int fileMode(const QString &path);
