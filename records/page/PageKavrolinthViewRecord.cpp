@@ -103,6 +103,25 @@ QString numberText(double value)
     return QString::number(value, 'g', 6);
 }
 
+// The segments' names as a question lists them: in quotes, the first few,
+// each cut to a length a box shows on a line.
+QString segmentNamesText(const QList<Segment> &segments)
+{
+    constexpr qsizetype kNames = 5;
+    constexpr qsizetype kNameLength = 40;
+    const QChar ellipsis(0x2026);
+    QStringList names;
+    for (qsizetype i = 0; i < segments.size() && i < kNames; ++i) {
+        const QString &name = segments.at(i).name;
+        const QString shown = name.size() > kNameLength ? TextHelper::cutToLength(name, kNameLength - 1) + ellipsis
+                                                        : name;
+        names << PageKavrolinthViewRecord::tr("\"%1\"").arg(shown);
+    }
+    if (segments.size() > kNames)
+        names << QString(ellipsis);
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 PageKavrolinthViewRecord::PageKavrolinthViewRecord(DravisoneModel *model, QWidget *parent)
@@ -1209,10 +1228,17 @@ void PageKavrolinthViewRecord::redetectPeaks()
 {
     if (!m_experiment)
         return;
-    // Peaks as the detector found them lose nothing to a new detection.
-    const QString text = tr("Все пики, расставленные вручную, будут потеряны.") + QStringLiteral("\r\n")
-                         + tr("Продолжить?");
-    if (!m_experiment->getPeaksAsDetected() && !AppHelper::confirmDialog(QString(), text, QMessageBox::Information))
+    // A new detection takes away what the user made: peaks placed by hand
+    // and the segments, which it replaces by the one a record starts with.
+    // Peaks as the detector found them and that one segment lose nothing.
+    QStringList lost;
+    if (!m_experiment->getPeaksAsDetected())
+        lost << tr("Все пики, расставленные вручную, будут потеряны.");
+    if (!Segment::isDefaultList(m_experiment->segments))
+        lost << tr("The record's segments will be lost: %1.").arg(segmentNamesText(m_experiment->segments));
+    if (!lost.isEmpty()
+        && !AppHelper::confirmDialog(QString(), lost.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + tr("Продолжить?"),
+                                     QMessageBox::Information))
         return;
     m_experiment->currentSegment = 0;
     m_experiment->segments.clear();

@@ -321,6 +321,8 @@ private slots:
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
     void redetectionAsksOnlyAfterPicksByHand();
+    void redetectionAsksBeforeTheUsersWorkIsLost_data();
+    void redetectionAsksBeforeTheUsersWorkIsLost();
     void redetectionKeepsTheRecordsRowCurrent_data();
     void redetectionKeepsTheRecordsRowCurrent();
     void viewHeightsAreRemembered();
@@ -1624,7 +1626,9 @@ void tst_RecordsPage::redetectionAsksFirst()
 
     f.boxes.pressButton(1);
     f.page->redetectPeaks();
-    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
+    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\n"
+                                  "The record's segments will be lost: \"Segment 1\", \"Segment 2\", \"Segment 3\".\r\n"
+                                  "Proceed?");
     QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
     QCOMPARE(experiment->segments.size(), 3);
     QCOMPARE(experiment->peaks, peaks);
@@ -1662,6 +1666,86 @@ void tst_RecordsPage::redetectionAsksOnlyAfterPicksByHand()
     QCOMPARE(f.boxes.shown().size(), asked + 1);
     QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
     QCOMPARE(f.page->experiment()->peaks, (QList<double>{500, 1300, 2100}));
+}
+
+void tst_RecordsPage::redetectionAsksBeforeTheUsersWorkIsLost_data()
+{
+    QTest::addColumn<bool>("peaksByHand");
+    QTest::addColumn<QList<Segment>>("segments");
+    QTest::addColumn<QString>("question"); // empty: none
+    const QString proceed = QStringLiteral("\r\nProceed?");
+    const QString peaks = QStringLiteral("All picks placed manually will be lost.");
+    QTest::newRow("detected peaks, the record's own segment") << false << numbered(1) << QString();
+    QTest::newRow("detected peaks, two segments")
+        << false << numbered(2) << "The record's segments will be lost: \"Segment 1\", \"Segment 2\"." + proceed;
+    QTest::newRow("detected peaks, the segment renamed")
+        << false << QList<Segment>{{"Rest", 0}} << "The record's segments will be lost: \"Rest\"." + proceed;
+    QTest::newRow("detected peaks, the segment moved")
+        << false << numbered(1, 5) << "The record's segments will be lost: \"Segment 1\"." + proceed;
+    QTest::newRow("peaks by hand, the record's own segment") << true << numbered(1) << peaks + proceed;
+    QList<Segment> many = numbered(7);
+    many[1].name = QString(60, QLatin1Char('n'));
+    QTest::newRow("peaks by hand, many segments")
+        << true << many
+        << peaks + "\r\nThe record's segments will be lost: \"Segment 1\", \"" + QString(39, QLatin1Char('n'))
+               + QChar(0x2026) + "\", \"Segment 3\", \"Segment 4\", \"Segment 5\", " + QChar(0x2026) + "." + proceed;
+}
+
+// "Recalculate" replaces the peaks and the segments: it asks first when the
+// user made either, says what will be lost, and "No" keeps both, on the page
+// and in the settings file. Without either it recalculates at once.
+void tst_RecordsPage::redetectionAsksBeforeTheUsersWorkIsLost()
+{
+    QFETCH(bool, peaksByHand);
+    QFETCH(QList<Segment>, segments);
+    QFETCH(QString, question);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, segments));
+    if (!peaksByHand) {
+        {
+            Experiment stored(a, true);
+            stored.reload();
+            stored.setPeaksAsDetected(true);
+        }
+        SettingsSaves::settle(a + ".settings");
+    }
+    const auto storedSegments = [&a] {
+        SettingsSaves::settle(a + ".settings");
+        Experiment stored(a, false);
+        stored.reload();
+        return stored.segments;
+    };
+    QCOMPARE(storedSegments(), segments);
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    Experiment *experiment = f.page->experiment();
+    QCOMPARE(experiment->getPeaksAsDetected(), !peaksByHand);
+    const QList<double> peaks = experiment->peaks;
+
+    f.boxes.pressButton(1); // No
+    const qsizetype asked = f.boxes.shown().size();
+    f.page->redetectPeaks();
+    if (question.isEmpty()) {
+        QCOMPARE(f.boxes.shown().size(), asked);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+        QCOMPARE(f.page->experiment()->segments.size(), 1);
+        return;
+    }
+    QCOMPARE(f.boxes.shown().size(), asked + 1);
+    QCOMPARE(f.boxes.last().text, question);
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(f.page->experiment(), experiment);
+    QCOMPARE(experiment->segments, segments);
+    QCOMPARE(experiment->peaks, peaks);
+    QCOMPARE(f.page->recordsTable()->findItemByPath(a)->childCount(), int(segments.size()));
+    QCOMPARE(storedSegments(), segments);
+
+    f.boxes.pressButton(0); // Yes
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+    QCOMPARE(f.page->experiment()->segments, QList<Segment>{Segment::defaultSegment()});
 }
 
 void tst_RecordsPage::redetectionKeepsTheRecordsRowCurrent_data()
