@@ -56,6 +56,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -66,6 +67,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -186,6 +188,8 @@ void PageKavrolinthViewRecord::buildControls()
     m_recordInfoLabel->setObjectName(QStringLiteral("recordInfoLabel"));
     m_patientLabel = new ElidedLabel;
     m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
+    // Its tooltip is made for the screen it shows on.
+    m_patientLabel->installEventFilter(this);
     m_analysisNotice = new QLabel;
     m_analysisNotice->setObjectName(QStringLiteral("analysisNotice"));
     m_analysisNotice->setWordWrap(true);
@@ -571,6 +575,13 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
 
 bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
 {
+    // The subject and the comment share the height of the screen the
+    // tooltip shows on, whenever the label shows less than they hold.
+    if (watched == m_patientLabel && event->type() == QEvent::ToolTip && !m_patientLabel->toolTip().isEmpty()) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->globalPos();
+        QToolTip::showText(at, ShownText::tooltipText(m_patientTexts, m_patientLabel, at), m_patientLabel);
+        return true;
+    }
     // The panels' and the indicator table's widths follow the open record
     // (titles, units, the longest indicator): the tree's share follows them.
     if (event->type() == QEvent::LayoutRequest && m_split)
@@ -1378,7 +1389,7 @@ void PageKavrolinthViewRecord::updatePatientInfo()
 {
     m_patientLabel->hide();
     QString text;
-    QString whole;
+    m_patientTexts.clear();
     bool parts = false;
     if (m_experiment) {
         // Their first lines: a label lays its whole text out, and a comment
@@ -1395,10 +1406,11 @@ void PageKavrolinthViewRecord::updatePatientInfo()
             parts = parts || line != kept;
             const QString lineEnd = text.isEmpty() ? QString() : QStringLiteral("\n");
             text += lineEnd + caption[i] + QStringLiteral(": ") + line;
-            whole += lineEnd + caption[i] + QStringLiteral(": ") + kept;
+            m_patientTexts << caption[i] + QStringLiteral(": ") + kept;
         }
     }
-    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole, m_patientLabel) : QString());
+    const QPoint centre = m_patientLabel->mapToGlobal(m_patientLabel->rect().center());
+    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(m_patientTexts, m_patientLabel, centre) : QString());
     m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 

@@ -64,6 +64,7 @@
 #include <QSplitter>
 #include <QTextDocument>
 #include <QThread>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -318,6 +319,8 @@ private slots:
     void longTextsLeaveTheTreeItsWidth();
     void scaleDeltasMoveTheSettings();
     void recordLabelAndToolTip();
+    void patientTooltipFitsTheScreen_data();
+    void patientTooltipFitsTheScreen();
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
     void redetectionAsksOnlyAfterPicksByHand();
@@ -1578,6 +1581,36 @@ void tst_RecordsPage::recordLabelAndToolTip()
     QVERIFY(patient->text().endsWith(": Ann"));
     f.page->experiment()->setPatientName(QString());
     QVERIFY(!patient->isVisibleTo(f.page.get()));
+}
+
+// A subject of 5000 characters without a space and a comment of 5000: the
+// label's tooltip, shown where the label is, lies wholly on the screen, a
+// page's window small or large, and shows the beginning of both.
+void tst_RecordsPage::patientTooltipFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1000 x 700") << QSize(1000, 700);
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+}
+void tst_RecordsPage::patientTooltipFitsTheScreen()
+{
+    QFETCH(QSize, window);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString subject(5000, QLatin1Char('S'));
+    const QString comment = QStringLiteral("comment ").repeated(625);
+    QVERIFY(writeRecord(a, 300, {{"Segment 1", 0}}, subject, comment));
+    QVERIFY(f.show(window.width(), window.height()));
+    f.open(a);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    auto *patient = f.child<QLabel>("patientLabel");
+    QVERIFY(patient->isVisible());
+    QString problem;
+    QString shown = kavtest::askedTooltip(patient, patient->rect().center(), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    shown.removeIf([](QChar c) { return c.isSpace(); });
+    QVERIFY2(shown.startsWith("Subject:SSSSSSSSSS") && shown.contains("Comment:commentcomment"), qPrintable(shown));
+    QToolTip::hideText();
 }
 
 void tst_RecordsPage::segmentRowsAndIndexesAgree()
