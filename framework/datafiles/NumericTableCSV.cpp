@@ -1,5 +1,6 @@
 #include "NumericTableCSV.h"
 
+#include "CsvText.h"
 #include "FileUtilities.h"
 #include "RegularFile.h"
 #include "TextHelper.h"
@@ -327,8 +328,10 @@ void NumericTableCSV::writeHeaders(QIODevice *file, bool asText)
     QString text;
     if (!asText)
         text += QString::fromLatin1(BinaryMark) + QLatin1Char('\n');
+    // The binary form's header lines are read line by line, and only the
+    // text form is read by spreadsheets.
     for (const QString &header : headers)
-        text += header + separator;
+        text += (asText ? CsvText::field(header, separator) : header) + separator;
     text += QLatin1Char('\n');
     if (!asText) {
         for (const int format : std::as_const(columnFormats))
@@ -353,7 +356,7 @@ bool NumericTableCSV::writeDataLine(QIODevice *file, int row, bool asText)
         QString text;
         for (int column = 0; column < columns; ++column) {
             if (column < cells.size())
-                text += cellText(cells.at(column), columnFormats.at(column));
+                text += CsvText::field(cellText(cells.at(column), columnFormats.at(column)), separator);
             text += separator;
         }
         text += QLatin1Char('\n');
@@ -396,18 +399,42 @@ bool NumericTableCSV::load(const QString &path)
 
 bool NumericTableCSV::loadText(QFile &file)
 {
-    const QList<QString> lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (lines.size() < 2)
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!text.contains(QLatin1Char('\n')))
         return false;
-    headers = TextHelper::splitAndTrim(lines.first(), separator);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        line = line.replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
-        if (line.isEmpty())
+    const QList<CsvText::ReadRecord> records = CsvText::records(text, separator);
+    for (const CsvText::ReadField &field : records.first()) {
+        const QString header = field.quoted ? field.text : field.text.trimmed();
+        if (!header.isEmpty())
+            headers.append(header);
+    }
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        CsvText::ReadRecord record = records.at(i);
+        // Numbers may come with the decimal comma of the system that wrote
+        // them; a text in quotes is read as written. White space around the
+        // line (a carriage return of its end among it) goes.
+        for (CsvText::ReadField &field : record) {
+            if (!field.quoted)
+                field.text.replace(QLatin1Char(','), QLatin1Char('.'));
+        }
+        if (!record.first().quoted) {
+            QString &first = record.first().text;
+            qsizetype blank = 0;
+            while (blank < first.size() && first.at(blank).isSpace())
+                ++blank;
+            first.remove(0, blank);
+        }
+        if (!record.last().quoted) {
+            QString &last = record.last().text;
+            while (!last.isEmpty() && last.back().isSpace())
+                last.chop(1);
+        }
+        if (record.size() == 1 && !record.first().quoted && record.first().text.isEmpty())
             continue;
         QList<QVariant> cells;
-        for (const QString &piece : line.split(separator, Qt::KeepEmptyParts))
-            cells.append(piece);
+        cells.reserve(record.size());
+        for (const CsvText::ReadField &field : std::as_const(record))
+            cells.append(field.text);
         rows.append(cells);
     }
     return true;

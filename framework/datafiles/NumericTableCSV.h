@@ -13,7 +13,9 @@ class QIODevice;
 // flavours:
 // - text: every header and cell followed by the separator ";", one row per
 //   line, lines ended by "\n"; decimal cells use the system decimal separator
-//   (they are for people and spreadsheets), and loading turns "," back into ".";
+//   (they are for people and spreadsheets), and loading turns "," back into "."
+//   outside quotes; a header or cell that holds ";", a double quote or a line
+//   end stands in double quotes (CsvText), and loads back as it was;
 // - binary: the line "[Binary]", then three lines (headers, type names, sizes
 //   in bytes, each item followed by ";"), then the rows as packed big-endian
 //   numbers, each row one cell per column.

@@ -1,5 +1,6 @@
 #include "RRExport.h"
 
+#include "CsvText.h"
 #include "Experiment.h"
 #include "XLSXHelper.h"
 #include "XlsxDocument.h"
@@ -31,16 +32,17 @@ void RRExport::appendDefinitionsCsv(QString &csv, const QList<SpectrumBand> &ban
     const QString hz = hertzText();
     csv += e;
     for (const SpectrumBand &band : bands) {
-        csv += QLatin1Char('[') + band.name + QStringLiteral("min]") + s
-             + QString::number(band.range.x(), 'g', 6) + s + hz + s
-             + QLatin1Char('[') + band.name + QStringLiteral("max]") + s
-             + QString::number(band.range.y(), 'g', 6) + s + hz + s
-             + bandDescription(band.name) + e;
+        csv += CsvText::line({QLatin1Char('[') + band.name + QStringLiteral("min]"),
+                              QString::number(band.range.x(), 'g', 6), hz,
+                              QLatin1Char('[') + band.name + QStringLiteral("max]"),
+                              QString::number(band.range.y(), 'g', 6), hz, bandDescription(band.name)},
+                             s)
+             + e;
     }
     csv += e + e;
     if (indicators) {
         for (const CalcResult &result : *indicators)
-            csv += result.name + s + result.description + e;
+            csv += CsvText::line({result.name, result.description}, s) + e;
     }
     csv += e;
 }

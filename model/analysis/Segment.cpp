@@ -41,3 +41,8 @@ Segment Segment::defaultSegment()
 {
     return {QCoreApplication::translate("Experiment", "Отрезок") + QStringLiteral(" 1"), 0};
 }
+
+bool Segment::isDefaultList(const QList<Segment> &segments)
+{
+    return segments.isEmpty() || (segments.size() == 1 && segments.first() == defaultSegment());
+}

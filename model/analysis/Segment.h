@@ -24,4 +24,8 @@ struct Segment
     // The one segment of a record whose settings file holds none: the whole
     // record, named in the language of the day.
     static Segment defaultSegment();
+    // Whether the list holds nothing the user made: none, or the default
+    // segment alone as the analysis gives it. A segment renamed or moved,
+    // and any second one, are the user's.
+    static bool isDefaultList(const QList<Segment> &segments);
 };

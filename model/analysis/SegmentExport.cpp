@@ -1,5 +1,6 @@
 #include "SegmentExport.h"
 
+#include "CsvText.h"
 #include "Experiment.h"
 #include "TextHelper.h"
 #include "XlsxCellRange.h"
@@ -142,12 +143,11 @@ QString SegmentExport::toCsvTable(const QString &separator, const QString &lineE
         ++row;
     }
 
+    // Every indicator, as the indicator table lists them; "-" where it shows "-".
     row = 1;
     for (const CalcResult &result : calcResults) {
-        if (!std::isfinite(result.value))
-            continue;
         table[row][4] = result.name;
-        table[row][5] = QString::number(result.value, 'f', 2);
+        table[row][5] = result.isDefined() ? QString::number(result.value, 'f', 2) : CalcResult::undefinedText();
         table[row][6] = result.unit;
         ++row;
     }
@@ -165,9 +165,10 @@ QString SegmentExport::toCsvTable(const QString &separator, const QString &lineE
         ++row;
     }
 
-    QString text = recordBaseName() + segmentMark() + lineEnd;
+    // A record's name may hold the separator or a quote.
+    QString text = CsvText::field(recordBaseName() + segmentMark(), separator) + lineEnd;
     for (const QStringList &cells : std::as_const(table))
-        text += cells.mid(1).join(separator) + lineEnd;
+        text += CsvText::line(cells.mid(1), separator) + lineEnd;
     return text;
 }
 
@@ -251,10 +252,11 @@ void SegmentExport::toXlsx(XlsxDocument *doc, KavrolinthCommon::ExportListNameFo
     doc->write(1, D, tr("params"));
     row = 2;
     for (const CalcResult &result : calcResults) {
-        if (!std::isfinite(result.value))
-            continue;
         doc->write(row, D, result.name);
-        doc->write(row, E, cellNumber(result.value));
+        if (result.isDefined())
+            doc->write(row, E, cellNumber(result.value));
+        else
+            doc->write(row, E, CalcResult::undefinedText());
         doc->write(row, F, result.unit);
         ++row;
     }

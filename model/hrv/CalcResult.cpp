@@ -2,12 +2,17 @@
 
 #include <cmath>
 
-QString CalcResult::valueText(int precision) const
+bool CalcResult::isDefined(double value)
 {
     constexpr double intRange = 2147483648.0; // 2^31
+    return std::isfinite(value) && value >= 0 && value < intRange;
+}
+
+QString CalcResult::valueText(int precision) const
+{
     const double v = value;
-    if (!std::isfinite(v) || v < 0 || std::abs(v) >= intRange)
-        return QStringLiteral("-");
+    if (!isDefined(v))
+        return undefinedText();
     if (isInteger)
         return QString::number(std::llround(v));
     if (v > 1000)

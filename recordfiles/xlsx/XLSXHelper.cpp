@@ -1,5 +1,6 @@
 #include "XLSXHelper.h"
 
+#include "CsvText.h"
 #include "FileUtilities.h"
 #include "TextHelper.h"
 #include "XlsxDocument.h"
@@ -111,7 +112,7 @@ QString XLSXHelper::tableToCSVString(const QTableWidget *table, bool, const QStr
 
     QString text;
     for (const QStringList &line : lines)
-        text += line.join(separator) + lineEnd;
+        text += CsvText::line(line, separator) + lineEnd;
     return text;
 }
 
@@ -176,10 +177,10 @@ bool XLSXHelper::dataToCSV(const QList<NamedSheet> &sheets, const QString &path,
 {
     QString text;
     for (const NamedSheet &sheet : sheets) {
-        text += sheet.first + lineEnd;
+        text += CsvText::field(sheet.first, separator) + lineEnd;
         for (const QList<QVariant> &row : sheet.second) {
             for (const QVariant &cell : row)
-                text += cell.toString() + separator;
+                text += CsvText::field(cell.toString(), separator) + separator;
             text += lineEnd;
         }
         text += lineEnd + lineEnd;
@@ -216,7 +217,7 @@ bool XLSXHelper::saveXLSXtoCSV(const XlsxDocument *doc, const QString &path,
     QString text;
     for (const QString &name : doc->sheetNames()) {
         if (const XlsxWorksheet *sheet = doc->sheet(name)) {
-            text += name + lineEnd + lineEnd;
+            text += CsvText::field(name, separator) + lineEnd + lineEnd;
             const XlsxCellRange used = sheet->dimension();
             const int lastRow = used.isValid() ? used.lastRow() : 0;
             const int lastColumn = used.isValid() ? used.lastColumn() : 0;
@@ -228,7 +229,7 @@ bool XLSXHelper::saveXLSXtoCSV(const XlsxDocument *doc, const QString &path,
                         const int type = value.typeId();
                         if (localDecimal && (type == QMetaType::Double || type == QMetaType::Float))
                             cell.replace(QLatin1Char('.'), decimalSeparator);
-                        text += cell;
+                        text += CsvText::field(cell, separator);
                     }
                     text += separator;
                 }

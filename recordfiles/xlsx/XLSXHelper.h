@@ -45,8 +45,9 @@ public:
                                 const QString &sheetName, bool = false);
     // One line per table row, with a line of column titles first when the
     // horizontal header is visible and the row titles in front when both
-    // headers are; cells joined by separator, every line ended by lineEnd,
-    // nothing quoted. Numbers use ".". The bool is unused.
+    // headers are; cells joined by separator, every line ended by lineEnd.
+    // A cell that holds the separator, a quote or a line end stands in
+    // quotes (CsvText). Numbers use ".". The bool is unused.
     static QString tableToCSVString(const QTableWidget *table, bool, const QString &separator,
                                     const QString &lineEnd);
 
@@ -67,7 +68,8 @@ public:
 
     // UTF-8 text with byte-order mark: per sheet its name and lineEnd, then
     // every row as its cells' texts each followed by separator, and lineEnd;
-    // two more lineEnds after each sheet. False when the file does not open.
+    // two more lineEnds after each sheet. Texts are quoted as CsvText quotes
+    // them. False when the file does not open.
     static bool dataToCSV(const QList<NamedSheet> &sheets, const QString &path,
                           const QString &separator, const QString &lineEnd);
     static bool dataToCSV(const Rows &rows, const QString &path, const QString &sheetName,
@@ -80,7 +82,8 @@ public:
     // two lineEnds, then rows 1 .. its last used row, each column up to the
     // last used one followed by separator (a decimal number with the system
     // decimal separator), each row ended by lineEnd, and two lineEnds after
-    // the sheet. False for a null doc or a file that does not open.
+    // the sheet; texts quoted as CsvText quotes them. False for a null doc or
+    // a file that does not open.
     static bool saveXLSXtoCSV(const XlsxDocument *doc, const QString &path,
                               const QString &separator, const QString &lineEnd);
 

@@ -56,6 +56,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -67,6 +68,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,6 +104,25 @@ QString quotedPath(const QString &path)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+// The segments' names as a question lists them: in quotes, the first few,
+// each cut to a length a box shows on a line.
+QString segmentNamesText(const QList<Segment> &segments)
+{
+    constexpr qsizetype kNames = 5;
+    constexpr qsizetype kNameLength = 40;
+    const QChar ellipsis(0x2026);
+    QStringList names;
+    for (qsizetype i = 0; i < segments.size() && i < kNames; ++i) {
+        const QString &name = segments.at(i).name;
+        const QString shown = name.size() > kNameLength ? TextHelper::cutToLength(name, kNameLength - 1) + ellipsis
+                                                        : name;
+        names << PageKavrolinthViewRecord::tr("\"%1\"").arg(shown);
+    }
+    if (segments.size() > kNames)
+        names << QString(ellipsis);
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -180,6 +201,8 @@ void PageKavrolinthViewRecord::buildControls()
     m_recordInfoLabel->setObjectName(QStringLiteral("recordInfoLabel"));
     m_patientLabel = new ElidedLabel;
     m_patientLabel->setObjectName(QStringLiteral("patientLabel"));
+    // Its tooltip is made for the screen it shows on.
+    m_patientLabel->installEventFilter(this);
     m_analysisNotice = new QLabel;
     m_analysisNotice->setObjectName(QStringLiteral("analysisNotice"));
     m_analysisNotice->setWordWrap(true);
@@ -565,6 +588,13 @@ void PageKavrolinthViewRecord::resizeEvent(QResizeEvent *event)
 
 bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
 {
+    // The subject and the comment share the height of the screen the
+    // tooltip shows on, whenever the label shows less than they hold.
+    if (watched == m_patientLabel && event->type() == QEvent::ToolTip && !m_patientLabel->toolTip().isEmpty()) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->globalPos();
+        QToolTip::showText(at, ShownText::tooltipText(m_patientTexts, m_patientLabel, at), m_patientLabel);
+        return true;
+    }
     // The panels' and the indicator table's widths follow the open record
     // (titles, units, the longest indicator): the tree's share follows them.
     if (event->type() == QEvent::LayoutRequest && m_split)
@@ -1253,10 +1283,17 @@ void PageKavrolinthViewRecord::redetectPeaks()
 {
     if (!m_experiment)
         return;
-    // Peaks as the detector found them lose nothing to a new detection.
-    const QString text = tr("Все пики, расставленные вручную, будут потеряны.") + QStringLiteral("\r\n")
-                         + tr("Продолжить?");
-    if (!m_experiment->getPeaksAsDetected() && !AppHelper::confirmDialog(QString(), text, QMessageBox::Information))
+    // A new detection takes away what the user made: peaks placed by hand
+    // and the segments, which it replaces by the one a record starts with.
+    // Peaks as the detector found them and that one segment lose nothing.
+    QStringList lost;
+    if (!m_experiment->getPeaksAsDetected())
+        lost << tr("Все пики, расставленные вручную, будут потеряны.");
+    if (!Segment::isDefaultList(m_experiment->segments))
+        lost << tr("The record's segments will be lost: %1.").arg(segmentNamesText(m_experiment->segments));
+    if (!lost.isEmpty()
+        && !AppHelper::confirmDialog(QString(), lost.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + tr("Продолжить?"),
+                                     QMessageBox::Information))
         return;
     m_experiment->currentSegment = 0;
     m_experiment->segments.clear();
@@ -1397,7 +1434,7 @@ void PageKavrolinthViewRecord::updatePatientInfo()
 {
     m_patientLabel->hide();
     QString text;
-    QString whole;
+    m_patientTexts.clear();
     bool parts = false;
     if (m_experiment) {
         // Their first lines: a label lays its whole text out, and a comment
@@ -1414,10 +1451,11 @@ void PageKavrolinthViewRecord::updatePatientInfo()
             parts = parts || line != kept;
             const QString lineEnd = text.isEmpty() ? QString() : QStringLiteral("\n");
             text += lineEnd + caption[i] + QStringLiteral(": ") + line;
-            whole += lineEnd + caption[i] + QStringLiteral(": ") + kept;
+            m_patientTexts << caption[i] + QStringLiteral(": ") + kept;
         }
     }
-    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(whole, m_patientLabel) : QString());
+    const QPoint centre = m_patientLabel->mapToGlobal(m_patientLabel->rect().center());
+    m_patientLabel->setFullText(text, parts ? ShownText::tooltipText(m_patientTexts, m_patientLabel, centre) : QString());
     m_patientLabel->setVisible(!text.isEmpty() && m_mode == SingleRecord);
 }
 

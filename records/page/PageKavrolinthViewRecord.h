@@ -258,6 +258,8 @@ private:
     OverallTable *m_overallTable = nullptr;
     RecordFactsLabel *m_recordInfoLabel = nullptr;
     ElidedLabel *m_patientLabel = nullptr;
+    // What its tooltip shows: the subject and the comment with their captions.
+    QStringList m_patientTexts;
     QLabel *m_exportStatus = nullptr;
     QTimer *m_exportStatusTimer = nullptr;
     QLabel *m_analysisNotice = nullptr;

@@ -46,22 +46,29 @@ void OverallStatistics::add(int row, const QList<CalcResult> &results)
 
 OverallStatistics::Summary OverallStatistics::summary(const Column &column)
 {
-    QList<float> finite;
+    QList<float> defined;
     for (float value : column.values) {
-        if (std::isfinite(value))
-            finite.append(value);
+        if (CalcResult::isDefined(value))
+            defined.append(value);
     }
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
-    if (finite.isEmpty())
+    if (defined.isEmpty())
         return {none, none, none};
     Summary result;
-    m_d_cko(finite, &result.mean, &result.variance, &result.deviation);
+    m_d_cko(defined, &result.mean, &result.variance, &result.deviation);
     return result;
 }
 
 QString OverallStatistics::valueText(float value)
 {
+    if (!CalcResult::isDefined(value))
+        return CalcResult::undefinedText();
+    return QString::number(value, 'f', 2);
+}
+
+QString OverallStatistics::statisticText(float value)
+{
     if (!std::isfinite(value))
-        return QStringLiteral("-");
+        return CalcResult::undefinedText();
     return QString::number(value, 'f', 2);
 }

@@ -46,11 +46,17 @@ public:
     void add(int row, const QList<CalcResult> &results);
     const QList<Column> &columns() const { return m_columns; }
 
-    // Over the column's finite values only; NaN where nothing is left (and
-    // the variance and deviation of a single value).
+    // Over the column's defined values only (CalcResult::isDefined: those
+    // the indicator table shows); NaN where nothing is left (and the variance
+    // and deviation of a single value).
     static Summary summary(const Column &column);
-    // Two decimals; "-" for a value that is not a number or infinite.
+    // A segment's value with two decimals; "-" where the indicator table
+    // shows "-".
     static QString valueText(float value);
+    // A mean, variance or deviation with two decimals; "-" for one that is
+    // not a number or infinite. A variance may well pass 2^31 where its
+    // values do not.
+    static QString statisticText(float value);
 
 private:
     QList<Column> m_columns;

@@ -202,9 +202,9 @@ void OverallTable::finish()
                 setCell(row, i, QString(), false);
         }
         const OverallStatistics::Summary summary = OverallStatistics::summary(column);
-        setCell(n + 1, i, OverallStatistics::valueText(summary.mean), true);
-        setCell(n + 2, i, OverallStatistics::valueText(summary.variance), true);
-        setCell(n + 3, i, OverallStatistics::valueText(summary.deviation), true);
+        setCell(n + 1, i, OverallStatistics::statisticText(summary.mean), true);
+        setCell(n + 2, i, OverallStatistics::statisticText(summary.variance), true);
+        setCell(n + 3, i, OverallStatistics::statisticText(summary.deviation), true);
     }
     for (int row = 0; row < n; ++row) {
         setFreeTextCell(row, c - 2, m_subjects.at(row).name);

@@ -182,7 +182,7 @@ bool RecordsTreeDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
     if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
         const QString whole = index.data(Qt::DisplayRole).toString();
         if (!whole.isEmpty() && shownText(option, index) != whole) {
-            const QString tip = isFreeText(index.column()) ? ShownText::tooltipText(whole, view) : ShownText::kept(whole);
+            const QString tip = isFreeText(index.column()) ? ShownText::tooltipText(QStringList{whole}, view, event->globalPos()) : ShownText::kept(whole);
             QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
             return true;
         }

@@ -3,6 +3,7 @@
 #include "SettingsTextScan.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -10,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -78,42 +81,114 @@ QString ShownText::tooltip(const QString &text)
     return more ? shown.toString() + kEllipsis : shown.toString();
 }
 
+QString ShownText::tooltipText(const QStringList &texts, const QFont &font, const QSize &room)
+{
+    const QFontMetricsF metrics(font);
+    // The tooltip's frame, margins and padding: a line's height and more
+    // on every side is kept free.
+    const qreal reserve = 2 * metrics.lineSpacing();
+    const qreal width = std::max(metrics.averageCharWidth(),
+                                 std::min(metrics.averageCharWidth() * 80, room.width() - reserve));
+    const int budget = std::max(1, int((room.height() - reserve) / std::ceil(metrics.lineSpacing())));
+
+    // Each text's lines as the tooltip is to show them, up to the budget
+    // (one more tells that there is more).
+    struct Part
+    {
+        QStringList lines;
+        bool more = false;
+    };
+    QList<Part> parts;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString &text : texts) {
+        if (isBlank(text))
+            continue;
+        const QString shown = tooltip(text);
+        Part part;
+        for (qsizetype from = 0; from <= shown.size() && part.lines.size() <= budget;) {
+            qsizetype end = from;
+            while (end < shown.size() && !isLineEnd(shown.at(end)))
+                ++end;
+            const QString paragraph = shown.sliced(from, end - from);
+            QTextLayout layout(paragraph, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid() && part.lines.size() <= budget;
+                 line = layout.createLine()) {
+                line.setLineWidth(width);
+                QString lineText = paragraph.sliced(line.textStart(), line.textLength());
+                while (!lineText.isEmpty() && lineText.back().isSpace())
+                    lineText.chop(1);
+                part.lines.append(lineText);
+            }
+            // An empty paragraph has its one empty line too.
+            layout.endLayout();
+            // "\r\n" is one line end.
+            from = end + (end + 1 < shown.size() && shown.at(end) == QLatin1Char('\r')
+                                  && shown.at(end + 1) == QLatin1Char('\n')
+                              ? 2
+                              : 1);
+        }
+        while (!part.lines.isEmpty() && part.lines.constLast().isEmpty())
+            part.lines.removeLast();
+        parts.append(part);
+    }
+
+    // The lines shared out: the texts that need fewer than an equal share
+    // take what they need, the others share the rest.
+    QList<qsizetype> order(parts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return parts.at(a).lines.size() < parts.at(b).lines.size(); });
+    int left = budget;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        Part &part = parts[order.at(i)];
+        const int share = left / int(order.size() - i);
+        if (part.lines.size() > share) {
+            part.lines.resize(share);
+            part.more = true;
+        }
+        left = std::max(0, left - int(part.lines.size()));
+    }
+
+    QStringList lines;
+    for (Part &part : parts) {
+        if (part.lines.isEmpty())
+            continue;
+        if (part.more) {
+            // The ellipsis on the last line, which gives up characters for it.
+            QString &last = part.lines.last();
+            while (!last.isEmpty() && (last.back().isSpace() || metrics.horizontalAdvance(last + kEllipsis) > width))
+                last.chop(last.size() > 1 && last.at(last.size() - 2).isHighSurrogate() ? 2 : 1);
+            last += kEllipsis;
+        }
+        lines += part.lines;
+    }
+    // Lines kept as they are: the tooltip breaks none of them again.
+    QStringList escaped;
+    for (const QString &line : std::as_const(lines))
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + escaped.join(QStringLiteral("<br>"))
+         + QStringLiteral("</p>");
+}
+
 QString ShownText::tooltipText(const QString &text, const QFont &font, const QSize &room)
 {
-    const QString shown = tooltip(text);
-    // A tooltip wraps its lines at about 80 characters; its lines are laid
-    // out as it lays them, until they fill half the screen's height.
-    const QFontMetricsF metrics(font);
-    const qreal width = std::max(1.0, std::min(metrics.averageCharWidth() * 80, room.width() * 0.9));
-    const qreal height = room.height() / 2.0;
-    qreal used = 0;
-    for (qsizetype from = 0; from <= shown.size();) {
-        qsizetype end = shown.indexOf(QLatin1Char('\n'), from);
-        if (end < 0)
-            end = shown.size();
-        QTextLayout layout(shown.sliced(from, end - from), font);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            used += metrics.lineSpacing();
-            if (used > height) {
-                const qsizetype cut = from + line.textStart();
-                layout.endLayout();
-                QString part = shown.first(cut);
-                while (!part.isEmpty() && part.back().isSpace())
-                    part.chop(1);
-                return Qt::convertFromPlainText(part + kEllipsis, Qt::WhiteSpaceNormal);
-            }
-        }
-        layout.endLayout();
-        from = end + 1;
-    }
-    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+    return tooltipText(QStringList{text}, font, room);
+}
+
+QString ShownText::tooltipText(const QStringList &texts, const QWidget *widget, const QPoint &globalPos)
+{
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen && widget)
+        screen = widget->screen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 720);
+    return tooltipText(texts, QToolTip::font(), room);
 }
 
 QString ShownText::tooltipText(const QString &text, const QWidget *widget)
 {
-    const QScreen *screen = widget ? widget->screen() : nullptr;
-    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 720);
-    return tooltipText(text, QToolTip::font(), room);
+    const QPoint centre = widget ? widget->mapToGlobal(widget->rect().center()) : QPoint();
+    return tooltipText(QStringList{text}, widget, centre);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFont;
+class QPoint;
 class QSize;
 class QWidget;
 
@@ -30,11 +32,20 @@ public:
     // The beginning of the text, at most kTooltipLines lines and
     // kTooltipCharacters characters, ending in an ellipsis where it was cut.
     static QString tooltip(const QString &text);
-    // That beginning as a tooltip shows it: in lines it wraps, never taken
-    // for markup, and no more of it than fits on a screen whose room is
-    // `room` in the tooltip's `font` (half its height at most), ending in an
-    // ellipsis where it was cut. The window's thread.
+    // Texts shown in one tooltip (a subject and a comment, each with its
+    // caption), as the tooltip lays them out: each text's beginning as
+    // tooltip() keeps it, in lines of about 80 characters of the `font`, never
+    // wider than the room, a word too long for a line broken where the line
+    // ends; never taken for markup. Together the texts take no more lines
+    // than the room's height holds, shared between them (what a short one
+    // leaves goes to the others), each ending in an ellipsis where it was
+    // cut. So the tooltip, on a screen whose room (available size) is
+    // `room`, is never wider or taller than that room. The window's thread.
+    static QString tooltipText(const QStringList &texts, const QFont &font, const QSize &room);
     static QString tooltipText(const QString &text, const QFont &font, const QSize &room);
-    // The same for the tooltips of `widget`'s screen.
+    // The same in the tooltips' font, for a tooltip shown at `globalPos`:
+    // the room of the screen there, or of `widget`'s screen.
+    static QString tooltipText(const QStringList &texts, const QWidget *widget, const QPoint &globalPos);
+    // For a tooltip of `widget`, on its screen.
     static QString tooltipText(const QString &text, const QWidget *widget);
 };

@@ -460,6 +460,14 @@ Restart now?</translation>
         <translation>All picks placed manually will be lost.</translation>
     </message>
     <message>
+        <source>The record's segments will be lost: %1.</source>
+        <translation>The record's segments will be lost: %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
         <source>Продолжить?</source>
         <translation>Proceed?</translation>
     </message>

@@ -460,6 +460,14 @@ Restart now?</source>
         <translation>Все пики, расставленные вручную, будут потеряны.</translation>
     </message>
     <message>
+        <source>The record's segments will be lost: %1.</source>
+        <translation>Отрезки записи будут потеряны: %1.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
         <source>Продолжить?</source>
         <translation>Продолжить?</translation>
     </message>

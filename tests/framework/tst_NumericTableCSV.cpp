@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CsvReadBack.h"
 #include "FileSizeLimit.h"
 #include "NumericTableCSV.h"
 #include "TestSupport.h"
@@ -144,6 +145,40 @@ private slots:
         QVERIFY(loaded.load(file));
         QCOMPARE(loaded.valueAt(0, 0), QVariant(text));
         QCOMPARE(loaded.valueAt(1, 0), QVariant(QStringLiteral("7")));
+    }
+
+    // Headers and text cells that hold the separator, quotes or line ends
+    // stand in quotes: a spreadsheet reads each in its own cell, and the
+    // table loads them back as they were.
+    void textWithSeparatorsReadsBack()
+    {
+        Table table;
+        const QList<QString> headers{"time", "Fp1;A1", "note \"x\""};
+        table.setHeaders(headers);
+        table.setCellFormat(2, Table::CellNumberFormat_Text);
+        table.setValue(0, 0, 1.5);
+        table.setValue(0, 1, 2);
+        table.setValue(0, 2, "eyes closed;\nthen \"open\", 3 s");
+        table.setValue(1, 2, "plain");
+        const QString file = path("quoted.csv");
+        QVERIFY(table.save(file, true));
+
+        QList<QStringList> read;
+        QString error;
+        QVERIFY2(csvtest::readBack(file, &read, &error), qPrintable(error));
+        QCOMPARE(read, (QList<QStringList>{{"time", "Fp1;A1", "note \"x\"", ""},
+                                           {"1.5", "2", "eyes closed;\nthen \"open\", 3 s", ""},
+                                           {"0", "0", "plain", ""}}));
+
+        Table loaded;
+        QVERIFY(loaded.load(file));
+        QCOMPARE(loaded.headerCount(), 3);
+        QCOMPARE(loaded.columnIndex("Fp1;A1"), 1);
+        QCOMPARE(loaded.columnIndex("note \"x\""), 2);
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(loaded.valueAt(2, 0), QVariant(QStringLiteral("eyes closed;\nthen \"open\", 3 s")));
+        QCOMPARE(loaded.valueAt(1, 0), QVariant(QStringLiteral("2")));
+        QCOMPARE(loaded.valueAt(2, 1), QVariant(QStringLiteral("plain")));
     }
 
     void binaryRoundTrip_data() { addCellFormatRows(); }

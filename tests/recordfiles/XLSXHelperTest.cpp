@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CsvReadBack.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "XLSXHelper.h"
@@ -99,6 +100,48 @@ private slots:
         table.horizontalHeader()->setVisible(columnHeaderShown);
         QCOMPARE(XLSXHelper::tableToCSVString(&table, true, ";", "\r\n"), expected);
         QCOMPARE(XLSXHelper::tableToCSVString(nullptr, true, ";", "\r\n"), QString());
+    }
+
+    // Texts that hold the separator, quotes or line ends keep their cells
+    // and their rows, for a spreadsheet's reader, in every CSV the helper
+    // writes.
+    void csvTextsReadBackInTheirCells()
+    {
+        const QString subject = QStringLiteral("Rat;5");
+        const QString comment = QStringLiteral("first line\nsecond \"quoted\" line");
+        QTableWidget table(2, 3);
+        table.setHorizontalHeaderLabels({"HR", "Subject", "Comment"});
+        table.setVerticalHeaderLabels({"X;1", "Y"});
+        const QStringList cells{"75.00", subject, comment, "80,5", "Ann", "rest\r\nthen a walk"};
+        for (int i = 0; i < cells.size(); ++i)
+            table.setItem(i / 3, i % 3, new QTableWidgetItem(cells.at(i)));
+        const QString tablePath = dir.filePath("table.csv");
+        QVERIFY(kavtest::writeFileContent(tablePath, XLSXHelper::tableToCSVString(&table, true, ";", "\r\n").toUtf8()));
+
+        const QString rowsPath = dir.filePath("rows.csv");
+        QVERIFY(XLSXHelper::dataToCSV(XLSXHelper::Rows{{subject, comment}, {1.5, "x"}}, rowsPath, "Sheet;1", ";", "\r\n"));
+
+        XlsxDocument doc;
+        doc.addSheet("Book");
+        doc.write(1, 1, subject);
+        doc.write(1, 2, comment);
+        const QString bookPath = dir.filePath("book-quoted.csv");
+        QVERIFY(XLSXHelper::saveXLSXtoCSV(&doc, bookPath, ";", "\n"));
+
+        const QList<std::pair<QString, QList<QStringList>>> expected{
+            {tablePath,
+             {{"", "HR", "Subject", "Comment"},
+              {"X;1", "75", subject, comment},
+              {"Y", "80.5", "Ann", "rest\r\nthen a walk"}}},
+            {rowsPath, {{"Sheet;1"}, {subject, comment, ""}, {"1.5", "x", ""}, {}, {}}},
+            {bookPath, {{"Book"}, {}, {subject, comment, ""}, {}, {}}},
+        };
+        for (const auto &[path, records] : expected) {
+            QList<QStringList> read;
+            QString error;
+            QVERIFY2(csvtest::readBack(path, &read, &error), qPrintable(error));
+            QCOMPARE(read, records);
+        }
     }
 
     void tableToXLSXPlacesHeadersAndCells_data()

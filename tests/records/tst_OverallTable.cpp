@@ -73,30 +73,46 @@ private slots:
         QCOMPARE(OverallStatistics::rowLabels(segments), (QStringList{"X : A", "X : B", "Y"}));
     }
 
-    void statisticsLeaveOutWhatIsNotFinite()
+    // A value the indicator table shows as "-" (not a number, infinite,
+    // negative, or beyond 2^31 as IC is with a VLF of 0) is "-" here too,
+    // and the column's statistics leave it out.
+    void statisticsLeaveOutWhatIsNotDefined()
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float icWithoutVlf = 343738679296.0f;
         OverallStatistics statistics;
-        statistics.add(0, {result("HR", 60), result("LF/HF", nan)});
-        statistics.add(1, {result("HR", 80), result("LF/HF", 2), result("TIrod", 5)});
-        statistics.add(2, {result("HR", 70), result("LF/HF", 4)});
+        statistics.add(0, {result("HR", 60), result("LF/HF", nan), result("IC", icWithoutVlf)});
+        statistics.add(1, {result("HR", 80), result("LF/HF", 2), result("TIrod", 5), result("IC", 1.5f)});
+        statistics.add(2, {result("HR", 70), result("LF/HF", 4), result("IC", -1)});
+        statistics.add(3, {result("HR", 90), result("LF/HF", std::numeric_limits<float>::infinity()),
+                           result("IC", 2.5f)});
         const auto &columns = statistics.columns();
-        QCOMPARE(columns.size(), 3);
-        QCOMPARE(columns.at(2).name, QStringLiteral("TIrod"));
-        QCOMPARE(columns.at(2).values.keys(), QList<int>{1});
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns.at(3).name, QStringLiteral("TIrod"));
+        QCOMPARE(columns.at(3).values.keys(), QList<int>{1});
 
-        QCOMPARE(OverallStatistics::valueText(columns.at(1).values.value(0)), QStringLiteral("-"));
+        for (const auto &[column, row] : {std::pair{1, 0}, {1, 3}, {2, 0}, {2, 2}}) {
+            const float value = columns.at(column).values.value(row);
+            QVERIFY(!CalcResult::isDefined(value));
+            QCOMPARE(OverallStatistics::valueText(value), QStringLiteral("-"));
+        }
+        QCOMPARE(OverallStatistics::valueText(columns.at(2).values.value(1)), QStringLiteral("1.50"));
         const OverallStatistics::Summary ratio = OverallStatistics::summary(columns.at(1));
-        QCOMPARE(OverallStatistics::valueText(ratio.mean), QStringLiteral("3.00"));
-        QCOMPARE(OverallStatistics::valueText(ratio.variance), QStringLiteral("2.00"));
+        QCOMPARE(OverallStatistics::statisticText(ratio.mean), QStringLiteral("3.00"));
+        QCOMPARE(OverallStatistics::statisticText(ratio.variance), QStringLiteral("2.00"));
+        const OverallStatistics::Summary ic = OverallStatistics::summary(columns.at(2));
+        QCOMPARE(OverallStatistics::statisticText(ic.mean), QStringLiteral("2.00"));
+        QCOMPARE(OverallStatistics::statisticText(ic.variance), QStringLiteral("0.50"));
         const OverallStatistics::Summary rate = OverallStatistics::summary(columns.at(0));
-        QCOMPARE(OverallStatistics::valueText(rate.deviation), QStringLiteral("10.00"));
-        // One value: no spread to speak of; nothing finite: nothing at all.
-        const OverallStatistics::Summary single = OverallStatistics::summary(columns.at(2));
-        QCOMPARE(OverallStatistics::valueText(single.mean), QStringLiteral("5.00"));
-        QCOMPARE(OverallStatistics::valueText(single.variance), QStringLiteral("-"));
-        OverallStatistics::Column empty{"E", "", {{0, nan}, {1, std::numeric_limits<float>::infinity()}}};
-        QCOMPARE(OverallStatistics::valueText(OverallStatistics::summary(empty).mean), QStringLiteral("-"));
+        QCOMPARE(OverallStatistics::statisticText(rate.mean), QStringLiteral("75.00"));
+        // A spread may pass 2^31 where no value does.
+        QCOMPARE(OverallStatistics::statisticText(3e9f), QStringLiteral("3000000000.00"));
+        // One value: no spread to speak of; nothing defined: nothing at all.
+        const OverallStatistics::Summary single = OverallStatistics::summary(columns.at(3));
+        QCOMPARE(OverallStatistics::statisticText(single.mean), QStringLiteral("5.00"));
+        QCOMPARE(OverallStatistics::statisticText(single.variance), QStringLiteral("-"));
+        OverallStatistics::Column empty{"E", "", {{0, nan}, {1, std::numeric_limits<float>::infinity()}, {2, 3e9f}}};
+        QCOMPARE(OverallStatistics::statisticText(OverallStatistics::summary(empty).mean), QStringLiteral("-"));
     }
 
     void filledFromTheTickedSegments()

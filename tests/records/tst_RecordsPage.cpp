@@ -66,6 +66,7 @@
 #include <QSplitter>
 #include <QTextDocument>
 #include <QThread>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -424,9 +425,13 @@ private slots:
     void longTextsLeaveTheTreeItsWidth();
     void scaleDeltasMoveTheSettings();
     void recordLabelAndToolTip();
+    void patientTooltipFitsTheScreen_data();
+    void patientTooltipFitsTheScreen();
     void segmentRowsAndIndexesAgree();
     void redetectionAsksFirst();
     void redetectionAsksOnlyAfterPicksByHand();
+    void redetectionAsksBeforeTheUsersWorkIsLost_data();
+    void redetectionAsksBeforeTheUsersWorkIsLost();
     void redetectionKeepsTheRecordsRowCurrent_data();
     void redetectionKeepsTheRecordsRowCurrent();
     void viewHeightsAreRemembered();
@@ -1825,6 +1830,36 @@ void tst_RecordsPage::recordLabelAndToolTip()
     QVERIFY(!patient->isVisibleTo(f.page.get()));
 }
 
+// A subject of 5000 characters without a space and a comment of 5000: the
+// label's tooltip, shown where the label is, lies wholly on the screen, a
+// page's window small or large, and shows the beginning of both.
+void tst_RecordsPage::patientTooltipFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1000 x 700") << QSize(1000, 700);
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+}
+void tst_RecordsPage::patientTooltipFitsTheScreen()
+{
+    QFETCH(QSize, window);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    const QString subject(5000, QLatin1Char('S'));
+    const QString comment = QStringLiteral("comment ").repeated(625);
+    QVERIFY(writeRecord(a, 300, {{"Segment 1", 0}}, subject, comment));
+    QVERIFY(f.show(window.width(), window.height()));
+    f.open(a);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    auto *patient = f.child<QLabel>("patientLabel");
+    QVERIFY(patient->isVisible());
+    QString problem;
+    QString shown = kavtest::askedTooltip(patient, patient->rect().center(), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    shown.removeIf([](QChar c) { return c.isSpace(); });
+    QVERIFY2(shown.startsWith("Subject:SSSSSSSSSS") && shown.contains("Comment:commentcomment"), qPrintable(shown));
+    QToolTip::hideText();
+}
+
 void tst_RecordsPage::segmentRowsAndIndexesAgree()
 {
     PageFixture f;
@@ -1871,7 +1906,9 @@ void tst_RecordsPage::redetectionAsksFirst()
 
     f.boxes.pressButton(1);
     f.page->redetectPeaks();
-    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
+    QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\n"
+                                  "The record's segments will be lost: \"Segment 1\", \"Segment 2\", \"Segment 3\".\r\n"
+                                  "Proceed?");
     QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
     QCOMPARE(experiment->segments.size(), 3);
     QCOMPARE(experiment->peaks, peaks);
@@ -1909,6 +1946,86 @@ void tst_RecordsPage::redetectionAsksOnlyAfterPicksByHand()
     QCOMPARE(f.boxes.shown().size(), asked + 1);
     QCOMPARE(f.boxes.last().text, "All picks placed manually will be lost.\r\nProceed?");
     QCOMPARE(f.page->experiment()->peaks, (QList<double>{500, 1300, 2100}));
+}
+
+void tst_RecordsPage::redetectionAsksBeforeTheUsersWorkIsLost_data()
+{
+    QTest::addColumn<bool>("peaksByHand");
+    QTest::addColumn<QList<Segment>>("segments");
+    QTest::addColumn<QString>("question"); // empty: none
+    const QString proceed = QStringLiteral("\r\nProceed?");
+    const QString peaks = QStringLiteral("All picks placed manually will be lost.");
+    QTest::newRow("detected peaks, the record's own segment") << false << numbered(1) << QString();
+    QTest::newRow("detected peaks, two segments")
+        << false << numbered(2) << "The record's segments will be lost: \"Segment 1\", \"Segment 2\"." + proceed;
+    QTest::newRow("detected peaks, the segment renamed")
+        << false << QList<Segment>{{"Rest", 0}} << "The record's segments will be lost: \"Rest\"." + proceed;
+    QTest::newRow("detected peaks, the segment moved")
+        << false << numbered(1, 5) << "The record's segments will be lost: \"Segment 1\"." + proceed;
+    QTest::newRow("peaks by hand, the record's own segment") << true << numbered(1) << peaks + proceed;
+    QList<Segment> many = numbered(7);
+    many[1].name = QString(60, QLatin1Char('n'));
+    QTest::newRow("peaks by hand, many segments")
+        << true << many
+        << peaks + "\r\nThe record's segments will be lost: \"Segment 1\", \"" + QString(39, QLatin1Char('n'))
+               + QChar(0x2026) + "\", \"Segment 3\", \"Segment 4\", \"Segment 5\", " + QChar(0x2026) + "." + proceed;
+}
+
+// "Recalculate" replaces the peaks and the segments: it asks first when the
+// user made either, says what will be lost, and "No" keeps both, on the page
+// and in the settings file. Without either it recalculates at once.
+void tst_RecordsPage::redetectionAsksBeforeTheUsersWorkIsLost()
+{
+    QFETCH(bool, peaksByHand);
+    QFETCH(QList<Segment>, segments);
+    QFETCH(QString, question);
+    PageFixture f;
+    const QString a = f.records + "a.edf";
+    QVERIFY(writeRecord(a, 400, segments));
+    if (!peaksByHand) {
+        {
+            Experiment stored(a, true);
+            stored.reload();
+            stored.setPeaksAsDetected(true);
+        }
+        SettingsSaves::settle(a + ".settings");
+    }
+    const auto storedSegments = [&a] {
+        SettingsSaves::settle(a + ".settings");
+        Experiment stored(a, false);
+        stored.reload();
+        return stored.segments;
+    };
+    QCOMPARE(storedSegments(), segments);
+    QVERIFY(f.show());
+    f.page->openFile(a);
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment() && f.page->experiment()->isReady(), 20000);
+    Experiment *experiment = f.page->experiment();
+    QCOMPARE(experiment->getPeaksAsDetected(), !peaksByHand);
+    const QList<double> peaks = experiment->peaks;
+
+    f.boxes.pressButton(1); // No
+    const qsizetype asked = f.boxes.shown().size();
+    f.page->redetectPeaks();
+    if (question.isEmpty()) {
+        QCOMPARE(f.boxes.shown().size(), asked);
+        QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+        QCOMPARE(f.page->experiment()->segments.size(), 1);
+        return;
+    }
+    QCOMPARE(f.boxes.shown().size(), asked + 1);
+    QCOMPARE(f.boxes.last().text, question);
+    QCOMPARE(f.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(f.page->experiment(), experiment);
+    QCOMPARE(experiment->segments, segments);
+    QCOMPARE(experiment->peaks, peaks);
+    QCOMPARE(f.page->recordsTable()->findItemByPath(a)->childCount(), int(segments.size()));
+    QCOMPARE(storedSegments(), segments);
+
+    f.boxes.pressButton(0); // Yes
+    f.page->redetectPeaks();
+    QTRY_VERIFY_WITH_TIMEOUT(f.page->experiment()->isReady(), 20000);
+    QCOMPARE(f.page->experiment()->segments, QList<Segment>{Segment::defaultSegment()});
 }
 
 void tst_RecordsPage::redetectionKeepsTheRecordsRowCurrent_data()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CsvReadBack.h"
 #include "DravisoneSettings.h"
 #include "EDFWriter.h"
 #include "Experiment.h"
@@ -312,6 +313,127 @@ private slots:
         QCOMPARE(csvValue(blockOf(text, "T О2"), 3, m_hr, 4).isEmpty(), false);
         QVERIFY(text.indexOf(QStringLiteral("T О10\r\n")) >= 0);
         QVERIFY(text.indexOf(QStringLiteral("T О2\r\n")) < text.indexOf(QStringLiteral("T О10\r\n")));
+    }
+
+    // Subjects and comments holding the separator, quotes and line ends,
+    // and indicators the page shows as "-" (IC of a record too short for a
+    // VLF, the spread of a single interval): a spreadsheet's reader finds
+    // every segment in one row under the right titles, the texts whole, and
+    // "-" where the page shows "-", in the overall table and each segment's
+    // table; the statistics leave those out.
+    void freeTextsAndUndefinedValuesKeepTheirCells()
+    {
+        const QString shortRecord = m_dir.filePath(QStringLiteral("Q;1.edf"));
+        const QString oneInterval = m_dir.filePath(QStringLiteral("W.edf"));
+        const QString subjects[] = {QStringLiteral("Rat;5"), QStringLiteral("Bo \"the\" rat")};
+        const QString comments[] = {QStringLiteral("first line\nsecond \"quoted\" line; end"),
+                                    QStringLiteral("rest\r\n\r\nthen a walk")};
+        kavtest::AnalysedRecord eleven{kavtest::peaksOf(13, {800, 820, 860, 900, 880, 840}), {{"Segment 1", 0}}, KavrolinthCommon::Human,
+                                       subjects[0], comments[0]};
+        eleven.seconds = 12;
+        kavtest::AnalysedRecord single{{1000, 1800}, {{"Segment 1", 0}}, KavrolinthCommon::Human, subjects[1],
+                                       comments[1]};
+        single.seconds = 3;
+        QVERIFY(kavtest::writeAnalysedRecord(shortRecord, eleven));
+        QVERIFY(kavtest::writeAnalysedRecord(oneInterval, single));
+
+        // What the page's indicator table shows of each record.
+        QList<QList<CalcResult>> shown;
+        for (const QString &path : {shortRecord, oneInterval}) {
+            Experiment analysis(path, false);
+            analysis.reload();
+            analysis.recalculate(KavrolinthCommon::MS);
+            shown.append(analysis.calcResults);
+        }
+        const QString ic = shown.at(0).last().name;
+        QCOMPARE(shown.at(0).last().valueText(2), QStringLiteral("-")); // VLF 0
+        const QString sdnn = shown.at(1).at(2).name;
+        QCOMPARE(shown.at(1).at(2).valueText(2), QStringLiteral("-")); // one interval
+        const auto asShown = [](const CalcResult &result) {
+            return result.valueText(2) == QLatin1String("-") ? QStringLiteral("-")
+                                                              : QString::number(result.value, 'f', 2);
+        };
+
+        ScriptedRecordsDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        kavtest::UrlCatcher urls({"file"});
+        const QList<Item> items{{oneInterval, 0, "Segment 1"}, {shortRecord, 0, "Segment 1"}};
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("texts.csv"));
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(items, context())));
+        QCOMPARE(boxes.shown().size(), 0);
+
+        QList<QStringList> records;
+        QString error;
+        QVERIFY2(csvtest::readBack(dialogs.fileAnswer, &records, &error), qPrintable(error));
+        QCOMPARE(records.value(0), QStringList{"Overall"});
+        const QStringList titles = records.value(1);
+        const qsizetype columns = titles.size();
+        QCOMPARE(titles.mid(columns - 2), (QStringList{QCoreApplication::translate("Generic", "PatientName"),
+                                                       QCoreApplication::translate("Generic", "PatientComment")}));
+        // Rows of the records in the table's order, a blank one, M, D, σ.
+        const QString labels[] = {QStringLiteral("Q;1"), QStringLiteral("W")};
+        for (int r = 0; r < 2; ++r) {
+            const QStringList row = records.value(2 + r);
+            QCOMPARE(row.size(), columns);
+            QCOMPARE(row.first(), labels[r]);
+            QCOMPARE(row.at(columns - 2), subjects[r]);
+            QCOMPARE(row.at(columns - 1), comments[r]);
+            // The overall table's numbers go out as numbers (800.00 as 800).
+            for (const CalcResult &result : shown.at(r)) {
+                const QString cell = row.at(titles.indexOf(result.name));
+                if (asShown(result) == QLatin1String("-"))
+                    QCOMPARE(cell, QStringLiteral("-"));
+                else
+                    QCOMPARE(cell.toDouble(), asShown(result).toDouble());
+            }
+        }
+        for (int r = 4; r < 8; ++r)
+            QCOMPARE(records.value(r).size(), columns);
+        QCOMPARE(records.value(5).first(), QStringLiteral("M"));
+        // Each statistic over the one record with a value: its value, and no spread.
+        for (const QString &name : {ic, sdnn}) {
+            const qsizetype column = titles.indexOf(name);
+            const QString defined = records.value(2).at(column) == QLatin1String("-") ? records.value(3).at(column)
+                                                                                      : records.value(2).at(column);
+            QCOMPARE(records.value(5).at(column), defined);
+            QCOMPARE(records.value(6).at(column), QStringLiteral("-"));
+            QCOMPARE(records.value(7).at(column), QStringLiteral("-"));
+        }
+
+        // Each segment's table: its title, then 13 cells a row, "-" where
+        // the page shows "-".
+        for (int r = 0; r < 2; ++r) {
+            const qsizetype title = records.indexOf(QStringList{labels[r]});
+            QVERIFY2(title > 7, qPrintable(labels[r]));
+            QCOMPARE(records.value(title + 1).size(), 13);
+            QCOMPARE(records.value(title + 1).at(3), QStringLiteral("params"));
+            for (qsizetype i = 0; i < shown.at(r).size(); ++i) {
+                const QStringList row = records.value(title + 2 + i);
+                QCOMPARE(row.size(), 13);
+                QCOMPARE(row.at(3), shown.at(r).at(i).name);
+                QCOMPARE(row.at(4), asShown(shown.at(r).at(i)));
+            }
+        }
+
+        // The workbook: "-" in the same cells.
+        dialogs.fileAnswer = m_dir.filePath(QStringLiteral("texts.xlsx"));
+        QVERIFY(exported(RecordsRRExport::exportRRIntervals(items, context())));
+        recordstest::XlsxCells book;
+        QVERIFY2(recordstest::readXlsxCells(dialogs.fileAnswer, &book, &error), qPrintable(error));
+        QCOMPARE(book.sheets, (QStringList{"Overall", "Q;1", "W"}));
+        QCOMPARE(xlsxValue(book, "Q;1", 'D', ic), QStringLiteral("-"));
+        QCOMPARE(xlsxValue(book, "W", 'D', sdnn), QStringLiteral("-"));
+        QCOMPARE(xlsxValue(book, "Q;1", 'D', QCoreApplication::translate("Generic", "PatientComment")), comments[0]);
+        const QMap<QString, QString> overall = book.cells.value("Overall");
+        QString icColumn;
+        for (auto it = overall.cbegin(); it != overall.cend(); ++it) {
+            if (it.value() == ic && QRegularExpression(QStringLiteral("^[A-Z]+1$")).match(it.key()).hasMatch())
+                icColumn = it.key().chopped(1);
+        }
+        QVERIFY(!icColumn.isEmpty());
+        // Titles in row 1, then Q;1, W, the blank row, M, D and σ.
+        QCOMPARE(overall.value(icColumn + "2"), QStringLiteral("-"));
+        QCOMPARE(overall.value(icColumn + "6"), QStringLiteral("-"));
     }
 
     void proposal_data()

@@ -15,6 +15,7 @@
 #include "SegmentItem.h"
 #include "ShownText.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -878,6 +879,30 @@ private slots:
         const QString tip = QToolTip::text();
         QVERIFY2(tip.contains("line 1 of") && tip.contains("line 2 of") && tip.size() < 4000,
                  qPrintable(QString::number(tip.size())));
+        QToolTip::hideText();
+    }
+
+    // A subject of 5000 characters without a space: its tooltip breaks the
+    // word into lines and stops where the screen ends, with an ellipsis; it
+    // lies wholly on the screen.
+    void longWordTooltipStaysOnTheScreen()
+    {
+        QTemporaryDir dir;
+        const QString subject(5000, QLatin1Char('S'));
+        QVERIFY(writeRecord(dir.path(), "word", {}, subject, "rest"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        QTreeWidget *tree = table.tree;
+        QTreeWidgetItem *record = table.findItemByPath(dir.path() + "/word.edf");
+        QVERIFY(record);
+        const QModelIndex subjectIndex =
+            tree->model()->index(table.rootItem->indexOfChild(record), 1, tree->model()->index(0, 0));
+        QString problem;
+        QString shown = kavtest::askedTooltip(tree->viewport(), tree->visualRect(subjectIndex).center(), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(20)));
+        shown.removeIf([](QChar c) { return c.isSpace(); });
+        QVERIFY(shown.size() > 100 && subject.startsWith(shown.chopped(1)));
         QToolTip::hideText();
     }
 

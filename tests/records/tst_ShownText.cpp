@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include "ShownText.h"
+#include "WidgetTestSupport.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -101,7 +103,62 @@ private slots:
         QCOMPARE(shown.endsWith(kEllipsis), cut);
         const QString part = cut ? shown.chopped(1) : shown;
         QVERIFY(part.size() > 10);
-        QCOMPARE(part.simplified(), text.left(part.size()).simplified());
+        // Its lines are broken where spaces were.
+        QVERIFY2(squeezed(text).startsWith(squeezed(part)), qPrintable(part.left(200)));
+    }
+
+    // A tooltip of one or two texts of any length, shown by the toolkit at
+    // the middle or the corner of the screen: the whole tooltip is on the
+    // screen, each text's beginning in it, shortened ones ending in an
+    // ellipsis, and a word longer than a line is broken, not let run off.
+    void shownTooltipStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("cut");
+        const QString words = QStringLiteral("word ").repeated(1000);
+        QTest::newRow("a short note") << QStringList{"rest, then a walk"} << false;
+        QTest::newRow("two texts of 5000 characters")
+            << QStringList{"Subject: " + words, "Comment: " + QStringLiteral("note ").repeated(1000)} << true;
+        QTest::newRow("a short subject, a long comment") << QStringList{"Subject: Ann", "Comment: " + words} << true;
+        QTest::newRow("one long word") << QStringList{QString(5000, QLatin1Char('x'))} << true;
+        QTest::newRow("a word of 200 characters") << QStringList{QString(200, QLatin1Char('y'))} << false;
+        QTest::newRow("many short lines")
+            << QStringList{"Subject: " + QStringLiteral("a line\n").repeated(300), "Comment: b\nc"} << true;
+        QTest::newRow("markup is text") << QStringList{"<b>bold</b> & more"} << false;
+    }
+    void shownTooltipStaysOnTheScreen()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, cut);
+        QWidget owner;
+        owner.resize(200, 100);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        const QRect screen = owner.screen()->availableGeometry();
+        for (const QPoint &at : {owner.mapToGlobal(owner.rect().center()), screen.bottomRight() - QPoint(4, 4)}) {
+            const QString tip = ShownText::tooltipText(texts, &owner, at);
+            QToolTip::showText(at, tip, &owner);
+            QWidget *label = nullptr;
+            QTRY_VERIFY((label = kavtest::shownTooltipLabel()));
+            QString where;
+            QVERIFY2(kavtest::tooltipOnScreen(label, &where), qPrintable(where));
+            QTextDocument document;
+            document.setHtml(tip);
+            const QString shown = document.toPlainText();
+            QCOMPARE(shown.contains(kEllipsis), cut);
+            // Every text's beginning, as it runs (where its lines are broken aside).
+            for (const QString &text : texts)
+                QVERIFY2(squeezed(shown).contains(squeezed(text.left(40))), qPrintable(text.left(40)));
+            QToolTip::hideText();
+            QTRY_VERIFY(!kavtest::shownTooltipLabel());
+        }
+    }
+
+private:
+    static QString squeezed(QString text)
+    {
+        text.removeIf([](QChar c) { return c.isSpace(); });
+        return text;
     }
 };
 

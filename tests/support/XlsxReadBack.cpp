@@ -6,10 +6,10 @@
 
 namespace xlsxtest {
 
-bool readBack(const QString &path, QJsonObject *workbook, QString *error)
+bool runReader(const QString &script, const QStringList &arguments, QJsonDocument *document, QString *error)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(XLSX_DUMP_SCRIPT), path});
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
     if (!process.waitForFinished(60000)) {
         *error = QStringLiteral("the reader did not finish: ") + process.errorString();
         return false;
@@ -20,9 +20,21 @@ bool readBack(const QString &path, QJsonObject *workbook, QString *error)
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(output, &parseError);
-    if (!document.isObject()) {
+    *document = QJsonDocument::fromJson(output, &parseError);
+    if (document->isNull()) {
         *error = QStringLiteral("unreadable reader output: ") + parseError.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readBack(const QString &path, QJsonObject *workbook, QString *error)
+{
+    QJsonDocument document;
+    if (!runReader(QStringLiteral(XLSX_DUMP_SCRIPT), {path}, &document, error))
+        return false;
+    if (!document.isObject()) {
+        *error = QStringLiteral("unreadable reader output: no workbook");
         return false;
     }
     *workbook = document.object();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace xlsxtest {
 
@@ -11,6 +13,11 @@ namespace xlsxtest {
 // "charts": [...]}], "active": index}. False, with the reader's message, when it cannot load
 // the file.
 bool readBack(const QString &path, QJsonObject *workbook, QString *error);
+
+// Runs an independent reader, a Python program (/usr/bin/python3 script
+// arguments), and takes the JSON it prints. False, with its message, when it
+// fails or prints no JSON.
+bool runReader(const QString &script, const QStringList &arguments, QJsonDocument *document, QString *error);
 
 // Whether that reader can run here (python3 with openpyxl); tests skip without.
 bool readerAvailable();

@@ -170,8 +170,9 @@ void tst_ExperimentExport::csvTable()
         + intervalCells[0] + ";;HR;75.12;bpm;;"
         + QCoreApplication::translate("DimensionRR", unitName.toLatin1()) + ";" + trExperiment("values")
         + ";;" + trExperiment("Frequency") + ";" + trExperiment("Values") + ";\r\n"
-        + intervalCells[1] + ";;RMSSD;12.50;ms;;790;1;;0.0000;1.50;\r\n"
-        + intervalCells[2] + ";;;;;;800;2;;0.0078;2.25;\r\n"
+        // An indicator the page shows as "-" is "-" here.
+        + intervalCells[1] + ";;SDNN;-;ms;;790;1;;0.0000;1.50;\r\n"
+        + intervalCells[2] + ";;RMSSD;12.50;ms;;800;2;;0.0078;2.25;\r\n"
         // Four rows beyond the longest column, written as separators only.
         + ";;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n;;;;;;;;;;;;\r\n";
     QCOMPARE(experiment.toCsvTable(";", "\r\n"), expected);
@@ -378,10 +379,11 @@ void tst_ExperimentExport::xlsxWorksheet()
     QList<std::pair<QString, QVariant>> expected = {
         {"A1", trExperiment("RR_TS")}, {"B1", trExperiment("RR_raw")},
         {"D1", trExperiment("params")}, {"D2", "HR"}, {"E2", 75.123}, {"F2", "bpm"},
-        {"D3", "RMSSD"}, {"E3", 12.5}, {"F3", "ms"},
+        {"D3", "SDNN"}, {"E3", "-"}, {"F3", "ms"},
+        {"D4", "RMSSD"}, {"E4", 12.5}, {"F4", "ms"},
         // Two rows below the last indicator.
-        {"D6", QCoreApplication::translate("Generic", "PatientName")}, {"E6", "Ivanov I."},
-        {"D7", QCoreApplication::translate("Generic", "PatientComment")}, {"E7", "rest"},
+        {"D7", QCoreApplication::translate("Generic", "PatientName")}, {"E7", "Ivanov I."},
+        {"D8", QCoreApplication::translate("Generic", "PatientComment")}, {"E8", "rest"},
         {"H1", trExperiment("Deviation")}, {"H2", unitText}, {"I2", trExperiment("values")},
         {"H3", 790}, {"I3", 1}, {"H4", 800}, {"I4", 2},
         {"K1", trExperiment("Spectrum")}, {"K2", trExperiment("Frequency")}, {"L2", trExperiment("Values")},

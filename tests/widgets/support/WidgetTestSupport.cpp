@@ -2,15 +2,20 @@
 
 #include <QCoreApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 namespace kavtest {
@@ -85,6 +90,51 @@ void dragHandle(QSplitter *splitter, int index, int by)
     QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+}
+
+QWidget *shownTooltipLabel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+bool tooltipOnScreen(const QWidget *tip, QString *where)
+{
+    const QRect screen = tip->screen()->availableGeometry();
+    const QRect placed(tip->pos(), tip->size());
+    if (screen.contains(placed))
+        return true;
+    *where = QStringLiteral("%1 x %2 at %3,%4 on %5 x %6 at %7,%8")
+                 .arg(placed.width())
+                 .arg(placed.height())
+                 .arg(placed.x())
+                 .arg(placed.y())
+                 .arg(screen.width())
+                 .arg(screen.height())
+                 .arg(screen.x())
+                 .arg(screen.y());
+    return false;
+}
+
+QString askedTooltip(QWidget *widget, QPoint local, QString *problem)
+{
+    QHelpEvent help(QEvent::ToolTip, local, widget->mapToGlobal(local));
+    QCoreApplication::sendEvent(widget, &help);
+    QWidget *tip = nullptr;
+    if (!QTest::qWaitFor([&] { return (tip = shownTooltipLabel()) != nullptr; }, 5000)) {
+        *problem = QStringLiteral("no tooltip shows");
+        return QString();
+    }
+    tooltipOnScreen(tip, problem);
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 } // namespace kavtest

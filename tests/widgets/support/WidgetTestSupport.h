@@ -33,6 +33,17 @@ QColor colourAt(const QImage &image, QPoint point, bool keepAlpha = false);
 // button texts, edit placeholders and tool tips; empty ones left out.
 QStringList shownTexts(QWidget *root);
 
+// The toolkit's tooltip window while a tooltip shows; null otherwise.
+QWidget *shownTooltipLabel();
+// Whether that window lies wholly in the available room of its screen where
+// the toolkit puts it (a tooltip has no frame of its own, which the offscreen
+// platform would add around it); else false, with where it lies in *where.
+bool tooltipOnScreen(const QWidget *tip, QString *where);
+// Asks `widget` for its tooltip at `local`, as a pause of the mouse there
+// does, and gives the text the tooltip then shows, as plain text. Where none
+// shows, or it does not lie wholly on its screen, *problem says so.
+QString askedTooltip(QWidget *widget, QPoint local, QString *problem);
+
 // Drags the splitter's handle `index` by `by` pixels along the splitter, as
 // a person does: pressed at its middle, moved, released.
 void dragHandle(QSplitter *splitter, int index, int by);
