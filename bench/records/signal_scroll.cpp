@@ -10,13 +10,20 @@
 // loop running, as in the program) and a repaint with them. Prints, for
 // both repaints (the one right after the move, drawing what was read so
 // far, and the one with the samples), the wall and thread CPU time (median,
-// 95th percentile, maximum), the time until the samples are in, and the peak
-// resident memory of the viewing alone (the peak is reset after the record
-// is written). Run it at two lengths: the peak must not grow with the
-// record, as the graph reads only around the window it shows.
+// 95th percentile, maximum), the time until the samples are in, the longest
+// wait of the window's event loop through the steps and through the jumps
+// (with the count of waits over 50 and 100 ms), and the peak resident
+// memory of the viewing alone (the peak is reset after the record is
+// written). Run it at two lengths: the peak must not grow with the record,
+// as the graph reads only around the window it shows. It reports and
+// asserts nothing about time.
 //
 //   QT_QPA_PLATFORM=offscreen bench_signal_scroll [hours] [folder]
 //   (default 24 h, a temporary folder; the record is removed afterwards)
+//
+// On a slow disk, with the slowed reads of ../shared/tools/slowdisk.c:
+//
+//   LD_PRELOAD=/tmp/slowdisk.so SLOWDISK_MBPS=10 QT_QPA_PLATFORM=offscreen bench_signal_scroll
 #include "EDFDataProvider.h"
 #include "EDFWriter.h"
 #include "GeneralDataGraphic.h"
@@ -29,6 +36,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +82,51 @@ bool writeRecord(const QString &path, long seconds)
 struct Figures
 {
     std::vector<double> wall, cpu;
+};
+
+// The waits of the window's event loop: the time between two of its turns,
+// each turn a tick of a timer due every millisecond.
+class EventLoopWaits
+{
+public:
+    EventLoopWaits()
+    {
+        m_turns.setInterval(1);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_over50 = 0;
+        m_over100 = 0;
+        m_sinceTurn.start();
+        m_turns.start();
+    }
+    void stop()
+    {
+        note();
+        m_turns.stop();
+    }
+    void report(const char *what) const
+    {
+        std::printf("%-32s longest %6lld ms, waits over 50 ms: %d, over 100 ms: %d\n", what,
+                    static_cast<long long>(m_longest), m_over50, m_over100);
+    }
+
+private:
+    void note()
+    {
+        const qint64 wait = m_sinceTurn.restart();
+        m_longest = std::max(m_longest, wait);
+        m_over50 += wait > 50 ? 1 : 0;
+        m_over100 += wait > 100 ? 1 : 0;
+    }
+
+    QTimer m_turns;
+    QElapsedTimer m_sinceTurn;
+    qint64 m_longest = 0;
+    int m_over50 = 0;
+    int m_over100 = 0;
 };
 
 void report(const char *what, Figures &f)
@@ -149,6 +202,10 @@ int main(int argc, char **argv)
             f.wall.push_back(wall.nsecsElapsed() / 1e6);
             f.cpu.push_back(threadCpuMs() - cpu);
         };
+        // A move as the scroll bar makes it, the repaint that follows, the
+        // event loop until the samples are in, the repaint with them and
+        // the turn of the loop that comes next: every wait of the window
+        // between two turns of its loop is one a user meets.
         auto moveTo = [&](double second, Move &m) {
             graph.setPosition(float(second));
             timedRender(m.moved);
@@ -158,16 +215,22 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             m.samplesIn.push_back(wait.nsecsElapsed() / 1e6);
             timedRender(m.read);
+            QCoreApplication::processEvents();
         };
         Move steps, jumps;
+        EventLoopWaits stepWaits, jumpWaits;
         // One second at a time through the middle of the record.
         const double from = std::floor(last / 2);
+        stepWaits.start();
         for (int k = 0; k < kRepaints; ++k)
             moveTo(std::min(last, from + k), steps);
+        stepWaits.stop();
         // Jumps spread over the whole record, in an order that never reads on
         // from where the last one stopped.
+        jumpWaits.start();
         for (int k = 0; k < kRepaints; ++k)
             moveTo(std::floor(last * ((k * 7919) % kRepaints) / double(kRepaints - 1)), jumps);
+        jumpWaits.stop();
 
         const auto waited = [](const char *what, std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -184,6 +247,8 @@ int main(int argc, char **argv)
         all.wall.insert(all.wall.end(), jumps.read.wall.begin(), jumps.read.wall.end());
         all.cpu.insert(all.cpu.end(), jumps.read.cpu.begin(), jumps.read.cpu.end());
         report("all repaints with samples", all);
+        stepWaits.report("event loop, steps of 1 s");
+        jumpWaits.report("event loop, jumps anywhere");
         const bool met = all.cpu[all.cpu.size() / 2] < 16.0;
         std::printf("target: repaint < 16 ms (median CPU time): %s\n", met ? "met" : "NOT met");
     }

@@ -15,7 +15,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -508,15 +507,14 @@ private slots:
         player->setPath(first);
         QVERIFY(latch.reached());
 
-        QElapsedTimer took;
-        took.start();
         if (drop == QLatin1String("new path"))
             player->setPath(second);
         else if (drop == QLatin1String("close"))
             player->close();
         else
             player.reset();
-        QVERIFY2(took.elapsed() < 5000, "waited for the opening");
+        // Waiting for the opening would have outlasted its hold.
+        QVERIFY2(latch.holding() && !latch.gaveUp(), "waited for the opening");
         latch.open();
 
         QTRY_VERIFY(!EDFReaderOpening::pending(first));
@@ -615,13 +613,12 @@ private slots:
             p.tick(1000);
         QVERIFY(latch.reached()); // the read-ahead, long before it is needed
 
-        QElapsedTimer took;
-        took.start();
         for (int k = 0; k < 5; ++k) {
             p.clock.advance(1000);
             p.device.onDataTimer();
         }
-        QVERIFY2(took.elapsed() < 5000, "a tick waited for the read");
+        // Waiting for the read would have outlasted its hold.
+        QVERIFY2(latch.holding() && !latch.gaveUp(), "a tick waited for the read");
         QVERIFY(p.spy.samplesPerChannel() <= window);
         QVERIFY(p.spy.samplesPerChannel() > window - 2000);
         QVERIFY(p.device.isReading());

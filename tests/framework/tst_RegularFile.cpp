@@ -2,6 +2,7 @@
 // in their place would block the open until a writer comes.
 #include <QtTest>
 
+#include "FifoOpenWatch.h"
 #include "FileUtilities.h"
 #include "GlobalConsole.h"
 #include "RegularFile.h"
@@ -62,12 +63,12 @@ void tst_RegularFile::opensOnlyRegularFiles()
     const QString name = kind == "device" ? QStringLiteral("/dev/null") : path;
 
     GlobalConsole::ClearText();
-    QElapsedTimer clock;
-    clock.start();
+    kavtest::FifoOpenWatch watch({path, target});
     QFile file(name);
     QString error;
     QCOMPARE(RegularFile::open(file, QIODevice::OpenMode(mode), &error), opens);
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    watch.stop();
+    QVERIFY2(!watch.caught(), "the open waited for the other end of the FIFO");
     QCOMPARE(file.isOpen(), opens);
     QCOMPARE(file.fileName(), name);
     if (opens) {

@@ -6,7 +6,6 @@
 #include "SlowRecordReads.h"
 #include "SparseRecord.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,18 +15,19 @@
 
 using recordstest::SlowRecordReads;
 
-// The R-peak detection of a record on a slow or busy disk: the window's
-// event loop goes on answering while the channel is read, and the peaks are
-// those the record gives on a fast disk. Two hours of eight channels at
-// 1000 Hz (115 MB), their beats in the first minutes and the rest a hole in
-// the file, read as if from a disk giving 32 MB/s: a read of a few
-// megabytes on the window's thread would hold it well over 100 ms.
+// The R-peak detection of a record on a slow or busy disk: the channel is
+// read on a worker, never on the window's thread, which a read from such a
+// disk would hold; the peaks are those the record gives on a fast disk. Two
+// hours of eight channels at 1000 Hz (115 MB), their beats in the first
+// minutes and the rest a hole in the file, read as if from a disk giving
+// 32 MB/s. What the test looks at is which thread read, which no load of
+// the machine changes, not how long the window waited.
 class tst_DetectionOnSlowDisk : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void windowAnswersWhileTheChannelIsRead();
+    void channelIsReadOnAWorker();
 
 private:
     QTemporaryDir m_dir;
@@ -41,7 +41,6 @@ constexpr int kChannels = 8;
 constexpr qint64 kSeconds = 2 * 3600;
 constexpr int kBeatSeconds = 600;
 constexpr qint64 kDiskBytesPerSecond = 32 << 20;
-constexpr int kPingMs = 10;
 constexpr int kTimeoutMs = 180000;
 
 struct Detection
@@ -50,8 +49,9 @@ struct Detection
     QList<double> peaks;
     QString text;
     QList<int> progress;
-    // The longest time between two pings of the event loop, on the monotonic clock.
-    qint64 longestWaitMs = 0;
+    // The reads of the record from the start of the detection on, while
+    // its reads are noted.
+    SlowRecordReads::Tally reads;
 };
 
 Detection detect(const QString &record)
@@ -60,6 +60,8 @@ Detection detect(const QString &record)
     EDFDataProvider provider(record);
     if (!provider.isValid())
         return detection;
+    // The record opened (on a worker in the program), its header read.
+    const qsizetype readsBefore = SlowRecordReads::reads();
     PeakDetectionTask task(&provider, 0, true, 1.0f);
     QEventLoop loop;
     QObject::connect(&task, &PeakDetectionTask::progress, [&](int percent) { detection.progress.append(percent); });
@@ -69,17 +71,10 @@ Detection detect(const QString &record)
         detection.text = text;
         loop.quit();
     });
-    QElapsedTimer sincePing;
-    QTimer pings;
-    pings.setInterval(kPingMs);
-    QObject::connect(&pings, &QTimer::timeout,
-                     [&] { detection.longestWaitMs = std::max(detection.longestWaitMs, sincePing.restart()); });
     QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    sincePing.start();
-    pings.start();
     task.start();
     loop.exec();
-    detection.longestWaitMs = std::max(detection.longestWaitMs, sincePing.elapsed());
+    detection.reads = SlowRecordReads::tally(readsBefore);
     return detection;
 }
 
@@ -98,25 +93,25 @@ void tst_DetectionOnSlowDisk::initTestCase()
     QVERIFY(recordstest::writeSparseRecord(m_record, kRate, kSeconds, kBeatSeconds, kChannels));
 }
 
-void tst_DetectionOnSlowDisk::windowAnswersWhileTheChannelIsRead()
+void tst_DetectionOnSlowDisk::channelIsReadOnAWorker()
 {
     const Detection fast = detect(m_record);
     QVERIFY(fast.finished);
     QVERIFY2(fast.peaks.size() >= kBeatSeconds / 2, qPrintable(QString::number(fast.peaks.size())));
 
     Detection slow;
-    qint64 read = 0;
     {
         const SlowRecordReads disk(kDiskBytesPerSecond);
         slow = detect(m_record);
-        read = SlowRecordReads::bytesRead();
         // Whatever still reads is told to end before the reads are fast again.
         BackgroundWork::settleAbandoned();
     }
     QVERIFY(slow.finished);
-    // The channel came through the slow disk.
-    QVERIFY2(read >= 2 * kRate * kSeconds, qPrintable(QString::number(read)));
-    QVERIFY2(slow.longestWaitMs < 100, qPrintable(QStringLiteral("the event loop waited %1 ms").arg(slow.longestWaitMs)));
+    const SlowRecordReads::Tally &reads = slow.reads;
+    // The channel came through the slow disk, every byte of it on a worker:
+    // the detection draws nothing, so the window's thread has nothing to read.
+    QVERIFY2(reads.workerBytes >= 2 * kRate * kSeconds, qPrintable(reads.text()));
+    QVERIFY2(reads.windowReads == 0, qPrintable(reads.text()));
     QVERIFY(sameBits(slow.peaks, fast.peaks));
     QCOMPARE(slow.text, fast.text);
     QVERIFY(std::is_sorted(slow.progress.begin(), slow.progress.end()));

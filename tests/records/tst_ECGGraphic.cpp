@@ -914,11 +914,17 @@ void tst_ECGGraphic::anyVoltUnitLooksLikeMicrovolts()
         QImage picture;
         QList<float> values;
     };
-    auto show = [this](const QString &name) {
+    // A view shown under the cursor draws the hover line once its timer
+    // has run, which a slow grab of one view and not of the other would
+    // catch: with the cursor beside both views, neither shows one.
+    const QPoint place(100, 100);
+    QCursor::setPos(place - QPoint(50, 50));
+    auto show = [this, place](const QString &name) {
         Shown shown;
         auto experiment = std::make_unique<Experiment>(m_dir->filePath(name), false);
         experiment->setPeaks({1000, 2000});
         ECGGraphic view;
+        view.move(place);
         view.resize(1000, 300);
         view.graph()->setDotsPerMillimetre(5);
         view.setHorizontalScale(50);

@@ -4,12 +4,14 @@
 #include "DravisoneSettings.h"
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
+#include "EDFDataProvider.h"
 #include "GeneralDataGraphic.h"
 #include "GeneralDataProvider.h"
 #include "GraphicScaleSettingsWidget.h"
 #include "LanguageContext.h"
 #include "Latch.h"
 #include "ScriptedRecordsDialogs.h"
+#include "Screenful.h"
 #include "SlowRecordReads.h"
 #include "SyntheticDataProvider.h"
 #include "support/PanelTestSupport.h"
@@ -318,6 +320,14 @@ void tst_ECGGraphicLook::viewWhileReading()
     kavtest::saveLook(read, fileName("view-read", theme, fresh));
     const QRect ecg = kavtest::colourBounds(read, QColor("#CC4444"), 24, traces);
     QVERIFY2(ecg.width() > read.width() * 9 / 10, qPrintable(QDebug::toString(ecg)));
+    // The window's thread drew all along and never stood in a held read
+    // beyond one screen of the record.
+    const auto *record = qobject_cast<const EDFDataProvider *>(graph->dataProvider());
+    QVERIFY(record);
+    const qint64 screenful = recordstest::screenfulBytes(*graph, *record);
+    const recordstest::SlowRecordReads::Tally reads = recordstest::SlowRecordReads::tally();
+    QVERIFY2(reads.windowBytes <= screenful, qPrintable(reads.text() + QStringLiteral(", a screen %1").arg(screenful)));
+    QVERIFY(reads.workerReads > 0);
 }
 
 // Three rows of one record, the middle one highlighted as the records page

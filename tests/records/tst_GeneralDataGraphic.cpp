@@ -4,6 +4,7 @@
 #include "EDFDataProvider.h"
 #include "GeneralDataGraphic.h"
 #include "RecordFileSamples.h"
+#include "Screenful.h"
 #include "SlowRecordReads.h"
 #include "SparseRecord.h"
 #include "SyntheticDataProvider.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <optional>
 
+using recordstest::SlowRecordReads;
 using recordstest::SyntheticDataProvider;
 
 // The signal graph over computed records at an injected screen resolution
@@ -380,8 +382,9 @@ QTEST_MAIN(tst_GeneralDataGraphic)
 #include "tst_GeneralDataGraphic.moc"
 
 // A record on a disk that takes 300 ms for every read: the view reads its
-// window on a worker while it scrolls, the event loop never waiting 100 ms
-// for it, draws nothing it has not read (never the samples of another
+// window on a worker while it scrolls, the window's thread reading no more
+// of the file than one screen draws (what would hold it, however busy the
+// machine), draws nothing it has not read (never the samples of another
 // window) and, once the window's samples are in, the same picture as a view
 // whose reads are not slowed. The hover values come from what was read.
 void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
@@ -393,7 +396,7 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
     EDFDataProvider provider(path);
     QVERIFY(provider.isValid());
     std::atomic<int> reads{0};
-    std::optional<recordstest::SlowRecordReads> slow;
+    std::optional<SlowRecordReads> slow;
     slow.emplace([&reads] {
         ++reads;
         QThread::msleep(300);
@@ -408,6 +411,7 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
     QCursor::setPos(place - QPoint(50, 50));
     QImage slowPicture;
     QList<float> hovered;
+    qint64 screenful = 0;
     {
         GeneralDataGraphic graph;
         setUp(graph, &provider, 1000, 25); // 8 s a window
@@ -415,21 +419,10 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
         graph.show();
         QVERIFY(QTest::qWaitForWindowExposed(&graph));
         QCOMPARE(graph.window(), 8.0);
+        screenful = recordstest::screenfulBytes(graph, provider);
+        QVERIFY(screenful > 0);
 
-        // The longest the event loop waits while the view scrolls a second
-        // at a time, then jumps ahead, then back.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = clock.elapsed();
-        qint64 longest = 0;
-        QTimer ticks;
-        ticks.setInterval(5);
-        connect(&ticks, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        ticks.start();
-        last = clock.elapsed();
+        // The view scrolls a second at a time, then jumps ahead, then back.
         QList<int> positions;
         for (int s = 1; s <= 20; ++s)
             positions << s * 1000;
@@ -439,9 +432,6 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
             QTest::qWait(40);
         }
         QVERIFY(QTest::qWaitFor([&graph] { return graph.hasWindowSamples(); }, 20000));
-        QTest::qWait(20);
-        ticks.stop();
-        QVERIFY2(longest < 100, qPrintable(QStringLiteral("the event loop waited %1 ms").arg(longest)));
         // Fewer reads than windows asked for: a read of a window the view
         // has left is dropped, not waited for.
         QVERIFY2(reads < positions.size(), qPrintable(QString::number(reads)));
@@ -474,7 +464,11 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
     }
     unslowed.dismiss();
     BackgroundWork::settleAbandoned();
+    const SlowRecordReads::Tally tally = SlowRecordReads::tally();
     slow.reset();
+    QVERIFY2(tally.windowBytes <= screenful,
+             qPrintable(tally.text() + QStringLiteral(", a screen %1").arg(screenful)));
+    QVERIFY(tally.workerReads > 0);
 
     // The same window drawn from reads made as the view paints.
     RecordFileSamples samples(provider);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "DamagedSettingsFiles.h"
+#include "FifoOpenWatch.h"
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "SettingsFixture.h"
@@ -350,8 +351,7 @@ private slots:
         const QString file = path(QStringLiteral("fifo.xml"));
         QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
         GlobalConsole::ClearText();
-        QElapsedTimer clock;
-        clock.start();
+        kavtest::FifoOpenWatch watch({file});
         SettingsFixture settings(file, true);
         QVERIFY(!settings.reload());
         QVERIFY(settings.errorString().contains("FIFO"));
@@ -361,7 +361,8 @@ private slots:
         QVERIFY(settings.errorString().contains("FIFO"));
         QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
         QVERIFY(!QFileInfo::exists(file + ".damaged"));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        watch.stop();
+        QVERIFY2(!watch.caught(), "an open waited for the other end of the FIFO");
 #else
         QSKIP("FIFOs are a Unix matter");
 #endif

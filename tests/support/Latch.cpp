@@ -21,6 +21,7 @@ bool Latch::hold(Duration timeout)
     m_reached = true;
     m_changed.notify_all();
     const bool opened = m_changed.wait_for(lock, timeout, [this] { return m_open; });
+    m_gaveUp = m_gaveUp || !opened;
     --m_held;
     m_changed.notify_all();
     return opened;
@@ -36,6 +37,12 @@ bool Latch::holding() const
 {
     const std::lock_guard lock(m_mutex);
     return m_held > 0;
+}
+
+bool Latch::gaveUp() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_gaveUp;
 }
 
 void Latch::open()

@@ -33,6 +33,9 @@ public:
     bool reached(Duration timeout = std::chrono::seconds(20));
     // Whether a worker is held at this moment.
     bool holding() const;
+    // Whether a hold gave up before the latch was opened: whoever opens it
+    // waited for the held worker meanwhile, or did not open it in time.
+    bool gaveUp() const;
     void open();
 
 private:
@@ -41,6 +44,7 @@ private:
     int m_held = 0;
     bool m_reached = false;
     bool m_open = false;
+    bool m_gaveUp = false;
 };
 
 } // namespace kavtest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <functional>
 
@@ -10,6 +10,10 @@ namespace recordstest {
 // reader beside it, as slow as a disk giving `bytesPerSecond`, on whatever
 // thread reads: the read sleeps its share after it is made. For as long as
 // it lives; made and destroyed while nothing reads a record.
+//
+// It notes the thread of every read, so a test sees what would hold the
+// window on a slow disk, whatever the machine's load: the reads the window's
+// thread made (the thread that made this object) apart from the workers'.
 class SlowRecordReads
 {
 public:
@@ -23,6 +27,21 @@ public:
 
     // The bytes read since it was made.
     static qint64 bytesRead();
+
+    // Reads made since it was made, or since the moment `from` was taken
+    // with reads(), on the window's thread and on any other.
+    struct Tally
+    {
+        int windowReads = 0;
+        qint64 windowBytes = 0;
+        int workerReads = 0;
+        qint64 workerBytes = 0;
+        // For a failure's message.
+        QString text() const;
+    };
+    static Tally tally(qsizetype from = 0);
+    // How many reads were made since it was made.
+    static qsizetype reads();
 };
 
 } // namespace recordstest
