@@ -28,15 +28,19 @@ start_program() {
     pid=$!
 }
 
-# Waits until the program catches SIGHUP, SIGINT and SIGTERM (bits 0, 1 and
-# 14 of the mask /proc shows): main() has begun. At most $program_limit s.
-wait_for_handlers() {
-    local caught
+# Stops the program as soon as it catches SIGHUP, SIGINT and SIGTERM (bits
+# 0, 1 and 14 of the mask /proc shows): main() has begun. The mask is read
+# and the program stopped without a process of this script's own, so that
+# the program gets as little ahead as can be. At most $program_limit s.
+stop_at_handlers() {
+    local key value
     for _ in $(seq 1 $(( program_limit * 100 ))); do
-        caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)"
-        if [ -n "$caught" ] && [ $(( 16#$caught & 16#4003 )) -eq $(( 16#4003 )) ]; then
-            return 0
-        fi
+        while read -r key value; do
+            if [ "$key" = SigCgt: ] && [ $(( 16#$value & 16#4003 )) -eq $(( 16#4003 )) ]; then
+                kill -STOP "$pid"
+                return 0
+            fi
+        done <"/proc/$pid/status" 2>/dev/null
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.01
     done
@@ -93,14 +97,41 @@ for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP
     sibling=""
     case "$moment" in
     begin)
-        watch_for_main_window created "$program_limit" report
-        start_program
-        wait_for_handlers && kill -"$name" "$pid" && expect_end "$pid" "$program_limit" "the signal" || ok=0
+        # The start looks for a signal between its steps, the last time
+        # after the mark of a running program is written, just before the
+        # main window is made. The program is stopped as it takes the
+        # signals and given the signal then, which counts only when the mark
+        # was not written yet: a script that a busy machine holds back may
+        # stop the program later, and then tries again.
+        ok=0
+        for attempt in 1 2 3 4 5; do
+            [ "$attempt" = 1 ] || export HOME="$(mktemp -d)"
+            data="$HOME/Documents/Stelmarquin/Kavrolinth"
+            watch_for_main_window created "$program_limit" report
+            start_program
+            stop_at_handlers || break
+            early=1
+            [ -e "$data/.running" ] && early=0
+            kill -"$name" "$pid"
+            kill -CONT "$pid"
+            expect_end "$pid" "$program_limit" "the signal" || break
+            unwatch
+            if [ "$early" = 1 ]; then
+                if grep -q appeared "$watch_log"; then
+                    echo "the start went on to make its main window" >&2
+                else
+                    ok=1
+                fi
+                break
+            fi
+            if [ -e "$data/.running" ]; then
+                echo "the running mark stayed after the program ended" >&2
+                break
+            fi
+            echo "SIG$name begin, try $attempt: the program was stopped only once its start had gone on" >&2
+            rm -rf "$HOME"
+        done
         unwatch
-        if grep -q appeared "$watch_log"; then
-            echo "the start went on to make its main window" >&2
-            ok=0
-        fi
         ;;
     waiting)
         # A program of the family that runs on: the start waits up to 20 s
