@@ -1,5 +1,6 @@
 // Records written by the hub from the generator: files, log, annotations,
 // pause and continue.
+#include "ChildProcess.h"
 #include "EDFReader.h"
 #include "EdfRecordRepair.h"
 #include "EdfLibraryReading.h"
@@ -630,7 +631,8 @@ private slots:
         QByteArray line;
         while (!line.contains('\n') && recorder.waitForReadyRead(60000))
             line += recorder.readAllStandardOutput();
-        QVERIFY2(line.startsWith("records "), qPrintable(line + recorder.readAllStandardError()));
+        if (!line.startsWith("records "))
+            QFAIL(qPrintable(kavtest::giveUp(recorder, QStringLiteral("the recorder did not say how many records it wrote"), line)));
         const qint64 reported = line.mid(8).trimmed().toLongLong();
         QVERIFY(reported >= 3);
         recorder.kill(); // SIGKILL: no destructor, no close

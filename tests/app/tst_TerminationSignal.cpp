@@ -5,12 +5,14 @@
 // does, leaving nothing behind in the program itself, and a signal while the
 // program ends lets the end finish; the system's handling comes back when
 // the program ends.
+#include "ChildProcess.h"
 #include "GeneratorModelFixture.h"
 #include "RecordsFixture.h"
 #include "TerminationSignal.h"
 #include "TestSupport.h"
 #include "UncleanExitCheck.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QTimer>
@@ -91,15 +93,25 @@ void startProgram(QProcess &program, const QProcessEnvironment &environment, con
     program.start(QStringLiteral(RECORDINGPROGRAM_PATH), arguments);
 }
 
-// Reads the program's output until a line `line` came; false when it ended
-// first (what it said is then in `said`).
-bool waitForLine(QProcess &program, const QByteArray &line, QByteArray *said)
+// Far longer than the program takes to come to any line it says, also
+// under the sanitizers on a busy machine; only a program that hangs runs out.
+constexpr int kProgramLimitMs = 120000;
+
+// Reads the program's output (into `said`) until a line `line` came. Empty
+// then; else the program ended first or said nothing of the kind in time:
+// the test gives up on it (giveUp), and what is returned is the line for
+// the failure.
+QString awaitLine(QProcess &program, const QByteArray &line, QByteArray *said)
 {
-    while (!said->contains(line + '\n') && program.state() == QProcess::Running) {
+    const QDeadlineTimer deadline(kProgramLimitMs);
+    while (!said->contains(line + '\n') && program.state() == QProcess::Running && !deadline.hasExpired()) {
         program.waitForReadyRead(1000);
         *said += program.readAllStandardOutput();
     }
-    return said->contains(line + '\n');
+    if (said->contains(line + '\n'))
+        return {};
+    return kavtest::giveUp(program, QStringLiteral("no line \"%1\" from the program").arg(QLatin1String(line)),
+                           *said);
 }
 
 // A row for each signal taken as a close, its number in "number".
@@ -109,14 +121,6 @@ void signalRows()
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGHUP") << int(SIGHUP);
-}
-
-QString outcome(QProcess &program, const QByteArray &said)
-{
-    return QStringLiteral("exit status %1, code %2; said: %3; console: %4")
-        .arg(program.exitStatus())
-        .arg(program.exitCode())
-        .arg(QString::fromLocal8Bit(said), QString::fromLocal8Bit(program.readAllStandardError().right(3000)));
 }
 
 } // namespace
@@ -297,17 +301,17 @@ void tst_TerminationSignal::transferEndedBySignalLeavesNothing()
     startProgram(program, home.environment, arguments);
     QVERIFY(program.waitForStarted(20000));
     QByteArray said;
-    QVERIFY2(waitForLine(program, "running", &said), qPrintable(outcome(program, said)));
+    QString failure = awaitLine(program, "running", &said);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(::kill(pid_t(program.processId()), number), 0);
-    QVERIFY(program.waitForFinished(60000));
+    QVERIFY2(kavtest::waitForEnd(program, kProgramLimitMs, &failure, said), qPrintable(failure));
     const QMap<QString, QByteArray> recordsAfter = contents(records);
     if (transfer == QStringLiteral("import") && recordsAfter != recordsBefore)
         QCOMPARE(recordsAfter, recordsImported);
     else
         QCOMPARE(recordsAfter, recordsBefore);
     QCOMPARE(contents(out), outBefore);
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
-             qPrintable(outcome(program, said)));
+    QVERIFY(kavtest::endedWithZero(program, said));
 }
 
 void tst_TerminationSignal::secondSignalWhileEndingIsPassedOver_data()
@@ -338,17 +342,18 @@ void tst_TerminationSignal::secondSignalWhileEndingIsPassedOver()
     startProgram(program, home.environment, {QStringLiteral("ending"), where});
     QVERIFY(program.waitForStarted(20000));
     QByteArray said;
-    QVERIFY2(waitForLine(program, "running", &said), qPrintable(outcome(program, said)));
+    QString failure = awaitLine(program, "running", &said);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(QFile::exists(UncleanExitCheck::markerPath(home.data)));
     QCOMPARE(::kill(pid_t(program.processId()), first), 0);
-    QVERIFY2(waitForLine(program, "ending", &said), qPrintable(outcome(program, said)));
+    failure = awaitLine(program, "ending", &said);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The program holds its end until it reads a line: the signal is in
     // before it goes on.
     QCOMPARE(::kill(pid_t(program.processId()), second), 0);
     program.write("\n");
-    QVERIFY(program.waitForFinished(60000));
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
-             qPrintable(outcome(program, said)));
+    QVERIFY2(kavtest::waitForEnd(program, kProgramLimitMs, &failure, said), qPrintable(failure));
+    QVERIFY(kavtest::endedWithZero(program, said));
     QVERIFY(!QFile::exists(UncleanExitCheck::markerPath(home.data)));
 }
 

@@ -4,6 +4,7 @@
 // lists it, never one this program is writing, and names the records it
 // cannot repair. The subject typed before the record survives the kill.
 #include "BaseDravisoneSettings.h"
+#include "ChildProcess.h"
 #include "Deadline.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -44,6 +45,9 @@ namespace {
 
 constexpr int kRate = 250;
 constexpr qint64 kRecordCountAt = 236;
+// Far longer than a run of the program takes under the sanitizers on a busy
+// machine; only a program that hangs runs out, and the test then says where.
+constexpr int kProgramLimitMs = 120000;
 
 // The record count the header declares.
 qint64 declaredRecords(const QString &path)
@@ -114,21 +118,20 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     QProcessEnvironment environment;
     const QString data = kavtest::GeneratorModelFixture::seedProgramHome(home, &environment);
     QVERIFY(!data.isEmpty());
-    const auto run = [&environment](const QStringList &arguments, QProcess &program) {
+    QString failure;
+    const auto run = [&environment, &failure](const QStringList &arguments, QProcess &program) {
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(RECORDINGPROGRAM_PATH), arguments);
-        return program.waitForFinished(120000);
+        return kavtest::waitForEnd(program, kProgramLimitMs, &failure);
     };
 
     // Killed right after its third data record reached the disk.
     environment.insert(QStringLiteral("KAVROLINTH_KILL_AT_RECORD"), QStringLiteral("3"));
     QProcess recording;
     QVERIFY2(run({QStringLiteral("record"), QStringLiteral("Mouse 7"), QStringLiteral("before the kill")}, recording),
-             qPrintable(recording.errorString()));
-    QVERIFY2(recording.exitStatus() == QProcess::CrashExit,
-             qPrintable(QStringLiteral("exit code %1: %2")
-                            .arg(recording.exitCode())
-                            .arg(QString::fromLocal8Bit(recording.readAllStandardError().right(2000)))));
+             qPrintable(failure));
+    if (recording.exitStatus() != QProcess::CrashExit)
+        QFAIL(qPrintable(kavtest::howItEnded(recording)));
     environment.remove(QStringLiteral("KAVROLINTH_KILL_AT_RECORD"));
     QVERIFY(QFile::exists(UncleanExitCheck::markerPath(data)));
     const QStringList records = recordFiles(data + QStringLiteral("Records"));
@@ -152,9 +155,9 @@ void tst_UncleanExit::killedRecordIsRepairedAtTheNextStart()
     QCOMPARE(RecordSummary(record).getPatientComment(), QStringLiteral("before the kill"));
 
     QProcess next;
-    QVERIFY2(run({QStringLiteral("start")}, next), qPrintable(next.errorString()));
+    QVERIFY2(run({QStringLiteral("start")}, next), qPrintable(failure));
+    QVERIFY(kavtest::endedWithZero(next));
     const QString console = QString::fromLocal8Bit(next.readAllStandardError());
-    QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, qPrintable(console.right(2000)));
     // One console entry for the repaired record (the console repeats its
     // entries on the error output with their time).
     const QStringList repaired = console.split(QLatin1Char('\n')).filter(
@@ -215,13 +218,10 @@ void tst_UncleanExit::fileSizeLimitIsToldAndTheProgramGoesOn()
         std::signal(SIGXFSZ, SIG_DFL);
     });
     program.start(QStringLiteral(RECORDINGPROGRAM_PATH), {QStringLiteral("limited"), QStringLiteral("Mouse 8")});
-    QVERIFY2(program.waitForFinished(120000), qPrintable(program.errorString()));
+    QString failure;
+    QVERIFY2(kavtest::waitForEnd(program, kProgramLimitMs, &failure), qPrintable(failure));
+    QVERIFY(kavtest::endedWithZero(program));
     const QString console = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
-             qPrintable(QStringLiteral("exit status %1, code %2: %3")
-                            .arg(program.exitStatus())
-                            .arg(program.exitCode())
-                            .arg(console.right(2000))));
     QVERIFY(!QFile::exists(UncleanExitCheck::markerPath(data)));
 
     const QStringList records = recordFiles(data + QStringLiteral("Records"));

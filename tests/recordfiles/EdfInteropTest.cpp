@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "ChildProcess.h"
 #include "EDFReader.h"
 #include "EdfFileLayer.h"
 #include "EdfRecordRepair.h"
@@ -347,7 +348,8 @@ private:
         QProcess recorder;
         recorder.start(QStringLiteral(EDFRECORDER_PATH), arguments);
         QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
-        QVERIFY2(recorder.waitForReadyRead(60000), qPrintable(recorder.readAllStandardError()));
+        if (!recorder.waitForReadyRead(60000))
+            QFAIL(qPrintable(kavtest::giveUp(recorder, QStringLiteral("the recorder said nothing within 60 s"))));
         QCOMPARE(recorder.readAllStandardOutput(), waitingText);
         recorder.kill();
         QVERIFY(recorder.waitForFinished(60000));

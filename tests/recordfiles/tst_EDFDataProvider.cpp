@@ -4,6 +4,7 @@
 
 #include "BackgroundWork.h"
 #include "ButterworthFilter.h"
+#include "ChildProcess.h"
 #include "CpuFeatures.h"
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
@@ -1291,9 +1292,9 @@ void tst_EDFDataProvider::programEndsOnlyOnceAStoppedCopyIsGone()
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(COPYEXIT_PATH), {path});
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QString failure;
+    QVERIFY2(kavtest::waitForEnd(program, 60000, &failure), qPrintable(failure));
+    QVERIFY(kavtest::endedWithZero(program));
     QVERIFY(!QFile::exists(path + ".temp.edf"));
 }
 

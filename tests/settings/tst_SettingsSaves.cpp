@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "GlobalConsole.h"
 #include "Latch.h"
@@ -246,9 +247,9 @@ private slots:
         const QString file = path("program-end.xml");
         QProcess program;
         program.start(QStringLiteral(SETTINGSENDING_PATH), {file});
-        QVERIFY2(program.waitForFinished(30000), qPrintable(program.errorString()));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QString failure;
+        QVERIFY2(kavtest::waitForEnd(program, 30000, &failure), qPrintable(failure));
+        QVERIFY(kavtest::endedWithZero(program));
         QVERIFY2(readAll(file).contains("<Rate>90</Rate>"), readAll(file).constData());
     }
 

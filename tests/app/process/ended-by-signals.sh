@@ -28,15 +28,19 @@ start_program() {
     pid=$!
 }
 
-# Waits until the program catches SIGHUP, SIGINT and SIGTERM (bits 0, 1 and
-# 14 of the mask /proc shows): main() has begun. At most 20 s.
-wait_for_handlers() {
-    local caught deadline=$(( SECONDS + 20 ))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        caught="$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)"
-        if [ -n "$caught" ] && [ $(( 16#$caught & 16#4003 )) -eq $(( 16#4003 )) ]; then
-            return 0
-        fi
+# Stops the program as soon as it catches SIGHUP, SIGINT and SIGTERM (bits
+# 0, 1 and 14 of the mask /proc shows): main() has begun. The mask is read
+# and the program stopped without a process of this script's own, so that
+# the program gets as little ahead as can be. At most $program_limit s.
+stop_at_handlers() {
+    local key value
+    for _ in $(seq 1 $(( program_limit * 100 ))); do
+        while read -r key value; do
+            if [ "$key" = SigCgt: ] && [ $(( 16#$value & 16#4003 )) -eq $(( 16#4003 )) ]; then
+                kill -STOP "$pid"
+                return 0
+            fi
+        done <"/proc/$pid/status" 2>/dev/null
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.01
     done
@@ -44,21 +48,35 @@ wait_for_handlers() {
     return 1
 }
 
-# Waits until a box of the program (a top-level dialog window, mapped; the
-# splash that shows while the start waits is none) is up; at most $1 seconds.
-wait_for_box() {
-    local id deadline=$(( SECONDS + $1 ))
-    while [ "$SECONDS" -lt "$deadline" ]; do
+# Waits until a window of the program of the window type $1 (DIALOG: a box;
+# SPLASH: the splash, which says whom the start waits for) is up, mapped; at
+# most $2 seconds.
+wait_for_window() {
+    local type="$1" limit="$2" id
+    for _ in $(seq 1 $(( limit * 5 ))); do
         for id in $(xwininfo -root -children 2>/dev/null | grep '"Kavrolinth"' | awk '{print $1}'); do
             if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' \
-                && xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG'; then
+                && xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$type"; then
                 return 0
             fi
         done
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
-    echo "no box of the program was seen up" >&2
+    echo "no window of the program of type $type was seen up" >&2
+    return 1
+}
+
+# Expects the program to let go of the display within $1 seconds: every
+# window of it gone, its splash and the application's own, which goes with
+# the application object once main() has returned. Gives it up otherwise.
+expect_display_left() {
+    local limit="$1"
+    for _ in $(seq 1 $(( limit * 5 ))); do
+        xwininfo -root -children 2>/dev/null | grep -q '"Kavrolinth' || return 0
+        sleep 0.2
+    done
+    give_up_on "$pid" "the program still had its windows $limit s after the signal"
     return 1
 }
 
@@ -79,45 +97,77 @@ for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP
     sibling=""
     case "$moment" in
     begin)
-        watch_for_main_window created 60 report
-        start_program
-        wait_for_handlers && kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+        # The start looks for a signal between its steps, the last time
+        # after the mark of a running program is written, just before the
+        # main window is made. The program is stopped as it takes the
+        # signals and given the signal then, which counts only when the mark
+        # was not written yet: a script that a busy machine holds back may
+        # stop the program later, and then tries again.
+        ok=0
+        for attempt in 1 2 3 4 5; do
+            [ "$attempt" = 1 ] || export HOME="$(mktemp -d)"
+            data="$HOME/Documents/Stelmarquin/Kavrolinth"
+            watch_for_main_window created "$program_limit" report
+            start_program
+            stop_at_handlers || break
+            early=1
+            [ -e "$data/.running" ] && early=0
+            kill -"$name" "$pid"
+            kill -CONT "$pid"
+            expect_end "$pid" "$program_limit" "the signal" || break
+            unwatch
+            if [ "$early" = 1 ]; then
+                if grep -q appeared "$watch_log"; then
+                    echo "the start went on to make its main window" >&2
+                else
+                    ok=1
+                fi
+                break
+            fi
+            if [ -e "$data/.running" ]; then
+                echo "the running mark stayed after the program ended" >&2
+                break
+            fi
+            echo "SIG$name begin, try $attempt: the program was stopped only once its start had gone on" >&2
+            rm -rf "$HOME"
+        done
         unwatch
-        if grep -q appeared "$watch_log"; then
-            echo "the start went on to make its main window" >&2
-            ok=0
-        fi
         ;;
     waiting)
         # A program of the family that runs on: the start waits up to 20 s
         # for it to end.
         cp "$(command -v sleep)" "$HOME/Harvenst"
-        "$HOME/Harvenst" 120 &
+        "$HOME/Harvenst" 600 &
         sibling=$!
         start_program
-        # Well inside the wait; anywhere before it the outcome is the same.
-        wait_for_handlers && sleep 1 && kill -"$name" "$pid" && expect_end "$pid" 5 "the signal" || ok=0
+        # The splash says whom the program waits for: it is in its wait,
+        # which would go on for 20 s more. At once, it lets go of the
+        # display in a fraction of that, leaving what remains of the
+        # process's exit.
+        wait_for_window SPLASH "$program_limit" && kill -"$name" "$pid" && expect_display_left 10 \
+            && expect_end "$pid" "$program_limit" "the signal" || ok=0
         ;;
     appearing)
-        watch_for_main_window created 60 report
+        watch_for_main_window created "$program_limit" report
         start_program
         wait "$watcher"
         if grep -q appeared "$watch_log"; then
-            kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+            kill -"$name" "$pid" && expect_end "$pid" "$program_limit" "the signal" || ok=0
         else
-            echo "the main window was not seen to appear: $(tail -1 "$watch_log")" >&2
-            kill -9 "$pid"
+            give_up_on "$pid" "the main window was not seen to appear: $(tail -1 "$watch_log")"
             ok=0
         fi
         ;;
     refused)
         # A program of the family that runs on through the whole wait: the
-        # start refuses, in a box, after about 20 s.
+        # start refuses, in a box, after its 20 s of waiting (and the looks
+        # at the running programs between, which a busy machine makes long).
         cp "$(command -v sleep)" "$HOME/Harvenst"
-        "$HOME/Harvenst" 120 &
+        "$HOME/Harvenst" 600 &
         sibling=$!
         start_program
-        wait_for_box 60 && kill -"$name" "$pid" && expect_end "$pid" 5 "the signal" || ok=0
+        wait_for_window DIALOG $(( 2 * program_limit )) && kill -"$name" "$pid" \
+            && expect_end "$pid" "$program_limit" "the signal" || ok=0
         ;;
     after-main)
         if [ -z "${KAV_RAISE_AFTER_MAIN_LIBRARY:-}" ] || [ ! -f "$KAV_RAISE_AFTER_MAIN_LIBRARY" ]; then
@@ -139,7 +189,7 @@ for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP
     shown)
         start_program
         if wait_for_main_window "$pid" >/dev/null; then
-            kill -"$name" "$pid" && expect_end "$pid" 20 "the signal" || ok=0
+            kill -"$name" "$pid" && expect_end "$pid" "$program_limit" "the signal" || ok=0
         else
             ok=0
         fi
@@ -151,12 +201,11 @@ for row in begin:TERM begin:INT begin:HUP waiting:INT waiting:TERM appearing:HUP
     fi
     # A program that did not end goes before the next row.
     if kill -0 "$pid" 2>/dev/null; then
-        kill -9 "$pid"
-        wait "$pid" 2>/dev/null
+        give_up_on "$pid" "SIG$name $moment: the program still runs as its row ends"
     fi
     if [ "$ok" = 1 ] && [ "$moment" = waiting ] && [ -e "$data" ]; then
         echo "the start went on to make its data folder:" $(cd "$data" && ls -A) >&2
-        tail -20 "$HOME/program.log" >&2
+        show_program_log
         ok=0
     fi
     if [ "$ok" = 1 ] && [ -e "$data/.running" ]; then

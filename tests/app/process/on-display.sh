@@ -17,6 +17,7 @@ echo "main window $window"
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then
     echo "the program did not stay up" >&2
+    show_program_log
     exit 1
 fi
 for folder in "$data" "$data/Records" "$data/Montages"; do
