@@ -51,6 +51,9 @@ long anotherGroup();
 // How many descriptors of this process lead to the file at path, including
 // those that still hold it after its name was removed ("PATH (deleted)").
 int descriptorsOn(const QString &path);
+// The file the descriptor of this process leads to, as the system names it
+// ("PATH (deleted)" once its name was removed); empty where it is none.
+QString descriptorTarget(int fd);
 
 // How many threads of this process bear the name (as the system keeps it:
 // its first 15 bytes), a QThread's object name among them.
