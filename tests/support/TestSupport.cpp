@@ -154,6 +154,29 @@ QString descriptorTarget(int fd)
     return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
 }
 
+bool numberedAnew(const QString &path)
+{
+    const QString beside = path + QStringLiteral(".anew");
+    return writeFileContent(beside, fileContent(path))
+           && ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QString folderOnAnotherDevice(const QString &path)
+{
+    struct stat base {};
+    if (::stat(QFile::encodeName(path).constData(), &base) != 0)
+        return {};
+    const QStringList candidates{QStringLiteral("/dev/shm"), QDir::tempPath(), QStringLiteral("/tmp"),
+                                 QCoreApplication::applicationDirPath()};
+    for (const QString &candidate : candidates) {
+        struct stat other {};
+        if (::stat(QFile::encodeName(candidate).constData(), &other) == 0 && S_ISDIR(other.st_mode)
+            && other.st_dev != base.st_dev && ::access(QFile::encodeName(candidate).constData(), W_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 int threadsNamed(const QString &name)
 {
     const QByteArray wanted = name.toUtf8().left(15);
