@@ -52,6 +52,9 @@ struct Detection
     QList<int> progress;
     // The longest time between two pings of the event loop, on the monotonic clock.
     qint64 longestWaitMs = 0;
+    // The bytes of the record the detection read, its opening left out (of
+    // a disk slowed by SlowRecordReads).
+    qint64 bytesRead = 0;
 };
 
 Detection detect(const QString &record)
@@ -60,6 +63,7 @@ Detection detect(const QString &record)
     EDFDataProvider provider(record);
     if (!provider.isValid())
         return detection;
+    const qint64 readBefore = SlowRecordReads::bytesRead();
     PeakDetectionTask task(&provider, 0, true, 1.0f);
     QEventLoop loop;
     QObject::connect(&task, &PeakDetectionTask::progress, [&](int percent) { detection.progress.append(percent); });
@@ -80,6 +84,7 @@ Detection detect(const QString &record)
     task.start();
     loop.exec();
     detection.longestWaitMs = std::max(detection.longestWaitMs, sincePing.elapsed());
+    detection.bytesRead = SlowRecordReads::bytesRead() - readBefore;
     return detection;
 }
 
@@ -105,17 +110,18 @@ void tst_DetectionOnSlowDisk::windowAnswersWhileTheChannelIsRead()
     QVERIFY2(fast.peaks.size() >= kBeatSeconds / 2, qPrintable(QString::number(fast.peaks.size())));
 
     Detection slow;
-    qint64 read = 0;
     {
         const SlowRecordReads disk(kDiskBytesPerSecond);
         slow = detect(m_record);
-        read = SlowRecordReads::bytesRead();
         // Whatever still reads is told to end before the reads are fast again.
         BackgroundWork::settleAbandoned();
     }
     QVERIFY(slow.finished);
-    // The channel came through the slow disk.
-    QVERIFY2(read >= 2 * kRate * kSeconds, qPrintable(QString::number(read)));
+    // The channel came through the slow disk, and only its bytes: the other
+    // seven channels, between its spans, stay unread.
+    const qint64 channelBytes = 2 * kRate * kSeconds;
+    QVERIFY2(slow.bytesRead >= channelBytes && slow.bytesRead < channelBytes * 3 / 2,
+             qPrintable(QString::number(slow.bytesRead)));
     QVERIFY2(slow.longestWaitMs < 100, qPrintable(QStringLiteral("the event loop waited %1 ms").arg(slow.longestWaitMs)));
     QVERIFY(sameBits(slow.peaks, fast.peaks));
     QCOMPARE(slow.text, fast.text);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -46,6 +47,7 @@ private slots:
     void repaintReadsOnlyTheWindow();
     void hoverLineFollowsTheCursor();
     void recordFileIsReadOnAWorker();
+    void readOfAWindowLeftIsDropped();
     void readerLetGoIsClosedOffTheWindowsThread_data();
     void readerLetGoIsClosedOffTheWindowsThread();
 };
@@ -496,6 +498,47 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
     for (const QList<float> &channel : provider.getDataSamples(61000, 61001))
         expected << channel.value(0);
     QCOMPARE(hovered, expected);
+}
+
+// A read that ends after the view went on to another window brings the
+// samples of the window left: they are dropped, and the view tells its
+// window's samples in only once they are.
+void tst_GeneralDataGraphic::readOfAWindowLeftIsDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.edf");
+    // One channel: a read ends with that channel read, whatever the view
+    // asked for meanwhile.
+    QVERIFY(recordstest::writeSparseRecord(path, 250, 3600, 60));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QThread *window = QThread::currentThread();
+    QSemaphore reached;
+    QSemaphore resume;
+    std::atomic<bool> holding{true};
+    std::optional<recordstest::SlowRecordReads> held;
+    held.emplace([&] {
+        if (QThread::currentThread() != window && holding.exchange(false)) {
+            reached.release();
+            resume.acquire();
+        }
+    });
+    auto unheld = qScopeGuard([&] {
+        resume.release();
+        BackgroundWork::settleAbandoned();
+        held.reset();
+    });
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    QVERIFY(reached.tryAcquire(1, 20000));
+    QList<bool> inWhenTold;
+    connect(&graph, &GeneralDataGraphic::windowSamplesIn, [&] { inWhenTold << graph.hasWindowSamples(); });
+    graph.scrollBar()->setValue(1800000);
+    QCOMPARE(graph.start(), 1800.0);
+    resume.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!inWhenTold.isEmpty(), 20000);
+    QVERIFY(graph.hasWindowSamples());
+    QCOMPARE(inWhenTold, QList<bool>{true});
 }
 
 void tst_GeneralDataGraphic::readerLetGoIsClosedOffTheWindowsThread_data()

@@ -378,6 +378,34 @@ private slots:
         QVERIFY(RecordsTableWidget::hasCheckBox(copy));
     }
 
+    // A second copy of a record while the first is still being written,
+    // its files not yet under their names: the name the first takes counts
+    // as taken, so the second takes the next, and both end whole.
+    void copyWhileACopyIsWrittenTakesTheNextName()
+    {
+        QVERIFY(writeRecord(root, "rec", {".log"}, "Ann"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        {
+            recordstest::HeldCopy held;
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            QVERIFY(held.reached());
+            QVERIFY(!QFileInfo::exists(root + "/rec (1).edf"));
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            held.resume();
+            QVERIFY(recordstest::waitForTransfers(table));
+        }
+        QCOMPARE(m_boxes->shown().size(), 0);
+        QStringList expected{"rec.edf", "rec.edf.settings", "rec.log"};
+        for (const QString &copy : {"rec (1)", "rec (2)"}) {
+            expected << copy + ".edf" << copy + ".edf.settings" << copy + ".log";
+            QCOMPARE(kavtest::fileContent(root + "/" + copy + ".edf"), kavtest::fileContent(root + "/rec.edf"));
+            QVERIFY(dynamic_cast<FileItem *>(table.findItemByPath(root + "/" + copy + ".edf")));
+        }
+        expected.sort();
+        QCOMPARE(entries(root), expected);
+    }
+
     // A copy of a long record, and a move of it to another file system
     // (a copy, then the record removed), run on a worker: the window goes
     // on meanwhile and shows the progress window naming the record, the
