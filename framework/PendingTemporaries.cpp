@@ -249,8 +249,7 @@ public:
         Folder &folder = it.value();
         if (!folder.tried) {
             folder.tried = true;
-            folder.fd = openAsNoted(folder, file);
-            folder.byName = folder.fd >= 0 && !TemporaryFileSteps::current().lastingNumbers(folder.fd);
+            folder.fd = openAsNoted(folder, file, &folder.byName);
         }
         return {folder.fd, folder.byName};
     }
@@ -265,7 +264,8 @@ private:
         bool byName = false;
     };
 
-    static int openAsNoted(const Folder &folder, const std::optional<PendingTemporaries::FileId> &file)
+    static int openAsNoted(const Folder &folder, const std::optional<PendingTemporaries::FileId> &file,
+                           bool *byName)
     {
         int fd = -1;
         do {
@@ -274,14 +274,14 @@ private:
         } while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return -1;
+        *byName = !TemporaryFileSteps::current().lastingNumbers(fd);
         PendingTemporaries::FileId found;
         bool there = FileIdentity::of(fd, "", AT_EMPTY_PATH, &found);
         if (there && folder.id) {
             // A stick numbers its folders anew at each mount, its top
             // folder too under some systems: its device tells it from the
             // empty folder it is mounted on.
-            there = found.device == folder.id->device
-                    && (!TemporaryFileSteps::current().lastingNumbers(fd) || found.sameFile(*folder.id));
+            there = found.device == folder.id->device && (*byName || found.sameFile(*folder.id));
         } else if (there && file) {
             there = found.device == file->device;
         }
