@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <mutex>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -15,6 +16,18 @@
 #endif
 
 namespace {
+
+std::mutex &hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(int)> &closeHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
 
 #ifdef Q_OS_UNIX
 // The descriptor that holds the last of a removed file: closing it frees the
@@ -29,8 +42,14 @@ public:
     HeldDescriptor &operator=(HeldDescriptor &&) = delete;
     ~HeldDescriptor()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd < 0)
+            return;
+        {
+            const std::lock_guard lock(hookMutex());
+            if (closeHook())
+                closeHook()(m_fd);
+        }
+        ::close(m_fd);
     }
 
 private:
@@ -43,19 +62,8 @@ private:
 bool FileDisposal::remove(const QString &path, QString *why)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    // Only a regular file is held open (a FIFO or a device is never opened,
-    // a link never followed): what the name leads to stays while it goes.
-    int fd = -1;
-    struct stat status = {};
-    if (::lstat(name.constData(), &status) == 0 && S_ISREG(status.st_mode)) {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        struct stat opened = {};
-        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    // What the name leads to stays while it goes.
+    const int fd = hold(path);
     if (!TemporaryFileSteps::current().remove(path)) {
         const int error = errno;
         if (fd >= 0)
@@ -64,8 +72,7 @@ bool FileDisposal::remove(const QString &path, QString *why)
             *why = qt_error_string(error);
         return false;
     }
-    if (fd >= 0)
-        ValueDisposal::dispose(HeldDescriptor(fd));
+    close(fd);
     return true;
 #else
     QFile file(path);
@@ -77,7 +84,43 @@ bool FileDisposal::remove(const QString &path, QString *why)
 #endif
 }
 
+int FileDisposal::hold(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened = {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    Q_UNUSED(path)
+    return -1;
+#endif
+}
+
+void FileDisposal::close(int fd)
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0)
+        ValueDisposal::dispose(HeldDescriptor(fd));
+#else
+    Q_UNUSED(fd)
+#endif
+}
+
 void FileDisposal::settle()
 {
     ValueDisposal::settle();
+}
+
+void FileDisposal::setCloseHookForTests(std::function<void(int fd)> hook)
+{
+    const std::lock_guard lock(hookMutex());
+    closeHook() = std::move(hook);
 }

@@ -5,6 +5,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
+
+namespace {
+
+// The file systems of sticks and cards.
+constexpr long kFat = 0x4d44;       // msdos, vfat
+constexpr long kExFat = 0x2011bab0; // exfat
+constexpr long kFuse = 0x65735546;  // a file system in a program
+
+} // namespace
 
 bool FileIdentity::of(int folder, const char *name, int flags, FileIdentity *identity, quint32 *mode, quint32 *owner,
                       qint64 *size)
@@ -24,6 +34,19 @@ bool FileIdentity::of(int folder, const char *name, int flags, FileIdentity *ide
     if (size)
         *size = qint64(found.stx_size);
     return true;
+}
+
+bool FileIdentity::lastingNumbers(int fd)
+{
+    struct statfs system {};
+    struct stat status {};
+    if (::fstatfs(fd, &system) != 0 || ::fstat(fd, &status) != 0)
+        return true;
+    const long type = long(system.f_type);
+    // A program's file system on a disk of its own (a stick's exFAT or
+    // NTFS) numbers the files as it meets them; one without a disk (a
+    // share, an archive) is left as it says.
+    return type != kFat && type != kExFat && !(type == kFuse && ::major(status.st_dev) != 0);
 }
 
 bool FileIdentity::sameFile(const FileIdentity &other) const

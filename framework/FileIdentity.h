@@ -22,6 +22,13 @@ struct FileIdentity
     static bool of(int folder, const char *name, int flags, FileIdentity *identity, quint32 *mode = nullptr,
                    quint32 *owner = nullptr, qint64 *size = nullptr);
 
+    // Whether the file system of the open file or folder `fd` keeps a
+    // file's inode number for as long as the file lives. Not a stick's FAT
+    // or exFAT, nor a file system in a program on a disk of its own: they
+    // number their files anew at each mount, so there a file is told from
+    // one mount to the next by its name, not its number.
+    static bool lastingNumbers(int fd);
+
     bool sameFile(const FileIdentity &other) const;
     // When it was made, "<seconds>.<nanoseconds>", empty where unknown; and
     // read back from that text (unknown where it is none).

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -158,61 +159,225 @@ QByteArray setIdLine(const PendingTemporaries::FileId &id)
            + (birth.isEmpty() ? QByteArray("-") : birth) + '\n';
 }
 
+const QByteArray kFolderField = QByteArrayLiteral("folder");
+
+// The folder the noted files of `folder` lie in, as it is now: "folder",
+// the path as the files are named by, the folder's path without a link on
+// the way (where the clean-up opens it without following one), and which
+// folder it is. Empty when it cannot be looked at.
+QByteArray folderLine(const QString &folder)
+{
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(folder).constData(), real))
+        return {};
+    PendingTemporaries::FileId id;
+    quint32 mode = 0;
+    if (!FileIdentity::of(AT_FDCWD, real, AT_SYMLINK_NOFOLLOW, &id, &mode) || !S_ISDIR(mode))
+        return {};
+    return kFolderField + ' ' + field(folder) + ' ' + QByteArray(real).toPercentEncoding("/") + ' ' + setIdLine(id);
+}
+
+// The folder part and the name of a noted path, as the system spells them.
+QByteArray folderPart(const QByteArray &encoded)
+{
+    const qsizetype slash = encoded.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : encoded.left(slash);
+}
+
+QByteArray namePart(const QByteArray &encoded)
+{
+    return encoded.mid(encoded.lastIndexOf('/') + 1);
+}
+
+// The folders a note's files lie in, each opened once by the clean-up, and
+// only where it is there as noted: missing, a link now, or another folder
+// (an empty mount point while the stick is away, a folder made anew), it
+// keeps the note for a later start. Every look at a file and every removal
+// goes through the folder opened, never by the whole path again, so a folder
+// on the way swapped for a link meanwhile takes nothing elsewhere.
+class NotedFolders
+{
+public:
+    NotedFolders() = default;
+    NotedFolders(const NotedFolders &) = delete;
+    NotedFolders &operator=(const NotedFolders &) = delete;
+    ~NotedFolders()
+    {
+        for (const Folder &folder : std::as_const(m_folders)) {
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+        }
+    }
+
+    // Takes a note's line; false when it is no folder line.
+    bool add(const QByteArray &line)
+    {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 6 || fields.first() != kFolderField)
+            return false;
+        QByteArray given;
+        Folder folder;
+        const std::optional<PendingTemporaries::FileId> id = idOf(fields.at(3), fields.at(4), fields.at(5));
+        if (pathOf(fields.at(1), &given).isEmpty() || pathOf(fields.at(2), &folder.real).isEmpty() || !id)
+            return true;
+        folder.id = id;
+        m_folders.insert(given, folder);
+        return true;
+    }
+
+    struct Opened
+    {
+        int fd = -1;
+        // Its file system numbers files anew at each mount: a name stands
+        // for the file.
+        bool byName = false;
+    };
+
+    // The folder of the noted file `encoded` opened, with fd -1 when it is
+    // not there as noted. A note written before folders were noted names
+    // none: its folder is taken as the path leads, where it lies on its
+    // file's device (when that is known).
+    Opened open(const QByteArray &encoded, const std::optional<PendingTemporaries::FileId> &file)
+    {
+        const QByteArray given = folderPart(encoded);
+        auto it = m_folders.find(given);
+        if (it == m_folders.end()) {
+            Folder unnoted;
+            unnoted.real = given;
+            it = m_folders.insert(given, unnoted);
+        }
+        Folder &folder = it.value();
+        if (!folder.tried) {
+            folder.tried = true;
+            folder.fd = openAsNoted(folder, file, &folder.byName);
+        }
+        return {folder.fd, folder.byName};
+    }
+
+private:
+    struct Folder
+    {
+        QByteArray real;
+        std::optional<PendingTemporaries::FileId> id;
+        bool tried = false;
+        int fd = -1;
+        bool byName = false;
+    };
+
+    static int openAsNoted(const Folder &folder, const std::optional<PendingTemporaries::FileId> &file,
+                           bool *byName)
+    {
+        int fd = -1;
+        do {
+            fd = ::open(folder.real.constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.id ? O_NOFOLLOW : 0));
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+        *byName = !TemporaryFileSteps::current().lastingNumbers(fd);
+        PendingTemporaries::FileId found;
+        bool there = FileIdentity::of(fd, "", AT_EMPTY_PATH, &found);
+        if (there && folder.id) {
+            // A stick numbers its folders anew at each mount, its top
+            // folder too under some systems: its device tells it from the
+            // empty folder it is mounted on.
+            there = found.device == folder.id->device && (*byName || found.sameFile(*folder.id));
+        } else if (there && file) {
+            there = found.device == file->device;
+        }
+        if (!there) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    QHash<QByteArray, Folder> m_folders;
+};
+
 // What a look at a noted name finds.
 enum class Seen {
     Noted,   // the file noted: a regular file of this user, that device and inode
     Other,   // another file took the name since
-    Absent,  // nothing, in a folder that is there
+    Absent,  // nothing, in a folder that is there as noted
     Unknown, // it cannot be told now (a stick not plugged in)
+};
+
+// A look at a noted name in its folder opened, for the removal to act in.
+struct Look
+{
+    Seen seen = Seen::Unknown;
+    int folder = -1;
+    QByteArray name;
+    bool byName = false;
 };
 
 // A file noted without an id (before it was made) counts only while it is
 // still empty. Only this user's files count, but for the sources a move
-// removes, which it would have removed whoever owns them.
-Seen look(const QByteArray &encoded, const QString &path, const std::optional<PendingTemporaries::FileId> &id,
+// removes, which it would have removed whoever owns them. Where a name
+// stands for the file (a stick's file system, which numbers its files anew
+// at each mount) the id is not asked.
+Look look(NotedFolders &folders, const QByteArray &encoded, const std::optional<PendingTemporaries::FileId> &id,
           bool anyOwner = false)
 {
+    Look seen;
+    const NotedFolders::Opened opened = folders.open(encoded, id);
+    if (opened.fd < 0)
+        return seen;
+    seen.folder = opened.fd;
+    seen.byName = opened.byName;
+    seen.name = namePart(encoded);
     PendingTemporaries::FileId found;
     quint32 mode = 0;
     quint32 owner = 0;
     qint64 size = 0;
-    if (!FileIdentity::of(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW, &found, &mode, &owner, &size)) {
-        if (errno != ENOENT)
-            return Seen::Unknown;
-        struct stat folder {};
-        const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
-        return ::stat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? Seen::Absent : Seen::Unknown;
+    if (!FileIdentity::of(opened.fd, seen.name.constData(), AT_SYMLINK_NOFOLLOW, &found, &mode, &owner, &size)) {
+        seen.seen = errno == ENOENT ? Seen::Absent : Seen::Unknown;
+        return seen;
     }
     const bool regular = S_ISREG(mode);
-    const bool same = id && found.sameFile(*id);
+    const bool same = id && (opened.byName || found.sameFile(*id));
     const bool noted = regular && (anyOwner || owner == ::geteuid()) && (id ? same : size == 0);
-    return noted ? Seen::Noted : Seen::Other;
+    seen.seen = noted ? Seen::Noted : Seen::Other;
+    return seen;
 }
 
-// Removes a file look() found noted; false when it stays.
-bool removeNoted(const QByteArray &encoded)
+// Removes a file look() found noted, in the folder it was found in; false
+// when it stays.
+bool removeNoted(const Look &seen)
 {
-    return ::unlink(encoded.constData()) == 0 || errno == ENOENT;
+    return TemporaryFileSteps::current().removeIn(seen.folder, seen.name) || errno == ENOENT;
+}
+
+// The lines of a note that end in a line end: the last may be cut short.
+QList<QByteArray> wholeLines(const QByteArray &content)
+{
+    QList<QByteArray> lines = content.split('\n');
+    lines.removeLast();
+    return lines;
 }
 
 // What a note of a writer that is gone leads to.
 Outcome settle(const QByteArray &content, QStringList *removed)
 {
-    QList<QByteArray> lines = content.split('\n');
-    if (lines.size() < 3 || lines.at(0) != kFirstLine)
+    const QList<QByteArray> lines = wholeLines(content);
+    if (lines.size() < 2 || lines.at(0) != kFirstLine)
         return Outcome::Dropped; // cut short before the file was made
     QByteArray encoded;
     const QString path = pathOf(lines.at(1), &encoded);
     if (path.isEmpty() || !PendingTemporaries::isTemporaryName(QFileInfo(path).fileName()))
         return Outcome::Dropped;
-    // An id line counts only when whole (a line end after it).
+    NotedFolders folders;
     std::optional<PendingTemporaries::FileId> id;
-    if (lines.size() >= 4) {
-        const QList<QByteArray> numbers = lines.at(2).split(' ');
+    for (const QByteArray &line : lines.mid(2)) {
+        if (folders.add(line))
+            continue;
+        const QList<QByteArray> numbers = line.split(' ');
         if (numbers.size() == 2)
             id = idOf(numbers.at(0), numbers.at(1));
     }
-    switch (look(encoded, path, id)) {
+    const Look seen = look(folders, encoded, id);
+    switch (seen.seen) {
     case Seen::Unknown:
         return Outcome::Kept;
     case Seen::Absent:
@@ -221,7 +386,7 @@ Outcome settle(const QByteArray &content, QStringList *removed)
     case Seen::Noted:
         break;
     }
-    if (!removeNoted(encoded))
+    if (!removeNoted(seen))
         return Outcome::Kept;
     removed->append(path);
     return Outcome::Removed;
@@ -241,9 +406,12 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
     const QList<QByteArray> lines = content.split('\n');
     if (lines.isEmpty() || lines.at(0) != kSetFirstLine || !lines.contains(kSetEnd))
         return Outcome::Dropped; // cut short: nothing was placed yet
+    NotedFolders folders;
     for (const QByteArray &line : lines) {
         if (line == kSetEnd)
             break;
+        if (folders.add(line))
+            continue;
         const QList<QByteArray> fields = line.split(' ');
         const bool isPlacing = fields.size() == 6 && fields.at(0) == "place";
         const bool isLeaving = fields.size() == 5 && fields.at(0) == "leave";
@@ -267,21 +435,41 @@ Outcome settleSet(const QByteArray &content, QStringList *removed)
         temporaries.append(first);
         placed.append(second);
     }
+    const auto seen = [&folders](const Noted &file, bool anyOwner = false) {
+        return look(folders, file.encoded, file.id, anyOwner);
+    };
     for (const Noted &file : std::as_const(placed) + temporaries + leaving) {
-        if (look(file.encoded, file.path, file.id) == Seen::Unknown)
+        if (seen(file).seen == Seen::Unknown)
             return Outcome::Kept;
     }
-    bool whole = true;
-    for (const Noted &file : std::as_const(placed))
-        whole = whole && look(file.encoded, file.path, file.id) == Seen::Noted;
+    // The file placed: where a name stands for the file, a file at the
+    // place whose temporary is gone.
+    const auto inPlace = [&](qsizetype i) {
+        const Look place = seen(placed.at(i));
+        return place.seen == Seen::Noted && (!place.byName || seen(temporaries.at(i)).seen == Seen::Absent);
+    };
+    QList<bool> isPlaced;
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        isPlaced.append(inPlace(i));
+    const bool whole = !isPlaced.contains(false);
     // Whole: what was to go goes; otherwise what was placed goes again.
-    const QList<Noted> going = whole ? leaving : placed + temporaries;
+    QList<Look> going;
+    if (whole) {
+        for (const Noted &file : std::as_const(leaving))
+            going.append(seen(file, true));
+    } else {
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            going.append(isPlaced.at(i) ? seen(placed.at(i)) : Look());
+        for (const Noted &file : std::as_const(temporaries))
+            going.append(seen(file));
+    }
+    const QList<Noted> goingFiles = whole ? leaving : placed + temporaries;
     bool kept = false;
-    for (const Noted &file : going) {
-        if (look(file.encoded, file.path, file.id, whole) != Seen::Noted)
+    for (qsizetype i = 0; i < going.size(); ++i) {
+        if (going.at(i).seen != Seen::Noted)
             continue;
-        if (removeNoted(file.encoded))
-            removed->append(file.path);
+        if (removeNoted(going.at(i)))
+            removed->append(goingFiles.at(i).path);
         else
             kept = true;
     }
@@ -388,7 +576,8 @@ bool PendingTemporaries::note(const QString &path, const std::optional<FileId> &
     Notes &s = state();
     const QMutexLocker locker(&s.mutex);
     // The path as the system names it, byte for byte, in one line.
-    const QByteArray content = kFirstLine + '\n' + field(path) + '\n' + (id ? idLine(*id) : QByteArray());
+    const QByteArray content = kFirstLine + '\n' + field(path) + '\n' + folderLine(QFileInfo(path).path())
+                               + (id ? idLine(*id) : QByteArray());
     // A temporary about to be made is written for as long as its content
     // takes, so its note is on the disk first, for a power cut as for a
     // kill. A file without a name has a name for a moment only, between two
@@ -418,6 +607,14 @@ QString PendingTemporaries::noteSet(const QList<Placing> &files, const QStringLi
             return {};
         content += "leave " + field(path) + ' ' + setIdLine(id);
     }
+    QStringList folders;
+    for (const Placing &file : files)
+        folders << QFileInfo(file.temporary).path() << QFileInfo(file.place).path();
+    for (const QString &path : leaving)
+        folders << QFileInfo(path).path();
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        content += folderLine(folder);
     // Whole on the disk before the first file is placed.
     content += kSetEnd + '\n';
     const QString notePath = writeNote(s, QStringLiteral(".set"), content, true);

@@ -22,8 +22,14 @@
 // a noted file only while it is still the file its writer made: a regular
 // file of this user with a temporary's name, on the device and at the inode
 // noted; a file noted before it was made (no inode yet) only while it is
-// still empty. A note of a file whose folder is not there now (a stick not
-// plugged in) stays for a later start.
+// still empty. Each note names the folders of its files too, as they were:
+// a note whose folder is not there now as noted (a stick not plugged in, the
+// empty folder it is mounted on, a folder made anew) stays for a later start,
+// which acts on it once the folder is back. Where the folder's file system
+// numbers its files anew at each mount (a stick's), its device tells the
+// folder and a name stands for the file. Every look and removal is made in
+// the folder opened once, never by the whole path again: a folder on the
+// way swapped for a link meanwhile takes nothing elsewhere.
 //
 // Until a folder is given, nothing is noted and the writers go on without.
 // Any thread.

@@ -1,5 +1,7 @@
 #include "TemporaryFileSteps.h"
 
+#include "FileIdentity.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -70,6 +72,16 @@ bool TemporaryFileSteps::place(const QString &from, const QString &to)
 bool TemporaryFileSteps::remove(const QString &path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+bool TemporaryFileSteps::removeIn(int folder, const QByteArray &name)
+{
+    return ::unlinkat(folder, name.constData(), 0) == 0;
+}
+
+bool TemporaryFileSteps::lastingNumbers(int fd)
+{
+    return FileIdentity::lastingNumbers(fd);
 }
 
 bool TemporaryFileSteps::flush(int fd)

@@ -6,9 +6,11 @@
 // there (ReplacingFile, FileReplace), and by which the notes of the
 // temporaries still to be removed are kept (PendingTemporaries): a file
 // without a name, a new file, a name given to a file without one, a rename,
-// a rename that never replaces, a removal and a flush to the disk. The program uses this class as it is;
-// a test installs a subclass that ends the process before a given step, or
-// that is refused files without a name as exFAT and vfat refuse them.
+// a rename that never replaces, a removal and a flush to the disk; and what
+// the file system keeps of inode numbers, by which the notes tell files. The
+// program uses this class as it is; a test installs a subclass that ends the
+// process before a given step, that is refused files without a name as exFAT
+// and vfat refuse them, or that numbers files anew as they do.
 //
 // Any thread; an installed subclass must allow that too.
 class TemporaryFileSteps
@@ -36,6 +38,12 @@ public:
     virtual bool place(const QString &from, const QString &to);
     // Removes the name; false with errno.
     virtual bool remove(const QString &path);
+    // Removes the name `name` (as the system spells it) from the open
+    // folder; false with errno.
+    virtual bool removeIn(int folder, const QByteArray &name);
+    // Whether the file system of the open file or folder keeps each file's
+    // inode number for as long as it lives (FileIdentity::lastingNumbers).
+    virtual bool lastingNumbers(int fd);
     // Writes what the system holds of the open file through to the disk;
     // false with errno.
     virtual bool flush(int fd);

@@ -104,8 +104,7 @@ void PeakDetectionTask::begin()
         emit finished({}, {});
         return;
     }
-    // Let go on the worker: the last handle of a filtered copy removed
-    // meanwhile gives its data back to the file system as it closes.
+    // The worker's from here, which lets go of it there.
     input.file->moveToThread(nullptr);
     input.file->readSpansOnly();
     startAnalysis(std::move(input));

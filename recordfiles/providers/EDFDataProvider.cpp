@@ -505,9 +505,15 @@ bool EDFDataProvider::saveChanges(const QString &target)
     m_reader = nullptr;
     m_filteredReader = nullptr;
 
+    // The record saved over goes as the rename replaces it, and with it a
+    // day's data: its last descriptor is held across and closed off this
+    // thread.
+    const int replaced = inPlace ? FileDisposal::hold(destination) : -1;
     QString why;
     bool otherFileSystem = false;
-    if (!replaceFile(m_tempPath, destination, inPlace, &otherFileSystem, &why)) {
+    const bool placed = replaceFile(m_tempPath, destination, inPlace, &otherFileSystem, &why);
+    FileDisposal::close(replaced);
+    if (!placed) {
         m_reader = takeOpenReader(m_path);
         m_filteredReader = takeOpenReader(m_tempPath);
         if (otherFileSystem)

@@ -3,12 +3,17 @@
 #include "EDFDataProvider.h"
 #include "EDFReader.h"
 #include "EdfFileLayer.h"
+#include "FileDisposal.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +32,17 @@ RecordFileSamples::RecordFileSamples(EDFDataProvider &provider)
         return;
     }
     m_path = source->getPath();
-    m_file = std::make_unique<QFile>(m_path);
+    do {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0) {
+        m_error = qt_error_string(errno);
+        return;
+    }
+    m_file = std::make_unique<QFile>();
     // Reads go to the file as asked: a signal's spans read alone are not
     // filled up to a buffer's size with what lies between.
-    if (!m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!m_file->open(m_fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
         m_error = m_file->errorString();
         return;
     }
@@ -49,7 +61,15 @@ RecordFileSamples::RecordFileSamples(EDFDataProvider &provider)
     m_valid = true;
 }
 
-RecordFileSamples::~RecordFileSamples() = default;
+RecordFileSamples::~RecordFileSamples()
+{
+    m_file.reset();
+    // The file may be a filtered copy removed meanwhile, of which this is the
+    // last descriptor: its closing frees a day's copy, a quarter of a second
+    // and more, which whatever thread lets go of the reader (the window's)
+    // must not wait for.
+    FileDisposal::close(m_fd);
+}
 
 bool RecordFileSamples::loadRecords(qint64 first, qint64 count)
 {

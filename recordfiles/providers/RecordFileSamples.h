@@ -26,6 +26,8 @@ struct edf_record_layout_struct;
 // What it reads is the file as it was opened: a copy replaced or removed, or
 // a record renamed or saved over meanwhile, changes nothing of it. Rate,
 // duration, channels and markers are those of the provider at the making.
+// Its descriptor is closed on the disposal thread (FileDisposal), wherever
+// the reader goes: it may be the last of a copy removed meanwhile.
 class RecordFileSamples : public GeneralDataProvider
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ private:
     bool m_valid = false;
     QString m_error;
     QString m_path;
+    int m_fd = -1;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<edf_record_layout_struct> m_layout;
     bool m_negated = true;

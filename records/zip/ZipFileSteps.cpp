@@ -1,5 +1,7 @@
 #include "ZipFileSteps.h"
 
+#include "FileIdentity.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -18,10 +19,9 @@ namespace {
 std::atomic<ZipFileSteps *> installed{nullptr};
 
 // The file systems of sticks and cards, whose files have no owners and
-// modes of their own and are numbered anew at each mount.
+// modes of their own.
 constexpr long kFat = 0x4d44;         // msdos, vfat
 constexpr long kExFat = 0x2011bab0;   // exfat
-constexpr long kFuse = 0x65735546;    // a file system in a program
 
 bool syncDescriptor(int fd)
 {
@@ -76,19 +76,11 @@ bool ZipFileSteps::flushFolder(int folder, const QString &)
 ZipFileSteps::FileSystem ZipFileSteps::fileSystem(int fd)
 {
     FileSystem kept;
+    kept.lastingNumbers = FileIdentity::lastingNumbers(fd);
+    // A program's file system on a disk may keep modes of its own.
     struct statfs system{};
-    struct stat status{};
-    if (::fstatfs(fd, &system) != 0 || ::fstat(fd, &status) != 0)
-        return kept;
-    const long type = long(system.f_type);
-    if (type == kFat || type == kExFat) {
+    if (::fstatfs(fd, &system) == 0 && (long(system.f_type) == kFat || long(system.f_type) == kExFat))
         kept.ownersAndModes = false;
-        kept.lastingNumbers = false;
-    } else if (type == kFuse && ::major(status.st_dev) != 0) {
-        // One on a disk of its own (a stick's exFAT or NTFS): the program
-        // numbers the files as it meets them. Its modes may be its own.
-        kept.lastingNumbers = false;
-    }
     return kept;
 }
 

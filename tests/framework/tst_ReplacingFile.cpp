@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "EndingTemporarySteps.h"
 #include "FileUtilities.h"
+#include "HookedTemporarySteps.h"
 #include "PendingTemporaries.h"
 #include "ReplacingFile.h"
 #include "TestSupport.h"
@@ -35,6 +36,23 @@ QStringList othersNotes(const QString &notes)
     return others;
 }
 
+// A temporary a writer that is gone left in the folder (made beside
+// `target`, then the process ended before it could be forgotten); empty
+// when none could be made.
+QString leftByAWriterThatIsGone(const QString &folder)
+{
+    const QString told = folder + "/.made";
+    const kavtest::ChildEnd end = kavtest::runInChild([&] {
+        QString made;
+        if (PendingTemporaries::createBeside(folder + "/export.pdf", &made) < 0
+            || !kavtest::writeFileContent(told, QFile::encodeName(made)))
+            ::_exit(2);
+    });
+    const QString made = QFile::decodeName(kavtest::fileContent(told));
+    QFile::remove(told);
+    return end == kavtest::ChildEnd::Completed && QFileInfo::exists(made) ? made : QString();
+}
+
 } // namespace
 
 // Whole files put in place of the old ones in one step: the placed file
@@ -58,6 +76,11 @@ private slots:
     void sweepRemovesOnlyWhatAWriterThatIsGoneMade_data();
     void sweepRemovesOnlyWhatAWriterThatIsGoneMade();
     void noteOfAFolderNotThereStaysForALaterStart();
+    void noteOfAFolderNotThereAsNotedStaysUntilItIsBack_data();
+    void noteOfAFolderNotThereAsNotedStaysUntilItIsBack();
+    void aStickTellsItsFilesByName_data();
+    void aStickTellsItsFilesByName();
+    void aFolderSwappedForALinkBeforeTheRemovalTakesNothingElsewhere();
     void setEndedHalfPlacedIsWholeOrAbsent_data();
     void setEndedHalfPlacedIsWholeOrAbsent();
 
@@ -334,6 +357,124 @@ void tst_ReplacingFile::noteOfAFolderNotThereStaysForALaterStart()
     QCOMPARE(PendingTemporaries::sweep(), QStringList{temporary});
     QVERIFY(!QFileInfo::exists(temporary));
     QCOMPARE(othersNotes(m_notes), QStringList());
+}
+
+void tst_ReplacingFile::noteOfAFolderNotThereAsNotedStaysUntilItIsBack_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    // A stick not plugged in: the folder it is mounted on, empty.
+    QTest::newRow("an empty folder of another device in its place") << "other device";
+    QTest::newRow("another folder made in its place") << "made anew";
+    QTest::newRow("a link to it in its place") << "link";
+}
+
+// A temporary on a stick whose folder, at the next start, is not the one
+// noted (the stick not plugged in, its mount point an empty folder of the
+// disk; a folder made in its place): its note stays, and the temporary is
+// removed at a later start, once the folder is back.
+void tst_ReplacingFile::noteOfAFolderNotThereAsNotedStaysUntilItIsBack()
+{
+    QFETCH(QString, meanwhile);
+    const QString another = kavtest::folderOnAnotherDevice(m_dir->path());
+    if (meanwhile == "other device" && another.isEmpty())
+        QSKIP("no folder on another device than the test's to stand in for a mount point");
+    // The stick's top folder, mounted below "media".
+    const QString media = m_dir->filePath("media");
+    const QString stick = media + "/stick";
+    QVERIFY(QDir().mkpath(stick));
+    const QString temporary = leftByAWriterThatIsGone(stick);
+    QVERIFY(!temporary.isEmpty());
+    const QString away = m_dir->filePath("away");
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    if (meanwhile == "other device") {
+        // The path to the folder leads to a folder of another device now.
+        elsewhere = std::make_unique<QTemporaryDir>(another + "/kavtest-mount-XXXXXX");
+        QVERIFY(elsewhere->isValid());
+        QVERIFY(QDir().mkpath(elsewhere->filePath("stick")));
+        QVERIFY(QDir().rename(media, away));
+        QVERIFY(QFile::link(elsewhere->path(), media));
+    } else {
+        QVERIFY(QDir().rename(stick, away));
+        if (meanwhile == "made anew")
+            QVERIFY(QDir().mkpath(stick));
+        else if (meanwhile == "link")
+            QVERIFY(QFile::link(away, stick));
+    }
+    const QStringList left = othersNotes(m_notes);
+    QVERIFY(!left.isEmpty());
+    QCOMPARE(PendingTemporaries::sweep(), QStringList());
+    QCOMPARE(othersNotes(m_notes), left);
+
+    if (meanwhile == "other device") {
+        QVERIFY(QFile::remove(media));
+        QVERIFY(QDir().rename(away, media));
+    } else {
+        QVERIFY(QFile::remove(stick) || QDir().rmdir(stick));
+        QVERIFY(QDir().rename(away, stick));
+    }
+    QVERIFY(QFileInfo::exists(temporary));
+    QCOMPARE(PendingTemporaries::sweep(), QStringList{temporary});
+    QVERIFY(!QFileInfo::exists(temporary));
+    QCOMPARE(othersNotes(m_notes), QStringList());
+}
+
+void tst_ReplacingFile::aStickTellsItsFilesByName_data()
+{
+    QTest::addColumn<bool>("lastingNumbers");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a stick, which numbers its files anew at each mount") << false << true;
+    QTest::newRow("a disk, where a number lasts") << true << false;
+}
+
+// A temporary on a stick plugged in again: the stick numbers its folders
+// and files anew at each mount, so the next start knows the folder by its
+// device and the file by its name, and removes it. On a disk, where a file
+// keeps its number, a file of another number under the name is another,
+// and a folder of another number another folder: left as it is.
+void tst_ReplacingFile::aStickTellsItsFilesByName()
+{
+    QFETCH(bool, lastingNumbers);
+    QFETCH(bool, removed);
+    const QString stick = m_dir->filePath("stick");
+    QVERIFY(QDir().mkpath(stick + "/study"));
+    const QString temporary = leftByAWriterThatIsGone(stick + "/study");
+    QVERIFY(!temporary.isEmpty());
+    // Plugged in again: the folder and the file under new numbers.
+    QVERIFY(QDir().rename(stick + "/study", stick + "/before"));
+    QVERIFY(QDir().mkpath(stick + "/study"));
+    const QString name = QFileInfo(temporary).fileName();
+    QVERIFY(QFile::rename(stick + "/before/" + name, temporary));
+    QVERIFY(kavtest::numberedAnew(temporary));
+
+    const HookedTemporarySteps steps(lastingNumbers);
+    QCOMPARE(PendingTemporaries::sweep(), removed ? QStringList{temporary} : QStringList());
+    QCOMPARE(QFileInfo::exists(temporary), !removed);
+    QCOMPARE(othersNotes(m_notes).isEmpty(), removed);
+}
+
+// The folder of a noted temporary swapped for a link to another folder
+// that holds a file of the same name, after the clean-up looked at the
+// temporary and before it removes it: the removal is made in the folder the
+// clean-up looked in, and the file the link leads to stays.
+void tst_ReplacingFile::aFolderSwappedForALinkBeforeTheRemovalTakesNothingElsewhere()
+{
+    const QString folder = m_dir->filePath("folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString temporary = leftByAWriterThatIsGone(folder);
+    QVERIFY(!temporary.isEmpty());
+    const QString name = QFileInfo(temporary).fileName();
+    const QString other = m_dir->filePath("other");
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(kavtest::writeFileContent(other + "/" + name, "the user's"));
+    const QString away = m_dir->filePath("away");
+    const HookedTemporarySteps steps(true, [&] {
+        QVERIFY(QDir().rename(folder, away));
+        QVERIFY(QFile::link(other, folder));
+    });
+    QCOMPARE(PendingTemporaries::sweep(), QStringList{temporary});
+    QVERIFY(QFileInfo(folder).isSymLink());
+    QCOMPARE(kavtest::fileContent(other + "/" + name), QByteArray("the user's"));
+    QVERIFY(!QFileInfo::exists(away + "/" + name));
 }
 
 void tst_ReplacingFile::setEndedHalfPlacedIsWholeOrAbsent_data()

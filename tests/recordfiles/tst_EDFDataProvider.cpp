@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <sys/resource.h>
@@ -287,6 +289,7 @@ private slots:
     void wholeReadsMatchTheDuration();
 
     void saveInPlaceKeepsTheRecordsFields();
+    void recordSavedOverIsFreedOffTheCallingThread();
     void saveKeepsAnotherWritersRecord_data();
     void saveKeepsAnotherWritersRecord();
     void saveToAnotherPath();
@@ -851,6 +854,31 @@ void tst_EDFDataProvider::saveInPlaceKeepsTheRecordsFields()
     QCOMPARE(QDate(patient.birthYear, patient.birthMonth, patient.birthDay), QDate(1980, 3, 5));
     QCOMPARE(reader->startDate(), QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
     EDFReaderDepo::Instance()->close(path, "prov");
+}
+
+// "Save" puts the filtered copy in the record's place: the record it
+// replaces, a day's of it over a gigabyte, is freed as the last descriptor
+// of it closes, on the disposal thread, not on the thread that saves (the
+// window's).
+void tst_EDFDataProvider::recordSavedOverIsFreedOffTheCallingThread()
+{
+    const QString path = freshRecord("saved.edf");
+    std::mutex mutex;
+    QList<QPair<QString, QThread *>> closed;
+    FileDisposal::setCloseHookForTests([&](int fd) {
+        const std::lock_guard lock(mutex);
+        closed.append({kavtest::descriptorTarget(fd), QThread::currentThread()});
+    });
+    const auto unhooked = qScopeGuard([] { FileDisposal::setCloseHookForTests(nullptr); });
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(0, 0, 0, 2));
+    QVERIFY(provider.saveChanges());
+    FileDisposal::settle();
+    const std::lock_guard lock(mutex);
+    const QString replaced = QFileInfo(path).absoluteFilePath() + " (deleted)";
+    const auto found = std::find_if(closed.cbegin(), closed.cend(), [&](const auto &c) { return c.first == replaced; });
+    QVERIFY(found != closed.cend());
+    QVERIFY(found->second != QThread::currentThread());
 }
 
 void tst_EDFDataProvider::saveKeepsAnotherWritersRecord_data()

@@ -110,8 +110,11 @@ void tst_DetectionOnSlowDisk::channelIsReadOnAWorker()
     const SlowRecordReads::Tally &reads = slow.reads;
     // The channel came through the slow disk, every byte of it on a worker:
     // the detection draws nothing, so the window's thread has nothing to read.
-    QVERIFY2(reads.workerBytes >= 2 * kRate * kSeconds, qPrintable(reads.text()));
     QVERIFY2(reads.windowReads == 0, qPrintable(reads.text()));
+    // Only the channel's bytes: the other seven channels, between its spans,
+    // stay unread.
+    const qint64 channelBytes = 2 * kRate * kSeconds;
+    QVERIFY2(reads.workerBytes >= channelBytes && reads.workerBytes < channelBytes * 3 / 2, qPrintable(reads.text()));
     QVERIFY(sameBits(slow.peaks, fast.peaks));
     QCOMPARE(slow.text, fast.text);
     QVERIFY(std::is_sorted(slow.progress.begin(), slow.progress.end()));

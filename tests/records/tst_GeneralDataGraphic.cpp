@@ -2,21 +2,26 @@
 
 #include "BackgroundWork.h"
 #include "EDFDataProvider.h"
+#include "FileDisposal.h"
 #include "GeneralDataGraphic.h"
 #include "RecordFileSamples.h"
 #include "Screenful.h"
 #include "SlowRecordReads.h"
 #include "SparseRecord.h"
 #include "SyntheticDataProvider.h"
+#include "TestSupport.h"
 
 #include <QCursor>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 using recordstest::SlowRecordReads;
@@ -44,6 +49,9 @@ private slots:
     void repaintReadsOnlyTheWindow();
     void hoverLineFollowsTheCursor();
     void recordFileIsReadOnAWorker();
+    void readOfAWindowLeftIsDropped();
+    void readerLetGoIsClosedOffTheWindowsThread_data();
+    void readerLetGoIsClosedOffTheWindowsThread();
 };
 
 namespace {
@@ -484,4 +492,105 @@ void tst_GeneralDataGraphic::recordFileIsReadOnAWorker()
     for (const QList<float> &channel : provider.getDataSamples(61000, 61001))
         expected << channel.value(0);
     QCOMPARE(hovered, expected);
+}
+
+// A read that ends after the view went on to another window brings the
+// samples of the window left: they are dropped, and the view tells its
+// window's samples in only once they are.
+void tst_GeneralDataGraphic::readOfAWindowLeftIsDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.edf");
+    // One channel: a read ends with that channel read, whatever the view
+    // asked for meanwhile.
+    QVERIFY(recordstest::writeSparseRecord(path, 250, 3600, 60));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.isValid());
+    QThread *window = QThread::currentThread();
+    QSemaphore reached;
+    QSemaphore resume;
+    std::atomic<bool> holding{true};
+    std::optional<recordstest::SlowRecordReads> held;
+    held.emplace([&] {
+        if (QThread::currentThread() != window && holding.exchange(false)) {
+            reached.release();
+            resume.acquire();
+        }
+    });
+    auto unheld = qScopeGuard([&] {
+        resume.release();
+        BackgroundWork::settleAbandoned();
+        held.reset();
+    });
+    GeneralDataGraphic graph;
+    setUp(graph, &provider);
+    QVERIFY(reached.tryAcquire(1, 20000));
+    QList<bool> inWhenTold;
+    connect(&graph, &GeneralDataGraphic::windowSamplesIn, [&] { inWhenTold << graph.hasWindowSamples(); });
+    graph.scrollBar()->setValue(1800000);
+    QCOMPARE(graph.start(), 1800.0);
+    resume.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!inWhenTold.isEmpty(), 20000);
+    QVERIFY(graph.hasWindowSamples());
+    QCOMPARE(inWhenTold, QList<bool>{true});
+}
+
+void tst_GeneralDataGraphic::readerLetGoIsClosedOffTheWindowsThread_data()
+{
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("no record shown") << "none";
+    QTest::newRow("another record shown") << "another";
+    QTest::newRow("the view goes") << "view";
+}
+
+// The view's own reader of a filtered copy may be the last to hold it once
+// the copy is removed ("Save as" elsewhere, the record left), and closing
+// that frees a day's copy, over a gigabyte, a quarter of a second and more:
+// let go by the view, it is closed on the disposal thread, never on the
+// window's.
+void tst_GeneralDataGraphic::readerLetGoIsClosedOffTheWindowsThread()
+{
+    QFETCH(QString, leaving);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.edf");
+    QVERIFY(recordstest::writeSparseRecord(path, 250, 600, 60));
+    EDFDataProvider provider(path);
+    QVERIFY(provider.applyFilters(0.5, 0, 0, 1));
+    const QString copy = provider.filteredCopyPath();
+    QVERIFY(QFileInfo::exists(copy));
+    SyntheticDataProvider another(250, 1, 600);
+    auto graph = std::make_unique<GeneralDataGraphic>();
+    setUp(*graph, &provider);
+    QTRY_VERIFY_WITH_TIMEOUT(graph->hasWindowSamples(), 20000);
+    BackgroundWork::settleAbandoned();
+    FileDisposal::settle();
+    // The provider's reader of the copy, and the view's.
+    const int before = kavtest::descriptorsOn(copy);
+    QVERIFY2(before >= 2, qPrintable(QString::number(before)));
+
+    struct Closed
+    {
+        QString file;
+        QThread *thread = nullptr;
+    };
+    std::mutex mutex;
+    QList<Closed> closed;
+    FileDisposal::setCloseHookForTests([&](int fd) {
+        const std::lock_guard lock(mutex);
+        closed.append({kavtest::descriptorTarget(fd), QThread::currentThread()});
+    });
+    const auto unhooked = qScopeGuard([] { FileDisposal::setCloseHookForTests(nullptr); });
+    if (leaving == "none")
+        graph->setDataProvider(nullptr);
+    else if (leaving == "another")
+        graph->setDataProvider(&another);
+    else
+        graph.reset();
+    BackgroundWork::settleAbandoned();
+    FileDisposal::settle();
+    QCOMPARE(kavtest::descriptorsOn(copy), before - 1);
+    const std::lock_guard lock(mutex);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.first().file, QFileInfo(copy).absoluteFilePath());
+    QVERIFY(closed.first().thread != QThread::currentThread());
 }

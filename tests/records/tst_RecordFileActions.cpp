@@ -11,6 +11,7 @@
 #include "FileReplace.h"
 #include "FileTransferJob.h"
 #include "HeldCopy.h"
+#include "HookedTemporarySteps.h"
 #include "FilesInUse.h"
 #include "FilenameDialog.h"
 #include "FolderItem.h"
@@ -44,6 +45,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,6 +378,34 @@ private slots:
         QVERIFY(RecordsTableWidget::hasCheckBox(copy));
     }
 
+    // A second copy of a record while the first is still being written,
+    // its files not yet under their names: the name the first takes counts
+    // as taken, so the second takes the next, and both end whole.
+    void copyWhileACopyIsWrittenTakesTheNextName()
+    {
+        QVERIFY(writeRecord(root, "rec", {".log"}, "Ann"));
+        RecordsTableWidget table;
+        table.setRecordsFolder(root);
+        {
+            recordstest::HeldCopy held;
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            QVERIFY(held.reached());
+            QVERIFY(!QFileInfo::exists(root + "/rec (1).edf"));
+            CopyAction(table.findItemByPath(root + "/rec.edf"), &table).trigger();
+            held.resume();
+            QVERIFY(recordstest::waitForTransfers(table));
+        }
+        QCOMPARE(m_boxes->shown().size(), 0);
+        QStringList expected{"rec.edf", "rec.edf.settings", "rec.log"};
+        for (const QString &copy : {"rec (1)", "rec (2)"}) {
+            expected << copy + ".edf" << copy + ".edf.settings" << copy + ".log";
+            QCOMPARE(kavtest::fileContent(root + "/" + copy + ".edf"), kavtest::fileContent(root + "/rec.edf"));
+            QVERIFY(dynamic_cast<FileItem *>(table.findItemByPath(root + "/" + copy + ".edf")));
+        }
+        expected.sort();
+        QCOMPARE(entries(root), expected);
+    }
+
     // A copy of a long record, and a move of it to another file system
     // (a copy, then the record removed), run on a worker: the window goes
     // on meanwhile and shows the progress window naming the record, the
@@ -517,21 +547,31 @@ private slots:
     // makes no links and no files without a name (a FAT or exFAT stick);
     // then the next start's clean-up: the copy's files all there or none, no
     // temporary, and the record whole in one place: where it was, or, once
-    // the copy is whole, where it went.
+    // the copy is whole, where it went. A move onto the top folder of a
+    // stick is cleaned up by the first start with the stick plugged in
+    // again, its files numbered anew as its file system numbers them at each
+    // mount: a start before, with the stick away and the empty folder it is
+    // mounted on in its place, leaves everything as it is, the notes too.
     void copyOrMoveEndedAtEachStepIsWholeOrAbsent_data()
     {
         QTest::addColumn<bool>("moving");
         QTest::addColumn<bool>("withoutLinks");
+        QTest::addColumn<bool>("ontoAStick");
         for (const bool moving : {false, true})
             for (const bool withoutLinks : {false, true})
                 QTest::addRow("%s%s", moving ? "move" : "copy", withoutLinks ? ", without links" : "")
-                    << moving << withoutLinks;
+                    << moving << withoutLinks << false;
+        QTest::newRow("move onto a stick, away at the next start") << true << true << true;
     }
 
     void copyOrMoveEndedAtEachStepIsWholeOrAbsent()
     {
         QFETCH(bool, moving);
         QFETCH(bool, withoutLinks);
+        QFETCH(bool, ontoAStick);
+        const QString another = kavtest::folderOnAnotherDevice(root);
+        if (ontoAStick && another.isEmpty())
+            QSKIP("no folder on another device than the test's to stand in for a mount point");
         const QTemporaryDir notes;
         PendingTemporaries::setFolder(notes.path());
         const auto noted = qScopeGuard([] { PendingTemporaries::setFolder(QString()); });
@@ -539,7 +579,11 @@ private slots:
         for (int step = 1;; ++step) {
             const QString at = QStringLiteral("ended before step %1").arg(step);
             const QString folder = root + QStringLiteral("/s%1/f").arg(step);
-            const QString target = moving ? root + QStringLiteral("/s%1/t").arg(step) : folder;
+            // A stick's top folder, mounted below "media".
+            const QString media = root + QStringLiteral("/s%1/media").arg(step);
+            const QString target = ontoAStick ? media + "/stick"
+                                   : moving   ? root + QStringLiteral("/s%1/t").arg(step)
+                                              : folder;
             QVERIFY(writeRecord(folder, "D", {".log", "-bp.csv"}, "Ann"));
             QVERIFY(kavtest::writeFileContent(folder + "/D.log", QByteArray(300000, 'l')));
             QVERIFY(QDir().mkpath(target));
@@ -566,7 +610,30 @@ private slots:
             if (end == kavtest::ChildEnd::Failed && withoutLinks && step == 1)
                 QSKIP("a file system without links cannot be simulated here");
             QVERIFY2(end != kavtest::ChildEnd::Failed, qPrintable(at));
+            std::optional<HookedTemporarySteps> stick;
+            if (ontoAStick) {
+                stick.emplace(false);
+                const QStringList onTheStick = entries(target);
+                const QStringList onTheDisk = entries(folder);
+                const QStringList left = notesIn(notes.path());
+                {
+                    const QTemporaryDir mountPoint(another + "/kavtest-mount-XXXXXX");
+                    QVERIFY(mountPoint.isValid() && QDir().mkpath(mountPoint.filePath("stick")));
+                    QVERIFY(QDir().rename(media, media + "-away"));
+                    QVERIFY(QFile::link(mountPoint.path(), media));
+                    PendingTemporaries::sweep();
+                    QCOMPARE(entries(mountPoint.filePath("stick")), QStringList());
+                    QVERIFY(QFile::remove(media));
+                    QVERIFY(QDir().rename(media + "-away", media));
+                }
+                QVERIFY2(entries(target) == onTheStick, qPrintable(at + ": " + entries(target).join(", ")));
+                QVERIFY2(entries(folder) == onTheDisk, qPrintable(at + ": " + entries(folder).join(", ")));
+                QVERIFY2(notesIn(notes.path()) == left, qPrintable(at + ": " + notesIn(notes.path()).join(", ")));
+                for (const QString &name : entries(target))
+                    QVERIFY(kavtest::numberedAnew(target + "/" + name));
+            }
             PendingTemporaries::sweep();
+            stick.reset();
 
             QCOMPARE(temporariesIn(target), QStringList());
             QCOMPARE(temporariesIn(folder), QStringList());

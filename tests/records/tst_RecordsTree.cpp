@@ -981,12 +981,17 @@ private slots:
         }));
         QVERIFY2(sinceAsked.elapsed() < 1000, qPrintable(QString("%1 ms").arg(sinceAsked.elapsed())));
 
+        // Changed since, the file is read anew by the tree: what the readings
+        // above kept of it is not of the file as it is now.
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(edf + ".settings").constData(), nullptr, 0), 0);
+        QVERIFY(!RecordSummary::known(edf));
         const long before = kavtest::residentKiB();
         QVERIFY(before > 0);
         QVERIFY(kavtest::resetResidentPeak());
         {
             RecordsTableWidget table;
             table.setRecordsFolder(dir.path());
+            QVERIFY(table.summariesPending());
             QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 120000);
             QTreeWidgetItem *record = table.findItemByPath(edf);
             QVERIFY(record);

@@ -148,19 +148,46 @@ void deliverQueued(int rounds)
 
 int descriptorsOn(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const QByteArray removed = name + " (deleted)";
+    const QString name = QFileInfo(path).absoluteFilePath();
+    const QString removed = name + QStringLiteral(" (deleted)");
     int count = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        if (length <= 0)
-            continue;
-        const QByteArray link(target, int(length));
-        count += link == name || link == removed ? 1 : 0;
+        const QString target = descriptorTarget(fd.toInt());
+        count += target == name || target == removed ? 1 : 0;
     }
     return count;
+}
+
+QString descriptorTarget(int fd)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
+}
+
+bool numberedAnew(const QString &path)
+{
+    const QString beside = path + QStringLiteral(".anew");
+    return writeFileContent(beside, fileContent(path))
+           && ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QString folderOnAnotherDevice(const QString &path)
+{
+    struct stat base {};
+    if (::stat(QFile::encodeName(path).constData(), &base) != 0)
+        return {};
+    const QStringList candidates{QStringLiteral("/dev/shm"), QDir::tempPath(), QStringLiteral("/tmp"),
+                                 QCoreApplication::applicationDirPath()};
+    for (const QString &candidate : candidates) {
+        struct stat other {};
+        if (::stat(QFile::encodeName(candidate).constData(), &other) == 0 && S_ISDIR(other.st_mode)
+            && other.st_dev != base.st_dev && ::access(QFile::encodeName(candidate).constData(), W_OK) == 0)
+            return candidate;
+    }
+    return {};
 }
 
 int threadsNamed(const QString &name)

@@ -56,6 +56,20 @@ long anotherGroup();
 // How many descriptors of this process lead to the file at path, including
 // those that still hold it after its name was removed ("PATH (deleted)").
 int descriptorsOn(const QString &path);
+// The file the descriptor of this process leads to, as the system names it
+// ("PATH (deleted)" once its name was removed); empty where it is none.
+QString descriptorTarget(int fd);
+
+// The file at `path` made anew: the same name and content under another
+// inode number, as a stick shows its files after a new mount. False when it
+// cannot be.
+bool numberedAnew(const QString &path);
+
+// A folder this process may make files in on another device (another file
+// system) than `path`: /dev/shm, the temporary folder or the test's own, the
+// first that is one; empty where the machine has none. It stands in for a
+// stick, or for the empty folder a stick is mounted on.
+QString folderOnAnotherDevice(const QString &path);
 
 // How many threads of this process bear the name (as the system keeps it:
 // its first 15 bytes), a QThread's object name among them.
