@@ -569,26 +569,48 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         return false;
     if (scan.understood())
         return done(scan);
-    // What the XML reader alone can judge: it reads the whole document, as
-    // a reading of whole texts does anyway; a reading of bounded ones only
-    // where that is still a short reading.
     if (freeTexts)
         freeTexts->clear();
-    if (how.apartTexts.isEmpty() && in.size() > kWholeReadingBytes) {
+    if (!scan.refusal().isEmpty()) {
         if (error)
-            *error = QStringLiteral("it holds markup that only a reading of the whole file understands (a document "
-                                    "type, an unknown reference, a prefixed name), and it is too long for one");
+            *error = scan.refusal();
+        return false;
+    }
+    // What the XML reader alone can judge: it reads the whole document
+    // where that is still a short reading, the document held a few times
+    // over in memory.
+    if (in.size() > kWholeReadingBytes) {
+        if (error)
+            *error = tr("it holds markup that only a reading of the whole file understands (an unknown reference, "
+                        "a prefixed name, markup inside a subject or comment), and at %1 MB it is too long for one")
+                         .arg(QString::number(double(in.size()) / (1024 * 1024), 'f', 1));
         return false;
     }
     return readFileBytes(file, bytes, error);
 }
 
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,
-                                                                          const QHash<QString, QString> &types)
+                                                                          const QHash<QString, QString> &types,
+                                                                          const std::function<bool()> &stopped)
 {
     ReadValues read;
+    // The reader would take the entities it declares and expand each
+    // reference to them, however many there are.
+    if (SettingsTextScan::declaresDocumentType(xml)) {
+        read.error = SettingsTextScan::documentTypeRefusal();
+        return read;
+    }
     QXmlStreamReader reader(xml);
+    // A token is a short step; a stop is asked before the first and every
+    // few after.
+    constexpr int kTokensBetweenStops = 64;
+    int tokens = 0;
     while (!reader.atEnd()) {
+        if (stopped && tokens++ % kTokensBetweenStops == 0 && stopped()) {
+            read.values.clear();
+            read.error = QStringLiteral("the reading was stopped");
+            return read;
+        }
         reader.readNext();
         if (!reader.isStartElement())
             continue;

@@ -1,7 +1,13 @@
 #include <QtTest>
 
+#include "AbstractMetaDescriptor.h"
 #include "FreeTextsFixture.h"
 #include "SettingsTextScan.h"
+#include "SettingsValueText.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <QTemporaryDir>
 
@@ -140,7 +146,7 @@ private slots:
                           "<!ATTLIST PatientComment encoding CDATA \"base64\">\n]>\n<FreeTextsFixture>\n"
                           "<PatientName>&who;</PatientName>\n<PatientComment>YQ==</PatientComment>\n"
                           "<Count>20</Count>\n</FreeTextsFixture>\n")
-            << false;
+            << true;
         QTest::newRow("a prefixed name")
             << comment("<x:PatientComment xmlns:x=\"urn:x\">prefixed</x:PatientComment>") << false;
         QTest::newRow("comments around")
@@ -176,26 +182,32 @@ private slots:
             QCOMPARE(FreeTextsFixture::disagreement(path, characters), QString());
         // The open record reads as damaged what the reader calls damaged.
         const VXSettings::FileContent apart = FreeTextsFixture(path, FreeTextsFixture::Reading::Apart).read();
-        QCOMPARE(!apart.xml.error.isEmpty(), damaged);
+        QCOMPARE(!apart.xml.error.isEmpty() || !apart.readError.isEmpty(), damaged);
     }
 
     // A free text the scan does not understand, in a file too long for the
-    // XML reader to read whole for a bounded reading, fails that reading
-    // rather than cost it the whole file; the open record still reads it.
+    // XML reader to read whole, fails every lean reading, the open record's
+    // too, rather than cost it the whole file held several times over; in
+    // a shorter file the reader reads it.
     void longFileTheScanDoesNotUnderstand()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.settings"));
-        QByteArray notes(AbstractMetaDescriptor::kWholeReadingBytes + 1024, 'n');
-        writeFile(path, "<!DOCTYPE FreeTextsFixture [<!ENTITY who \"Ёлкин\">]><FreeTextsFixture><PatientName>&who;"
-                        "</PatientName><PatientComment>"
-                            + notes + "</PatientComment></FreeTextsFixture>");
-        const VXSettings::FileContent bounded = FreeTextsFixture(path, FreeTextsFixture::Reading::Bounded, 10).read();
-        QVERIFY(!bounded.readError.isEmpty());
-        FreeTextsFixture apart(path, FreeTextsFixture::Reading::Apart);
-        QVERIFY(apart.reloadFrom(apart.read()));
-        QCOMPARE(apart.getPatientName(), QStringLiteral("Ёлкин"));
-        QCOMPARE(apart.getPatientComment(), QString::fromLatin1(notes));
+        for (const qsizetype size : {AbstractMetaDescriptor::kWholeReadingBytes - 1024,
+                                     AbstractMetaDescriptor::kWholeReadingBytes + 1024}) {
+            QByteArray notes(size, 'n');
+            writeFile(path, "<FreeTextsFixture><x:Origin xmlns:x=\"urn:x\"/><PatientName>Ёлкин</PatientName>"
+                            "<PatientComment>a note<!-- x -->"
+                                + notes + "</PatientComment></FreeTextsFixture>");
+            const bool tooLong = size > AbstractMetaDescriptor::kWholeReadingBytes;
+            const VXSettings::FileContent bounded =
+                FreeTextsFixture(path, FreeTextsFixture::Reading::Bounded, 10).read();
+            QCOMPARE(!bounded.readError.isEmpty(), tooLong);
+            FreeTextsFixture apart(path, FreeTextsFixture::Reading::Apart);
+            QCOMPARE(apart.reloadFrom(apart.read()), !tooLong);
+            QCOMPARE(apart.getPatientName(), tooLong ? QString() : QStringLiteral("Ёлкин"));
+            QCOMPARE(apart.getPatientComment(), tooLong ? QString() : QStringLiteral("a note") + QString::fromLatin1(notes));
+        }
     }
 };
 
