@@ -82,6 +82,14 @@ public:
     };
     XmlSnapshot xmlSnapshot();
     static QString xmlText(const XmlSnapshot &snapshot);
+    // The same text replacing the file at path (FileUtilities::replaceFile),
+    // written as it is made, a piece at a time: a text of hundreds of
+    // megabytes costs the write a few blocks of memory. False, with the
+    // reason in *error (when given), when it could not be written. Any
+    // thread.
+    static bool writeXmlFile(const QString &path, const XmlSnapshot &snapshot, QString *error = nullptr);
+    // Where a document's writer writes (AbstractMetaDescriptor.cpp).
+    struct TextSink;
     // Replaces the file atomically: on failure the previous file stays whole.
     // Returns false (see errorString()) when the file could not be written.
     Q_INVOKABLE bool save(QString file);
@@ -212,7 +220,10 @@ private:
     bool writeFile(const QString &file, const QByteArray &bytes);
     bool readFile(const QString &file, QByteArray &bytes);
     void writeElements(QXmlStreamWriter &writer, bool fileForms);
-    static void writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms);
+    // False when the sink ended the writing.
+    static bool writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms,
+                             const TextSink &sink);
+    static bool writeDocument(QXmlStreamWriter &writer, const XmlSnapshot &snapshot, const TextSink &sink);
     void readElement(AbstractMetaDescription *record, QXmlStreamReader &reader, bool fileForms);
     // The value of the element the reader stands on for a record of that
     // type; invalid when the element was cut off by an error.

@@ -327,18 +327,21 @@ VXSettings::FileWriter VXSettings::writerFor(const QString &path)
         return {};
     if (path == filePath && !setAsideDamagedFile())
         return {};
-    const auto write = [path](const QByteArray &bytes) {
-        QString why;
-        if (FileUtilities::replaceFile(path, bytes, &why))
-            return QString();
-        return why.isEmpty() ? tr("the file could not be written") : why;
+    const auto outcome = [](bool written, const QString &why) {
+        return written ? QString() : why.isEmpty() ? tr("the file could not be written") : why;
     };
     if (format == JSON) {
         const QByteArray bytes = metaDescriptor()->saveToJsonByteArray(QJsonDocument::Compact);
-        return [write, bytes] { return write(bytes); };
+        return [path, outcome, bytes] {
+            QString why;
+            return outcome(FileUtilities::replaceFile(path, bytes, &why), why);
+        };
     }
-    return [write, values = metaDescriptor()->xmlSnapshot()] {
-        return write(AbstractMetaDescriptor::xmlText(values).toUtf8());
+    // Written as it is made: a subject or comment of hundreds of megabytes
+    // is never held a second time, whole, in the document's text.
+    return [path, outcome, values = metaDescriptor()->xmlSnapshot()] {
+        QString why;
+        return outcome(AbstractMetaDescriptor::writeXmlFile(path, values, &why), why);
     };
 }
 
