@@ -35,7 +35,7 @@ QMutex &writeLock(const QString &path)
     return locks[qHash(key) % std::size(locks)];
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *error);
+bool writeWhole(const QString &path, const std::function<QString(int fd)> &write, QString *error);
 
 const QRegularExpression &forbiddenFileNameCharacters()
 {
@@ -210,8 +210,13 @@ bool FileUtilities::clearFolder(QString folder, bool removeFolderItself)
 
 bool FileUtilities::replaceFile(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return replaceFileWith(path, [&bytes](int fd) { return writeAll(fd, bytes); }, error);
+}
+
+bool FileUtilities::replaceFileWith(const QString &path, const std::function<QString(int fd)> &write, QString *error)
+{
     const QMutexLocker locker(&writeLock(path));
-    return writeWhole(path, bytes, error);
+    return writeWhole(path, write, error);
 }
 
 std::optional<QByteArray> FileUtilities::readRegularFile(const QString &path)
@@ -236,7 +241,7 @@ bool FileUtilities::replaceFileIfUnchanged(const QString &path, const std::optio
     }
     if (changed)
         *changed = false;
-    return writeWhole(path, bytes, error);
+    return writeWhole(path, [&bytes](int fd) { return writeAll(fd, bytes); }, error);
 }
 
 int FileUtilities::newFileMode()
@@ -266,14 +271,14 @@ int FileUtilities::newFileMode()
 
 namespace {
 
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
+bool writeWhole(const QString &path, const std::function<QString(int fd)> &write, QString *error)
 {
     QString reason;
     // Dropped unless committed: a failed write leaves the file as it was.
     ReplacingFile out(path);
     bool ok = out.open(&reason);
     if (ok) {
-        reason = FileUtilities::writeAll(out.handle(), bytes);
+        reason = write(out.handle());
         ok = reason.isEmpty() && out.commit(&reason);
     }
     if (error)

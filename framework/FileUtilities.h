@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -62,6 +63,12 @@ public:
     // replaceFileIfUnchanged sees no other write between its check and its
     // own.
     static bool replaceFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // replaceFile() with the content written by `write` to the temporary's
+    // descriptor, a piece at a time (a document of hundreds of megabytes
+    // need not be made whole first); it returns why it failed, empty after
+    // success.
+    static bool replaceFileWith(const QString &path, const std::function<QString(int fd)> &write,
+                                QString *error = nullptr);
     // Writes all the bytes to the open descriptor, again after a short
     // write; empty, or why not in the system's words ("No space left on
     // device", "File too large"), which QFile loses where a write stops part

@@ -1,9 +1,11 @@
-// The free texts of a settings file (a record's subject and comment) as the
-// lean readings give them: apart from the rest, as the open record reads
-// them, and bounded, as the records tree, the overall table and the RR
-// export read their beginning. On any document each gives what the XML
-// reader gives for the same element (cut where it is bounded), or hands the
-// document to the reader.
+// The free texts of a settings file (a record's subject and comment) and
+// its other records as the lean readings give them: apart from the rest, as
+// the open record reads them, bounded, as the overall table and the RR
+// export read their beginning, and bounded with the records alone, as the
+// records tree reads them. On any document each gives what the XML reader
+// gives for the same element (cut where it is bounded), markup inside a
+// record included, or hands the document to the reader; a document type
+// each refuses as the reader's own reading does.
 #include "FreeTextsFixture.h"
 #include "FuzzSupport.h"
 

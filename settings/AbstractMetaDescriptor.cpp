@@ -74,32 +74,136 @@ bool xmlCanHold(const QString &text)
     return true;
 }
 
+} // namespace
+
+// Where the writer of a document writes: the text it writes into, which
+// the long texts of the document are escaped into directly, and a call
+// after each piece of them.
+struct AbstractMetaDescriptor::TextSink
+{
+    // The writer's own text; null where the writer writes elsewhere (a
+    // caller's device), and takes the long texts itself. The writer appends
+    // to its text as it goes, keeping nothing back, so what is appended
+    // between two of its calls stands where it would have written it.
+    QString *text = nullptr;
+    // A document written to a file as it is made passes each piece on, so
+    // that a text of hundreds of megabytes is never escaped, encoded or
+    // held whole a second time. False ends the writing. Empty: the
+    // document is made whole.
+    std::function<bool()> pieceDone;
+};
+
+namespace {
+
+using TextSink = AbstractMetaDescriptor::TextSink;
+
+// The characters a piece holds: a few blocks of memory however long the text.
+constexpr qsizetype kPieceCharacters = 1024 * 1024;
+
+// The end of the first piece of the text: never between the two code units
+// of a pair, which would be written as two characters standing alone.
+qsizetype pieceEnd(QStringView text)
+{
+    qsizetype size = std::min(text.size(), kPieceCharacters);
+    if (size < text.size() && size > 1 && text.at(size - 1).isHighSurrogate())
+        --size;
+    return size;
+}
+
+// The text escaped as QXmlStreamWriter::writeCharacters escapes it (the
+// text holds nothing it would drop: xmlCanHold), a run of plain
+// characters at a time, where the writer appends one character at a time,
+// tens of seconds on a text of hundreds of megabytes.
+void appendEscaped(QString &out, QStringView text)
+{
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1StringView entity;
+        switch (text.at(i).unicode()) {
+        case u'<':
+            entity = QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            entity = QLatin1StringView("&gt;");
+            break;
+        case u'&':
+            entity = QLatin1StringView("&amp;");
+            break;
+        case u'"':
+            entity = QLatin1StringView("&quot;");
+            break;
+        default:
+            continue;
+        }
+        out.append(text.sliced(run, i - run));
+        out.append(entity);
+        run = i + 1;
+    }
+    out.append(text.sliced(run));
+}
+
+// The text as character data, a piece at a time. An empty text still ends
+// the start tag (<Name></Name>).
+bool writeInPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &sink)
+{
+    // The start tag ended, as the writer's own text would end it.
+    writer.writeCharacters(QString());
+    while (!text.isEmpty()) {
+        const qsizetype size = pieceEnd(text);
+        if (sink.text)
+            appendEscaped(*sink.text, text.first(size));
+        else
+            writer.writeCharacters(text.first(size).toString());
+        text = text.sliced(size);
+        if (sink.pieceDone && !sink.pieceDone())
+            return false;
+    }
+    return true;
+}
+
+// The base64 of the text's stored bytes, a piece of the text at a time:
+// each piece's bytes but the last one to three, which go on with the next,
+// so that the groups fall as in the base64 of all the bytes at once.
+bool writeBase64InPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &sink)
+{
+    QByteArray bytes;
+    do {
+        const qsizetype size = pieceEnd(text);
+        bytes += SettingsValueText::storedBytes(text.first(size));
+        text = text.sliced(size);
+        const qsizetype whole = text.isEmpty() ? bytes.size() : bytes.size() - bytes.size() % 3;
+        if (!writeInPieces(writer, QString::fromLatin1(QByteArrayView(bytes).first(whole).toByteArray().toBase64()),
+                           sink))
+            return false;
+        bytes.remove(0, whole);
+    } while (!text.isEmpty());
+    return true;
+}
+
 // The element's text, after its start element and attributes.
-void writeTypedText(QXmlStreamWriter &writer, const QString &text)
+bool writeTypedText(QXmlStreamWriter &writer, const QString &text, const TextSink &sink)
 {
     if (!xmlCanHold(text)) {
         writer.writeAttribute(EncodingAttribute, Base64Encoding);
-        writer.writeCharacters(QString::fromLatin1(SettingsValueText::storedBytes(text).toBase64()));
-        return;
+        return writeBase64InPieces(writer, text, sink);
     }
     // A text of hundreds of megabytes is not copied for its writing.
-    if (!text.contains(u'\r')) {
-        writer.writeCharacters(text);
-        return;
+    QStringView rest = text;
+    for (qsizetype end = rest.indexOf(u'\r'); end >= 0; end = rest.indexOf(u'\r')) {
+        if (!writeInPieces(writer, rest.first(end), sink))
+            return false;
+        writer.writeEntityReference(QStringLiteral("#xd"));
+        rest = rest.sliced(end + 1);
     }
-    const QList<QStringView> parts = QStringView(text).split(u'\r');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            writer.writeEntityReference(QStringLiteral("#xd"));
-        writer.writeCharacters(parts.at(i).toString());
-    }
+    return writeInPieces(writer, rest, sink);
 }
 
-void writeTypedTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text)
+bool writeTypedTextElement(QXmlStreamWriter &writer, const QString &name, const QString &text, const TextSink &sink)
 {
     writer.writeStartElement(name);
-    writeTypedText(writer, text);
+    const bool written = writeTypedText(writer, text, sink);
     writer.writeEndElement();
+    return written;
 }
 
 // The text of the element the reader stands on, as writeTypedText stored it.
@@ -112,19 +216,23 @@ QString readTypedText(QXmlStreamReader &reader)
     return SettingsValueText::storedText(QByteArray::fromBase64(text.toLatin1()));
 }
 
-void writeStringMap(QXmlStreamWriter &writer, const QVariant &value)
+bool writeStringMap(QXmlStreamWriter &writer, const QVariant &value, const TextSink &sink)
 {
     const StringMap map = value.value<StringMap>();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (isElementName(it.key())) {
-            writeTypedTextElement(writer, it.key(), it.value());
+            if (!writeTypedTextElement(writer, it.key(), it.value(), sink))
+                return false;
             continue;
         }
         writer.writeStartElement(MapItemElement);
         writer.writeAttribute(MapKeyAttribute, it.key());
-        writeTypedText(writer, it.value());
+        const bool written = writeTypedText(writer, it.value(), sink);
         writer.writeEndElement();
+        if (!written)
+            return false;
     }
+    return true;
 }
 
 // A float goes through double in QVariant::toString and comes out with
@@ -351,23 +459,39 @@ void AbstractMetaDescriptor::writeElements(QXmlStreamWriter &writer, bool fileFo
 {
     for (AbstractMetaDescription *record : std::as_const(properties)) {
         if (record->editable)
-            writeElement(writer, {record->name, record->typeName, record->getValue()}, fileForms);
+            writeElement(writer, {record->name, record->typeName, record->getValue()}, fileForms, TextSink());
     }
 }
 
-void AbstractMetaDescriptor::writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value,
-                                          bool fileForms)
+bool AbstractMetaDescriptor::writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value,
+                                          bool fileForms, const TextSink &sink)
 {
     if (typeIs(value.typeName, "StringMap")) {
         writer.writeStartElement(value.name);
-        writeStringMap(writer, value.value);
+        const bool written = writeStringMap(writer, value.value, sink);
         writer.writeEndElement();
-    } else if (typeIs(value.typeName, "QByteArray")) {
-        writer.writeTextElement(value.name, FileUtilities::base64_encode(value.value.toByteArray()));
-    } else {
-        writeTypedTextElement(writer, value.name,
-                              fileForms ? valueText(value.typeName, value.value) : value.value.toString());
+        return written;
     }
+    if (typeIs(value.typeName, "QByteArray")) {
+        writer.writeTextElement(value.name, FileUtilities::base64_encode(value.value.toByteArray()));
+        return true;
+    }
+    return writeTypedTextElement(writer, value.name,
+                                 fileForms ? valueText(value.typeName, value.value) : value.value.toString(), sink);
+}
+
+bool AbstractMetaDescriptor::writeDocument(QXmlStreamWriter &writer, const XmlSnapshot &snapshot,
+                                           const TextSink &sink)
+{
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(snapshot.className);
+    for (const XmlSnapshot::Value &value : snapshot.values) {
+        if (!writeElement(writer, value, true, sink))
+            return false;
+    }
+    writer.writeEndDocument();
+    return true;
 }
 
 QString AbstractMetaDescriptor::saveAsXmlString()
@@ -390,13 +514,29 @@ QString AbstractMetaDescriptor::xmlText(const XmlSnapshot &snapshot)
 {
     QString text;
     QXmlStreamWriter writer(&text);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeStartElement(snapshot.className);
-    for (const XmlSnapshot::Value &value : snapshot.values)
-        writeElement(writer, value, true);
-    writer.writeEndDocument();
+    writeDocument(writer, snapshot, {&text, {}});
     return text;
+}
+
+bool AbstractMetaDescriptor::writeXmlFile(const QString &path, const XmlSnapshot &snapshot, QString *error)
+{
+    const auto write = [&snapshot](int fd) {
+        // The writer's text goes to the file, as UTF-8, whenever it has
+        // grown past a piece, and is let go.
+        QString text;
+        QXmlStreamWriter writer(&text);
+        QString why;
+        const auto pass = [&text, &why, fd] {
+            why = FileUtilities::writeAll(fd, text.toUtf8());
+            text.clear();
+            return why.isEmpty();
+        };
+        const TextSink sink{&text, [&text, &pass] { return text.size() < kPieceCharacters || pass(); }};
+        if (writeDocument(writer, snapshot, sink))
+            pass();
+        return why;
+    };
+    return FileUtilities::replaceFileWith(path, write, error);
 }
 
 bool AbstractMetaDescriptor::saveXmlContent(QXmlStreamWriter &writer)
@@ -569,26 +709,48 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         return false;
     if (scan.understood())
         return done(scan);
-    // What the XML reader alone can judge: it reads the whole document, as
-    // a reading of whole texts does anyway; a reading of bounded ones only
-    // where that is still a short reading.
     if (freeTexts)
         freeTexts->clear();
-    if (how.apartTexts.isEmpty() && in.size() > kWholeReadingBytes) {
+    if (!scan.refusal().isEmpty()) {
         if (error)
-            *error = QStringLiteral("it holds markup that only a reading of the whole file understands (a document "
-                                    "type, an unknown reference, a prefixed name), and it is too long for one");
+            *error = scan.refusal();
+        return false;
+    }
+    // What the XML reader alone can judge: it reads the whole document
+    // where that is still a short reading, the document held a few times
+    // over in memory.
+    if (in.size() > kWholeReadingBytes) {
+        if (error)
+            *error = tr("it holds markup that only a reading of the whole file understands (an unknown reference, "
+                        "a prefixed name, markup inside a subject or comment), and at %1 MB it is too long for one")
+                         .arg(QString::number(double(in.size()) / (1024 * 1024), 'f', 1));
         return false;
     }
     return readFileBytes(file, bytes, error);
 }
 
 AbstractMetaDescriptor::ReadValues AbstractMetaDescriptor::readXmlValues(const QString &xml,
-                                                                          const QHash<QString, QString> &types)
+                                                                          const QHash<QString, QString> &types,
+                                                                          const std::function<bool()> &stopped)
 {
     ReadValues read;
+    // The reader would take the entities it declares and expand each
+    // reference to them, however many there are.
+    if (SettingsTextScan::declaresDocumentType(xml)) {
+        read.error = SettingsTextScan::documentTypeRefusal();
+        return read;
+    }
     QXmlStreamReader reader(xml);
+    // A token is a short step; a stop is asked before the first and every
+    // few after.
+    constexpr int kTokensBetweenStops = 64;
+    int tokens = 0;
     while (!reader.atEnd()) {
+        if (stopped && tokens++ % kTokensBetweenStops == 0 && stopped()) {
+            read.values.clear();
+            read.error = QStringLiteral("the reading was stopped");
+            return read;
+        }
         reader.readNext();
         if (!reader.isStartElement())
             continue;

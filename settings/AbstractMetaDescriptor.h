@@ -82,6 +82,14 @@ public:
     };
     XmlSnapshot xmlSnapshot();
     static QString xmlText(const XmlSnapshot &snapshot);
+    // The same text replacing the file at path (FileUtilities::replaceFile),
+    // written as it is made, a piece at a time: a text of hundreds of
+    // megabytes costs the write a few blocks of memory. False, with the
+    // reason in *error (when given), when it could not be written. Any
+    // thread.
+    static bool writeXmlFile(const QString &path, const XmlSnapshot &snapshot, QString *error = nullptr);
+    // Where a document's writer writes (AbstractMetaDescriptor.cpp).
+    struct TextSink;
     // Replaces the file atomically: on failure the previous file stays whole.
     // Returns false (see errorString()) when the file could not be written.
     Q_INVOKABLE bool save(QString file);
@@ -106,8 +114,12 @@ public:
     // ones, the first of a name).
     QHash<QString, QString> documentTypes() const;
     // The values of an XML settings document for records of those types, up
-    // to the end of the document or its first error. Any thread.
-    static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types);
+    // to the end of the document or its first error. A document type is
+    // such an error before anything is read (SettingsTextScan). stopped
+    // (when given) is asked every few tokens; a stop ends the reading with
+    // no values. Any thread.
+    static ReadValues readXmlValues(const QString &xml, const QHash<QString, QString> &types,
+                                    const std::function<bool()> &stopped = {});
     // The document (UTF-8) without the text outside the records of those
     // types: a record's stored R peaks are megabytes of it, which a reader
     // of a few other records would otherwise decode and tokenise whole.
@@ -140,16 +152,17 @@ public:
     // why otherwise), read in blocks: a few of them in memory whatever the
     // file's size. The free texts (bounded and apart) go to *freeTexts,
     // record and text as the XML reader gives it (a bounded one cut) in the
-    // document's order, each an empty element in the bytes. Where the file
+    // document's order, each an empty element in the bytes. A file the
+    // scan refuses (a document type) fails with the refusal. Where the file
     // holds what only the XML reader can judge (SettingsTextScan), the
-    // bytes are the whole file and *freeTexts is empty; a reading of
-    // bounded texts alone fails then on a file longer than
-    // kWholeReadingBytes. stopped (when given) is asked before every block;
-    // a stop ends the reading with false. Any thread.
+    // bytes are the whole file and *freeTexts is empty; the reading fails
+    // then on a file longer than kWholeReadingBytes. stopped (when given)
+    // is asked before every block; a stop ends the reading with false.
+    // Any thread.
     static bool readFileForRecords(const QString &file, const RecordsReading &how, const std::function<bool()> &stopped,
                                    QByteArray &bytes, QString *error,
                                    QList<std::pair<QString, QString>> *freeTexts = nullptr);
-    // The longest file a reading of bounded texts hands whole to the XML
+    // The longest file a reading of some records hands whole to the XML
     // reader.
     static constexpr qsizetype kWholeReadingBytes = 8 * 1024 * 1024;
     // What a reading that skips the middle reads of a long file: its first
@@ -207,7 +220,10 @@ private:
     bool writeFile(const QString &file, const QByteArray &bytes);
     bool readFile(const QString &file, QByteArray &bytes);
     void writeElements(QXmlStreamWriter &writer, bool fileForms);
-    static void writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms);
+    // False when the sink ended the writing.
+    static bool writeElement(QXmlStreamWriter &writer, const XmlSnapshot::Value &value, bool fileForms,
+                             const TextSink &sink);
+    static bool writeDocument(QXmlStreamWriter &writer, const XmlSnapshot &snapshot, const TextSink &sink);
     void readElement(AbstractMetaDescription *record, QXmlStreamReader &reader, bool fileForms);
     // The value of the element the reader stands on for a record of that
     // type; invalid when the element was cut off by an error.

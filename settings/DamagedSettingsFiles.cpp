@@ -10,3 +10,8 @@ void DamagedSettingsFiles::announce(const QString &file, const QString &copy)
 {
     emit setAside(file, copy);
 }
+
+void DamagedSettingsFiles::announceUnread(const QString &file, const QString &why)
+{
+    emit unread(file, why);
+}

@@ -450,6 +450,20 @@ private:
     Utf8Pieces m_bytes{true};
 };
 
+QByteArrayView SettingsTextScan::sectionStart(Section section)
+{
+    return section == Section::Comment       ? QByteArrayView("<!--")
+           : section == Section::Instruction ? QByteArrayView("<?")
+                                             : QByteArrayView("<![CDATA[");
+}
+
+QByteArrayView SettingsTextScan::sectionEnd(Section section)
+{
+    return section == Section::Comment       ? QByteArrayView("-->")
+           : section == Section::Instruction ? QByteArrayView("?>")
+                                             : QByteArrayView("]]>");
+}
+
 SettingsTextScan::SettingsTextScan(Records records) : m_records(std::move(records))
 {
 }
@@ -462,6 +476,35 @@ QByteArray SettingsTextScan::keptOf(QByteArrayView xml, const Records &records)
     scan.add(xml);
     QByteArray kept = scan.finish();
     return scan.understood() ? kept : xml.toByteArray();
+}
+
+QString SettingsTextScan::documentTypeRefusal()
+{
+    return tr("it declares a document type, which the program's settings files never hold");
+}
+
+bool SettingsTextScan::declaresDocumentType(QStringView xml)
+{
+    const auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    qsizetype at = xml.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    for (;;) {
+        while (at < xml.size() && space(xml.at(at)))
+            ++at;
+        const QStringView rest = xml.sliced(at);
+        QStringView opening = u"<?";
+        QStringView ending = u"?>";
+        if (rest.startsWith(u"<!--")) {
+            opening = u"<!--";
+            ending = u"-->";
+        } else if (!rest.startsWith(opening)) {
+            return rest.startsWith(u"<!") && !rest.startsWith(u"<![CDATA[");
+        }
+        const qsizetype end = rest.indexOf(ending, opening.size());
+        // Unended: the reader finds the fault before any document type.
+        if (end < 0)
+            return false;
+        at += end + ending.size();
+    }
 }
 
 QString SettingsTextScan::cutText(const QString &text, qsizetype characters)
@@ -492,9 +535,7 @@ QByteArray SettingsTextScan::finish()
 {
     if (m_place == Place::InFreeText)
         m_decoding.reset();
-    if (m_section == Section::CharacterData && m_place == Place::InRecord)
-        m_kept += std::exchange(m_pending, QByteArray());
-    else if (m_section == Section::None)
+    if (m_section == Section::None || m_place == Place::InRecord)
         m_kept += std::exchange(m_pending, QByteArray());
     m_pending.clear();
     return std::exchange(m_kept, QByteArray());
@@ -510,9 +551,7 @@ qsizetype SettingsTextScan::scan(QByteArrayView data)
     qsizetype at = 0;
     while (at < data.size() && m_understood) {
         if (m_section != Section::None) {
-            const QByteArrayView ending = m_section == Section::Comment ? QByteArrayView("-->")
-                                          : m_section == Section::Instruction ? QByteArrayView("?>")
-                                                                              : QByteArrayView("]]>");
+            const QByteArrayView ending = sectionEnd(m_section);
             const qsizetype end = data.indexOf(ending, at);
             if (end < 0) {
                 // The bytes that may begin the ending wait for the next block.
@@ -547,8 +586,12 @@ qsizetype SettingsTextScan::scan(QByteArrayView data)
             } else if (comment.startsWith(from) || characterData.startsWith(from)) {
                 // Too few bytes yet to tell a comment from a section.
                 break;
+            } else if (!m_inElements) {
+                // A document type may declare entities the reader expands,
+                // however many times they are referenced.
+                refuse(documentTypeRefusal());
             } else {
-                // A document type may declare entities and attributes.
+                // A fault the reader finds where it stands.
                 notUnderstood();
             }
             continue;
@@ -574,26 +617,29 @@ void SettingsTextScan::beginSection(Section section)
 {
     m_section = section;
     if (m_place == Place::InFreeText) {
-        // Markup inside a text read whole is the reader's to judge.
-        if (m_apart)
+        // A comment, an instruction or an element inside a text read whole
+        // is the reader's to judge; a section of character data is text.
+        if (m_apart && section != Section::CharacterData)
             notUnderstood();
         else if (m_depth == 0)
             m_decoding->endPiece();
-    } else if (m_place == Place::InRecord && section == Section::CharacterData) {
-        m_kept += "<![CDATA[";
+    } else if (m_place == Place::InRecord) {
+        m_kept += sectionStart(section);
     }
 }
 
 void SettingsTextScan::takeSectionText(QByteArrayView text)
 {
-    if (m_section == Section::CharacterData)
+    if (m_place == Place::InRecord)
+        m_kept += text;
+    else if (m_section == Section::CharacterData)
         takeText(text, true);
 }
 
 void SettingsTextScan::endSection()
 {
-    if (m_place == Place::InRecord && m_section == Section::CharacterData)
-        m_kept += "]]>";
+    if (m_place == Place::InRecord)
+        m_kept += sectionEnd(m_section);
     else if (m_place == Place::InFreeText && m_depth == 0)
         m_decoding->endPiece();
     m_section = Section::None;
@@ -616,6 +662,7 @@ void SettingsTextScan::takeTag(QByteArrayView tag)
     const bool empty = !end && tag.endsWith("/>");
     const qsizetype nameFrom = end ? 2 : 1;
     const QByteArrayView name = tagName(tag, nameFrom);
+    m_inElements = true;
     // With a prefix the reader takes the name after it.
     if (name.contains(':')) {
         notUnderstood();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -25,21 +26,29 @@
 //   a few blocks of memory, whatever it holds;
 // - one read apart is decoded whole, once, never tokenised by the reader:
 //   a text of hundreds of megabytes costs about one decoded copy.
-// Where the document holds what the scan does not fully understand (a
-// document type, which may declare entities and attributes; a reference
-// the reader would refuse or a character XML does not allow, inside a free
-// text; markup inside a text read apart; a name with a prefix; an attribute
-// of a free text with a reference or a line end in its value, which the
-// reader replaces; a tag longer than any the program writes), understood()
-// turns false and only the XML reader, reading the whole document, gives
-// its values.
+// Comments and processing instructions inside a record are kept with it:
+// the reader parts the text around them (a line end on either side of one
+// is a line end each) and judges them.
+//
+// A document type (which may declare entities the reader would expand,
+// whatever their size) is refused outright: the program's files never hold
+// one, and nothing of such a document is read (refusal()). Where the
+// document holds what the scan does not fully understand (a reference the
+// reader would refuse or a character XML does not allow, inside a free
+// text; a comment, an instruction or an element inside a text read apart;
+// a name with a prefix; an attribute of a free text with a reference or a
+// line end in its value, which the reader replaces; a tag longer than any
+// the program writes), understood() turns false and only the XML reader,
+// reading the whole document, gives its values.
 //
 // The values the kept document gives (AbstractMetaDescriptor::readXmlValues)
 // are those of the whole one, but for a fault in what is left out (text
-// outside the records, a comment, a bounded text past its cut), which is no
-// longer seen. Any thread.
+// outside the records, a comment outside them, a bounded text past its
+// cut), which is no longer seen. Any thread.
 class SettingsTextScan
 {
+    Q_DECLARE_TR_FUNCTIONS(SettingsTextScan)
+
 public:
     struct Records
     {
@@ -69,8 +78,19 @@ public:
     // The kept document once every block was added; an unfinished tag at
     // the end is kept as it is, for the reader to find the fault.
     QByteArray finish();
-    // False once the document holds what only the XML reader can judge.
+    // False once the document holds what only the XML reader can judge, or
+    // is refused.
     bool understood() const { return m_understood; }
+    // Why the document is refused, nothing of it to be read by any reader;
+    // empty while it is not.
+    const QString &refusal() const { return m_refusal; }
+
+    // The refusal of a document that declares a document type.
+    static QString documentTypeRefusal();
+    // Whether a whole document declares a document type before its first
+    // element, which the XML reader would take (and expand the entities it
+    // declares) before anything else.
+    static bool declaresDocumentType(QStringView xml);
 
     // The kept document of a whole one; the whole one where it is not
     // understood.
@@ -98,6 +118,8 @@ private:
     };
     // A markup whose content streams by (it may be of any length).
     enum class Section { None, Comment, Instruction, CharacterData };
+    static QByteArrayView sectionStart(Section section);
+    static QByteArrayView sectionEnd(Section section);
 
     // Takes what it can of the bytes: how many it took. The rest waits for
     // more (a tag not ended yet, the start of a markup).
@@ -110,6 +132,11 @@ private:
     void takeTag(QByteArrayView tag);
     void endFreeText(QByteArrayView tag);
     void notUnderstood() { m_understood = false; }
+    void refuse(const QString &why)
+    {
+        m_refusal = why;
+        m_understood = false;
+    }
 
     Records m_records;
     QByteArray m_pending;
@@ -123,5 +150,8 @@ private:
     std::unique_ptr<Decoding> m_decoding;
     QList<FreeText> m_freeTexts;
     bool m_understood = true;
+    QString m_refusal;
+    // A tag was met: the prolog, where a document type stands, is over.
+    bool m_inElements = false;
     qsizetype m_documentSize = 0;
 };

@@ -14,6 +14,8 @@
 #include <QJsonValue>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace {
 
 QString translated(const char *context, const QString &text)
@@ -181,19 +183,28 @@ VXSettings::FileReader VXSettings::fileReader()
         bool stopSeen = false;
         const StopCheck seen = [&stopped, &stopSeen] { return stopSeen = stopped && stopped(); };
         QList<std::pair<QString, QString>> freeTexts;
+        // A file read whole is one piece, asked about before it is read.
         const bool read = some ? AbstractMetaDescriptor::readFileForRecords(path, records, seen, bytes,
                                                                             &content.readError, &freeTexts)
-                               : AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
+                               : !seen() && AbstractMetaDescriptor::readFileBytes(path, bytes, &content.readError);
         if (!read) {
             content.stopped = stopSeen;
             if (content.readError.isEmpty())
                 content.readError = QStringLiteral("the file could not be read");
             return content;
         }
-        if (json)
+        if (json) {
             content.json = std::move(bytes);
-        else
-            content.xml = AbstractMetaDescriptor::readXmlValues(QString::fromUtf8(bytes), records.types);
+        } else {
+            const QString text = QString::fromUtf8(bytes);
+            bytes = QByteArray();
+            content.xml = AbstractMetaDescriptor::readXmlValues(text, records.types, seen);
+            if (stopSeen) {
+                content.stopped = true;
+                content.xml = {};
+                return content;
+            }
+        }
         auto &values = content.xml.values;
         // Each free text in the place of its empty element.
         qsizetype next = 0;
@@ -238,12 +249,28 @@ bool VXSettings::reloadFrom(const FileContent &content)
         }
         if (!why.isEmpty()) {
             ok = false;
-            report(QStringLiteral("Settings file %1 not read completely: %2").arg(filePath, why));
             damagedFile = content.regularFile;
+            lastError = readProblem(filePath, why);
+            if (tellsReadProblems)
+                tellReadProblem(filePath, why, content.regularFile && !content.readError.isEmpty());
         }
     }
     emit reloaded();
     return ok;
+}
+
+QString VXSettings::readProblem(const QString &file, const QString &why)
+{
+    return QStringLiteral("Settings file %1 not read completely: %2").arg(file, why);
+}
+
+void VXSettings::tellReadProblem(const QString &file, const QString &why, bool nothingRead)
+{
+    GlobalConsole::writeItem(readProblem(file, why), QStringLiteral("SETTINGS"));
+    // Whatever of the file was read shows; where nothing was, only this
+    // tells why the file's values are missing.
+    if (nothingRead)
+        DamagedSettingsFiles::instance()->announceUnread(file, why);
 }
 
 bool VXSettings::save()
@@ -300,22 +327,26 @@ VXSettings::FileWriter VXSettings::writerFor(const QString &path)
         return {};
     if (path == filePath && !setAsideDamagedFile())
         return {};
-    const auto write = [path, guard = writeGuard](const QByteArray &bytes) {
-        if (guard) {
-            if (QString refused = guard(path); !refused.isEmpty())
-                return refused;
-        }
-        QString why;
-        if (FileUtilities::replaceFile(path, bytes, &why))
-            return QString();
-        return why.isEmpty() ? tr("the file could not be written") : why;
+    const auto outcome = [](bool written, const QString &why) {
+        return written ? QString() : why.isEmpty() ? tr("the file could not be written") : why;
     };
+    const auto refusal = [path, guard = writeGuard] { return guard ? guard(path) : QString(); };
     if (format == JSON) {
         const QByteArray bytes = metaDescriptor()->saveToJsonByteArray(QJsonDocument::Compact);
-        return [write, bytes] { return write(bytes); };
+        return [path, outcome, refusal, bytes] {
+            if (QString refused = refusal(); !refused.isEmpty())
+                return refused;
+            QString why;
+            return outcome(FileUtilities::replaceFile(path, bytes, &why), why);
+        };
     }
-    return [write, values = metaDescriptor()->xmlSnapshot()] {
-        return write(AbstractMetaDescriptor::xmlText(values).toUtf8());
+    // Written as it is made: a subject or comment of hundreds of megabytes
+    // is never held a second time, whole, in the document's text.
+    return [path, outcome, refusal, values = metaDescriptor()->xmlSnapshot()] {
+        if (QString refused = refusal(); !refused.isEmpty())
+            return refused;
+        QString why;
+        return outcome(AbstractMetaDescriptor::writeXmlFile(path, values, &why), why);
     };
 }
 

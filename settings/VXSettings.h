@@ -75,6 +75,10 @@ public:
     using FileReader = std::function<FileContent(const StopCheck &stopped)>;
     FileReader fileReader();
     bool reloadFrom(const FileContent &content);
+    // What reloadFrom() tells of a file it could not read completely, on
+    // the window's thread: the console entry and, where nothing of a
+    // regular file could be read, DamagedSettingsFiles::announceUnread.
+    static void tellReadProblem(const QString &file, const QString &why, bool nothingRead);
     virtual bool containsProperty(QString name);
     // The value as text; empty when there is no such property.
     virtual QString getTextValue(QString name);
@@ -190,6 +194,10 @@ protected:
 
     bool loading = false;
     bool autoSave = false;
+    // Cleared by a reader on another thread: reloadFrom() then keeps what
+    // went wrong in errorString() alone, for its owner to tell on the
+    // window's thread (tellReadProblem).
+    bool tellsReadProblems = true;
     // Set by a reader of a few records of a large file (one that never
     // writes it): the text of the records it does not have is skipped
     // unread (AbstractMetaDescriptor::readFileWithoutOtherText).
@@ -216,6 +224,7 @@ protected:
 
 private:
     void report(const QString &problem);
+    static QString readProblem(const QString &file, const QString &why);
     FileWriter writerFor(const QString &path);
     bool finishWrite(const QString &path, const QString &failure);
     // Sets the damaged file aside before it is written over; false when it

@@ -12,7 +12,20 @@
 UserNotices::UserNotices()
 {
     connect(DamagedSettingsFiles::instance(), &DamagedSettingsFiles::setAside, this,
-            [this](const QString &file, const QString &copy) { add(damagedText(file, copy)); });
+            [this](const QString &file, const QString &copy) {
+                // Its copy is where what could not be read is now.
+                remove(m_unread.take(file));
+                add(damagedText(file, copy));
+            });
+    connect(DamagedSettingsFiles::instance(), &DamagedSettingsFiles::unread, this,
+            [this](const QString &file, const QString &why) {
+                const QString text = unreadText(file, why);
+                if (m_unread.value(file) == text)
+                    return;
+                remove(m_unread.value(file));
+                m_unread.insert(file, text);
+                add(text);
+            });
     connect(ZipJournalNotices::instance(), &ZipJournalNotices::told, this, &UserNotices::add);
 }
 
@@ -88,6 +101,12 @@ QString UserNotices::damagedText(const QString &file, const QString &copy)
     return tr("The settings file %1 could not be read completely; the values it lost were reset to their "
               "defaults. The damaged file is kept as %2.")
         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(copy));
+}
+
+QString UserNotices::unreadText(const QString &file, const QString &why)
+{
+    return tr("The settings file %1 could not be read (%2); nothing it holds is shown or used.")
+        .arg(QDir::toNativeSeparators(file), why);
 }
 
 QString UserNotices::unwritableText(const QString &folder)

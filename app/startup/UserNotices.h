@@ -9,7 +9,8 @@ class VXSettings;
 
 // What the user has to be told about the program's files without a modal
 // box in the way of the start: a settings file that could not be read
-// completely and was set aside, a settings file that is no file at all or
+// completely and was set aside, one of which nothing could be read (a
+// record's, read by the records tree), a settings file that is no file at all or
 // cannot be written, a data folder where nothing can be saved, a journal of
 // a zip transfer ended with the program that was left as it is.
 // The main window shows them in its notice bar; each text is kept once.
@@ -34,6 +35,7 @@ public:
     {
         m_notices.clear();
         m_unsaved.clear();
+        m_unread.clear();
     }
 
     // Adds the notice about `folder` when nothing can be written there (it
@@ -54,6 +56,7 @@ public:
     void watchSaves(VXSettings *settings);
 
     static QString damagedText(const QString &file, const QString &copy);
+    static QString unreadText(const QString &file, const QString &why);
     static QString unwritableText(const QString &folder);
     static QString notAFileText(const QString &file, const QString &kind);
     static QString unsavedText(const QString &file, const QString &reason);
@@ -67,4 +70,7 @@ private:
     QList<QString> m_notices;
     // Settings files whose saves fail, with the notice told of each.
     QHash<QString, QString> m_unsaved;
+    // Settings files nothing could be read of, with the notice told of each
+    // (until it is set aside).
+    QHash<QString, QString> m_unread;
 };

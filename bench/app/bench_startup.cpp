@@ -10,7 +10,7 @@
 // (the libraries' teardown, the waits for threads, the exit). Prints every run, the medians,
 // the resident memory with the window shown and the machine's load.
 //
-//   bench_startup [runs] [program] [load=N] [comment=MB] [idle=MS]
+//   bench_startup [runs] [program] [load=N] [comment=MB] [settings=FILE] [idle=MS]
 //
 // 9 runs of the built program by default. Give another build's program to
 // compare two versions in the same minutes; load=N keeps N threads of this
@@ -18,9 +18,12 @@
 // average reaches about N plus what the machine runs besides). comment=MB
 // puts a record in the records folder whose settings file holds a comment
 // of MB megabytes (lines of a document pasted whole), which the records
-// tree reads from the start on; idle=MS closes the window that long after
-// it painted (2000 by default; 0 closes it while such a comment is read).
-// The resident memory is then also taken as the window closes.
+// tree reads from the start on; settings=FILE puts the record there with a
+// copy of FILE as its settings file instead (a file received from others:
+// one with a document type, say); idle=MS closes the window that long after
+// it painted (2000 by default; 0 closes it while such a file is read).
+// The resident memory is then also taken as the window closes, and the
+// program's peak (VmHWM) before it.
 #include "BusyThreads.h"
 #include "ProgramOnDisplay.h"
 
@@ -38,14 +41,14 @@
 
 namespace {
 
-long residentKiB(qint64 pid)
+long residentKiB(qint64 pid, const char *field = "VmRSS:")
 {
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
     }
     return -1;
 }
@@ -64,16 +67,27 @@ double setting(int argc, char **argv, const char *key, double fallback)
     return fallback;
 }
 
+QString recordsFolder(const QString &home)
+{
+    return home + QStringLiteral("/Documents/Stelmarquin/Kavrolinth/Records/");
+}
+
 // A record of the shared data in the records folder of the data folder
-// under home, with a comment of `megabytes` in its settings file.
+// under home; its settings file is left to the caller.
+bool copyRecord(const QString &home)
+{
+    const QString records = recordsFolder(home);
+    return QDir().mkpath(records)
+           && QFile::copy(QStringLiteral(KAV_SHARED_DATA_DIR) + QStringLiteral("/ecg/mitdb-100.edf"),
+                          records + QStringLiteral("noted.edf"));
+}
+
+// The record, with a comment of `megabytes` in its settings file.
 bool writeRecordWithComment(const QString &home, double megabytes)
 {
-    const QString records = home + QStringLiteral("/Documents/Stelmarquin/Kavrolinth/Records/");
-    if (!QDir().mkpath(records)
-        || !QFile::copy(QStringLiteral(KAV_SHARED_DATA_DIR) + QStringLiteral("/ecg/mitdb-100.edf"),
-                        records + QStringLiteral("noted.edf")))
+    if (!copyRecord(home))
         return false;
-    QFile settings(records + QStringLiteral("noted.edf.settings"));
+    QFile settings(recordsFolder(home) + QStringLiteral("noted.edf.settings"));
     if (!settings.open(QIODevice::WriteOnly))
         return false;
     settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Experiment>\n<PatientName>Subject</PatientName>\n"
@@ -104,22 +118,37 @@ int main(int argc, char **argv)
     }
     const int load = BusyThreads::countFrom(argc, argv);
     const double commentMB = setting(argc, argv, "comment", 0);
+    QString settingsFile;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "settings=", 9) == 0)
+            settingsFile = QString::fromLocal8Bit(argv[i] + 9);
+    }
+    const bool record = commentMB > 0 || !settingsFile.isEmpty();
     const int idleMs = int(setting(argc, argv, "idle", kIdleMs));
     const BusyThreads busy(load);
     if (load > 0)
         QThread::sleep(5); // the load average takes it up
     std::printf("%s\nbusy threads: %d\nload before: %s\n", qPrintable(program), load,
                 ProgramOnDisplay::machineLoad().constData());
-    if (commentMB > 0)
+    if (!settingsFile.isEmpty())
+        std::printf("a record with the settings file %s; the close %d ms after the window painted\n",
+                    qPrintable(settingsFile), idleMs);
+    else if (commentMB > 0)
         std::printf("a record with a comment of %.0f MB; the close %d ms after the window painted\n", commentMB, idleMs);
     std::printf("%-6s %12s %12s %12s %12s %12s\n", "run", "mapped (ms)", "painted (ms)", "gone (ms)", "main (ms)",
                 "ended (ms)");
     std::vector<double> mapped, painted, gone, mainEnded, ended;
     long memory = -1;
     long memoryAtClose = -1;
+    long peakAtClose = -1;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        if (commentMB > 0 && !writeRecordWithComment(home.path(), commentMB)) {
+        const bool written = !settingsFile.isEmpty()
+                                 ? copyRecord(home.path())
+                                       && QFile::copy(settingsFile,
+                                                      recordsFolder(home.path()) + QStringLiteral("noted.edf.settings"))
+                                 : commentMB <= 0 || writeRecordWithComment(home.path(), commentMB);
+        if (!written) {
             std::printf("cannot write the record\n");
             return 1;
         }
@@ -144,6 +173,7 @@ int main(int argc, char **argv)
         if (shown.window) {
             QThread::msleep(idleMs);
             memoryAtClose = std::max(memoryAtClose, residentKiB(process.processId()));
+            peakAtClose = std::max(peakAtClose, residentKiB(process.processId(), "VmHWM:"));
             const double closing = ProgramOnDisplay::now();
             display.close(shown.window);
             while (ProgramOnDisplay::now() < closing + 30000) {
@@ -184,8 +214,10 @@ int main(int argc, char **argv)
     std::printf("median start to main window painted: %.1f ms (%zu runs; target under 1000 ms)\n", ProgramOnDisplay::median(painted),
                 painted.size());
     std::printf("resident memory with the window shown: %.1f MiB\n", memory / 1024.0);
-    if (commentMB > 0)
+    if (record) {
         std::printf("resident memory as the window closed, the most of the runs: %.1f MiB\n", memoryAtClose / 1024.0);
+        std::printf("peak resident memory before the close, the most of the runs: %.1f MiB\n", peakAtClose / 1024.0);
+    }
     if (!ended.empty()) {
         std::printf("median close to main window gone: %.1f ms\n", ProgramOnDisplay::median(gone));
         std::printf("median close to the end of main(): %.1f ms\n", ProgramOnDisplay::median(mainEnded));

@@ -73,7 +73,7 @@ struct Summary
 
     RecordSummary::Shown shown() const
     {
-        return {patientName, patientComment, segmentsShown(segmentsData), state};
+        return {patientName, patientComment, segmentsShown(segmentsData), state, {}, false};
     }
 };
 
@@ -121,6 +121,7 @@ RecordSummary::RecordSummary(const QString &edfPath) : RecordSummary(edfPath, tr
 RecordSummary::RecordSummary(const QString &edfPath, bool reported, const StopCheck &stopped)
     : ExperimentBase(settingsPathOf(edfPath), false)
 {
+    tellsReadProblems = reported;
     // A day's R peaks are megabytes of the file; a refresh reads every record's.
     readsOwnRecordsOnly = true;
     readFreeTextsUpTo(ShownText::kKeptCharacters);
@@ -139,12 +140,17 @@ RecordSummary::RecordSummary(const QString &edfPath, bool reported, const StopCh
         }
     }
     const FileContent content = fileReader()(stopped);
-    // What goes wrong in reading is told on the window's thread alone.
-    if (content.stopped || (!reported && (!content.readError.isEmpty() || !content.xml.error.isEmpty()))) {
+    if (content.stopped) {
         m_complete = false;
+        m_stopped = true;
         return;
     }
     m_complete = reloadFrom(content);
+    if (!m_complete && !reported) {
+        // What goes wrong in reading is told on the window's thread alone.
+        m_problem = content.readError.isEmpty() ? content.xml.error : content.readError;
+        m_nothingRead = content.regularFile && !content.readError.isEmpty();
+    }
     // A row shows the beginning of a text of any length; the summary, and
     // what is kept of it, holds no more.
     setPatientName(ShownText::kept(getPatientName()));
@@ -160,7 +166,7 @@ QList<Segment> RecordSummary::segments() const
 
 RecordSummary::Shown RecordSummary::shown() const
 {
-    return {getPatientName(), getPatientComment(), segments(), m_state};
+    return {getPatientName(), getPatientComment(), segments(), m_state, m_problem, m_nothingRead};
 }
 
 std::optional<RecordSummary::Shown> RecordSummary::known(const QString &edfPath)
@@ -178,9 +184,15 @@ std::optional<RecordSummary::Shown> RecordSummary::known(const QString &edfPath)
 std::optional<RecordSummary::Shown> RecordSummary::readWhole(const QString &edfPath, const StopCheck &stopped)
 {
     const RecordSummary summary(edfPath, false, stopped);
-    if (!summary.m_complete)
+    if (summary.m_stopped)
         return std::nullopt;
     return summary.shown();
+}
+
+void RecordSummary::tellProblem(const QString &edfPath, const Shown &shown)
+{
+    if (!shown.problem.isEmpty())
+        tellReadProblem(settingsPathOf(edfPath), shown.problem, shown.nothingRead);
 }
 
 bool RecordSummary::unchanged(const QString &edfPath, const Shown &shown)

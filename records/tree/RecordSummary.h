@@ -17,8 +17,8 @@
 // file read before is not read again while it
 // is the same file with the same size and times (a write changes one of
 // them). Never writes the file. Made on the window's thread, which tells a
-// damaged file on the console; readWhole() reads on any thread, and what
-// one thread read is known to all.
+// damaged file; readWhole() reads on any thread, and what one thread read
+// is known to all.
 class RecordSummary : public ExperimentBase
 {
     Q_OBJECT
@@ -47,6 +47,11 @@ public:
         QString patientComment;
         QList<Segment> segments;
         std::optional<FileState> state;
+        // Why the file could not be read completely (what was read before
+        // shows), for tellProblem() on the window's thread; empty when it
+        // was read whole. nothingRead: none of it was read.
+        QString problem;
+        bool nothingRead = false;
     };
 
     // Reads edfPath + ".settings" (after the writes of it on their way); a
@@ -62,11 +67,15 @@ public:
     // and is still as it was then, without reading it; none otherwise.
     static std::optional<Shown> known(const QString &edfPath);
     // Reads the record's settings file on any thread, as the constructor
-    // does, when it can be read whole; none for a file that cannot be read
-    // or is damaged, whose summary is to be made on the window's thread,
-    // where the console tells what went wrong, and none when stopped (asked
-    // between the blocks of the file) ended the reading.
+    // does; a file that cannot be read or is damaged shows what was read
+    // of it, its problem to be told on the window's thread
+    // (tellProblem). None when stopped (asked between the pieces of the
+    // file) ended the reading.
     static std::optional<Shown> readWhole(const QString &edfPath, const VXSettings::StopCheck &stopped = {});
+    // Tells what went wrong in reading the settings file of `shown`, as the
+    // constructor tells it (the console; where nothing was read, the
+    // notice of DamagedSettingsFiles). Window's thread.
+    static void tellProblem(const QString &edfPath, const Shown &shown);
     // Whether the record's settings file is still in the state `shown` was
     // read from (after the writes of it on their way).
     static bool unchanged(const QString &edfPath, const Shown &shown);
@@ -78,11 +87,14 @@ public:
     static constexpr qint64 kQuickToReadBytes = 2 * 1024 * 1024;
 
 private:
-    // reported: a file read incompletely is told on the console (the
-    // window's thread only) and its values shown as far as they were read;
-    // otherwise it is left unread and incomplete.
+    // reported: a file read incompletely is told (the window's thread only);
+    // otherwise its problem is kept for tellProblem(). Either way its values
+    // show as far as they were read.
     RecordSummary(const QString &edfPath, bool reported, const StopCheck &stopped);
 
     std::optional<FileState> m_state;
     bool m_complete = true;
+    bool m_stopped = false;
+    QString m_problem;
+    bool m_nothingRead = false;
 };

@@ -436,16 +436,17 @@ void RecordsTableWidget::showRead(const QList<SummaryRead> &reads)
     for (const SummaryRead &read : reads) {
         if (!m_awaited.contains(read.row))
             continue;
-        // A row moved or renamed since, a file changed since, or one that
-        // could not be read whole there is read here, as it is now; a file
-        // changed since that is long to read, on the worker again.
+        // A row moved or renamed since, or a file changed since, is read
+        // here, as it is now; one long to read, on the worker again.
         const QString path = itemPath(read.row);
-        if (read.shown && path == read.path && RecordSummary::unchanged(path, *read.shown))
+        if (read.shown && path == read.path && RecordSummary::unchanged(path, *read.shown)) {
+            RecordSummary::tellProblem(path, *read.shown);
             shown.append({read.row, *read.shown});
-        else if (read.shown && !RecordSummary::quickToRead(path))
+        } else if (!RecordSummary::quickToRead(path)) {
             readAgain = true;
-        else
+        } else {
             shown.append({read.row, RecordSummary(path).shown()});
+        }
     }
     showSummaries(shown);
     if (readAgain)

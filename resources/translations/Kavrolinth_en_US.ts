@@ -773,6 +773,10 @@ Click 'Save As' to select a new file name</translation>
         <translation>The settings file %1 could not be read completely; the values it lost were reset to their defaults. The damaged file is kept as %2.</translation>
     </message>
     <message>
+        <source>The settings file %1 could not be read (%2); nothing it holds is shown or used.</source>
+        <translation>The settings file %1 could not be read (%2); nothing it holds is shown or used.</translation>
+    </message>
+    <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</translation>
     </message>
@@ -847,6 +851,20 @@ Click 'Save As' to select a new file name</translation>
     <message>
         <source>%1 is %2, not a regular file</source>
         <translation>%1 is %2, not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTextScan</name>
+    <message>
+        <source>it declares a document type, which the program's settings files never hold</source>
+        <translation>it declares a document type, which the program's settings files never hold</translation>
+    </message>
+</context>
+<context>
+    <name>AbstractMetaDescriptor</name>
+    <message>
+        <source>it holds markup that only a reading of the whole file understands (an unknown reference, a prefixed name, markup inside a subject or comment), and at %1 MB it is too long for one</source>
+        <translation>it holds markup that only a reading of the whole file understands (an unknown reference, a prefixed name, markup inside a subject or comment), and at %1 MB it is too long for one</translation>
     </message>
 </context>
 <context>

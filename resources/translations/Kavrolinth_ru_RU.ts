@@ -774,6 +774,10 @@ Restart now?</source>
         <translation>Файл настроек %1 не удалось прочитать полностью; утраченные значения сброшены к значениям по умолчанию. Повреждённый файл сохранён как %2.</translation>
     </message>
     <message>
+        <source>The settings file %1 could not be read (%2); nothing it holds is shown or used.</source>
+        <translation>Файл настроек %1 не удалось прочитать (%2); ничего из него не показано и не использовано.</translation>
+    </message>
+    <message>
         <source>Settings and records cannot be saved: the folder %1 cannot be written. Changes will be lost when the program closes.</source>
         <translation>Настройки и записи не могут быть сохранены: в папку %1 нельзя записать. Изменения будут потеряны при закрытии программы.</translation>
     </message>
@@ -848,6 +852,20 @@ Restart now?</source>
     <message>
         <source>%1 is %2, not a regular file</source>
         <translation>%1 — это %2, а не обычный файл</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTextScan</name>
+    <message>
+        <source>it declares a document type, which the program's settings files never hold</source>
+        <translation>в нём объявлен тип документа, которого в файлах настроек программы не бывает</translation>
+    </message>
+</context>
+<context>
+    <name>AbstractMetaDescriptor</name>
+    <message>
+        <source>it holds markup that only a reading of the whole file understands (an unknown reference, a prefixed name, markup inside a subject or comment), and at %1 MB it is too long for one</source>
+        <translation>в нём есть разметка, которую понимает только чтение всего файла (неизвестная ссылка, имя с префиксом, разметка внутри имени испытуемого или комментария), а при размере %1 МБ он для этого слишком велик</translation>
     </message>
 </context>
 <context>

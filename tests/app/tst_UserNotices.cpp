@@ -1,9 +1,11 @@
 // What the user is told about the program's files without a modal box: a
 // damaged settings file set aside before it is written over (Settings.xml,
 // VirtualDevices.xml, which the model rewrites at start with device debugging
-// on), and a data folder where nothing can be saved. The notices show in the
+// on), a record's settings file nothing could be read of, and a data folder
+// where nothing can be saved. The notices show in the
 // main window's notice bar, once each, in English and Russian.
 #include "ApplicationStartup.h"
+#include "DamagedSettingsFiles.h"
 #include "BaseDravisoneSettings.h"
 #include "DravisoneMainWindow.h"
 #include "DravisoneModel.h"
@@ -15,6 +17,7 @@
 #include "PageDevice.h"
 #include "PaintTestSupport.h"
 #include "SettingsSaves.h"
+#include "SettingsTextScan.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "UnprivilegedUser.h"
@@ -78,6 +81,7 @@ private slots:
 
     void damagedFilesAreSetAsideAndTold_data();
     void damagedFilesAreSetAsideAndTold();
+    void unreadFileIsToldUntilSetAside();
     void unwritableDataFolderIsToldOnce_data();
     void unwritableDataFolderIsToldOnce();
     void startUpTellsOfAnUnwritableHome();
@@ -159,6 +163,26 @@ void tst_UserNotices::damagedFilesAreSetAsideAndTold()
     QVERIFY(rewritten.contains(damaged == "Settings.xml" ? "<HPF>0.7</HPF>" : "<GeneratorChannelNames>ECG<"));
     model->settings()->setBSF(55);
     QCOMPARE(UserNotices::instance()->notices().size(), 1);
+}
+
+// A record's settings file nothing could be read of (a document type in
+// it), which the records tree reads again at each refresh: told once, by
+// the reason, and in its place the notice of its copy once it is set aside.
+void tst_UserNotices::unreadFileIsToldUntilSetAside()
+{
+    const QString file = QStringLiteral("/records/R.edf.settings");
+    const QString why = QStringLiteral("it declares a document type, which the program's settings files never hold");
+    DamagedSettingsFiles::instance()->announceUnread(file, why);
+    DamagedSettingsFiles::instance()->announceUnread(file, why);
+    QCOMPARE(UserNotices::instance()->notices(), QList<QString>{UserNotices::unreadText(file, why)});
+    QVERIFY(UserNotices::unreadText(file, why).contains(why));
+    // Read again for another reason: the notice says that one.
+    DamagedSettingsFiles::instance()->announceUnread(file, QStringLiteral("Permission denied"));
+    QCOMPARE(UserNotices::instance()->notices(),
+             QList<QString>{UserNotices::unreadText(file, QStringLiteral("Permission denied"))});
+    DamagedSettingsFiles::instance()->announce(file, file + QStringLiteral(".damaged"));
+    QCOMPARE(UserNotices::instance()->notices(),
+             QList<QString>{UserNotices::damagedText(file, file + QStringLiteral(".damaged"))});
 }
 
 void tst_UserNotices::unwritableDataFolderIsToldOnce_data()
@@ -401,6 +425,8 @@ void tst_UserNotices::look()
     UserNotices::instance()->add(
         UserNotices::damagedText(folder + "VirtualDevices.xml", folder + "VirtualDevices.xml.damaged"));
     UserNotices::instance()->add(UserNotices::notAFileText(folder + "Settings.xml", "a folder"));
+    UserNotices::instance()->add(UserNotices::unreadText(folder + "Records/R.edf.settings",
+                                                         SettingsTextScan::documentTypeRefusal()));
     auto *window = new DravisoneMainWindow(fixture.makeModel().release(), nullptr);
     auto deleteWindow = qScopeGuard([window] {
         delete window;
@@ -419,7 +445,7 @@ void tst_UserNotices::look()
     kavtest::deliverQueued();
     NoticeBar *bar = window->noticeBar();
     QVERIFY(bar->isVisible());
-    QCOMPARE(bar->messages().size(), 3);
+    QCOMPARE(bar->messages().size(), 4);
     const QImage image = kavtest::grabImage(window);
     const QString file = QCoreApplication::applicationDirPath()
                          + QStringLiteral("/look-notices-%1%2-%3.png")

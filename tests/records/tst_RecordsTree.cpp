@@ -5,7 +5,9 @@
 #include "FakeClock.h"
 #include "FileItem.h"
 #include "FolderItem.h"
+#include "DamagedSettingsFiles.h"
 #include "RecordSummary.h"
+#include "SettingsTextScan.h"
 #include "RecordsFixture.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeDelegate.h"
@@ -926,6 +928,44 @@ private slots:
         QCOMPARE(record->text(1), QString("Subject"));
         QVERIFY(record->text(2).size() < 10000);
         QVERIFY(comment.startsWith(record->text(2).left(1000)));
+    }
+
+    // A settings file with a document type, as another program may write
+    // it with an entity referenced 200 000 times, short enough to be read
+    // on the window's thread or long enough for the worker: nothing of it
+    // is shown and nothing is expanded, and the tree says why, naming the
+    // file, once for every reading of it.
+    void aDocumentTypeIsToldNotExpanded_data()
+    {
+        QTest::addColumn<int>("references");
+        QTest::newRow("read on the window's thread") << 200000;
+        QTest::newRow("read on the worker") << int(RecordSummary::kQuickToReadBytes / 3 + 1000);
+    }
+    void aDocumentTypeIsToldNotExpanded()
+    {
+        QFETCH(int, references);
+        QTemporaryDir dir;
+        const QString edf = dir.path() + "/typed.edf";
+        QVERIFY(kavtest::writeFileContent(edf, "0       "));
+        QVERIFY(kavtest::writeFileContent(
+            edf + ".settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Experiment [ <!ENTITY e \""
+                                   + QByteArray(4000, 'x') + "\"> ]>\n<Experiment>\n<PatientName>Rat 5</PatientName>\n"
+                                   "<PatientComment>" + QByteArray("&e;").repeated(references)
+                                   + "</PatientComment>\n<SegmentsData>T 1:0</SegmentsData>\n</Experiment>\n"));
+        QVERIFY(writeRecord(dir.path(), "plain", {}, "Ann", "rest", numberedSegments("S", 1)));
+        const bool onWorker = !RecordSummary::quickToRead(edf);
+        QCOMPARE(onWorker, references > 200000);
+        QSignalSpy unread(DamagedSettingsFiles::instance(), &DamagedSettingsFiles::unread);
+        RecordsTableWidget table;
+        table.setRecordsFolder(dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 60000);
+        QCOMPARE(shownOf(table.findItemByPath(edf)), (QStringList{"", "", "Отрезок 1"}));
+        QCOMPARE(shownOf(table.findItemByPath(dir.path() + "/plain.edf")), (QStringList{"Ann", "rest", "S 1"}));
+        QCOMPARE(unread.size(), 1);
+        QCOMPARE(unread.first(), (QList<QVariant>{edf + ".settings", SettingsTextScan::documentTypeRefusal()}));
+        table.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!table.summariesPending(), 60000);
+        QCOMPARE(unread.size(), 2);
     }
 
     // A comment of 200 MB, a document pasted whole, as it stands or inside

@@ -10,8 +10,9 @@ FreeTextsFixture::FreeTextsFixture(const QString &path, Reading reading, qsizety
     const QStringList texts{QStringLiteral("PatientName"), QStringLiteral("PatientComment")};
     if (reading == Reading::Apart)
         readTextsApart(texts);
-    else if (reading == Reading::Bounded)
+    else if (reading == Reading::Bounded || reading == Reading::Summary)
         readTextsUpTo(texts, characters);
+    readsOwnRecordsOnly = reading == Reading::Summary;
 }
 
 VXSettings::FileContent FreeTextsFixture::read(const StopCheck &stopped)
@@ -40,9 +41,15 @@ QString FreeTextsFixture::disagreement(const QString &path, qsizetype characters
     const std::pair<const char *, FileContent> readings[] = {
         {"apart", FreeTextsFixture(path, Reading::Apart).read()},
         {"bounded", FreeTextsFixture(path, Reading::Bounded, characters).read()},
+        {"summary", FreeTextsFixture(path, Reading::Summary, characters).read()},
     };
     for (const auto &[name, content] : readings) {
-        const bool bounded = QByteArrayView(name) == "bounded";
+        const bool bounded = QByteArrayView(name) != "apart";
+        // Refused outright (a document type) where the whole reading reads
+        // nothing either: it refuses the document type too, or meets a fault
+        // before it.
+        if (!content.readError.isEmpty() && expected.isEmpty() && !sound)
+            continue;
         if (!content.readError.isEmpty())
             return QStringLiteral("the %1 reading failed: %2").arg(name, content.readError);
         const QList<std::pair<QString, QVariant>> &values = content.xml.values;

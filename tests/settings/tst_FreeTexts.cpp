@@ -1,7 +1,13 @@
 #include <QtTest>
 
+#include "AbstractMetaDescriptor.h"
 #include "FreeTextsFixture.h"
 #include "SettingsTextScan.h"
+#include "SettingsValueText.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <QTemporaryDir>
 
@@ -24,6 +30,48 @@ QString mixedNotes()
     while (text.toUtf8().size() < 64 * 1024)
         text += line;
     return text;
+}
+
+// The document the XML writer makes of the fixture's values, each text
+// written whole: a carriage return as a reference, a text XML cannot hold as
+// the base64 of its stored bytes. What the program's files always held.
+QByteArray writtenWhole(const QList<std::pair<QString, QString>> &texts, const QString &label)
+{
+    const auto writeText = [](QXmlStreamWriter &writer, const QString &text) {
+        const bool holdable = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                                  return c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+                              })
+                              && !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF))
+                              && text.toUtf8() == SettingsValueText::storedBytes(text);
+        if (!holdable) {
+            writer.writeAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
+            writer.writeCharacters(QString::fromLatin1(SettingsValueText::storedBytes(text).toBase64()));
+            return;
+        }
+        const QStringList parts = text.split(u'\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                writer.writeEntityReference(QStringLiteral("#xd"));
+            writer.writeCharacters(parts.at(i));
+        }
+    };
+    QString document;
+    QXmlStreamWriter writer(&document);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("FreeTextsFixture"));
+    for (const auto &[name, text] : texts) {
+        writer.writeStartElement(name);
+        writeText(writer, text);
+        writer.writeEndElement();
+    }
+    writer.writeStartElement(QStringLiteral("Labels"));
+    writer.writeStartElement(QStringLiteral("a"));
+    writeText(writer, label);
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return document.toUtf8();
 }
 
 } // namespace
@@ -99,6 +147,66 @@ private slots:
         QCOMPARE(FreeTextsFixture::disagreement(path, 5), QString());
     }
 
+    // A subject or comment of megabytes is written to the file a piece at
+    // a time, escaped and encoded there, never whole in memory a second
+    // time: the file holds the very document the XML writer makes of the
+    // whole text, wherever the pieces end (inside a pair, at a carriage
+    // return, inside a base64 group), and reads back as written.
+    void longTextIsWrittenAsTheWriterWritesItWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        // Longer than the pieces, which are about a million characters.
+        constexpr qsizetype kPiece = 1024 * 1024;
+        const QString notes = mixedNotes();
+        QString markup;
+        while (markup.size() < 3 * kPiece)
+            markup += notes + QStringLiteral("\"quoted\" <b> & 'a'\r\n\t");
+        QTest::newRow("markup and line ends over pieces") << markup;
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        for (const qsizetype at : {kPiece - 2, kPiece - 1, kPiece, kPiece + 1}) {
+            QTest::addRow("a pair from %lld", qlonglong(at)) << QString(at, u'a') + pair + QString(kPiece, u'z');
+            QTest::addRow("base64, a pair from %lld", qlonglong(at))
+                << QStringLiteral("\f") + QString(at - 1, u'a') + pair + QString(kPiece, u'z');
+            QTest::addRow("base64, half a pair at %lld", qlonglong(at))
+                << QStringLiteral("\f") + QString(at - 1, u'a') + QChar(0xD83D) + QString(kPiece, u'z');
+            QTest::addRow("a carriage return at %lld", qlonglong(at))
+                << QString(at, u'a') + QStringLiteral("\r") + QString(kPiece, u'z');
+        }
+        for (const int extra : {0, 1, 2})
+            QTest::addRow("base64 of two-byte characters, %d over", extra)
+                << QStringLiteral("\f") + QString(kPiece + extra, QChar(0x0401));
+        QTest::newRow("empty") << QString();
+    }
+    void longTextIsWrittenAsTheWriterWritesItWhole()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.settings"));
+        const QString label = text.right(1000) + QStringLiteral("\v");
+        FreeTextsFixture writer(path);
+        writer.setPatientName(QStringLiteral("Ёлкин"));
+        writer.setPatientComment(text);
+        writer.setCount(text.left(100));
+        writer.setLabels(StringMap{{QStringLiteral("a"), label}});
+        QVERIFY2(writer.save(), qPrintable(writer.errorString()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        const QByteArray whole = writtenWhole({{QStringLiteral("PatientName"), QStringLiteral("Ёлкин")},
+                                               {QStringLiteral("PatientComment"), text},
+                                               {QStringLiteral("Count"), text.left(100)}},
+                                              label);
+        QCOMPARE(written.size(), whole.size());
+        QVERIFY(written == whole);
+        QCOMPARE(writer.saveToString().toUtf8().size(), whole.size());
+        QVERIFY(writer.saveToString().toUtf8() == whole);
+
+        FreeTextsFixture reader(path, FreeTextsFixture::Reading::Apart);
+        QVERIFY(reader.reloadFrom(reader.read()));
+        QVERIFY(reader.getPatientComment() == text);
+        QCOMPARE(reader.getLabels().value(QStringLiteral("a")), label);
+    }
+
     void foreignFileReadsAsTheReaderReadsIt_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -140,7 +248,7 @@ private slots:
                           "<!ATTLIST PatientComment encoding CDATA \"base64\">\n]>\n<FreeTextsFixture>\n"
                           "<PatientName>&who;</PatientName>\n<PatientComment>YQ==</PatientComment>\n"
                           "<Count>20</Count>\n</FreeTextsFixture>\n")
-            << false;
+            << true;
         QTest::newRow("a prefixed name")
             << comment("<x:PatientComment xmlns:x=\"urn:x\">prefixed</x:PatientComment>") << false;
         QTest::newRow("comments around")
@@ -176,26 +284,32 @@ private slots:
             QCOMPARE(FreeTextsFixture::disagreement(path, characters), QString());
         // The open record reads as damaged what the reader calls damaged.
         const VXSettings::FileContent apart = FreeTextsFixture(path, FreeTextsFixture::Reading::Apart).read();
-        QCOMPARE(!apart.xml.error.isEmpty(), damaged);
+        QCOMPARE(!apart.xml.error.isEmpty() || !apart.readError.isEmpty(), damaged);
     }
 
     // A free text the scan does not understand, in a file too long for the
-    // XML reader to read whole for a bounded reading, fails that reading
-    // rather than cost it the whole file; the open record still reads it.
+    // XML reader to read whole, fails every lean reading, the open record's
+    // too, rather than cost it the whole file held several times over; in
+    // a shorter file the reader reads it.
     void longFileTheScanDoesNotUnderstand()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.settings"));
-        QByteArray notes(AbstractMetaDescriptor::kWholeReadingBytes + 1024, 'n');
-        writeFile(path, "<!DOCTYPE FreeTextsFixture [<!ENTITY who \"Ёлкин\">]><FreeTextsFixture><PatientName>&who;"
-                        "</PatientName><PatientComment>"
-                            + notes + "</PatientComment></FreeTextsFixture>");
-        const VXSettings::FileContent bounded = FreeTextsFixture(path, FreeTextsFixture::Reading::Bounded, 10).read();
-        QVERIFY(!bounded.readError.isEmpty());
-        FreeTextsFixture apart(path, FreeTextsFixture::Reading::Apart);
-        QVERIFY(apart.reloadFrom(apart.read()));
-        QCOMPARE(apart.getPatientName(), QStringLiteral("Ёлкин"));
-        QCOMPARE(apart.getPatientComment(), QString::fromLatin1(notes));
+        for (const qsizetype size : {AbstractMetaDescriptor::kWholeReadingBytes - 1024,
+                                     AbstractMetaDescriptor::kWholeReadingBytes + 1024}) {
+            QByteArray notes(size, 'n');
+            writeFile(path, "<FreeTextsFixture><x:Origin xmlns:x=\"urn:x\"/><PatientName>Ёлкин</PatientName>"
+                            "<PatientComment>a note<!-- x -->"
+                                + notes + "</PatientComment></FreeTextsFixture>");
+            const bool tooLong = size > AbstractMetaDescriptor::kWholeReadingBytes;
+            const VXSettings::FileContent bounded =
+                FreeTextsFixture(path, FreeTextsFixture::Reading::Bounded, 10).read();
+            QCOMPARE(!bounded.readError.isEmpty(), tooLong);
+            FreeTextsFixture apart(path, FreeTextsFixture::Reading::Apart);
+            QCOMPARE(apart.reloadFrom(apart.read()), !tooLong);
+            QCOMPARE(apart.getPatientName(), tooLong ? QString() : QStringLiteral("Ёлкин"));
+            QCOMPARE(apart.getPatientComment(), tooLong ? QString() : QStringLiteral("a note") + QString::fromLatin1(notes));
+        }
     }
 };
 

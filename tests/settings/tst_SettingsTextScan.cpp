@@ -172,7 +172,11 @@ private slots:
         QTest::newRow("a reference to half a pair") << QByteArray("&#xD800;") << false;
         QTest::newRow("a control character") << QByteArray("a\x01" "b") << false;
         QTest::newRow("the end of a section") << QByteArray("a ]]> b") << false;
-        QTest::newRow("a section") << QByteArray("a<![CDATA[b]]>") << false;
+        QTest::newRow("a section") << QByteArray("a<![CDATA[b <c> &d; ]]\r]]>") << true;
+        QTest::newRow("line ends around sections") << QByteArray("a\r<![CDATA[\nb\r]]>\nc<![CDATA[]]>") << true;
+        QTest::newRow("a control character in a section") << QByteArray("a<![CDATA[\x01]]>") << false;
+        QTest::newRow("a comment") << QByteArray("a<!-- b -->c") << false;
+        QTest::newRow("an instruction") << QByteArray("a<?pi b?>c") << false;
         QTest::newRow("an element") << QByteArray("a<b/>") << false;
     }
     void apartTextIsTheReadersText()
