@@ -182,6 +182,9 @@ void PageKavrolinthViewRecord::finishSaves()
     // What fails from now on is read before the program goes.
     if (m_saveFailures)
         m_saveFailures->setProgramEnding();
+    // Now, not as the page goes: the program's end takes seconds on a busy
+    // machine, in which a conversion would finish and place its record.
+    m_conversion->stop();
     releaseExperiment();
     leaveViewedOnce();
     // The analyses left are written in the background; what fails is told

@@ -30,10 +30,18 @@ RecordConversion::RecordConversion(QWidget *page) : QObject(page), m_page(page) 
 
 RecordConversion::~RecordConversion()
 {
+    stop();
+}
+
+void RecordConversion::stop()
+{
+    ++m_generation;
+    m_target.clear();
     delete m_job;
     // Stopped and waited for: a record to be viewed once that was placed
     // just before goes with its conversion.
-    for (const auto &[job, target] : std::as_const(m_viewedOnceJobs)) {
+    const auto viewedOnceJobs = std::exchange(m_viewedOnceJobs, {});
+    for (const auto &[job, target] : viewedOnceJobs) {
         delete job;
         if (QFileInfo::exists(target))
             RecordFileOperations::removeViewedOnce(target);

@@ -41,6 +41,10 @@ public:
     // viewed once or kept. `sinceAction` runs from the user's choice of the
     // file. Gives up a conversion started before.
     void start(const QString &tdf, const QString &target, bool viewedOnce, const QElapsedTimer &sinceAction);
+    // The program ends (its main window closes): every conversion stops
+    // now, as with Cancel, and leaves nothing, also one to be viewed once
+    // that was placed just before. Nothing is told or opened after it.
+    void stop();
     // The page moved on: nothing is opened. A conversion into the records
     // folder goes on (its row still comes with copied()), as the user asked
     // for the record; one to be viewed once stops, leaving nothing.

@@ -2921,14 +2921,17 @@ void tst_RecordsPage::openDialogConvertsADayOnAWorker_data()
     QTest::newRow("converted") << "converted";
     QTest::newRow("Cancel") << "Cancel";
     QTest::newRow("page closed") << "page closed";
+    QTest::newRow("window closed") << "window closed";
 }
 
 // A day of text is converted on a worker, read a piece at a time, while the
 // page says it opens the record and a progress window names the file and
 // tells how much of it is read; nothing of the text or the record is read
 // or written on the window's thread. The record made is the one the
-// converter writes, in the records folder, opened there; Cancel or the
-// page's end leaves no file of it.
+// converter writes, in the records folder, opened there; Cancel, the
+// page's end or the main window's close leaves no file of it. The close
+// stops the conversion at once: the program's end after it takes seconds
+// on a busy machine, long enough for a conversion to finish meanwhile.
 void tst_RecordsPage::openDialogConvertsADayOnAWorker()
 {
     QFETCH(QString, end);
@@ -2984,6 +2987,13 @@ void tst_RecordsPage::openDialogConvertsADayOnAWorker()
     } else if (end == "page closed") {
         f.page.reset();
         QVERIFY(!job);
+    } else if (end == "window closed") {
+        // As the main window's close asks; the page itself goes later.
+        f.page->finishSaves();
+        letGo = true;
+        QVERIFY(QTest::qWaitFor([&] { return !job; }, 120000));
+        kavtest::deliverQueued();
+        f.page.reset();
     }
     if (end != "converted") {
         QCOMPARE(recordstest::entries(f.records), QStringList());
