@@ -3,6 +3,7 @@
 #include "DravisoneMainMenu.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
+#include "FileTransferJob.h"
 #include "NewVersionButton.h"
 #include "NoticeBar.h"
 #include "PageAbout.h"
@@ -111,9 +112,12 @@ DravisoneMainWindow::DravisoneMainWindow(DravisoneModel *model, QWidget *parent)
 
     connect(this, &BaseDravisoneMainWindow::keyPressed, this,
             [this](Qt::Key key, bool ctrl, bool alt, bool &) { onKeyPressed(key, ctrl, alt); });
-    // Before the program's loop ends: an analysis that cannot be written is
-    // told while the user can still see why.
+    // Before the program's loop ends: the transfers under way stop now, so
+    // none finishes during the end and places what the user left; an
+    // analysis that cannot be written is told while the user can still see
+    // why.
     connect(this, &BaseDravisoneMainWindow::closing, this, [this] {
+        FileTransferJob::cancelAll();
         if (m_records)
             m_records->finishSaves();
     });

@@ -4,6 +4,8 @@
 
 #include <QProgressDialog>
 
+#include <utility>
+
 namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
@@ -21,6 +23,18 @@ void FileTransferJob::setStepHook(StepHook hook)
     stepHook() = std::move(hook);
 }
 
+QList<FileTransferJob *> &FileTransferJob::jobs()
+{
+    static QList<FileTransferJob *> all;
+    return all;
+}
+
+void FileTransferJob::cancelAll()
+{
+    for (FileTransferJob *job : std::as_const(jobs()))
+        job->cancel();
+}
+
 void FileTransferJob::runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped)
 {
     if (stepHook())
@@ -31,6 +45,7 @@ FileTransferJob::FileTransferJob(QWidget *parent, const QString &title, const QS
                                const QElapsedTimer &sinceAction)
     : QObject(parent), m_label(label)
 {
+    jobs().append(this);
     m_window = new LateProgressWindow(this, parent, QStringLiteral("transferProgress"), title, tr("Cancel"), sinceAction);
     connect(m_window, &LateProgressWindow::showing, this, [this] { showProgress(m_done, m_total); });
     connect(m_window, &LateProgressWindow::canceled, this, &FileTransferJob::cancel);
@@ -38,6 +53,7 @@ FileTransferJob::FileTransferJob(QWidget *parent, const QString &title, const QS
 
 FileTransferJob::~FileTransferJob()
 {
+    jobs().removeOne(this);
     // The work goes first: it may still read what is held.
     m_work.stop();
     if (!m_held.isEmpty())

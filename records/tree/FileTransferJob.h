@@ -4,6 +4,7 @@
 #include "FilesInUse.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,11 @@ public:
     // the window stays until it has.
     void cancel();
     bool cancelled() const { return m_cancel->load(); }
+    // The program ends (its main window closes): every transfer is told to
+    // stop now, as with Cancel, not once its job is destroyed, which the
+    // end of a busy machine puts seconds later, long enough for a transfer
+    // to finish and place what the user left.
+    static void cancelAll();
     // Null until shown.
     QProgressDialog *progressWindow() const;
 
@@ -79,6 +85,8 @@ private:
     static constexpr int kReportEveryMs = 50;
 
     static void runStepHook(qint64 done, qint64 total, const std::function<bool()> &stopped);
+    // The jobs that exist, on the GUI thread.
+    static QList<FileTransferJob *> &jobs();
 
     void showProgress(qint64 done, qint64 total);
     void hideWindow();

@@ -9,8 +9,11 @@
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "ElidedLabel.h"
+#include "ExportToZipAction.h"
+#include "FileTransferJob.h"
 #include "Experiment.h"
 #include "BaseDataSequenceWidget.h"
+#include "BaseItem.h"
 #include "RRStatTable.h"
 #include "RecordsTableWidget.h"
 #include "RecordsTreeWidget.h"
@@ -23,7 +26,9 @@
 #include "PageKavrolinthViewRecord.h"
 #include "PageSettings.h"
 #include "PropertyTabWidget.h"
+#include "RecordsFixture.h"
 #include "ScriptedMessageBoxes.h"
+#include "ScriptedRecordsDialogs.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
 #include "ThemeTestSupport.h"
@@ -43,10 +48,14 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QStackedLayout>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -86,6 +95,7 @@ private slots:
     void settingsEditorsAreMadeWhenThePageIsFirstOpened();
     void destructionDeletesPagesThenModel();
     void closingWritesTheOpenAnalysisFirst();
+    void closingStopsATransferAtOnce();
     void look_data();
     void look();
     void recordsPageAtSmallSizes_data();
@@ -454,6 +464,49 @@ void tst_DravisoneMainWindow::closingWritesTheOpenAnalysisFirst()
     QFile settings(record + QStringLiteral(".settings"));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("Added:3"));
+}
+
+// Closing the window tells a zip export under way to stop at once, not when
+// the window is destroyed: the program's end after a close takes seconds on
+// a busy machine, in which the export would finish and leave an archive the
+// user did not wait for.
+void tst_DravisoneMainWindow::closingStopsATransferAtOnce()
+{
+    DravisoneMainWindow *window = makeWindow();
+    const QString records = window->model()->recordsFolder();
+    QVERIFY(recordstest::writeRecord(records, QStringLiteral("R")));
+    QVERIFY(kavtest::writeFileContent(records + QStringLiteral("R.edf"), recordstest::noise(4 * 1024 * 1024)));
+    RecordsTableWidget *table = window->recordsPage()->recordsTable();
+    table->refresh();
+    auto *row = dynamic_cast<BaseItem *>(table->findItemByPath(records + QStringLiteral("R.edf")));
+    QVERIFY(row);
+    row->setChecked(true);
+    QTemporaryDir out;
+    const QString archive = out.filePath(QStringLiteral("R.zip"));
+    ScriptedRecordsDialogs dialogs;
+    dialogs.onDialog = [](QDialog *) { return 1; };
+    dialogs.fileAnswer = archive;
+
+    // Held at its first block until the close has come.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    QPointer<FileTransferJob> job;
+    ExportToZipAction exporting(table);
+    connect(&exporting, &ExportToZipAction::started, [&job, released](FileTransferJob *started) {
+        job = started;
+        started->whileRunning = [released] {
+            for (int waited = 0; waited < 20000 && !released->load(); waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+    });
+    exporting.trigger();
+    QTRY_VERIFY(job);
+
+    window->close();
+    QVERIFY(job->cancelled());
+    released->store(true);
+    // The export ends by itself as after Cancel, the window still there.
+    QTRY_VERIFY_WITH_TIMEOUT(!job, 60000);
+    QCOMPARE(recordstest::entries(out.path()), QStringList());
 }
 
 void tst_DravisoneMainWindow::destructionDeletesPagesThenModel()
