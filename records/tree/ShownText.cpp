@@ -43,6 +43,64 @@ QStringView beginning(QStringView text, qsizetype size)
     return text.first(size);
 }
 
+// The lines of a paragraph as a tooltip `width` wide shows them, at most
+// `most`: broken between words, a word longer than a line where the line
+// ends. Such a word starts on the line it follows ("Subject: " and the
+// beginning of a subject of one long word together): on a line of its own it
+// would be broken all the same. An empty paragraph is one empty line.
+QStringList paragraphLines(const QString &paragraph, const QFont &font, qreal width, qsizetype most)
+{
+    const QFontMetricsF metrics(font);
+    const auto layOut = [&](QTextLayout &layout, qsizetype from, QTextOption::WrapMode mode) {
+        QTextOption option;
+        option.setWrapMode(mode);
+        layout.setText(paragraph.sliced(from));
+        layout.setFont(font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+    };
+    const auto wordAt = [&paragraph](qsizetype from) {
+        qsizetype end = from;
+        while (end < paragraph.size() && !paragraph.at(end).isSpace())
+            ++end;
+        return paragraph.sliced(from, end - from);
+    };
+    QStringList lines;
+    const auto append = [&lines, &paragraph](qsizetype start, qsizetype end) {
+        while (end > start && paragraph.at(end - 1).isSpace())
+            --end;
+        lines.append(paragraph.sliced(start, end - start));
+    };
+    // Laid out from `from` on, and again after each such word.
+    for (qsizetype from = 0; lines.size() < most;) {
+        QTextLayout layout;
+        layOut(layout, from, QTextOption::WrapAtWordBoundaryOrAnywhere);
+        bool again = false;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < most; line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype start = from + line.textStart();
+            const qsizetype end = start + line.textLength();
+            if (end < paragraph.size() && end > start && paragraph.at(end - 1).isSpace()
+                && metrics.horizontalAdvance(wordAt(end)) > width) {
+                QTextLayout filled;
+                layOut(filled, start, QTextOption::WrapAnywhere);
+                QTextLine full = filled.createLine();
+                full.setLineWidth(width);
+                from = start + std::max(qsizetype(1), qsizetype(full.textLength()));
+                filled.endLayout();
+                append(start, from);
+                again = from < paragraph.size();
+                break;
+            }
+            append(start, end);
+        }
+        layout.endLayout();
+        if (!again)
+            break;
+    }
+    return lines;
+}
+
 } // namespace
 
 QString ShownText::kept(const QString &text)
@@ -99,8 +157,6 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
         bool more = false;
     };
     QList<Part> parts;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString &text : texts) {
         if (isBlank(text))
             continue;
@@ -110,20 +166,7 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
             qsizetype end = from;
             while (end < shown.size() && !isLineEnd(shown.at(end)))
                 ++end;
-            const QString paragraph = shown.sliced(from, end - from);
-            QTextLayout layout(paragraph, font);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid() && part.lines.size() <= budget;
-                 line = layout.createLine()) {
-                line.setLineWidth(width);
-                QString lineText = paragraph.sliced(line.textStart(), line.textLength());
-                while (!lineText.isEmpty() && lineText.back().isSpace())
-                    lineText.chop(1);
-                part.lines.append(lineText);
-            }
-            // An empty paragraph has its one empty line too.
-            layout.endLayout();
+            part.lines += paragraphLines(shown.sliced(from, end - from), font, width, budget + 1 - part.lines.size());
             // "\r\n" is one line end.
             from = end + (end + 1 < shown.size() && shown.at(end) == QLatin1Char('\r')
                                   && shown.at(end + 1) == QLatin1Char('\n')
