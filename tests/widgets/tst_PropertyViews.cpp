@@ -12,6 +12,7 @@
 #include "FakeTranslator.h"
 #include "IntPropertyView.h"
 #include "Latch.h"
+#include "MenuButton.h"
 #include "MultilinePropertyView.h"
 #include "PropertySettingsFixture.h"
 #include "PropertyTestSupport.h"
@@ -24,9 +25,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -751,6 +754,39 @@ private slots:
         QVERIFY(field->hasFocus());
         QCOMPARE(field->cursorPosition(), same->cursorPosition());
         QCOMPARE(field->text(), text);
+    }
+
+    // A drop-down's panel keeps the size it was shown at: a field in it
+    // typed on past the panel's edge ends there and scrolls its text.
+    void fieldInADropDownStaysInside()
+    {
+        MenuButton button(QIcon(), QStringLiteral("Settings"));
+        auto *panel = new QWidget;
+        auto *grid = new QGridLayout(panel);
+        auto *field = new EditableLabel;
+        field->setMinimumWidth(50);
+        connect(field, SIGNAL(textEdited(QString)), field, SLOT(resizeByContents()));
+        grid->addWidget(new QLabel(QStringLiteral("Subject")), 0, 0);
+        grid->addWidget(field, 0, 1, Qt::AlignLeft);
+        grid->addWidget(new QPushButton(QStringLiteral("Recalculate")), 1, 0, 1, 2);
+        button.addWidgetToMenu(panel);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QMenu *menu = button.menu();
+        menu->popup(button.mapToGlobal(QPoint(0, button.height())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const int shownWidth = menu->width();
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        QTest::keyClicks(field, QStringLiteral("Ivanov Ivan, after a walk, resting ").repeated(3));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(menu->width(), shownWidth);
+        const QRect placed(field->mapTo(menu, QPoint()), field->size());
+        QVERIFY2(menu->rect().contains(placed), qPrintable(QStringLiteral("%1 px wide at %2 in %3 px")
+                                                               .arg(placed.width())
+                                                               .arg(placed.x())
+                                                               .arg(shownWidth)));
+        QVERIFY(field->width() > 50);
+        menu->hide();
     }
 
     // A keystroke reaches the settings one turn later; a second view of the

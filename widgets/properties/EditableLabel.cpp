@@ -107,7 +107,18 @@ void EditableLabel::resizeByContents()
 {
     if (floorWidth < 0)
         floorWidth = minimumWidth();
-    setFixedWidth(sizeHint().width());
+    int width = sizeHint().width();
+    // A drop-down's panel keeps the size it was shown at: there the field
+    // ends where the part of the panel that holds it ends, and scrolls its
+    // text past that.
+    if (QWidget *panel = window(); panel != this && panel->windowType() == Qt::Popup) {
+        QWidget *holder = this;
+        while (holder->parentWidget() != panel)
+            holder = holder->parentWidget();
+        const int room = holder->mapTo(panel, QPoint(holder->width(), 0)).x() - mapTo(panel, QPoint()).x();
+        width = std::min(width, std::max(room, floorWidth));
+    }
+    setFixedWidth(width);
     if (QWidget *parent = parentWidget())
         parent->adjustSize();
 }

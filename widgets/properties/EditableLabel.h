@@ -26,7 +26,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private slots:
-    // Fixes the width at the size hint and lets the parent take the change.
+    // Fixes the width at the size hint (in a drop-down's panel, no wider
+    // than the panel's room) and lets the parent take the change.
     void resizeByContents();
 
 private:
