@@ -23,6 +23,10 @@ public:
     // What a tooltip shows at most.
     static constexpr qsizetype kTooltipCharacters = 1000;
     static constexpr int kTooltipLines = 20;
+    // The most a subject's or comment's column asks for, in the tree and in
+    // the overall table: a wider text shows its beginning there and more of
+    // itself in its tooltip, and the record names beside it keep their room.
+    static constexpr int kMostCellWidth = 400;
 
     // The text's beginning, ending in an ellipsis where it was cut.
     static QString kept(const QString &text);
