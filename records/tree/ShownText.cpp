@@ -134,9 +134,14 @@ QString ShownText::tooltip(const QString &text)
         if (all.at(end) == QLatin1Char('\n') && ++lines == kTooltipLines)
             break;
     }
-    const QStringView shown = all.first(end);
+    QStringView shown = all.first(end);
     const bool more = shown.size() < text.size() && !isBlank(QStringView(text).sliced(shown.size()));
-    return more ? shown.toString() + kEllipsis : shown.toString();
+    if (!more)
+        return shown.toString();
+    // The ellipsis follows the last word, not the space after it.
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return shown.toString() + kEllipsis;
 }
 
 QString ShownText::tooltipText(const QStringList &texts, const QFont &font, const QSize &room)

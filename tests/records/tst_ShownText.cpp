@@ -68,6 +68,9 @@ private slots:
         const QString longLine(5000, QLatin1Char('y'));
         QCOMPARE(ShownText::tooltip(longLine).size(), ShownText::kTooltipCharacters + 1);
         QCOMPARE(ShownText::tooltip("rest\nwalk\n"), QString("rest\nwalk\n"));
+        // Cut after a word, the ellipsis follows the word.
+        QCOMPARE(ShownText::tooltip(QStringLiteral("note ").repeated(1000)),
+                 QStringLiteral("note ").repeated(200).trimmed() + kEllipsis);
     }
 
     // A tooltip of a long subject or comment shows the part of it that fits
