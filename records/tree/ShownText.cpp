@@ -18,6 +18,9 @@ namespace {
 
 const QChar kEllipsis(0x2026);
 
+// About how many characters a tooltip's line holds at most.
+constexpr int kLineCharacters = 80;
+
 bool isLineEnd(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
@@ -151,7 +154,7 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
     // on every side is kept free.
     const qreal reserve = 2 * metrics.lineSpacing();
     const qreal width = std::max(metrics.averageCharWidth(),
-                                 std::min(metrics.averageCharWidth() * 80, room.width() - reserve));
+                                 std::min(metrics.averageCharWidth() * kLineCharacters, room.width() - reserve));
     const int budget = std::max(1, int((room.height() - reserve) / std::ceil(metrics.lineSpacing())));
 
     // Each text's lines as the tooltip is to show them, up to the budget
@@ -226,13 +229,31 @@ QString ShownText::tooltipText(const QString &text, const QFont &font, const QSi
     return tooltipText(QStringList{text}, font, room);
 }
 
+QSize ShownText::roomAround(const QRect &area, const QPoint &pointer, int widest)
+{
+    // The pointer's own room and the toolkit's offsets of a tooltip from it.
+    constexpr int kPointerRoom = 24;
+    const QPoint at(std::clamp(pointer.x(), area.left(), area.right()),
+                    std::clamp(pointer.y(), area.top(), area.bottom()));
+    const QSize beside(std::max(0, std::max(area.right() - at.x(), at.x() - area.left()) - kPointerRoom),
+                       area.height());
+    const QSize stacked(area.width(),
+                        std::max(0, std::max(area.bottom() - at.y(), at.y() - area.top()) - kPointerRoom));
+    const auto shown = [widest](QSize room) { return qint64(std::min(room.width(), widest)) * room.height(); };
+    return shown(beside) >= shown(stacked) ? beside : stacked;
+}
+
 QString ShownText::tooltipText(const QStringList &texts, const QWidget *widget, const QPoint &globalPos)
 {
     const QScreen *screen = QGuiApplication::screenAt(globalPos);
     if (!screen && widget)
         screen = widget->screen();
-    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 720);
-    return tooltipText(texts, QToolTip::font(), room);
+    const QFont font = QToolTip::font();
+    if (!screen)
+        return tooltipText(texts, font, QSize(1024, 720));
+    const QFontMetricsF metrics(font);
+    const int widest = int(std::ceil(metrics.averageCharWidth() * kLineCharacters + 2 * metrics.lineSpacing()));
+    return tooltipText(texts, font, roomAround(screen->availableGeometry(), globalPos, widest));
 }
 
 QString ShownText::tooltipText(const QString &text, const QWidget *widget)

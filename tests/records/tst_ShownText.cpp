@@ -162,10 +162,11 @@ private slots:
         }
     }
 
-    // A tooltip of one or two texts of any length, shown by the toolkit at
-    // the middle or the corner of the screen: the whole tooltip is on the
-    // screen, each text's beginning in it, shortened ones ending in an
-    // ellipsis, and a word longer than a line is broken, not let run off.
+    // A tooltip of one or two texts of any length, shown by the toolkit at a
+    // widget, the middle or the corner of the screen: the whole tooltip is on
+    // the screen and never over the pointer, each text's beginning in it,
+    // shortened ones ending in an ellipsis, and a word longer than a line is
+    // broken, not let run off.
     void shownTooltipStaysOnTheScreen_data()
     {
         QTest::addColumn<QStringList>("texts");
@@ -190,13 +191,19 @@ private slots:
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         const QRect screen = owner.screen()->availableGeometry();
-        for (const QPoint &at : {owner.mapToGlobal(owner.rect().center()), screen.bottomRight() - QPoint(4, 4)}) {
+        for (const QPoint &at : {owner.mapToGlobal(owner.rect().center()), screen.center(),
+                                  screen.bottomRight() - QPoint(4, 4)}) {
             const QString tip = ShownText::tooltipText(texts, &owner, at);
             QToolTip::showText(at, tip, &owner);
             QWidget *label = nullptr;
             QTRY_VERIFY((label = kavtest::shownTooltipLabel()));
             QString where;
             QVERIFY2(kavtest::tooltipOnScreen(label, &where), qPrintable(where));
+            // Never over the pointer, where it would be hidden at once.
+            QVERIFY2(!QRect(label->pos(), label->size()).contains(at),
+                     qPrintable(QStringLiteral("%1 x %2 at %3,%4 over %5,%6")
+                                    .arg(label->width()).arg(label->height()).arg(label->x()).arg(label->y())
+                                    .arg(at.x()).arg(at.y())));
             QTextDocument document;
             document.setHtml(tip);
             const QString shown = document.toPlainText();
