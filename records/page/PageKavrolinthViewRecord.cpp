@@ -3,11 +3,13 @@
 #include "AnalysisViewsLayout.h"
 #include "AppHelper.h"
 #include "BaseItem.h"
+#include "BasePropertyView.h"
 #include "DeviationChart.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
 #include "ECGGraphic.h"
 #include "ECGGraphicSettingsButton.h"
+#include "EditableLabel.h"
 #include "EDFDataProvider.h"
 #include "ElidedLabel.h"
 #include "Experiment.h"
@@ -598,6 +600,14 @@ bool PageKavrolinthViewRecord::eventFilter(QObject *watched, QEvent *event)
         QToolTip::showText(at, ShownText::tooltipText(m_patientTexts, m_patientLabel, at), m_patientLabel);
         return true;
     }
+    // The subject's or the comment's field in the recalculation menu, its
+    // text cut.
+    if (auto *field = qobject_cast<EditableLabel *>(watched);
+        field && event->type() == QEvent::ToolTip && field->textCut()) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->globalPos();
+        QToolTip::showText(at, ShownText::tooltipText(QStringList{field->text()}, field, at), field);
+        return true;
+    }
     // The panels' and the indicator table's widths follow the open record
     // (titles, units, the longest indicator): the tree's share follows them.
     if (event->type() == QEvent::LayoutRequest && m_split)
@@ -1140,6 +1150,14 @@ void PageKavrolinthViewRecord::showAnalysisSettings()
     m_analysisProperties = new PropertyListControl(m_experiment, QString(), PropertyListControl::AllCategories);
     // The subject's name and comment are typed here: room for more than a word.
     m_analysisProperties->setMinimumEditorWidth(150);
+    // Their fields show a long text cut; its tooltip is made for the screen
+    // it shows on.
+    for (const char *name : {"PatientName", "PatientComment"}) {
+        QWidget *row = m_analysisProperties->getWidgetInfo(QString::fromLatin1(name)).editor;
+        auto *view = qobject_cast<BasePropertyView *>(row);
+        if (QWidget *editor = view ? view->getEditor() : nullptr)
+            editor->installEventFilter(this);
+    }
     UIHelper::InsertToWidget(m_recalcSettingsWidget, m_analysisProperties, 0);
 }
 

@@ -22,9 +22,6 @@ namespace {
 constexpr qint64 kQuietMs = 300;
 constexpr int kLeastWidth = 50;
 constexpr int kPadding = 8;
-// A subject's or comment's column is never wider than this: its cells show
-// their first line, elided, and a tooltip shows more.
-constexpr int kMostFreeTextWidth = 400;
 
 } // namespace
 
@@ -236,10 +233,10 @@ void OverallTable::setFreeTextCell(int row, int column, const QString &text)
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     const QString shown = ShownText::firstLine(text);
     const int width = QFontMetrics(font()).horizontalAdvance(shown) + kPadding;
-    if (shown != text || width > kMostFreeTextWidth)
+    if (shown != text || width > ShownText::kMostCellWidth)
         item->setToolTip(ShownText::tooltipText(text, this));
     setItem(row, column, item);
-    m_widths[column] = std::max(m_widths.at(column), std::min(width, kMostFreeTextWidth));
+    m_widths[column] = std::max(m_widths.at(column), std::min(width, ShownText::kMostCellWidth));
 }
 
 void OverallTable::placeProgress()

@@ -514,7 +514,8 @@ QList<RecordsTableWidget::ColumnWidths> RecordsTableWidget::widthSteps() const
         }
         for (int column : {1, 2}) {
             if (!row->text(column).isEmpty())
-                whole[column] = std::max(whole[column], tree->widthFor(row, column, row->text(column)));
+                whole[column] = std::max(whole[column], std::min(ShownText::kMostCellWidth,
+                                                                 tree->widthFor(row, column, row->text(column))));
         }
     }
     whole[0] = names[0];

@@ -18,6 +18,9 @@ namespace {
 
 const QChar kEllipsis(0x2026);
 
+// About how many characters a tooltip's line holds at most.
+constexpr int kLineCharacters = 80;
+
 bool isLineEnd(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
@@ -41,6 +44,64 @@ QStringView beginning(QStringView text, qsizetype size)
     if (size > 0 && text.at(size - 1).isHighSurrogate())
         --size;
     return text.first(size);
+}
+
+// The lines of a paragraph as a tooltip `width` wide shows them, at most
+// `most`: broken between words, a word longer than a line where the line
+// ends. Such a word starts on the line it follows ("Subject: " and the
+// beginning of a subject of one long word together): on a line of its own it
+// would be broken all the same. An empty paragraph is one empty line.
+QStringList paragraphLines(const QString &paragraph, const QFont &font, qreal width, qsizetype most)
+{
+    const QFontMetricsF metrics(font);
+    const auto layOut = [&](QTextLayout &layout, qsizetype from, QTextOption::WrapMode mode) {
+        QTextOption option;
+        option.setWrapMode(mode);
+        layout.setText(paragraph.sliced(from));
+        layout.setFont(font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+    };
+    const auto wordAt = [&paragraph](qsizetype from) {
+        qsizetype end = from;
+        while (end < paragraph.size() && !paragraph.at(end).isSpace())
+            ++end;
+        return paragraph.sliced(from, end - from);
+    };
+    QStringList lines;
+    const auto append = [&lines, &paragraph](qsizetype start, qsizetype end) {
+        while (end > start && paragraph.at(end - 1).isSpace())
+            --end;
+        lines.append(paragraph.sliced(start, end - start));
+    };
+    // Laid out from `from` on, and again after each such word.
+    for (qsizetype from = 0; lines.size() < most;) {
+        QTextLayout layout;
+        layOut(layout, from, QTextOption::WrapAtWordBoundaryOrAnywhere);
+        bool again = false;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < most; line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype start = from + line.textStart();
+            const qsizetype end = start + line.textLength();
+            if (end < paragraph.size() && end > start && paragraph.at(end - 1).isSpace()
+                && metrics.horizontalAdvance(wordAt(end)) > width) {
+                QTextLayout filled;
+                layOut(filled, start, QTextOption::WrapAnywhere);
+                QTextLine full = filled.createLine();
+                full.setLineWidth(width);
+                from = start + std::max(qsizetype(1), qsizetype(full.textLength()));
+                filled.endLayout();
+                append(start, from);
+                again = from < paragraph.size();
+                break;
+            }
+            append(start, end);
+        }
+        layout.endLayout();
+        if (!again)
+            break;
+    }
+    return lines;
 }
 
 } // namespace
@@ -76,9 +137,14 @@ QString ShownText::tooltip(const QString &text)
         if (all.at(end) == QLatin1Char('\n') && ++lines == kTooltipLines)
             break;
     }
-    const QStringView shown = all.first(end);
+    QStringView shown = all.first(end);
     const bool more = shown.size() < text.size() && !isBlank(QStringView(text).sliced(shown.size()));
-    return more ? shown.toString() + kEllipsis : shown.toString();
+    if (!more)
+        return shown.toString();
+    // The ellipsis follows the last word, not the space after it.
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return shown.toString() + kEllipsis;
 }
 
 QString ShownText::tooltipText(const QStringList &texts, const QFont &font, const QSize &room)
@@ -88,7 +154,7 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
     // on every side is kept free.
     const qreal reserve = 2 * metrics.lineSpacing();
     const qreal width = std::max(metrics.averageCharWidth(),
-                                 std::min(metrics.averageCharWidth() * 80, room.width() - reserve));
+                                 std::min(metrics.averageCharWidth() * kLineCharacters, room.width() - reserve));
     const int budget = std::max(1, int((room.height() - reserve) / std::ceil(metrics.lineSpacing())));
 
     // Each text's lines as the tooltip is to show them, up to the budget
@@ -99,8 +165,6 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
         bool more = false;
     };
     QList<Part> parts;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString &text : texts) {
         if (isBlank(text))
             continue;
@@ -110,20 +174,7 @@ QString ShownText::tooltipText(const QStringList &texts, const QFont &font, cons
             qsizetype end = from;
             while (end < shown.size() && !isLineEnd(shown.at(end)))
                 ++end;
-            const QString paragraph = shown.sliced(from, end - from);
-            QTextLayout layout(paragraph, font);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid() && part.lines.size() <= budget;
-                 line = layout.createLine()) {
-                line.setLineWidth(width);
-                QString lineText = paragraph.sliced(line.textStart(), line.textLength());
-                while (!lineText.isEmpty() && lineText.back().isSpace())
-                    lineText.chop(1);
-                part.lines.append(lineText);
-            }
-            // An empty paragraph has its one empty line too.
-            layout.endLayout();
+            part.lines += paragraphLines(shown.sliced(from, end - from), font, width, budget + 1 - part.lines.size());
             // "\r\n" is one line end.
             from = end + (end + 1 < shown.size() && shown.at(end) == QLatin1Char('\r')
                                   && shown.at(end + 1) == QLatin1Char('\n')
@@ -178,13 +229,31 @@ QString ShownText::tooltipText(const QString &text, const QFont &font, const QSi
     return tooltipText(QStringList{text}, font, room);
 }
 
+QSize ShownText::roomAround(const QRect &area, const QPoint &pointer, int widest)
+{
+    // The pointer's own room and the toolkit's offsets of a tooltip from it.
+    constexpr int kPointerRoom = 24;
+    const QPoint at(std::clamp(pointer.x(), area.left(), area.right()),
+                    std::clamp(pointer.y(), area.top(), area.bottom()));
+    const QSize beside(std::max(0, std::max(area.right() - at.x(), at.x() - area.left()) - kPointerRoom),
+                       area.height());
+    const QSize stacked(area.width(),
+                        std::max(0, std::max(area.bottom() - at.y(), at.y() - area.top()) - kPointerRoom));
+    const auto shown = [widest](QSize room) { return qint64(std::min(room.width(), widest)) * room.height(); };
+    return shown(beside) >= shown(stacked) ? beside : stacked;
+}
+
 QString ShownText::tooltipText(const QStringList &texts, const QWidget *widget, const QPoint &globalPos)
 {
     const QScreen *screen = QGuiApplication::screenAt(globalPos);
     if (!screen && widget)
         screen = widget->screen();
-    const QSize room = screen ? screen->availableGeometry().size() : QSize(1024, 720);
-    return tooltipText(texts, QToolTip::font(), room);
+    const QFont font = QToolTip::font();
+    if (!screen)
+        return tooltipText(texts, font, QSize(1024, 720));
+    const QFontMetricsF metrics(font);
+    const int widest = int(std::ceil(metrics.averageCharWidth() * kLineCharacters + 2 * metrics.lineSpacing()));
+    return tooltipText(texts, font, roomAround(screen->availableGeometry(), globalPos, widest));
 }
 
 QString ShownText::tooltipText(const QString &text, const QWidget *widget)

@@ -5,6 +5,7 @@
 
 class QFont;
 class QPoint;
+class QRect;
 class QSize;
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     // What a tooltip shows at most.
     static constexpr qsizetype kTooltipCharacters = 1000;
     static constexpr int kTooltipLines = 20;
+    // The most a subject's or comment's column asks for, in the tree and in
+    // the overall table: a wider text shows its beginning there and more of
+    // itself in its tooltip, and the record names beside it keep their room.
+    static constexpr int kMostCellWidth = 400;
 
     // The text's beginning, ending in an ellipsis where it was cut.
     static QString kept(const QString &text);
@@ -43,8 +48,16 @@ public:
     // `room`, is never wider or taller than that room. The window's thread.
     static QString tooltipText(const QStringList &texts, const QFont &font, const QSize &room);
     static QString tooltipText(const QString &text, const QFont &font, const QSize &room);
+    // The room a tooltip for the pointer at `pointer` has in `area`, the
+    // available room of the screen: the toolkit puts a tooltip below and to
+    // the right of the pointer, or above or to the left of it where the
+    // screen ends there, and hides one that lies under the pointer at once
+    // (the widget under the pointer is left). So the tooltip is either beside
+    // the pointer, as high as the screen, or above or below it, as wide as
+    // the screen: whichever shows more of a tooltip at most `widest` wide.
+    static QSize roomAround(const QRect &area, const QPoint &pointer, int widest);
     // The same in the tooltips' font, for a tooltip shown at `globalPos`:
-    // the room of the screen there, or of `widget`'s screen.
+    // the room around it on the screen there, or on `widget`'s screen.
     static QString tooltipText(const QStringList &texts, const QWidget *widget, const QPoint &globalPos);
     // For a tooltip of `widget`, on its screen.
     static QString tooltipText(const QString &text, const QWidget *widget);

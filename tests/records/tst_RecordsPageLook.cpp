@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "AnalysedRecord.h"
+#include "BasePropertyView.h"
 #include "BaseDataSequenceWidget.h"
 #include "DravisoneModel.h"
 #include "DravisoneSettings.h"
@@ -16,6 +17,7 @@
 #include "PageKavrolinthViewRecord.h"
 #include "GeneralDataGraphic.h"
 #include "PaintTestSupport.h"
+#include "PropertyListControl.h"
 #include "RRStatTable.h"
 #include "RhythmogrammWidget.h"
 #include "RecordingDesktopServices.h"
@@ -24,6 +26,7 @@
 #include "RecordsTreeWidget.h"
 #include "StyleHelper.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QGridLayout>
@@ -35,6 +38,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -341,16 +345,9 @@ private slots:
         QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
         const QString record = sixChannelRecord();
         QVERIFY(!record.isEmpty());
-        StyleHelper::Instance()->selectTheme(row.builtIn);
         QWidget window;
-        auto *page = showPage(window, row.size);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        page->openFile(record);
-        QVERIFY(untilOpened(page));
-        QVERIFY(page->experiment());
-        QTRY_VERIFY_WITH_TIMEOUT(page->experiment()->isReady(), 120000);
-        QVERIFY(windowTraced(page));
-        StyleHelper::Instance()->selectTheme(row.theme);
+        auto *page = showOpened(window, row, record);
+        QVERIFY(page);
         QTest::qWait(50);
         const QImage image = kavtest::grabImage(&window);
         QVERIFY(kavtest::saveLook(image, lookName("six-channels", row)));
@@ -698,6 +695,99 @@ private slots:
     // The notice of a written export beside the bar's controls or on a line
     // of its own, its whole text in view in the window's first-start and a
     // laptop's size, in both languages; never over the controls.
+    // A subject of 5000 characters without a space and a comment of 5000:
+    // every widget that shows them (the record's line at the head of the
+    // analysis, the recalculation menu with their editors) keeps within
+    // the screen, the menu's buttons whole and written, each text's
+    // beginning shown ending in an ellipsis and whole in its tooltip.
+    void longFreeTextsStayOnTheScreen_data()
+    {
+        lookColumns();
+        QTest::newRow("light, small window") << "light" << "light" << QSize(1280, 720) << "en_US";
+        QTest::newRow("dark, small window, Russian") << "dark" << "light" << QSize(1280, 720) << "ru_RU";
+        QTest::newRow("dark, built fresh, first-start window") << "dark" << "dark" << QSize(1000, 700) << "en_US";
+    }
+    void longFreeTextsStayOnTheScreen()
+    {
+        const LookRow row = lookRow();
+        QCOMPARE(LanguageContext::setLanguage(row.language), row.language); // English again in cleanup()
+        const QString path = m_model->recordsFolder() + QStringLiteral("long-texts.edf");
+        const auto remove = qScopeGuard([path] {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".settings"));
+        });
+        kavtest::AnalysedRecord analysed;
+        analysed.peaks = kavtest::peaksOf(8, {800});
+        analysed.segments = {{QStringLiteral("Segment 1"), 0}};
+        analysed.name = QString(5000, QLatin1Char('S'));
+        analysed.comment = QStringLiteral("comment ").repeated(625);
+        QVERIFY(kavtest::writeAnalysedRecord(path, analysed));
+
+        QWidget window;
+        auto *page = showOpened(window, row, path);
+        QVERIFY(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        QVERIFY(kavtest::saveLook(kavtest::grabImage(&window), lookName("long-texts", row)));
+        const QRect screen = window.screen()->availableGeometry();
+        const auto within = [&screen](QWidget *widget) {
+            const QString which = widget->objectName().isEmpty()
+                                      ? QString::fromLatin1(widget->metaObject()->className())
+                                      : widget->objectName();
+            return QStringLiteral("%1: %2 px asked, %3 px shown, on %4 px")
+                .arg(which)
+                .arg(widget->sizeHint().width())
+                .arg(widget->width())
+                .arg(screen.width())
+                .toLocal8Bit();
+        };
+        auto *patient = page->findChild<QLabel *>(QStringLiteral("patientLabel"));
+        QVERIFY(patient->isVisibleTo(page));
+        QVERIFY2(patient->sizeHint().width() <= screen.width(), within(patient).constData());
+
+        auto *recalc = page->findChild<QPushButton *>(QStringLiteral("recalcButton"));
+        QMenu *menu = recalc->menu();
+        menu->popup(recalc->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const auto hideMenu = qScopeGuard([menu] { menu->hide(); });
+        const QImage menuImage = kavtest::grabImage(menu);
+        QVERIFY(kavtest::saveLook(menuImage, lookName("long-texts-recalculation", row)));
+        QVERIFY2(menu->width() <= screen.width(), within(menu).constData());
+        QVERIFY(screen.contains(menu->geometry()));
+        const QRect inMenu = menu->rect();
+        for (const char *name : {"recalculateButton", "saveChangesButton"}) {
+            auto *button = menu->findChild<QPushButton *>(QString::fromLatin1(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRect area(button->mapTo(menu, QPoint()), button->size());
+            QVERIFY2(inMenu.contains(area), name);
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), name);
+            QVERIFY2(kavtest::inkCount(menuImage, area.adjusted(2, 2, -2, -2),
+                                       kavtest::pixelAt(menuImage, area.left() + 2, area.top() + 2))
+                         > 30,
+                     name);
+        }
+        auto *properties = menu->findChild<PropertyListControl *>();
+        QVERIFY(properties);
+        for (const char *name : {"PatientName", "PatientComment"}) {
+            auto *view = qobject_cast<BasePropertyView *>(properties->getWidgetInfo(QString::fromLatin1(name)).editor);
+            QVERIFY2(view, name);
+            QWidget *editor = view->getEditor();
+            QVERIFY2(inMenu.contains(QRect(editor->mapTo(menu, QPoint()), editor->size())), within(editor).constData());
+            QVERIFY2(editor->sizeHint().width() <= screen.width() / 2, within(editor).constData());
+            // Its tooltip shows the text's beginning, wholly on the screen.
+            QString problem;
+            QString shown = kavtest::askedTooltip(editor, editor->rect().center(), &problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            shown.removeIf([](QChar c) { return c.isSpace(); });
+            const QString expected = QString::fromLatin1(name) == QLatin1String("PatientName")
+                                         ? QStringLiteral("SSSSSSSSSSSSSSSSSSSS")
+                                         : QStringLiteral("commentcommentcomment");
+            QVERIFY2(shown.startsWith(expected), qPrintable(shown.left(40)));
+            QToolTip::hideText();
+            QTRY_VERIFY(!kavtest::shownTooltipLabel());
+        }
+    }
+
     void exportNoticeWhole_data()
     {
         lookColumns();
@@ -927,6 +1017,22 @@ private:
         layout->addWidget(page);
         window.resize(size);
         window.show();
+        return page;
+    }
+
+    // The page in `window` as the row builds it, `record` opened on it with
+    // its analysis ready, in the row's theme; null where that fails.
+    PageKavrolinthViewRecord *showOpened(QWidget &window, const LookRow &row, const QString &record)
+    {
+        StyleHelper::Instance()->selectTheme(row.builtIn);
+        auto *page = showPage(window, row.size);
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
+        page->openFile(record);
+        if (!untilOpened(page) || !page->experiment()
+            || !QTest::qWaitFor([page] { return page->experiment()->isReady(); }, 120000) || !windowTraced(page))
+            return nullptr;
+        StyleHelper::Instance()->selectTheme(row.theme);
         return page;
     }
 

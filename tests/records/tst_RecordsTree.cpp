@@ -917,6 +917,35 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A subject and a comment of 5000 characters each: their columns take
+    // as much as the overall table gives them, no more, and the records'
+    // names beside them stay whole where the tree has that room.
+    void longTextsLeaveTheNamesWhole()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeRecord(dir.path(), "long", {}, QString(5000, QLatin1Char('S')),
+                            QStringLiteral("comment ").repeated(625)));
+        for (const char *name : {"rec-a (1)", "rest after the walk", "short11"})
+            QVERIFY(writeRecord(dir.path(), name, {}, "Ann", "rest"));
+        RecordsTableWidget table;
+        QVERIFY(recordstest::showExpanded(table, dir.path()));
+        table.resize(1100, 400);
+        QTRY_COMPARE(table.tree->viewport()->width() > 1000, true);
+        kavtest::deliverQueued();
+        for (QTreeWidgetItemIterator it(table.tree); *it; ++it) {
+            if (!(*it)->text(0).isEmpty() && (*it)->parent() == table.rootItem)
+                QCOMPARE(table.tree->shownText(*it, 0), (*it)->text(0));
+        }
+        QHeaderView *header = table.tree->header();
+        for (int column : {1, 2})
+            QVERIFY2(header->sectionSize(column) <= ShownText::kMostCellWidth,
+                     qPrintable(QString("%1 px").arg(header->sectionSize(column))));
+        QTreeWidgetItem *record = table.findItemByPath(dir.path() + "/long.edf");
+        QVERIFY(record);
+        const QString shown = table.tree->shownText(record, 1);
+        QVERIFY2(shown.startsWith("SSSSSSSSSS") && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    }
+
     // A settings file long to read (a comment of megabytes) is read on a
     // worker: the rows of the folder show at once, the others with their
     // summaries, the long one when the worker has read it, with the

@@ -68,6 +68,9 @@ private slots:
         const QString longLine(5000, QLatin1Char('y'));
         QCOMPARE(ShownText::tooltip(longLine).size(), ShownText::kTooltipCharacters + 1);
         QCOMPARE(ShownText::tooltip("rest\nwalk\n"), QString("rest\nwalk\n"));
+        // Cut after a word, the ellipsis follows the word.
+        QCOMPARE(ShownText::tooltip(QStringLiteral("note ").repeated(1000)),
+                 QStringLiteral("note ").repeated(200).trimmed() + kEllipsis);
     }
 
     // A tooltip of a long subject or comment shows the part of it that fits
@@ -107,10 +110,63 @@ private slots:
         QVERIFY2(squeezed(text).startsWith(squeezed(part)), qPrintable(part.left(200)));
     }
 
-    // A tooltip of one or two texts of any length, shown by the toolkit at
-    // the middle or the corner of the screen: the whole tooltip is on the
-    // screen, each text's beginning in it, shortened ones ending in an
-    // ellipsis, and a word longer than a line is broken, not let run off.
+    // A word longer than a line starts on the line it follows, which it
+    // fills: the caption and the beginning of a subject of one word stand
+    // together. Shorter words still go whole to the next line.
+    void aLongWordStartsWhereItFollows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("together");
+        QTest::newRow("a caption and one long word")
+            << "Subject: " + QString(5000, QLatin1Char('S')) << "Subject: SSSSSSSSSS";
+        QTest::newRow("words, then a long word")
+            << "rest after a walk " + QString(300, QLatin1Char('x')) << "walk xxxxxxxxxx";
+        QTest::newRow("two long words") << QString(150, QLatin1Char('x')) + " " + QString(150, QLatin1Char('y'))
+                                        << "xxxxx yyyyy";
+        QTest::newRow("words only") << QStringLiteral("word ").repeated(40) << "word word word";
+    }
+    void aLongWordStartsWhereItFollows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, together);
+        const QFont font = QToolTip::font();
+        const QString tip = ShownText::tooltipText(text, font, QSize(1280, 720));
+        QTextDocument document;
+        document.setHtml(tip);
+        const QStringList lines =
+            document.toPlainText().split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")));
+        QVERIFY2(lines.size() > 1, qPrintable(lines.join('|')));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&](const QString &line) { return line.contains(together); }),
+                 qPrintable(lines.join('|')));
+        // Short words are never broken.
+        const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (std::all_of(words.cbegin(), words.cend(), [](const QString &word) { return word.size() < 20; })) {
+            for (const QString &line : lines) {
+                for (const QString &part : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    QVERIFY2(words.contains(part), qPrintable(line));
+            }
+        }
+        const QFontMetricsF metrics(font);
+        // Each line but the last holds what the next one begins with where
+        // there was room: no line is left short before a word that fills
+        // lines of its own.
+        qreal lineWidth = 0;
+        for (const QString &line : lines)
+            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(line));
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString next = lines.at(i + 1).section(QLatin1Char(' '), 0, 0);
+            const bool nextFills = metrics.horizontalAdvance(next) >= lineWidth * 0.9;
+            if (nextFills)
+                QVERIFY2(metrics.horizontalAdvance(lines.at(i)) >= lineWidth * 0.9, qPrintable(lines.at(i)));
+        }
+    }
+
+    // A tooltip of one or two texts of any length, shown by the toolkit at a
+    // widget, the middle or the corner of the screen: the whole tooltip is on
+    // the screen and never over the pointer, each text's beginning in it,
+    // shortened ones ending in an ellipsis, and a word longer than a line is
+    // broken, not let run off.
     void shownTooltipStaysOnTheScreen_data()
     {
         QTest::addColumn<QStringList>("texts");
@@ -135,13 +191,19 @@ private slots:
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         const QRect screen = owner.screen()->availableGeometry();
-        for (const QPoint &at : {owner.mapToGlobal(owner.rect().center()), screen.bottomRight() - QPoint(4, 4)}) {
+        for (const QPoint &at : {owner.mapToGlobal(owner.rect().center()), screen.center(),
+                                  screen.bottomRight() - QPoint(4, 4)}) {
             const QString tip = ShownText::tooltipText(texts, &owner, at);
             QToolTip::showText(at, tip, &owner);
             QWidget *label = nullptr;
             QTRY_VERIFY((label = kavtest::shownTooltipLabel()));
             QString where;
             QVERIFY2(kavtest::tooltipOnScreen(label, &where), qPrintable(where));
+            // Never over the pointer, where it would be hidden at once.
+            QVERIFY2(!QRect(label->pos(), label->size()).contains(at),
+                     qPrintable(QStringLiteral("%1 x %2 at %3,%4 over %5,%6")
+                                    .arg(label->width()).arg(label->height()).arg(label->x()).arg(label->y())
+                                    .arg(at.x()).arg(at.y())));
             QTextDocument document;
             document.setHtml(tip);
             const QString shown = document.toPlainText();

@@ -12,6 +12,7 @@
 #include "FakeTranslator.h"
 #include "IntPropertyView.h"
 #include "Latch.h"
+#include "MenuButton.h"
 #include "MultilinePropertyView.h"
 #include "PropertySettingsFixture.h"
 #include "PropertyTestSupport.h"
@@ -24,14 +25,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <limits>
@@ -694,6 +698,95 @@ private slots:
         QTest::keyClicks(label, "B");
         QCOMPARE(label->maximumWidth(), 50);
         QCOMPARE(label->sizeHint().width(), 50);
+    }
+
+    // A text of 5000 characters: the field takes half of the screen's width
+    // at most. Out of editing it shows the text's beginning as a line edit
+    // shows a text that fits, ending in an ellipsis; a click puts the cursor
+    // where the click was on the text seen, also after the text was edited
+    // at its end.
+    void longTextShowsItsBeginning()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new EditableLabel;
+        auto *same = new EditableLabel;
+        auto *other = new QLineEdit;
+        layout->addWidget(field, 0, Qt::AlignLeft);
+        layout->addWidget(same, 0, Qt::AlignLeft);
+        layout->addWidget(other);
+        const QString text = QString(5000, QLatin1Char('S'));
+        field->setText(text);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        const int screenWidth = field->screen()->availableGeometry().width();
+        QVERIFY2(field->sizeHint().width() <= screenWidth / 2,
+                 qPrintable(QStringLiteral("%1 px of %2").arg(field->sizeHint().width()).arg(screenWidth)));
+        QCOMPARE(field->width(), field->sizeHint().width());
+        QVERIFY(field->textCut());
+
+        // As a field of its width shows the most of the beginning that fits
+        // with an ellipsis.
+        same->setFixedWidth(field->width());
+        QString seen;
+        for (int letters = 1; !same->textCut(); ++letters) {
+            seen = same->text();
+            same->setText(QString(letters, QLatin1Char('S')) + QChar(0x2026));
+        }
+        QVERIFY(seen.size() > 10);
+        same->setText(seen);
+        QCOMPARE(field->grab().toImage(), same->grab().toImage());
+
+        // Edited at its end, then left: the beginning shows again, and a
+        // click lands where it lands on the field that shows the same.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QCOMPARE(field->cursorPosition(), text.size());
+        field->grab(); // painted scrolled to the end
+        other->setFocus();
+        QTRY_VERIFY(!field->hasFocus());
+        QCOMPARE(field->grab().toImage(), same->grab().toImage());
+        const QPoint at(field->width() / 8, field->height() / 2);
+        QTest::mouseClick(same, Qt::LeftButton, {}, at);
+        QVERIFY(same->cursorPosition() > 0 && same->cursorPosition() < seen.size() - 1);
+        QTest::mouseClick(field, Qt::LeftButton, {}, at);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->cursorPosition(), same->cursorPosition());
+        QCOMPARE(field->text(), text);
+    }
+
+    // A drop-down's panel keeps the size it was shown at: a field in it
+    // typed on past the panel's edge ends there and scrolls its text.
+    void fieldInADropDownStaysInside()
+    {
+        MenuButton button(QIcon(), QStringLiteral("Settings"));
+        auto *panel = new QWidget;
+        auto *grid = new QGridLayout(panel);
+        auto *field = new EditableLabel;
+        field->setMinimumWidth(50);
+        connect(field, SIGNAL(textEdited(QString)), field, SLOT(resizeByContents()));
+        grid->addWidget(new QLabel(QStringLiteral("Subject")), 0, 0);
+        grid->addWidget(field, 0, 1, Qt::AlignLeft);
+        grid->addWidget(new QPushButton(QStringLiteral("Recalculate")), 1, 0, 1, 2);
+        button.addWidgetToMenu(panel);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QMenu *menu = button.menu();
+        menu->popup(button.mapToGlobal(QPoint(0, button.height())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const int shownWidth = menu->width();
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        QTest::keyClicks(field, QStringLiteral("Ivanov Ivan, after a walk, resting ").repeated(3));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(menu->width(), shownWidth);
+        const QRect placed(field->mapTo(menu, QPoint()), field->size());
+        QVERIFY2(menu->rect().contains(placed), qPrintable(QStringLiteral("%1 px wide at %2 in %3 px")
+                                                               .arg(placed.width())
+                                                               .arg(placed.x())
+                                                               .arg(shownWidth)));
+        QVERIFY(field->width() > 50);
+        menu->hide();
     }
 
     // A keystroke reaches the settings one turn later; a second view of the

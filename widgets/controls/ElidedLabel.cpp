@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QScreen>
 #include <QtMath>
 
 #include <algorithm>
@@ -45,7 +46,8 @@ QSize ElidedLabel::sizeHint() const
     int widest = 0;
     for (const QString &line : m_lines)
         widest = std::max(widest, textWidth(line));
-    return {widest, QLabel::sizeHint().height()};
+    // A line longer than the screen is wide shows cut whatever room it asks.
+    return {std::min(widest, screen()->availableGeometry().width()), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

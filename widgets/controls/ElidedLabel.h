@@ -6,8 +6,9 @@
 // itself as the label's width allows, ending in an ellipsis where the whole
 // line does not fit, with the whole text as its tool tip then. Layouts may
 // narrow it to the first letter of its first line and an ellipsis; it asks
-// for the width of its widest line. So a text of any length never sets the
-// least width of what holds it.
+// for the width of its widest line, never more than its screen's. So a text
+// of any length never sets the least width of what holds it, nor asks for
+// more than the screen.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT

@@ -128,7 +128,13 @@ QString askedTooltip(QWidget *widget, QPoint local, QString *problem)
         *problem = QStringLiteral("no tooltip shows");
         return QString();
     }
-    tooltipOnScreen(tip, problem);
+    // One over the pointer would be hidden at once: the widget under the
+    // pointer is left.
+    const QPoint pointer = widget->mapToGlobal(local);
+    if (QRect(tip->pos(), tip->size()).contains(pointer))
+        *problem = QStringLiteral("the tooltip lies over the pointer at %1,%2").arg(pointer.x()).arg(pointer.y());
+    else
+        tooltipOnScreen(tip, problem);
     const QString text = QToolTip::text();
     if (!Qt::mightBeRichText(text))
         return text;

@@ -41,7 +41,8 @@ QWidget *shownTooltipLabel();
 bool tooltipOnScreen(const QWidget *tip, QString *where);
 // Asks `widget` for its tooltip at `local`, as a pause of the mouse there
 // does, and gives the text the tooltip then shows, as plain text. Where none
-// shows, or it does not lie wholly on its screen, *problem says so.
+// shows, it lies over the pointer (where it would be hidden at once) or not
+// wholly on its screen, *problem says so.
 QString askedTooltip(QWidget *widget, QPoint local, QString *problem);
 
 // Drags the splitter's handle `index` by `by` pixels along the splitter, as
