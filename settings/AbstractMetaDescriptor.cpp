@@ -2,6 +2,7 @@
 
 #include "FileUtilities.h"
 #include "RegularFile.h"
+#include "SettingsFileReads.h"
 #include "SettingsTextScan.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
@@ -667,7 +668,16 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         }
         return true;
     };
+    // Every piece of the input, read or skipped to, is a moment to stop.
+    const auto nextPiece = [&file, &in, &stopNow] {
+        if (stopNow())
+            return false;
+        SettingsFileReads::beforePiece(file, in.pos());
+        return true;
+    };
     if (how.middleSkipped && in.size() > kLeanHeadBytes + kLeanTailBytes) {
+        if (!nextPiece())
+            return false;
         const QByteArray head = in.read(kLeanHeadBytes);
         if (in.error() != QFileDevice::NoError)
             return failed();
@@ -677,6 +687,8 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         const QByteArrayView name =
             openEnd < 0 ? QByteArrayView() : bareStartTagName(QByteArrayView(head).sliced(open, openEnd + 1 - open));
         if (!name.isEmpty() && !how.types.contains(QString::fromUtf8(name)) && in.seek(in.size() - kLeanTailBytes)) {
+            if (!nextPiece())
+                return false;
             const QByteArray tail = in.readAll();
             if (in.error() != QFileDevice::NoError)
                 return failed();
@@ -695,7 +707,7 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
     scan.setDocumentSize(in.size());
     QByteArray block(std::min<qint64>(kRecordsReadBlockBytes, in.size() + 1), Qt::Uninitialized);
     while (scan.understood()) {
-        if (stopNow())
+        if (!nextPiece())
             return false;
         const qint64 read = in.read(block.data(), block.size());
         if (read < 0 || in.error() != QFileDevice::NoError)
@@ -817,6 +829,7 @@ bool AbstractMetaDescriptor::readFileBytes(const QString &file, QByteArray &byte
     QFile in(file);
     if (!RegularFile::open(in, QIODevice::ReadOnly, error))
         return false;
+    SettingsFileReads::beforePiece(file, 0);
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         if (error)
