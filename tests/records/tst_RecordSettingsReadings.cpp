@@ -133,8 +133,8 @@ private slots:
             << settingsFile("", "<![CDATA[" + notes.toUtf8() + "]]>") << false << notes << QStringList{"Rest"};
         QTest::newRow("comments and instructions inside the records")
             << settingsFile("", "at <!-- pulse -->rest<?note?>\r<!-- -->\nthen a walk",
-                            "Rest:0\r<!-- -->\nWalk:3<?segments end?>")
-            << false << QString("at rest\n\nthen a walk") << QStringList{"Rest", "Walk"};
+                            "Rest:0\r<!-- -->\nWalk]]<?pi?>>:3<?segments end?>")
+            << false << QString("at rest\n\nthen a walk") << QStringList{"Rest", "Walk]]>"};
     }
     void refusedAndToldOrReadAsTheReaderReadsIt()
     {
