@@ -103,9 +103,9 @@ constexpr qsizetype kPieceCharacters = 1024 * 1024;
 
 // The end of the first piece of the text: never between the two code units
 // of a pair, which would be written as two characters standing alone.
-qsizetype pieceEnd(QStringView text)
+qsizetype pieceEnd(QStringView text, qsizetype characters = kPieceCharacters)
 {
-    qsizetype size = std::min(text.size(), kPieceCharacters);
+    qsizetype size = std::min(text.size(), characters);
     if (size < text.size() && size > 1 && text.at(size - 1).isHighSurrogate())
         --size;
     return size;
@@ -167,9 +167,14 @@ bool writeInPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &s
 // so that the groups fall as in the base64 of all the bytes at once.
 bool writeBase64InPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &sink)
 {
+    // The few copies a piece takes on its way (its bytes, their base64 and
+    // its text) stay small enough for the memory the allocator keeps at
+    // hand: copies of a megabyte each were given fresh pages every time,
+    // ten times the time of the writing itself.
+    constexpr qsizetype kBase64PieceCharacters = 12 * 1024;
     QByteArray bytes;
     do {
-        const qsizetype size = pieceEnd(text);
+        const qsizetype size = pieceEnd(text, kBase64PieceCharacters);
         bytes += SettingsValueText::storedBytes(text.first(size));
         text = text.sliced(size);
         const qsizetype whole = text.isEmpty() ? bytes.size() : bytes.size() - bytes.size() % 3;
