@@ -39,7 +39,7 @@ const char *readingName(Reading reading)
     case Reading::OpenRecord:
         return "the open record";
     case Reading::OverallTable:
-        return "the overall table";
+        return "the overall table and the RR export";
     case Reading::Tree:
         return "the records tree";
     }
