@@ -2,6 +2,7 @@
 
 #include "FileUtilities.h"
 #include "RegularFile.h"
+#include "SettingsFileReads.h"
 #include "SettingsTextScan.h"
 #include "SettingsValueText.h"
 #include "StringMap.h"
@@ -102,9 +103,9 @@ constexpr qsizetype kPieceCharacters = 1024 * 1024;
 
 // The end of the first piece of the text: never between the two code units
 // of a pair, which would be written as two characters standing alone.
-qsizetype pieceEnd(QStringView text)
+qsizetype pieceEnd(QStringView text, qsizetype characters = kPieceCharacters)
 {
-    qsizetype size = std::min(text.size(), kPieceCharacters);
+    qsizetype size = std::min(text.size(), characters);
     if (size < text.size() && size > 1 && text.at(size - 1).isHighSurrogate())
         --size;
     return size;
@@ -166,9 +167,14 @@ bool writeInPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &s
 // so that the groups fall as in the base64 of all the bytes at once.
 bool writeBase64InPieces(QXmlStreamWriter &writer, QStringView text, const TextSink &sink)
 {
+    // The few copies a piece takes on its way (its bytes, their base64 and
+    // its text) stay small enough for the memory the allocator keeps at
+    // hand: copies of a megabyte each were given fresh pages every time,
+    // ten times the time of the writing itself.
+    constexpr qsizetype kBase64PieceCharacters = 12 * 1024;
     QByteArray bytes;
     do {
-        const qsizetype size = pieceEnd(text);
+        const qsizetype size = pieceEnd(text, kBase64PieceCharacters);
         bytes += SettingsValueText::storedBytes(text.first(size));
         text = text.sliced(size);
         const qsizetype whole = text.isEmpty() ? bytes.size() : bytes.size() - bytes.size() % 3;
@@ -667,7 +673,16 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         }
         return true;
     };
+    // Every piece of the input, read or skipped to, is a moment to stop.
+    const auto nextPiece = [&file, &in, &stopNow] {
+        if (stopNow())
+            return false;
+        SettingsFileReads::beforePiece(file, in.pos());
+        return true;
+    };
     if (how.middleSkipped && in.size() > kLeanHeadBytes + kLeanTailBytes) {
+        if (!nextPiece())
+            return false;
         const QByteArray head = in.read(kLeanHeadBytes);
         if (in.error() != QFileDevice::NoError)
             return failed();
@@ -677,6 +692,8 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
         const QByteArrayView name =
             openEnd < 0 ? QByteArrayView() : bareStartTagName(QByteArrayView(head).sliced(open, openEnd + 1 - open));
         if (!name.isEmpty() && !how.types.contains(QString::fromUtf8(name)) && in.seek(in.size() - kLeanTailBytes)) {
+            if (!nextPiece())
+                return false;
             const QByteArray tail = in.readAll();
             if (in.error() != QFileDevice::NoError)
                 return failed();
@@ -695,7 +712,7 @@ bool AbstractMetaDescriptor::readFileForRecords(const QString &file, const Recor
     scan.setDocumentSize(in.size());
     QByteArray block(std::min<qint64>(kRecordsReadBlockBytes, in.size() + 1), Qt::Uninitialized);
     while (scan.understood()) {
-        if (stopNow())
+        if (!nextPiece())
             return false;
         const qint64 read = in.read(block.data(), block.size());
         if (read < 0 || in.error() != QFileDevice::NoError)
@@ -817,6 +834,7 @@ bool AbstractMetaDescriptor::readFileBytes(const QString &file, QByteArray &byte
     QFile in(file);
     if (!RegularFile::open(in, QIODevice::ReadOnly, error))
         return false;
+    SettingsFileReads::beforePiece(file, 0);
     bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         if (error)

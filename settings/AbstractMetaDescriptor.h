@@ -157,8 +157,8 @@ public:
     // holds what only the XML reader can judge (SettingsTextScan), the
     // bytes are the whole file and *freeTexts is empty; the reading fails
     // then on a file longer than kWholeReadingBytes. stopped (when given)
-    // is asked before every block; a stop ends the reading with false.
-    // Any thread.
+    // is asked before every piece of the file is read (SettingsFileReads);
+    // a stop ends the reading with false. Any thread.
     static bool readFileForRecords(const QString &file, const RecordsReading &how, const std::function<bool()> &stopped,
                                    QByteArray &bytes, QString *error,
                                    QList<std::pair<QString, QString>> *freeTexts = nullptr);

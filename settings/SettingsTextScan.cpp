@@ -409,8 +409,11 @@ private:
         }
         m_alphabet.add(c, m_decoded);
         // A bounded text is full at the same character however its pieces
-        // fall: what comes after it is never looked at.
-        if (m_limit >= 0)
+        // fall: what comes after it is never looked at. A text read whole
+        // takes its bytes a few kilobytes at a time: the copies they pass
+        // through stay in memory the allocator keeps at hand, where those
+        // of a whole block were given fresh pages each time.
+        if (m_limit >= 0 || m_decoded.size() >= kDecodedBytes)
             takeDecoded();
     }
 
@@ -419,8 +422,11 @@ private:
     {
         if (m_decoded.isEmpty())
             return;
-        m_bytes.decode(m_decoded, m_text);
-        m_decoded.clear();
+        // Through append(), which gives a long text its room at once.
+        m_chunk.resize(0);
+        m_bytes.decode(m_decoded, m_chunk);
+        append(m_chunk.constData(), m_chunk.size());
+        m_decoded.resize(0);
     }
 
     void append(const QChar *units, qsizetype size)
@@ -434,6 +440,7 @@ private:
         m_text.append(units, size);
     }
 
+    static constexpr qsizetype kDecodedBytes = 16 * 1024;
     const bool m_base64;
     const qsizetype m_limit;
     const qsizetype m_documentSize;
@@ -447,6 +454,7 @@ private:
     bool m_understood = true;
     Base64Pieces m_alphabet;
     QByteArray m_decoded;
+    QString m_chunk;
     Utf8Pieces m_bytes{true};
 };
 

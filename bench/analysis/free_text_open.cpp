@@ -58,7 +58,9 @@ int writeSettings(const QString &record, qint64 megabytes, const QByteArray &for
     }
     const QByteArray line = "Пациент в покое, пульс ровный; at rest, then a walk of 10 min, notes as pasted.\n";
     QByteArray block;
-    while (block.size() < 3 * 1024 * 1024)
+    // Whole groups of three bytes, so that the base64 of each block has no
+    // padding and the blocks' base64 joins into that of the whole text.
+    while (block.size() < 3 * 1024 * 1024 || block.size() % 3 != 0)
         block += line;
     if (doctype) {
         block.clear();

@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FileItem.h"
 #include "FolderItem.h"
+#include "HeldSettingsRead.h"
 #include "DamagedSettingsFiles.h"
 #include "RecordSummary.h"
 #include "SettingsTextScan.h"
@@ -27,24 +28,16 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <time.h>
 
 using recordstest::numberedSegments;
 using recordstest::writeRecord;
 
 namespace {
-
-// The processor time this thread has used, in milliseconds.
-qint64 threadWorkMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 QStringList childTexts(QTreeWidgetItem *item)
 {
@@ -1050,21 +1043,34 @@ private slots:
         const bool complete = RecordSummary::readWhole(edf, [&asked] { return ++asked > 1; }).has_value();
         QVERIFY(asked <= 2);
         QCOMPARE(complete, asked < 2);
-        // After its last chance to stop, at the file's end, the reading
-        // ends at once: it has no long work left that a close would wait for.
-        // Counted in the work this thread does, which the machine's load
-        // does not stretch as it does the time on the wall.
-        qint64 workAtLastAsk = 0;
-        QVERIFY(RecordSummary::readWhole(edf, [&workAtLastAsk] {
-            workAtLastAsk = threadWorkMs();
-            return false;
-        }));
-        const qint64 workAfterLastAsk = threadWorkMs() - workAtLastAsk;
-        QVERIFY2(workAfterLastAsk < 1000, qPrintable(QString("%1 ms of work").arg(workAfterLastAsk)));
+        // Stopped while it waits for its last piece (the file's end), the
+        // reading returns stopped once the piece comes: no long work is left
+        // after it that a close would wait for. A file changed since it was
+        // read is read anew, not known from before.
+        const QString settings = edf + ".settings";
+        const auto touch = [&settings] {
+            return ::utimensat(AT_FDCWD, QFile::encodeName(settings).constData(), nullptr, 0) == 0;
+        };
+        QVERIFY(touch());
+        int pieces = 0;
+        {
+            kavtest::HeldSettingsRead counted(settings);
+            QVERIFY(RecordSummary::readWhole(edf));
+            pieces = counted.pieces();
+        }
+        QVERIFY(touch());
+        {
+            kavtest::HeldSettingsRead input(settings, pieces - 1);
+            std::optional<RecordSummary::Shown> shown;
+            QVERIFY(input.stopThere(
+                [&](const VXSettings::StopCheck &stopped) { shown = RecordSummary::readWhole(edf, stopped); }));
+            QVERIFY(!shown);
+            QCOMPARE(input.piecesAfterRelease(), 0);
+        }
 
         // Changed since, the file is read anew by the tree: what the readings
         // above kept of it is not of the file as it is now.
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(edf + ".settings").constData(), nullptr, 0), 0);
+        QVERIFY(touch());
         QVERIFY(!RecordSummary::known(edf));
         const long before = kavtest::residentKiB();
         QVERIFY(before > 0);

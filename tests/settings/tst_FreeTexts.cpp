@@ -172,6 +172,11 @@ private slots:
             QTest::addRow("a carriage return at %lld", qlonglong(at))
                 << QString(at, u'a') + QStringLiteral("\r") + QString(kPiece, u'z');
         }
+        // The base64 form takes its text in smaller pieces.
+        constexpr qsizetype kBase64Piece = 12 * 1024;
+        for (const qsizetype at : {kBase64Piece - 1, kBase64Piece, kBase64Piece + 1})
+            QTest::addRow("base64, a pair from %lld", qlonglong(at))
+                << QStringLiteral("\f") + QString(at - 1, u'a') + pair + QString(kPiece, u'z');
         for (const int extra : {0, 1, 2})
             QTest::addRow("base64 of two-byte characters, %d over", extra)
                 << QStringLiteral("\f") + QString(kPiece + extra, QChar(0x0401));

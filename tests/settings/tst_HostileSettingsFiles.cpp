@@ -3,7 +3,9 @@
 #include "AbstractMetaDescriptor.h"
 #include "DamagedSettingsFiles.h"
 #include "FreeTextsFixture.h"
+#include "HeldSettingsRead.h"
 #include "SettingsTextScan.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -26,15 +28,6 @@ QByteArray fixtureFile(const QByteArray &prolog, const QByteArray &comment, cons
 {
     return kDeclaration + prolog + "<FreeTextsFixture>\n<PatientName>Rat 5</PatientName>\n<PatientComment>" + comment
            + "</PatientComment>\n<Count>" + count + "</Count>\n</FreeTextsFixture>\n";
-}
-
-QByteArray repeated(const QByteArray &piece, qsizetype bytes)
-{
-    QByteArray text;
-    text.reserve(bytes + piece.size());
-    while (text.size() < bytes)
-        text += piece;
-    return text;
 }
 
 const Reading kReadings[] = {Reading::Whole, Reading::Apart, Reading::Bounded, Reading::Summary};
@@ -84,12 +77,12 @@ private slots:
         const QByteArray entity(4000, 'x');
         QTest::newRow("an internal entity referenced 200 000 times")
             << fixtureFile("<!DOCTYPE FreeTextsFixture [ <!ENTITY e \"" + entity + "\"> ]>\n",
-                           repeated("&e;", 3 * 200000))
+                           kavtest::repeatedTo("&e;", 3 * 200000))
             << documentType << true;
         QByteArray nested = "<!DOCTYPE FreeTextsFixture [\n<!ENTITY a0 \"laugh\">\n";
         for (int level = 1; level <= 12; ++level)
             nested += "<!ENTITY a" + QByteArray::number(level) + " \""
-                      + repeated("&a" + QByteArray::number(level - 1) + ";", 10 * 5) + "\">\n";
+                      + kavtest::repeatedTo("&a" + QByteArray::number(level - 1) + ";", 10 * 5) + "\">\n";
         QTest::newRow("entities nested in entities") << fixtureFile(nested + "]>\n", "&a12;") << documentType << true;
         QTest::newRow("an external entity")
             << fixtureFile("<!DOCTYPE FreeTextsFixture [ <!ENTITY e SYSTEM \"file:///dev/zero\"> ]>\n", "&e;")
@@ -102,12 +95,12 @@ private slots:
             << documentType << true;
         QTest::newRow("a document type over the whole reading's size")
             << fixtureFile("<!DOCTYPE FreeTextsFixture [ <!ENTITY e \"x\"> ]>\n",
-                           repeated("notes &e; ", AbstractMetaDescriptor::kWholeReadingBytes + 1024))
+                           kavtest::repeatedTo("notes &e; ", AbstractMetaDescriptor::kWholeReadingBytes + 1024))
             << documentType << true;
         QTest::newRow("a long comment in a section of character data")
             << fixtureFile("", "<![CDATA["
-                                   + repeated("Пациент <в покое> & пульс ]] ровный\r\n",
-                                              AbstractMetaDescriptor::kWholeReadingBytes + 1024)
+                                   + kavtest::repeatedTo("Пациент <в покое> & пульс ]] ровный\r\n",
+                                                         AbstractMetaDescriptor::kWholeReadingBytes + 1024)
                                    + "]]>")
             << QString() << false;
         QTest::newRow("sections, line ends and references around each other")
@@ -170,18 +163,24 @@ private slots:
         QCOMPARE(copy.readAll(), xml);
     }
 
-    // A stop asked for ends every reading at once, wherever it stands: in
-    // the blocks of a long text, of a section, or in the XML reader's
-    // tokens of a file the scan leaves to it; nothing is read after it.
+    // A close while a reading waits for a piece of its input (a busy disk,
+    // a stick) stops it wherever it stands: in the blocks of a long text, of
+    // a section, of long records, in the whole file the XML reader takes or
+    // in the reader's tokens after it. Once the piece comes, the reading
+    // returns stopped, nothing read, and asks for no further piece.
     void aStopEndsEveryReadingAtOnce_data()
     {
         QTest::addColumn<QByteArray>("xml");
         const qsizetype blocks = 3 * AbstractMetaDescriptor::kRecordsReadBlockBytes;
-        QTest::newRow("a long comment") << fixtureFile("", repeated("notes as pasted, line after line\n", blocks));
+        QTest::newRow("a long comment")
+            << fixtureFile("", kavtest::repeatedTo("notes as pasted, line after line\n", blocks));
         QTest::newRow("a long comment in a section")
-            << fixtureFile("", "<![CDATA[" + repeated("notes <as> pasted & more\n", blocks) + "]]>");
+            << fixtureFile("", "<![CDATA[" + kavtest::repeatedTo("notes <as> pasted & more\n", blocks) + "]]>");
+        QTest::newRow("long records with comments inside")
+            << fixtureFile("", "short", kavtest::repeatedTo("20<!-- a count --><?count again?>\n", blocks));
         QTest::newRow("markup only the reader understands")
-            << (kDeclaration + "<FreeTextsFixture>" + repeated("<x:Note xmlns:x=\"urn:n\">a note</x:Note>\n", blocks)
+            << (kDeclaration + "<FreeTextsFixture>"
+                + kavtest::repeatedTo("<x:Note xmlns:x=\"urn:n\">a note</x:Note>\n", blocks)
                 + "<Count>20</Count></FreeTextsFixture>");
     }
     void aStopEndsEveryReadingAtOnce()
@@ -190,27 +189,33 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("long.settings"));
         writeFile(path, xml);
         for (const Reading reading : kReadings) {
-            // Unstopped, it reads the file, asking at every piece.
+            // Unstopped, it reads the file in pieces.
             int pieces = 0;
-            const VXSettings::FileContent whole = FreeTextsFixture(path, reading, kCut).read([&pieces] {
-                ++pieces;
-                return false;
-            });
-            QVERIFY2(!whole.stopped && whole.readError.isEmpty(), qPrintable(whole.readError));
-            QVERIFY(!whole.xml.values.isEmpty());
-            QVERIFY2(pieces >= 2, readingName(reading));
-            // A stop after its first piece, halfway and at its last question.
-            for (const int stopAt : {2, std::max(2, pieces / 2), pieces}) {
-                int asked = 0;
-                int askedAfterStop = 0;
-                const VXSettings::FileContent content = FreeTextsFixture(path, reading, kCut).read([&] {
-                    if (asked >= stopAt)
-                        ++askedAfterStop;
-                    return ++asked >= stopAt;
-                });
-                QVERIFY2(content.stopped, readingName(reading));
-                QCOMPARE(askedAfterStop, 0);
-                QVERIFY(content.xml.values.isEmpty());
+            {
+                kavtest::HeldSettingsRead counted(path);
+                const VXSettings::FileContent whole = FreeTextsFixture(path, reading, kCut).read([] { return false; });
+                QVERIFY2(!whole.stopped && whole.readError.isEmpty(), qPrintable(whole.readError));
+                QVERIFY(!whole.xml.values.isEmpty());
+                pieces = counted.pieces();
+            }
+            // The XML reader's reading of the whole file is one piece; the
+            // others have one a block (and the whole file where they hand
+            // it to the reader).
+            QVERIFY2(pieces >= (reading == Reading::Whole ? 1 : 2), readingName(reading));
+            // Stopped while it waits for its first piece, one halfway and
+            // its last, after which only the XML reader's tokens or the
+            // end of the file's scan are left.
+            for (const int held : QSet<int>{0, pieces / 2, pieces - 1}) {
+                kavtest::HeldSettingsRead input(path, held);
+                VXSettings::FileContent content;
+                QVERIFY(input.stopThere([&](const VXSettings::StopCheck &stopped) {
+                    content = FreeTextsFixture(path, reading, kCut).read(stopped);
+                }));
+                const QString where =
+                    QStringLiteral("%1, piece %2 of %3").arg(readingName(reading)).arg(held).arg(pieces);
+                QVERIFY2(content.stopped, qPrintable(where));
+                QVERIFY2(content.xml.values.isEmpty(), qPrintable(where));
+                QVERIFY2(input.piecesAfterRelease() == 0, qPrintable(where));
             }
         }
     }

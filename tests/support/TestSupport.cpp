@@ -39,6 +39,15 @@ bool writeFileContent(const QString &path, const QByteArray &content)
         && file.write(content) == content.size() && file.flush();
 }
 
+QByteArray repeatedTo(const QByteArray &piece, qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes)
+        text += piece;
+    return text;
+}
+
 QByteArray withoutStartTime(QByteArray record)
 {
     // "Startdate dd-MMM-yyyy" opens the recording field at byte 88; the

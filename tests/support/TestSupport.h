@@ -24,6 +24,10 @@ QByteArray fileContent(const QString &path);
 // Replaces the file's content; false when it cannot be written.
 bool writeFileContent(const QString &path, const QByteArray &content);
 
+// The piece written again and again until the text holds at least `bytes`
+// (a long text of a file: a comment pasted whole, records by the thousand).
+QByteArray repeatedTo(const QByteArray &piece, qsizetype bytes);
+
 // The bytes of an EDF+ or BDF+ file with its start date and time blanked,
 // in the recording field and in the header's own fields: two writes of the
 // same record at different moments compare equal.
