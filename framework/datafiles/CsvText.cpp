@@ -46,12 +46,11 @@ QString CsvText::line(const QStringList &fields, QStringView separator)
     return text;
 }
 
-QList<CsvText::ReadRecord> CsvText::records(QStringView text, QStringView separator)
+bool CsvText::readRecord(QStringView text, QStringView separator, qsizetype &at, ReadRecord &record)
 {
-    QList<ReadRecord> records;
-    ReadRecord record;
     const qsizetype size = text.size();
-    qsizetype i = 0;
+    qsizetype i = at;
+    bool closed = false;
     while (i < size) {
         ReadField field;
         if (text.at(i) == kQuote) {
@@ -87,8 +86,23 @@ QList<CsvText::ReadRecord> CsvText::records(QStringView text, QStringView separa
         // A separator at the very end leaves one more, empty field.
         if (end == AtSeparator && i >= size)
             record.append(ReadField());
-        if (end != AtSeparator || i >= size)
-            records.append(std::exchange(record, ReadRecord()));
+        if (end != AtSeparator || i >= size) {
+            closed = end == AtLineEnd;
+            break;
+        }
+    }
+    at = i;
+    return closed;
+}
+
+QList<CsvText::ReadRecord> CsvText::records(QStringView text, QStringView separator)
+{
+    QList<ReadRecord> records;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        ReadRecord record;
+        readRecord(text, separator, at, record);
+        records.append(std::move(record));
     }
     return records;
 }

@@ -41,4 +41,8 @@ public:
     // field there. A final line feed ends the last record; it does not begin
     // another one.
     static QList<ReadRecord> records(QStringView text, QStringView separator);
+    // The one record that begins at `at`, read by the same rule, appended to
+    // `record`; `at` moves past it. True when a line end closed it, false when
+    // the text ended first (the record may then go on in text not yet read).
+    static bool readRecord(QStringView text, QStringView separator, qsizetype &at, ReadRecord &record);
 };

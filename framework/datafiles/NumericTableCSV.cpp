@@ -158,6 +158,18 @@ QVariant readCell(const uchar *at, CellType type)
     return {};
 }
 
+// A header in quotes is read as written, any other trimmed; empty ones are no columns.
+QList<QString> headerNames(const CsvText::ReadRecord &record)
+{
+    QList<QString> names;
+    for (const CsvText::ReadField &field : record) {
+        const QString name = field.quoted ? field.text : field.text.trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
 bool createFolderOf(const QString &path)
 {
     return FileUtilities::createIfNotExists(QFileInfo(path).absolutePath());
@@ -328,10 +340,11 @@ void NumericTableCSV::writeHeaders(QIODevice *file, bool asText)
     QString text;
     if (!asText)
         text += QString::fromLatin1(BinaryMark) + QLatin1Char('\n');
-    // The binary form's header lines are read line by line, and only the
-    // text form is read by spreadsheets.
+    // A header holding the separator, a quote or a line end stands in quotes
+    // in both forms, so it stays one column (and in the binary form leaves the
+    // type and size lines where the reader looks for them).
     for (const QString &header : headers)
-        text += (asText ? CsvText::field(header, separator) : header) + separator;
+        text += CsvText::field(header, separator) + separator;
     text += QLatin1Char('\n');
     if (!asText) {
         for (const int format : std::as_const(columnFormats))
@@ -403,11 +416,7 @@ bool NumericTableCSV::loadText(QFile &file)
     if (!text.contains(QLatin1Char('\n')))
         return false;
     const QList<CsvText::ReadRecord> records = CsvText::records(text, separator);
-    for (const CsvText::ReadField &field : records.first()) {
-        const QString header = field.quoted ? field.text : field.text.trimmed();
-        if (!header.isEmpty())
-            headers.append(header);
-    }
+    headers = headerNames(records.first());
     for (qsizetype i = 1; i < records.size(); ++i) {
         CsvText::ReadRecord record = records.at(i);
         // Numbers may come with the decimal comma of the system that wrote
@@ -445,7 +454,26 @@ bool NumericTableCSV::loadText(QFile &file)
 bool NumericTableCSV::loadBinary(QFile &file)
 {
     file.readLine();   // the mark
-    const QList<QString> names = TextHelper::splitAndTrim(QString::fromUtf8(file.readLine()), separator);
+    // The headers' line goes on past a line end that stands in quotes: as the
+    // writer quotes whole fields, a line end is inside quotes exactly when an
+    // odd number of quotes came before it. A header text whose quotes tell
+    // otherwise was not written so, and the file is refused.
+    QByteArray headerText;
+    qsizetype quotes = 0;
+    do {
+        if (file.atEnd())
+            return false;
+        const QByteArray line = file.readLine();
+        quotes += line.count('"');
+        headerText += line;
+    } while (quotes % 2 != 0);
+    const QString headerLine = QString::fromUtf8(headerText);
+    CsvText::ReadRecord headerRecord;
+    qsizetype headerEnd = 0;
+    if (!CsvText::readRecord(headerLine, separator, headerEnd, headerRecord)
+        || headerEnd != headerLine.size())
+        return false;
+    const QList<QString> names = headerNames(headerRecord);
     const QList<QString> types = TextHelper::splitAndTrim(QString::fromUtf8(file.readLine()), separator);
     const QList<QString> sizes = TextHelper::splitAndTrim(QString::fromUtf8(file.readLine()), separator);
     if (names.size() != types.size() || names.size() != sizes.size() || names.isEmpty())

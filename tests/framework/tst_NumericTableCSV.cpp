@@ -181,6 +181,38 @@ private slots:
         QCOMPARE(loaded.valueAt(2, 1), QVariant(QStringLiteral("plain")));
     }
 
+    // The binary form quotes such headers the same way: the type and size
+    // lines stay where the reader looks for them, and a text table read with
+    // them saves in binary and reads back. A header line whose quotes do not
+    // close is refused, not read into the data.
+    void binaryHeadersWithSeparators()
+    {
+        Table table;
+        const QList<QString> headers{"time", "Fp1;A1", "note \"x\"", "two\nlines"};
+        table.setHeaders(headers);
+        table.setCellFormat(0, Table::CellNumberFormat_Int64);
+        table.setValue(0, 0, 7);
+        table.setValue(0, 3, 2.5);
+        const QString file = path("quoted.bin");
+        QVERIFY(table.save(file, false));
+        QVERIFY(kavtest::fileContent(file).startsWith(
+            "[Binary]\ntime;\"Fp1;A1\";\"note \"\"x\"\"\";\"two\nlines\";\nint64;double;double;double;\n"));
+
+        Table loaded;
+        QVERIFY(loaded.load(file));
+        QCOMPARE(loaded.headerCount(), 4);
+        for (int column = 0; column < headers.size(); ++column)
+            QCOMPARE(loaded.columnIndex(headers.at(column)), column);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.valueAt(0, 0), QVariant(qlonglong(7)));
+        QCOMPARE(loaded.doubleValueAt(3, 0), 2.5);
+
+        const QString open = path("open-quote.bin");
+        QVERIFY(kavtest::writeFileContent(open, "[Binary]\na;\"b;\nint8;int8;\n1;1;\n\x01\x02"));
+        QVERIFY(!loaded.load(open));
+        QCOMPARE(loaded.headerCount(), 0);
+    }
+
     void binaryRoundTrip_data() { addCellFormatRows(); }
     void binaryRoundTrip()
     {
