@@ -235,8 +235,16 @@ function(kav_add_qtest name)
     endif()
     set_property(GLOBAL PROPERTY KAV_TEST_PROGRAM_${name} ${program})
     add_test(NAME ${name} COMMAND "${KAV_TEST_RUNNER}" $<TARGET_FILE:${program}> ${key})
+    # The limit catches a hang, never a slow machine. The sanitizers make the
+    # heaviest tests some twenty times slower, and with four tests on two busy
+    # cores one that takes 500 s passed 600 s, so their limit is three times
+    # as long.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 600)
+        if(KAV_SANITIZE)
+            set(ARG_TIMEOUT 1800)
+        else()
+            set(ARG_TIMEOUT 600)
+        endif()
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
